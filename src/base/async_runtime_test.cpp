@@ -22,6 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The lambdas that make tasks below are named, never temporaries: a task starts after the
+// expression that made it has ended, and a temporary lambda's captures would be gone.
+
 Task<void> sleep_for(std::chrono::milliseconds delay) {
   asio::steady_timer timer(co_await asio::this_coro::executor, delay);
   co_await timer.async_wait(asio::use_awaitable);
@@ -76,7 +79,8 @@ TEST(AsyncMutex, WaitersSuspendAndGetTheLockInTurn) {
   ASSERT_EQ(all_done.get_future().wait_for(10s), std::future_status::ready);
   EXPECT_EQ(overlap.load(), 0);
   std::promise<std::size_t> size;
-  runtime.spawn([&]() -> Task<void> { size.set_value((co_await guarded.lock())->size()); }());
+  auto read_size = [&]() -> Task<void> { size.set_value((co_await guarded.lock())->size()); };
+  runtime.spawn(read_size());
   EXPECT_EQ(size.get_future().get(), static_cast<std::size_t>(kTasks));
 }
 
@@ -102,26 +106,37 @@ TEST(KeyedTaskQueue, TasksOfOneKeyRunInQueueOrderOthersSideBySide) {
     co_await runtime.run_blocking([&] { signal.get_future().wait(); });
     other_keys.set_value();
   };
+  auto signaller = [&]() -> Task<void> {
+    signal.set_value();
+    co_return;
+  };
   queue.enqueue("session-2", waiter());
-  queue.enqueue("session-3", [&]() -> Task<void> { signal.set_value(); co_return; }());
+  queue.enqueue("session-3", signaller());
   for (int i = 0; i < kTasks; ++i) queue.enqueue("session-1", step(i));
   ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
   ASSERT_EQ(other_keys.get_future().wait_for(10s), std::future_status::ready);
   std::vector<int> expected;
   for (int i = 0; i < kTasks; ++i) expected.push_back(i);
   EXPECT_EQ(order, expected);
+  runtime.shutdown();  // the queue must outlive the tasks that still unwind
 }
 
 TEST(KeyedTaskQueue, AFailingTaskDoesNotStallTheQueue) {
   AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
   KeyedTaskQueue queue(runtime);
   std::promise<void> reached;
-  queue.enqueue("k", []() -> Task<void> {
+  auto failing = []() -> Task<void> {
     throw std::runtime_error("boom");
     co_return;
-  }());
-  queue.enqueue("k", [&]() -> Task<void> { reached.set_value(); co_return; }());
+  };
+  auto next = [&]() -> Task<void> {
+    reached.set_value();
+    co_return;
+  };
+  queue.enqueue("k", failing());
+  queue.enqueue("k", next());
   EXPECT_EQ(reached.get_future().wait_for(5s), std::future_status::ready);
+  runtime.shutdown();
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ class KeyedTaskQueue {
   KeyedTaskQueue& operator=(const KeyedTaskQueue&) = delete;
 
   // Safe from any thread. `task` has not started yet (coroutines start when first awaited);
-  // it starts once every task queued earlier under `key` has finished.
+  // it starts once every task queued earlier under `key` has finished. The runtime must be
+  // shut down before the queue ends.
   void enqueue(const std::string& key, Task<void> task);
 
  private:
