@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "records/engine/record_table.h"
+
 namespace halvion {
 
 // The health summary, written only nested under `health` of a device.
@@ -20,6 +22,17 @@ struct InventoryDeviceHealth {
 
   bool operator==(const InventoryDeviceHealth&) const = default;
 };
+
+constexpr auto describe_record(const InventoryDeviceHealth*) {
+  using R = InventoryDeviceHealth;
+  return record_table<R>("InventoryDeviceHealth",
+                         required_field("bgpValue", &R::bgp_value),
+                         required_field("bgpStatus", &R::bgp_status),
+                         required_field("isisValue", &R::isis_value),
+                         required_field("isisStatus", &R::isis_status),
+                         required_field("cpu", &R::cpu),
+                         required_field("memory", &R::memory));
+}
 
 struct InventoryDeviceRecord {
   std::string id;
@@ -44,6 +57,29 @@ struct InventoryDeviceRecord {
   bool operator==(const InventoryDeviceRecord&) const = default;
 };
 
+constexpr auto describe_record(const InventoryDeviceRecord*) {
+  using R = InventoryDeviceRecord;
+  return record_table<R>("InventoryDeviceRecord",
+                         required_field("id", &R::id),
+                         required_field("hostname", &R::hostname),
+                         required_field("managementIp", &R::management_ip),
+                         required_field("connectionProtocol", &R::connection_protocol),
+                         required_field("connectionPort", &R::connection_port),
+                         required_field("vendor", &R::vendor),
+                         required_field("model", &R::model),
+                         required_field("role", &R::role),
+                         required_field("location", &R::location),
+                         required_field("os", &R::os),
+                         required_field("uptime", &R::uptime),
+                         required_field("status", &R::status),
+                         required_field("group", &R::group),
+                         optional_field("credentialId", &R::credential_id),
+                         required_field("favorite", &R::favorite),
+                         required_field("recent", &R::recent),
+                         required_field("tags", &R::tags),
+                         required_field("health", &R::health));
+}
+
 struct InventoryCsvImportResult {
   std::uint64_t inserted = 0;
   std::uint64_t updated = 0;
@@ -52,5 +88,20 @@ struct InventoryCsvImportResult {
 
   bool operator==(const InventoryCsvImportResult&) const = default;
 };
+
+constexpr auto describe_record(const InventoryCsvImportResult*) {
+  using R = InventoryCsvImportResult;
+  return record_table<R>("InventoryCsvImportResult",
+                         required_field("inserted", &R::inserted),
+                         required_field("updated", &R::updated),
+                         required_field("skipped", &R::skipped),
+                         required_field("errors", &R::errors));
+}
+
+// The answers of inventory_save_device (one device) and inventory_list_devices (a list,
+// "[]" when empty), and of inventory_import_devices_csv.
+std::string encode_inventory_device_record_json(const InventoryDeviceRecord& device);
+std::string encode_inventory_device_record_list_json(const std::vector<InventoryDeviceRecord>& devices);
+std::string encode_inventory_csv_import_result_json(const InventoryCsvImportResult& result);
 
 }  // namespace halvion
