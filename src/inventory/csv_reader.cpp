@@ -31,14 +31,14 @@ bool CsvReader::consume_line_break() {
   return true;
 }
 
-void CsvReader::read_quoted_field(std::string& field) {
+bool CsvReader::read_quoted_field(std::string& field) {
   ++pos_;  // the opening quote
   while (pos_ < text_.size()) {
     const std::size_t stop = text_.find_first_of("\"\r\n", pos_);
     if (stop == std::string_view::npos) {
       field.append(text_.substr(pos_));
       pos_ = text_.size();
-      return;
+      return false;
     }
     field.append(text_.substr(pos_, stop - pos_));
     pos_ = stop;
@@ -49,13 +49,14 @@ void CsvReader::read_quoted_field(std::string& field) {
         continue;
       }
       ++pos_;  // the closing quote
-      return;
+      return true;
     }
     // A line break inside the field is kept as written and counted as a line.
     const std::size_t before = pos_;
     consume_line_break();
     field.append(text_.substr(before, pos_ - before));
   }
+  return false;
 }
 
 bool CsvReader::read_record(CsvRecord& fields, Position& where) {
@@ -68,7 +69,9 @@ bool CsvReader::read_record(CsvRecord& fields, Position& where) {
   std::string field;
   while (true) {
     field.clear();
-    if (pos_ < text_.size() && text_[pos_] == '"') read_quoted_field(field);
+    if (pos_ < text_.size() && text_[pos_] == '"' && !read_quoted_field(field)) {
+      where.unclosed_quote = true;
+    }
     const std::size_t stop = text_.find_first_of(",\r\n", pos_);
     const std::size_t end = stop == std::string_view::npos ? text_.size() : stop;
     field.append(text_.substr(pos_, end - pos_));
@@ -87,12 +90,18 @@ std::optional<Result<CsvRecord>> CsvReader::next_record() {
   CsvRecord fields;
   Position where;
   if (!read_record(fields, where)) return std::nullopt;
+  const std::string position = "CSV error: record " + std::to_string(where.record) +
+                               " (line: " + std::to_string(where.line) +
+                               ", byte: " + std::to_string(where.byte) + "): ";
+  if (where.unclosed_quote) {
+    return Result<CsvRecord>(
+        make_error(position + "quoted field is not closed before the end of the text"));
+  }
   if (fields.size() != header_.size()) {
-    return Result<CsvRecord>(make_error(
-        "CSV error: record " + std::to_string(where.record) + " (line: " +
-        std::to_string(where.line) + ", byte: " + std::to_string(where.byte) +
-        "): found record with " + std::to_string(fields.size()) +
-        " fields, but the previous record has " + std::to_string(header_.size()) + " fields"));
+    return Result<CsvRecord>(make_error(position + "found record with " +
+                                        std::to_string(fields.size()) +
+                                        " fields, but the previous record has " +
+                                        std::to_string(header_.size()) + " fields"));
   }
   return Result<CsvRecord>(std::move(fields));
 }

@@ -8,7 +8,9 @@
 // at the very start (skipped); empty lines between records (skipped, and not counted as
 // records). A quote opens a quoted field only as the field's first character; elsewhere it
 // is an ordinary character, and so is anything after a closing quote up to the next comma.
-// A quoted field still open at the end of the text ends there.
+//
+// A quoted field still open at the end of the text has taken in everything after its
+// opening quote, so its record is refused rather than read as if it were whole.
 //
 // Positions in its error text: records are counted from 1 with the header as record 1, so
 // that a record's number is the row number a spreadsheet shows when no empty line comes
@@ -40,7 +42,8 @@ class CsvReader {
   // The next data record, or nullopt at the end of the text. A record with another number of
   // fields than the header gives the error "CSV error: record {r} (line: {l}, byte: {b}):
   // found record with {x} fields, but the previous record has {y} fields"; reading goes on
-  // with the record after it.
+  // with the record after it. A record whose quoted field is never closed gives "CSV error:
+  // record {r} (line: {l}, byte: {b}): quoted field is not closed before the end of the text".
   std::optional<Result<CsvRecord>> next_record();
 
  private:
@@ -48,13 +51,15 @@ class CsvReader {
     std::size_t record = 0;
     std::size_t line = 0;
     std::size_t byte = 0;
+    bool unclosed_quote = false;
   };
 
   // Reads one record at the current place; false at the end of the text.
   bool read_record(CsvRecord& fields, Position& where);
   // Consumes the line break at the current place, if there is one; true when it did.
   bool consume_line_break();
-  void read_quoted_field(std::string& field);
+  // Reads a quoted field from its opening quote; false when the text ends inside it.
+  bool read_quoted_field(std::string& field);
 
   std::string_view text_;
   std::size_t pos_ = 0;

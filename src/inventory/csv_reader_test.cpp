@@ -76,10 +76,6 @@ TEST(CsvReaderTest, ReadsRecordsFieldsAndLineEnds) {
        "a,b\nsay \"hi\",\"x\"y\n",
        {"a", "b"},
        {rec({"say \"hi\"", "xy"})}},
-      {"a quoted field still open at the end of the text ends there",
-       "a,b\n1,\"open\n2,3\n",
-       {"a", "b"},
-       {rec({"1", "open\n2,3"})}},  // trimmed like any field
       {"no record at all",
        "",
        {},
@@ -117,6 +113,12 @@ TEST(CsvReaderTest, RefusesRecordsOfTheWrongLengthWithTheirPositionAndReadsOn) {
        {rec({"x\r\ny", "1"}),
         err("CSV error: record 3 (line: 5, byte: 20): found record with 1 fields, but the "
             "previous record has 2 fields")}},
+      {"a quoted field never closed has swallowed the records after it",
+       "a,b\n1,2\n3,\"open\n4,5\n",
+       {"a", "b"},
+       {rec({"1", "2"}),
+        err("CSV error: record 3 (line: 3, byte: 8): quoted field is not closed before the end "
+            "of the text")}},
       {"a line of blanks is a record of one empty field",
        "a,b\n1,2\n   \n",
        {"a", "b"},
