@@ -36,7 +36,7 @@ TEST(RecordFromText, StoredCredentialSecretFailuresWithPositions) {
           {"{\n\"username\":\"a\"\n}", "missing field `password` at line 3 column 1"},
           {R"({"username":"a","username":"b"})", "duplicate field `username` at line 1 column 26"},
           {R"({"username":"a","username" :"b"})", "duplicate field `username` at line 1 column 27"},
-          {R"({"username":null,"username":"b"})", "duplicate field `username` at line 1 column 29"},
+          {R"({"port":null,"port":1})", "duplicate field `port` at line 1 column 19"},
           {R"(["a","b"])",
            "invalid length 2, expected struct StoredCredentialSecret with 3 elements at line 1 column 9"},
           // Scalars of the wrong kind are named at their last byte, brackets before the bracket.
@@ -127,7 +127,7 @@ TEST(RecordFromText, AliasesDefaultsSyntaxAndNesting) {
       {R"({"installation":{"id":"i1","installationLabel":"l","platform":"p"}})",
        "missing field `accessToken` at line 1 column 67"},
       {R"({"access_token":"t","installation":{"id":"i1","installationLabel":"l","platform":"p"}})",
-       "missing field `accessToken` at line 1 column 87"},
+       "missing field `accessToken` at line 1 column 86"},
       {R"({"installation":null})",
        "invalid type: null, expected struct CloudInstallationRecord at line 1 column 20"},
       {R"({"user":5})", "invalid type: integer `5`, expected struct CloudUserRecord at line 1 column 9"},
@@ -154,34 +154,45 @@ TEST(RecordFromText, AliasesDefaultsSyntaxAndNesting) {
 }
 
 TEST(RecordFromText, KindsListsAndJsonValues) {
-  const std::string base = R"("count":1,"total":2,"ratio":3,"summaries":[],"payload":null)";
+  // Each faulty member comes first, followed by the required members it does not replace.
+  const std::vector<std::pair<std::string, std::string>> base = {
+      {"count", "1"}, {"total", "2"}, {"ratio", "3"}, {"summaries", "[]"}, {"payload", "null"}};
   struct Case {
-    const char* members;
+    const char* key;
+    const char* value;
     const char* message;
   };
-  // Each fault follows the base members (at column 61 onwards).
   const Case cases[] = {
-      {R"("revision":9223372036854775808)",
-       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 92"},
-      {R"("revision":1e2)", "invalid type: floating point `100.0`, expected i64 at line 1 column 76"},
-      {R"("count":4294967296)", "invalid value: integer `4294967296`, expected u32 at line 1 column 79"},
-      {R"("total":-1)", "invalid value: integer `-1`, expected u64 at line 1 column 71"},
-      {R"("ratio":"1")", R"(invalid type: string "1", expected f64 at line 1 column 72)"},
-      {R"("tags":null)", "invalid type: null, expected a sequence at line 1 column 72"},
-      {R"("tags":["a",1])", "invalid type: integer `1`, expected a string at line 1 column 74"},
-      {R"("tags":["a",])", "trailing comma at line 1 column 74"},
-      {R"("summaries":[3])", "invalid type: integer `3`, expected struct SessionCommandOutputSummary at line 1 column 75"},
-      {R"("summaries":[{"outputLines":1}])", "missing field `outputBytes` at line 1 column 90"},
-      {R"("mode":null)", "invalid type: null, expected a string at line 1 column 72"},
-      {R"("payload":[1,)", "EOF while parsing a value at line 1 column 74"},
-      {R"("count":1)", "duplicate field `count` at line 1 column 68"},
+      {"revision", "9223372036854775808",
+       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 31"},
+      {"revision", "1e2", "invalid type: floating point `100.0`, expected i64 at line 1 column 15"},
+      {"count", "4294967296", "invalid value: integer `4294967296`, expected u32 at line 1 column 19"},
+      {"total", "-1", "invalid value: integer `-1`, expected u64 at line 1 column 11"},
+      {"ratio", R"("1")", R"(invalid type: string "1", expected f64 at line 1 column 12)"},
+      {"confidence", "[]", "invalid type: sequence, expected f64 at line 1 column 14"},
+      {"tags", "null", "invalid type: null, expected a sequence at line 1 column 12"},
+      {"tags", R"(["a",1])", "invalid type: integer `1`, expected a string at line 1 column 14"},
+      {"tags", R"(["a",])", "trailing comma at line 1 column 14"},
+      {"tags", R"(["a" "b"])", "expected `,` or `]` at line 1 column 14"},
+      {"summaries", "[3]",
+       "invalid type: integer `3`, expected struct SessionCommandOutputSummary at line 1 column 15"},
+      {"summaries", R"([{"outputLines":1}])", "missing field `outputBytes` at line 1 column 31"},
+      {"mode", "null", "invalid type: null, expected a string at line 1 column 12"},
   };
   for (const Case& c : cases) {
-    const std::string json = "{" + base + "," + c.members + "}";
+    std::string json = std::string("{\"") + c.key + "\":" + c.value;
+    for (const auto& [key, value] : base) {
+      if (key != c.key) json += ",\"" + key + "\":" + value;
+    }
+    json += "}";
     Result<KindProbe> result = parse_record_text<KindProbe>(json);
     EXPECT_FALSE(result.ok()) << json;
     EXPECT_EQ(result.error(), c.message) << json;
   }
+  EXPECT_EQ(parse_record_text<KindProbe>(R"({"payload":[1,)").error(),
+            "EOF while parsing a value at line 1 column 14");
+  EXPECT_EQ(parse_record_text<KindProbe>(R"({"count":1,"count":1})").error(),
+            "duplicate field `count` at line 1 column 18");
 
   // A JSON-value field keeps the later of two repeated keys inside its own objects.
   Result<KindProbe> probe = parse_record_text<KindProbe>(
@@ -200,7 +211,7 @@ TEST(RecordFromText, KindsListsAndJsonValues) {
   EXPECT_EQ(probe->tags, std::vector<std::string>{"t"});
   EXPECT_EQ(probe->mode, "auto");
   EXPECT_EQ(parse_record_text<KindProbe>(R"([1,2,3.5,null,null])").error(),
-            "invalid length 6, expected struct KindProbe with 9 elements at line 1 column 20");
+            "invalid length 6, expected struct KindProbe with 9 elements at line 1 column 19");
 }
 
 // One fault, read from text and from the value of the same text: where the two roads part.
@@ -241,8 +252,8 @@ TEST(RecordFromText, InPlaceReadersLeaveTheReaderBehindTheValue) {
   in.advance();
   Result<CloudUserRecord> user = read_record_from_text<CloudUserRecord>(in);
   ASSERT_TRUE(user.ok()) << user.error();
-  EXPECT_EQ(in.position(), 43u);
-  EXPECT_EQ(in.expect_end().error(), "trailing characters at line 1 column 45");
+  EXPECT_EQ(in.position(), 42u);
+  EXPECT_EQ(in.expect_end().error(), "trailing characters at line 1 column 44");
 }
 
 TEST(RecordFromText, GenericFieldReaders) {
