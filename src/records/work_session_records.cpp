@@ -28,6 +28,19 @@ Result<WorkSessionRecord> read_work_session_record_from_text(JsonTextInput& in) 
   return read_record_from_text<WorkSessionRecord>(in);
 }
 
+Result<WorkSessionRecord> read_work_session_record_map_from_text(JsonTextInput& in) {
+  record_text_detail::TextReader reader{in, {}, false};
+  WorkSessionRecord session;
+  if (!record_text_detail::read_object_members(reader, session)) {
+    // As the whole-record reader does: the closing check moves the position at which a
+    // missing or repeated key is reported.
+    in.close_object();
+    reader.settle_position();
+    return make_error(std::move(reader.error));
+  }
+  return session;
+}
+
 int match_work_session_record_field(std::string_view key) {
   return match_field(kRecordTable<WorkSessionRecord>, key);
 }

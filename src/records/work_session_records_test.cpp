@@ -197,6 +197,24 @@ TEST(WorkSessionFromText, Faults) {
   }
 }
 
+TEST(WorkSessionFromText, MembersAfterTheOpeningBrace) {
+  const std::string text = "{" + kRequired + R"(,"linkedDevices":[]} tail)";
+  JsonTextInput in(text);
+  ASSERT_EQ(in.peek(), '{');
+  in.advance();
+  Result<WorkSessionRecord> session = read_work_session_record_map_from_text(in);
+  ASSERT_TRUE(session.ok()) << session.error();
+  EXPECT_EQ(*session, minimal_session());
+  EXPECT_EQ(in.peek(), '}');
+
+  const std::string missing = "{" + kRequired + " }";
+  JsonTextInput short_in(missing);
+  short_in.advance();
+  session = read_work_session_record_map_from_text(short_in);
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(session.error(), "missing field `linkedDevices` at line 1 column 182");
+}
+
 TEST(WorkSessionKeys, MatcherIsExact) {
   EXPECT_EQ(match_work_session_record_field("id"), 0);
   EXPECT_EQ(match_work_session_record_field("lastCloudTraceRevision"), 25);
