@@ -38,9 +38,12 @@ export async function withTimeLimit(promise, ms, what) {
  */
 export async function startDriver(env = process.env) {
   const port = await freePort();
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', process.env.HALVION_E2E_VERBOSE ? 'inherit' : 'ignore', 'pipe'] });
   let errors = '';
-  child.stderr.on('data', (chunk) => { errors += chunk; });
+  child.stderr.on('data', (chunk) => {
+    errors += chunk;
+    if (process.env.HALVION_E2E_VERBOSE) process.stderr.write(chunk);
+  });
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 10_000;
   for (;;) {
