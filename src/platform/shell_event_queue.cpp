@@ -1,41 +1,19 @@
 #include "platform/shell_event_queue.h"
 
-#include <cstdio>
+#include "records/json/json_writer.h"
 
 namespace halvion {
-namespace {
-
-// Event names are the back end's own constants; quoting them properly costs nothing and keeps
-// a stray quote from breaking a whole batch.
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
-
-}  // namespace
 
 void EventQueue::emit(std::string_view event, std::string payload_json) {
+  // Event names are the back end's own constants; quoting them properly costs little and
+  // keeps a stray quote from breaking a whole batch.
+  std::string name;
+  append_json_string(name, event);
   bool was_empty;
   {
     std::lock_guard lock(mutex_);
     was_empty = pending_.empty();
-    pending_.push_back(Pending{quoted(event), std::move(payload_json)});
+    pending_.push_back(Pending{std::move(name), std::move(payload_json)});
   }
   if (was_empty && wake_) wake_();
 }

@@ -47,7 +47,7 @@ TEST(EventQueue, BatchStopsBeforeTheLimitButAlwaysTakesOneEvent) {
 TEST(EventQueue, EventNamesAreQuotedAsJsonStrings) {
   EventQueue queue(nullptr);
   queue.emit("we\"ird\\\n", "null");
-  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["we\"ird\\\u000a",null]])");
+  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["we\"ird\\\n",null]])");
 }
 
 TEST(EventQueue, EachThreadsEventsKeepTheirOrder) {

@@ -10,19 +10,37 @@
 // Anything else fails with "Command {name} not found".
 //
 //   halvion-shell-host [--automation]
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/app_context.h"
 #include "platform/shell_window.h"
+#include "records/json/json_value_reader.h"
+#include "records/json/json_writer.h"
 
 namespace {
 
 using halvion::CommandReply;
-using nlohmann::json;
+using halvion::JsonObject;
+
+std::string text_arg(const JsonObject& args, std::string_view key, std::string fallback) {
+  const auto* value = args.find(key);
+  return value && value->is_string() ? value->as_string() : fallback;
+}
+
+std::size_t count_arg(const JsonObject& args, std::string_view key, std::size_t fallback) {
+  const auto* value = args.find(key);
+  return value && value->is_number() && value->number_kind() == halvion::JsonNumberKind::unsigned_integer
+             ? static_cast<std::size_t>(value->as_unsigned())
+             : fallback;
+}
+
+std::string json_text(std::string_view text) {
+  std::string out;
+  halvion::append_json_string(out, text);
+  return out;
+}
 
 class HostCommands final : public halvion::CommandHandler {
  public:
@@ -30,24 +48,25 @@ class HostCommands final : public halvion::CommandHandler {
 
   void handle_command(std::string_view command, std::string args_json,
                       CommandReply reply) override {
-    const json args = json::parse(args_json, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
+    auto parsed = halvion::parse_json_value(args_json);
+    if (!parsed.ok() || !parsed->is_object()) {
       reply.fail("arguments are not a JSON object");
       return;
     }
+    const JsonObject& args = parsed->as_object();
     if (command == "echo_from_backend") {
-      reply.succeed(json("echo: " + args.value("message", std::string())).dump());
+      reply.succeed(json_text("echo: " + text_arg(args, "message", "")));
     } else if (command == "emit_events") {
-      const auto count = args.value("count", 1);
-      const std::string data(args.value("bytes", 16), 'x');
-      const std::string event = args.value("event", std::string("ssh-output"));
-      const json payload = {{"sessionId", args.value("sessionId", std::string("session-1"))},
-                            {"data", data}};
-      const std::string text = payload.dump();
-      for (int i = 0; i < count; ++i) events_.emit(event, text);
+      const std::size_t count = count_arg(args, "count", 1);
+      const std::string payload = "{\"sessionId\":" +
+                                  json_text(text_arg(args, "sessionId", "session-1")) +
+                                  ",\"data\":" +
+                                  json_text(std::string(count_arg(args, "bytes", 16), 'x')) + "}";
+      const std::string event = text_arg(args, "event", "ssh-output");
+      for (std::size_t i = 0; i < count; ++i) events_.emit(event, payload);
       reply.succeed(std::to_string(count));
     } else if (command == "fail_with") {
-      reply.fail(args.value("text", std::string()));
+      reply.fail(text_arg(args, "text", ""));
     } else if (command == "drop_reply") {
       // The reply goes out of scope unanswered.
     } else {
@@ -67,9 +86,9 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--automation") options.allow_automation = true;
   }
   halvion::GioUrlOpener opener;
-  halvion::Shell shell(halvion::generate_app_context(), options, opener);
+  halvion::Shell shell(options, opener);
   HostCommands commands(shell.events());
-  if (auto status = shell.run(commands); !status.ok()) {
+  if (auto status = shell.run(halvion::generate_app_context(), commands); !status.ok()) {
     std::fprintf(stderr, "halvion-shell-host: %s\n", status.error().c_str());
     return 1;
   }

@@ -120,9 +120,8 @@ void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
 
 }  // namespace
 
-Shell::Shell(ApplicationContext context, ShellOptions options, UrlOpener& opener)
-    : context_(std::move(context)),
-      options_(std::move(options)),
+Shell::Shell(ShellOptions options, UrlOpener& opener)
+    : options_(std::move(options)),
       opener_(opener),
       events_(EventPump::create()) {}
 
@@ -130,15 +129,15 @@ Shell::~Shell() = default;
 
 EventSink& Shell::events() { return events_->sink(); }
 
-Status Shell::run(CommandHandler& handler) {
-  if (context_.windows.empty()) return make_error("The application context has no window.");
+Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
+  if (context.windows.empty()) return make_error("The application context has no window.");
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-  const WindowConfig& config = context_.windows.front();
+  const WindowConfig& config = context.windows.front();
 
-  AssetSchemeServer assets(context_.assets,
-                           content_security_policy_header(context_.content_security_policy));
+  AssetSchemeServer assets(context.assets,
+                           content_security_policy_header(context.content_security_policy));
   CommandBridge bridge(handler);
-  OpenWindow window{context_, opener_};
+  OpenWindow window{context, opener_};
 
   auto data_manager = make_data_manager(options_);
   GObjectPtr<WebKitWebContext> web_context(
@@ -174,7 +173,7 @@ Status Shell::run(CommandHandler& handler) {
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
   gtk_window_set_geometry_hints(gtk_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
-  set_window_icon(gtk_window, context_.icon);
+  set_window_icon(gtk_window, context.icon);
   g_signal_connect(window.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.view));
 

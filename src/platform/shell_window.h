@@ -26,7 +26,7 @@ struct ShellOptions {
 class Shell {
  public:
   // `opener` must outlive the shell.
-  Shell(ApplicationContext context, ShellOptions options, UrlOpener& opener);
+  Shell(ShellOptions options, UrlOpener& opener);
   ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
@@ -35,12 +35,11 @@ class Shell {
   // (events emitted before the window opens wait for it).
   EventSink& events();
 
-  // Opens the window on the page and runs the event loop until the window is closed.
-  // `handler` must outlive the call. Fails when there is no display or no window to open.
-  Status run(CommandHandler& handler);
+  // Opens the context's window on its page and runs the event loop until the window is
+  // closed. `handler` must outlive the call. Fails when there is no display or no window.
+  Status run(const ApplicationContext& context, CommandHandler& handler);
 
  private:
-  ApplicationContext context_;
   ShellOptions options_;
   UrlOpener& opener_;
   std::shared_ptr<class EventPump> events_;
