@@ -140,7 +140,9 @@ class JsonTextInput {
 
   // --- Tokens --------------------------------------------------------------------------
   // A JSON string; the next byte must be its opening quote. Escapes are decoded into the
-  // scratch buffer; a string without escapes is returned where it lies in the input.
+  // scratch buffer; a string without escapes is returned where it lies in the input. The
+  // view stays valid only until the next read_string, read_token or skip_value (they reuse
+  // the scratch buffer): match or copy a key before reading its value.
   Result<std::string_view> read_string();
   // A number; the next byte must be "-" or a digit. Classified as JsonNumber says.
   Result<JsonNumber> read_number();
