@@ -79,6 +79,17 @@ std::size_t find_string_special(std::string_view s, std::size_t from) {
 
 }  // namespace
 
+JsonNumber JsonNumber::from_value(const JsonValue& value) {
+  JsonNumber number;
+  number.kind = value.number_kind();
+  switch (number.kind) {
+    case JsonNumberKind::unsigned_integer: number.unsigned_value = value.as_unsigned(); break;
+    case JsonNumberKind::signed_integer: number.signed_value = value.as_signed(); break;
+    case JsonNumberKind::floating: number.float_value = value.as_float(); break;
+  }
+  return number;
+}
+
 JsonValue JsonNumber::to_value() const {
   switch (kind) {
     case JsonNumberKind::unsigned_integer: return JsonValue(unsigned_value);

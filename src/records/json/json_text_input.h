@@ -54,6 +54,8 @@ struct JsonNumber {
   std::int64_t signed_value = 0;     // kind signed_integer (always negative from text)
   double float_value = 0.0;          // kind floating
 
+  // A number of the value tree in the same form; `value` must be a number.
+  static JsonNumber from_value(const JsonValue& value);
   JsonValue to_value() const;
   // Any kind converted to the nearest double.
   double to_double() const;
