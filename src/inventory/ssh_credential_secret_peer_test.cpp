@@ -104,7 +104,6 @@ class ResolveSshCredential : public testing::Test {
     unsetenv("FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK");
     unsetenv("FERROW_CREDENTIAL_LAB_NOKIA_USERNAME");
     unsetenv("FERROW_CREDENTIAL_LAB_NOKIA_PASSWORD");
-    (void)credential_manager_delete_secret(store_, "Ferrow/ssh/lab-nokia");
   }
   SecretServiceCredentialStore store_;
 };
@@ -121,6 +120,7 @@ TEST_F(ResolveSshCredential, PrefersTheStoredSecretOverTheLabProfile) {
   write_raw(store_, "Ferrow/ssh/lab-nokia", "not json");
   EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "lab-nokia")),
             "Stored credential payload is invalid: expected ident at line 1 column 2");
+  EXPECT_TRUE(credential_manager_delete_secret(store_, "Ferrow/ssh/lab-nokia").ok());
 }
 
 TEST_F(ResolveSshCredential, TellsTheUserToStoreASecretWhenTheFallbackIsOff) {
