@@ -1,0 +1,63 @@
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "store/inventory_database.h"
+#include "store/testing/sql_probe.h"
+#include "store/testing/temp_app_dir.h"
+
+namespace halvion {
+namespace {
+
+using testing::run;
+using testing::TempAppDir;
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = open_inventory_database(dir_);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    connection_.emplace(std::move(opened).value());
+  }
+  SqliteConnection& db() { return *connection_; }
+
+  TempAppDir dir_;
+  std::optional<SqliteConnection> connection_;
+};
+
+TEST_F(Settings, BackendUrlIsTheDefaultUntilOneIsStored) {
+  EXPECT_EQ(read_cloud_backend_url(db()).value(), "https://cloud.halvion.example");
+  ASSERT_TRUE(upsert_setting(db(), "cloud.backend_url", "http://127.0.0.1:8080/api").ok());
+  EXPECT_EQ(read_cloud_backend_url(db()).value(), "http://127.0.0.1:8080/api");
+  ASSERT_TRUE(upsert_setting(db(), "cloud.backend_url", " https://other.example/ ").ok());
+  EXPECT_EQ(read_cloud_backend_url(db()).value(), " https://other.example/ ");  // as stored
+  EXPECT_EQ(testing::value(db(), "SELECT COUNT(*) FROM app_settings WHERE key = 'cloud.backend_url'"), "1");
+}
+
+TEST_F(Settings, AStoredEmptyValueIsKept) {
+  run(db(), "INSERT INTO app_settings (key, value) VALUES ('cloud.backend_url', '')");
+  EXPECT_EQ(read_cloud_backend_url(db()).value(), "");
+}
+
+TEST_F(Settings, FailuresCarryThePrefix) {
+  run(db(), "UPDATE app_settings SET value = x'00' WHERE key = 'inventory_seeded'");
+  run(db(), "INSERT INTO app_settings (key, value) VALUES ('cloud.backend_url', x'68')");
+  EXPECT_EQ(read_cloud_backend_url(db()).error(),
+            "Inventory database error: Invalid column type Blob at index: 0, name: value");
+  run(db(), "DROP TABLE app_settings");
+  EXPECT_EQ(read_cloud_backend_url(db()).error(), "Inventory database error: no such table: app_settings");
+  EXPECT_EQ(upsert_setting(db(), "k", "v").error(), "Inventory database error: no such table: app_settings");
+}
+
+TEST_F(Settings, ClockGivesUtcWithMilliseconds) {
+  const auto now = database_now_timestamp(db());
+  ASSERT_TRUE(now.ok()) << now.error();
+  EXPECT_EQ(now->size(), 24u);
+  EXPECT_TRUE(std::regex_match(*now, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)"))) << *now;
+}
+
+}  // namespace
+}  // namespace halvion
