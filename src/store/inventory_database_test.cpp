@@ -73,6 +73,8 @@ TEST(OpenInventoryDatabase, CreatesAPrivateFolderAndFileWithTheWholeSchema) {
                   "idx_work_session_links_device", "idx_troubleshooting_contexts_status",
                   "idx_provisioning_contexts_status", "idx_timeline_work_session",
                   "idx_timeline_occurred_at", "idx_evidence_work_session", "idx_evidence_captured_at",
+                  // Partial indexes that spare the device back-fill a scan of the table.
+                  "idx_devices_protocol_backfill", "idx_devices_port_backfill",
                   "idx_work_sessions_type", "idx_work_sessions_search",
                   "idx_session_history_work_session", "idx_session_history_commands_work_session"}));
     EXPECT_EQ(rows(*connection, "SELECT id, label, auth_type, secret_ref, source FROM credentials"),
@@ -95,6 +97,32 @@ TEST(OpenInventoryDatabase, LeavesAnExistingFolderAndFileTheirModes) {
   ASSERT_TRUE(connection.ok()) << connection.error();
   EXPECT_EQ(mode_of(dir.data_dir()), 0750);
   EXPECT_EQ(mode_of(dir.database_file()), 0640);
+}
+
+// Every command pays one open, so on a sound inventory the open must not read the tables
+// through: it reads the schema and a few index pages, however many devices there are.
+TEST(OpenInventoryDatabase, ReadsFewPagesOfALargeSoundInventory) {
+  TempAppDir dir;
+  {
+    auto connection = open_inventory_database(dir);
+    ASSERT_TRUE(connection.ok()) << connection.error();
+    testing::run(*connection, R"sql(
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
+      INSERT INTO devices (id, hostname, management_ip, vendor, model, role, location, os, uptime,
+                           status, device_group, tags)
+        SELECT 'device-' || i, 'device-' || i, '10.0.0.' || (i % 250), 'Vendor', 'Model', 'edge',
+               'Lab', 'OS', '1 day', 'up', 'group', 'a,b,c' FROM n;
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+      INSERT INTO work_sessions (id, session_type, reference, status)
+        SELECT 'ws-' || i, 'Change', 'CHG-' || i, CASE WHEN i % 2 = 0 THEN 'Paused' ELSE 'Completed' END FROM n;
+    )sql");
+    ASSERT_GT(std::stoi(value(*connection, "PRAGMA page_count")), 300);
+  }
+  auto connection = open_inventory_database(dir);
+  ASSERT_TRUE(connection.ok()) << connection.error();
+  int pages_read = 0, highwater = 0;
+  sqlite3_db_status(connection->raw(), SQLITE_DBSTATUS_CACHE_MISS, &pages_read, &highwater, 0);
+  EXPECT_LT(pages_read, 40);
 }
 
 class FixedResolver final : public AppPathResolver {

@@ -2,9 +2,12 @@
 
 namespace halvion {
 
-const char kSchemaScriptHead[] = R"sql(
-PRAGMA foreign_keys = ON;
+namespace {
 
+// The twelve tables, each with its columns in order and its table constraints after them.
+const SchemaObject kTables[] = {
+    {"table", "credentials",
+     R"sql(
 CREATE TABLE IF NOT EXISTS credentials (
   id TEXT PRIMARY KEY,
   label TEXT NOT NULL,
@@ -13,13 +16,15 @@ CREATE TABLE IF NOT EXISTS credentials (
   source TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
+);)sql"},
+    {"table", "app_settings",
+     R"sql(
 CREATE TABLE IF NOT EXISTS app_settings (
   key TEXT PRIMARY KEY,
   value TEXT NOT NULL
-);
-
+);)sql"},
+    {"table", "ssh_host_keys",
+     R"sql(
 CREATE TABLE IF NOT EXISTS ssh_host_keys (
   host TEXT NOT NULL,
   port INTEGER NOT NULL,
@@ -27,8 +32,9 @@ CREATE TABLE IF NOT EXISTS ssh_host_keys (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (host, port)
-);
-
+);)sql"},
+    {"table", "devices",
+     R"sql(
 CREATE TABLE IF NOT EXISTS devices (
   id TEXT PRIMARY KEY,
   hostname TEXT NOT NULL,
@@ -56,8 +62,9 @@ CREATE TABLE IF NOT EXISTS devices (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (credential_id) REFERENCES credentials(id)
-);
-
+);)sql"},
+    {"table", "session_history_sessions",
+     R"sql(
 CREATE TABLE IF NOT EXISTS session_history_sessions (
   id TEXT PRIMARY KEY,
   work_session_id TEXT,
@@ -73,8 +80,9 @@ CREATE TABLE IF NOT EXISTS session_history_sessions (
   raw_terminal_stream TEXT NOT NULL DEFAULT '',
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
+);)sql"},
+    {"table", "session_history_commands",
+     R"sql(
 CREATE TABLE IF NOT EXISTS session_history_commands (
   session_id TEXT NOT NULL,
   command_index INTEGER NOT NULL,
@@ -99,8 +107,9 @@ CREATE TABLE IF NOT EXISTS session_history_commands (
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (session_id, command_index),
   FOREIGN KEY (session_id) REFERENCES session_history_sessions(id) ON DELETE CASCADE
-);
-
+);)sql"},
+    {"table", "work_sessions",
+     R"sql(
 CREATE TABLE IF NOT EXISTS work_sessions (
   id TEXT PRIMARY KEY,
   session_type TEXT NOT NULL,
@@ -130,8 +139,9 @@ CREATE TABLE IF NOT EXISTS work_sessions (
   last_cloud_trace_emitted_at TEXT,
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
+);)sql"},
+    {"table", "work_session_links",
+     R"sql(
 CREATE TABLE IF NOT EXISTS work_session_links (
   work_session_id TEXT NOT NULL,
   device_id TEXT NOT NULL,
@@ -142,8 +152,9 @@ CREATE TABLE IF NOT EXISTS work_session_links (
   unlinked_at TEXT,
   PRIMARY KEY (work_session_id, device_id, terminal_session_id),
   FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
-);
-
+);)sql"},
+    {"table", "troubleshooting_contexts",
+     R"sql(
 CREATE TABLE IF NOT EXISTS troubleshooting_contexts (
   work_session_id TEXT PRIMARY KEY,
   ticket TEXT NOT NULL DEFAULT '',
@@ -154,8 +165,9 @@ CREATE TABLE IF NOT EXISTS troubleshooting_contexts (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
-);
-
+);)sql"},
+    {"table", "provisioning_contexts",
+     R"sql(
 CREATE TABLE IF NOT EXISTS provisioning_contexts (
   work_session_id TEXT PRIMARY KEY,
   customer TEXT NOT NULL DEFAULT '',
@@ -169,8 +181,9 @@ CREATE TABLE IF NOT EXISTS provisioning_contexts (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
-);
-
+);)sql"},
+    {"table", "operational_timeline_events",
+     R"sql(
 CREATE TABLE IF NOT EXISTS operational_timeline_events (
   id TEXT PRIMARY KEY,
   work_session_id TEXT,
@@ -188,8 +201,9 @@ CREATE TABLE IF NOT EXISTS operational_timeline_events (
   occurred_at TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE SET NULL
-);
-
+);)sql"},
+    {"table", "operational_evidence",
+     R"sql(
 CREATE TABLE IF NOT EXISTS operational_evidence (
   id TEXT PRIMARY KEY,
   work_session_id TEXT NOT NULL,
@@ -204,40 +218,83 @@ CREATE TABLE IF NOT EXISTS operational_evidence (
   captured_at TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
-);
+);)sql"},
+};
 
-CREATE INDEX IF NOT EXISTS idx_devices_hostname ON devices(hostname);
-CREATE INDEX IF NOT EXISTS idx_devices_management_ip ON devices(management_ip);
-CREATE INDEX IF NOT EXISTS idx_devices_group ON devices(device_group);
-CREATE INDEX IF NOT EXISTS idx_devices_credential ON devices(credential_id);
-)sql";
+// Indexes of `devices` on host name, address, group and credential.
+const SchemaObject kDeviceIndexes[] = {
+    {"index", "idx_devices_hostname",
+     "CREATE INDEX IF NOT EXISTS idx_devices_hostname ON devices(hostname);"},
+    {"index", "idx_devices_management_ip",
+     "CREATE INDEX IF NOT EXISTS idx_devices_management_ip ON devices(management_ip);"},
+    {"index", "idx_devices_group",
+     "CREATE INDEX IF NOT EXISTS idx_devices_group ON devices(device_group);"},
+    {"index", "idx_devices_credential",
+     "CREATE INDEX IF NOT EXISTS idx_devices_credential ON devices(credential_id);"},
+};
 
-const char kUniqueHostnameIndexName[] = "ux_devices_hostname";
+const SchemaObject kUniqueHostnameIndex = {
+    "index", "ux_devices_hostname",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_devices_hostname ON devices(hostname);"};
 
-const char kCreateUniqueHostnameIndex[] =
-    "CREATE UNIQUE INDEX IF NOT EXISTS ux_devices_hostname ON devices(hostname);";
+// The indexes of the other tables that the script creates.
+const SchemaObject kOtherIndexes[] = {
+    {"index", "idx_session_history_started",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_started ON session_history_sessions(started_at DESC);"},
+    {"index", "idx_session_history_commands_timestamp",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_commands_timestamp ON session_history_commands(timestamp DESC);"},
+    {"index", "idx_work_sessions_status",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_status ON work_sessions(status, started_at DESC);"},
+    {"index", "idx_work_session_links_device",
+     "CREATE INDEX IF NOT EXISTS idx_work_session_links_device ON work_session_links(device_id);"},
+    {"index", "idx_troubleshooting_contexts_status",
+     "CREATE INDEX IF NOT EXISTS idx_troubleshooting_contexts_status ON troubleshooting_contexts(investigation_status, updated_at DESC);"},
+    {"index", "idx_provisioning_contexts_status",
+     "CREATE INDEX IF NOT EXISTS idx_provisioning_contexts_status ON provisioning_contexts(provisioning_status, updated_at DESC);"},
+    {"index", "idx_timeline_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_work_session ON operational_timeline_events(work_session_id, occurred_at DESC);"},
+    {"index", "idx_timeline_occurred_at",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_occurred_at ON operational_timeline_events(occurred_at DESC);"},
+    {"index", "idx_evidence_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_evidence_work_session ON operational_evidence(work_session_id, captured_at DESC);"},
+    {"index", "idx_evidence_captured_at",
+     "CREATE INDEX IF NOT EXISTS idx_evidence_captured_at ON operational_evidence(captured_at DESC);"},
+};
 
-const char kSchemaScriptTail[] = R"sql(
-CREATE INDEX IF NOT EXISTS idx_session_history_started ON session_history_sessions(started_at DESC);
-CREATE INDEX IF NOT EXISTS idx_session_history_commands_timestamp ON session_history_commands(timestamp DESC);
-CREATE INDEX IF NOT EXISTS idx_work_sessions_status ON work_sessions(status, started_at DESC);
-CREATE INDEX IF NOT EXISTS idx_work_session_links_device ON work_session_links(device_id);
-CREATE INDEX IF NOT EXISTS idx_troubleshooting_contexts_status ON troubleshooting_contexts(investigation_status, updated_at DESC);
-CREATE INDEX IF NOT EXISTS idx_provisioning_contexts_status ON provisioning_contexts(provisioning_status, updated_at DESC);
-CREATE INDEX IF NOT EXISTS idx_timeline_work_session ON operational_timeline_events(work_session_id, occurred_at DESC);
-CREATE INDEX IF NOT EXISTS idx_timeline_occurred_at ON operational_timeline_events(occurred_at DESC);
-CREATE INDEX IF NOT EXISTS idx_evidence_work_session ON operational_evidence(work_session_id, captured_at DESC);
-CREATE INDEX IF NOT EXISTS idx_evidence_captured_at ON operational_evidence(captured_at DESC);
-)sql";
+// Partial indexes holding exactly the devices that the connection back-fill repairs.
+const SchemaObject kDeviceBackfillIndexes[] = {
+    {"index", "idx_devices_protocol_backfill",
+     "CREATE INDEX IF NOT EXISTS idx_devices_protocol_backfill ON devices(connection_protocol) "
+     "WHERE connection_protocol IS NULL OR TRIM(connection_protocol) = '';"},
+    {"index", "idx_devices_port_backfill",
+     "CREATE INDEX IF NOT EXISTS idx_devices_port_backfill ON devices(connection_port) "
+     "WHERE connection_port IS NULL OR connection_port <= 0;"},
+};
 
-const char kWorkSessionIndexes[] = R"sql(
-CREATE INDEX IF NOT EXISTS idx_work_sessions_type ON work_sessions(session_type, started_at DESC);
-CREATE INDEX IF NOT EXISTS idx_work_sessions_search ON work_sessions(reference, customer, circuit_service);
-)sql";
+// Indexes created after the Work Session status migration.
+const SchemaObject kWorkSessionIndexes[] = {
+    {"index", "idx_work_sessions_type",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_type ON work_sessions(session_type, started_at DESC);"},
+    {"index", "idx_work_sessions_search",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_search ON work_sessions(reference, customer, circuit_service);"},
+};
 
-const char kSessionHistoryIndexes[] = R"sql(
-CREATE INDEX IF NOT EXISTS idx_session_history_work_session ON session_history_sessions(work_session_id);
-CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);
-)sql";
+// Indexes on the `work_session_id` columns that older history tables lack until upgraded.
+const SchemaObject kSessionHistoryIndexes[] = {
+    {"index", "idx_session_history_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_work_session ON session_history_sessions(work_session_id);"},
+    {"index", "idx_session_history_commands_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);"},
+};
+
+}  // namespace
+
+std::span<const SchemaObject> schema_tables() { return kTables; }
+std::span<const SchemaObject> schema_device_indexes() { return kDeviceIndexes; }
+const SchemaObject& schema_unique_hostname_index() { return kUniqueHostnameIndex; }
+std::span<const SchemaObject> schema_other_indexes() { return kOtherIndexes; }
+std::span<const SchemaObject> schema_device_backfill_indexes() { return kDeviceBackfillIndexes; }
+std::span<const SchemaObject> schema_work_session_indexes() { return kWorkSessionIndexes; }
+std::span<const SchemaObject> schema_session_history_indexes() { return kSessionHistoryIndexes; }
 
 }  // namespace halvion

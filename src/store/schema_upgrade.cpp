@@ -1,10 +1,13 @@
 #include "store/schema_upgrade.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "store/db_error.h"
 #include "store/inventory_schema.h"
+#include "store/schema_snapshot.h"
 
 namespace halvion {
 
@@ -53,7 +56,12 @@ constexpr ColumnAddition kOtherColumns[] = {
     {"work_sessions", "archived_at", "archived_at TEXT"},
 };
 
-// Devices stored without a usable protocol or port read "ssh" and 22.
+// Devices stored without a usable protocol or port read "ssh" and 22. The back-fill runs
+// on every open, and on its own each UPDATE would read the whole devices table to find that
+// nothing needs it. The two partial indexes created just before it hold exactly the rows
+// these conditions pick (the conditions are the same expressions, so SQLite answers each
+// UPDATE from its index): on a sound inventory both are empty and the back-fill reads two
+// index pages. They cost a device write nothing but the test of the condition.
 constexpr char kDeviceBackfill[] = R"sql(
 UPDATE devices SET connection_protocol = 'ssh'
   WHERE connection_protocol IS NULL OR TRIM(connection_protocol) = '';
@@ -61,10 +69,6 @@ UPDATE devices SET connection_port = 22
   WHERE connection_port IS NULL OR connection_port <= 0;
 )sql";
 
-// Legacy statuses become current ones, and at most one Work Session stays Active: the one
-// started last (ties: created last). None of these touches updated_at. The third statement
-// only picks rows whose active_started_at is still missing: for the others COALESCE would
-// write back the value they have.
 constexpr char kWorkSessionStatusUpdates[] = R"sql(
 UPDATE work_sessions
   SET status = 'Active', active_started_at = COALESCE(active_started_at, started_at)
@@ -94,10 +98,15 @@ Status execute_batch(SqliteConnection& connection, const char* sql) {
   return with_inventory_db_error(connection.execute_batch(sql));
 }
 
-Status add_columns(SqliteConnection& connection, const auto& additions) {
-  for (const ColumnAddition& addition : additions) {
-    RETURN_IF_ERROR(
-        add_column_if_missing(connection, addition.table, addition.column, addition.definition));
+// Creates each object the database lacks, in order; the first failure ends the batch.
+// Creating one that exists would change nothing (every statement says IF NOT EXISTS), so
+// only the missing ones cost a statement.
+Status create_missing(SqliteConnection& connection, SchemaSnapshot& snapshot,
+                      std::span<const SchemaObject> objects) {
+  for (const SchemaObject& object : objects) {
+    if (snapshot.has_object(object.type, object.name)) continue;
+    RETURN_IF_ERROR(execute_batch(connection, object.create_sql));
+    snapshot.add_object(object.type, object.name);
   }
   return ok_status();
 }
@@ -120,35 +129,54 @@ Result<std::vector<std::string>> table_column_names(SqliteConnection& connection
 Result<bool> table_has_column(SqliteConnection& connection, const char* table,
                               const char* column) {
   ASSIGN_OR_RETURN(const std::vector<std::string> names, table_column_names(connection, table));
-  for (const std::string& name : names) {
-    if (name == column) return true;
+  return std::find(names.begin(), names.end(), column) != names.end();
+}
+
+// The ALTER of a column found missing.
+Status add_column(SqliteConnection& connection, const char* table, const char* column,
+                  const char* definition) {
+  const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN " + definition;
+  Status added = connection.execute_batch(alter.c_str());
+  if (added.ok()) return added;
+  // Another connection upgrading the same file may have added the column between the check
+  // and the ALTER; then the column is there and this step has done its work.
+  Result<bool> present_now = table_has_column(connection, table, column);
+  if (present_now.ok() && *present_now) return ok_status();
+  return inventory_db_error(std::move(added).take_error());
+}
+
+Status add_missing_columns(SqliteConnection& connection, SchemaSnapshot& snapshot,
+                           std::span<const ColumnAddition> additions) {
+  for (const ColumnAddition& addition : additions) {
+    if (snapshot.has_column(addition.table, addition.column)) continue;
+    RETURN_IF_ERROR(add_column(connection, addition.table, addition.column, addition.definition));
+    snapshot.add_column(addition.table, addition.column);
   }
-  return false;
+  return ok_status();
 }
 
 // The unique host-name index cannot be built while two devices share a host name, and a
 // failure here would fail every open, so the user could never reach the devices to repair
 // them. While duplicates exist the index is left out (no row is changed); the first open
 // after they are gone creates it.
-Status create_unique_hostname_index_unless_duplicates(SqliteConnection& connection) {
-  ASSIGN_OR_RETURN(SqliteStatement exists,
-                   connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
-  RETURN_IF_ERROR(exists.bind_text(1, kUniqueHostnameIndexName));
-  ASSIGN_OR_RETURN(const bool index_exists, exists.step());
-  if (index_exists) return ok_status();
-
+Status create_unique_hostname_index_unless_duplicates(SqliteConnection& connection,
+                                                      SchemaSnapshot& snapshot) {
+  const SchemaObject& index = schema_unique_hostname_index();
+  if (snapshot.has_object(index.type, index.name)) return ok_status();
   ASSIGN_OR_RETURN(SqliteStatement duplicates,
-                   connection.prepare("SELECT 1 FROM devices GROUP BY hostname "
-                                      "HAVING COUNT(*) > 1 LIMIT 1"));
-  ASSIGN_OR_RETURN(const bool has_duplicates, duplicates.step());
+                   with_inventory_db_error(connection.prepare(
+                       "SELECT 1 FROM devices GROUP BY hostname HAVING COUNT(*) > 1 LIMIT 1")));
+  ASSIGN_OR_RETURN(const bool has_duplicates, with_inventory_db_error(duplicates.step()));
   if (has_duplicates) return ok_status();
-  return connection.execute_batch(kCreateUniqueHostnameIndex);
+  return create_missing(connection, snapshot, {&index, 1});
 }
 
-Status run_schema_script(SqliteConnection& connection) {
-  RETURN_IF_ERROR(execute_batch(connection, kSchemaScriptHead));
-  RETURN_IF_ERROR(with_inventory_db_error(create_unique_hostname_index_unless_duplicates(connection)));
-  return execute_batch(connection, kSchemaScriptTail);
+// Foreign keys on, the twelve tables and indexes 1 to 15.
+Status run_schema_script(SqliteConnection& connection, SchemaSnapshot& snapshot) {
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_tables()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_indexes()));
+  RETURN_IF_ERROR(create_unique_hostname_index_unless_duplicates(connection, snapshot));
+  return create_missing(connection, snapshot, schema_other_indexes());
 }
 
 }  // namespace
@@ -158,14 +186,7 @@ Status add_column_if_missing(SqliteConnection& connection, const char* table,
   ASSIGN_OR_RETURN(const bool present,
                    with_inventory_db_error(table_has_column(connection, table, column)));
   if (present) return ok_status();
-  const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN " + definition;
-  Status added = connection.execute_batch(alter.c_str());
-  if (added.ok()) return added;
-  // Another connection upgrading the same file may have added the column between the check
-  // and the ALTER; then the column is there and this step has done its work.
-  Result<bool> present_now = table_has_column(connection, table, column);
-  if (present_now.ok() && *present_now) return ok_status();
-  return inventory_db_error(std::move(added).take_error());
+  return add_column(connection, table, column, definition);
 }
 
 Status seed_builtin_credentials(SqliteConnection& connection) {
@@ -187,13 +208,18 @@ Status mark_inventory_seeded(SqliteConnection& connection) {
 }
 
 Status ensure_inventory_schema(SqliteConnection& connection) {
-  RETURN_IF_ERROR(run_schema_script(connection));
-  RETURN_IF_ERROR(add_columns(connection, kDeviceColumns));
+  // Foreign-key enforcement belongs to the connection, so it is switched on for every one.
+  RETURN_IF_ERROR(execute_batch(connection, "PRAGMA foreign_keys = ON;"));
+  ASSIGN_OR_RETURN(SchemaSnapshot snapshot,
+                   with_inventory_db_error(SchemaSnapshot::read(connection)));
+  RETURN_IF_ERROR(run_schema_script(connection, snapshot));
+  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kDeviceColumns));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_backfill_indexes()));
   RETURN_IF_ERROR(execute_batch(connection, kDeviceBackfill));
-  RETURN_IF_ERROR(add_columns(connection, kOtherColumns));
+  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kOtherColumns));
   RETURN_IF_ERROR(execute_batch(connection, kWorkSessionStatusUpdates));
-  RETURN_IF_ERROR(execute_batch(connection, kWorkSessionIndexes));
-  RETURN_IF_ERROR(execute_batch(connection, kSessionHistoryIndexes));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_work_session_indexes()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_indexes()));
   RETURN_IF_ERROR(seed_builtin_credentials(connection));
   return mark_inventory_seeded(connection);
 }
