@@ -69,6 +69,10 @@ UPDATE devices SET connection_port = 22
   WHERE connection_port IS NULL OR connection_port <= 0;
 )sql";
 
+// Legacy statuses become current ones, and at most one Work Session stays Active: the one
+// started last (on a tie, the one created last). None of these touches updated_at. The
+// third statement picks only rows whose active_started_at is still missing; for the others
+// the COALESCE would write back the value they hold.
 constexpr char kWorkSessionStatusUpdates[] = R"sql(
 UPDATE work_sessions
   SET status = 'Active', active_started_at = COALESCE(active_started_at, started_at)
@@ -171,7 +175,7 @@ Status create_unique_hostname_index_unless_duplicates(SqliteConnection& connecti
   return create_missing(connection, snapshot, {&index, 1});
 }
 
-// Foreign keys on, the twelve tables and indexes 1 to 15.
+// The twelve tables and the fifteen indexes of the schema script, in its order.
 Status run_schema_script(SqliteConnection& connection, SchemaSnapshot& snapshot) {
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_tables()));
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_indexes()));
