@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "store/inventory_database.h"
@@ -55,8 +54,16 @@ TEST_F(Settings, FailuresCarryThePrefix) {
 TEST_F(Settings, ClockGivesUtcWithMilliseconds) {
   const auto now = database_now_timestamp(db());
   ASSERT_TRUE(now.ok()) << now.error();
-  EXPECT_EQ(now->size(), 24u);
-  EXPECT_TRUE(std::regex_match(*now, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)"))) << *now;
+  // '9' stands for any digit.
+  const std::string shape = "9999-99-99T99:99:99.999Z";
+  ASSERT_EQ(now->size(), shape.size()) << *now;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '9') {
+      EXPECT_TRUE((*now)[i] >= '0' && (*now)[i] <= '9') << *now;
+    } else {
+      EXPECT_EQ((*now)[i], shape[i]) << *now;
+    }
+  }
 }
 
 }  // namespace
