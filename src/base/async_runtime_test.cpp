@@ -1,0 +1,143 @@
+#include "base/async_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/async_mutex.h"
+#include "base/keyed_task_queue.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The lambdas that make tasks below are named, never temporaries: a task starts after the
+// expression that made it has ended, and a temporary lambda's captures would be gone.
+
+Task<void> sleep_for(std::chrono::milliseconds delay) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, delay);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+TEST(AsyncRuntime, RunBlockingLeavesTheWorkersAndComesBack) {
+  AsyncRuntime runtime({.worker_threads = 1, .blocking_threads = 1});
+  std::promise<std::vector<std::thread::id>> done;
+  auto task = [](AsyncRuntime& rt, std::promise<std::vector<std::thread::id>>& out) -> Task<void> {
+    std::vector<std::thread::id> seen{std::this_thread::get_id()};
+    int n = co_await rt.run_blocking([&] {
+      seen.push_back(std::this_thread::get_id());
+      return 41;
+    });
+    seen.push_back(std::this_thread::get_id());
+    EXPECT_EQ(n, 41);
+    std::string caught;
+    try {
+      co_await rt.run_blocking([] { throw std::runtime_error("blocked call failed"); });
+    } catch (const std::exception& e) {
+      caught = e.what();
+    }
+    EXPECT_EQ(caught, "blocked call failed");
+    out.set_value(seen);
+  };
+  runtime.spawn(task(runtime, done));
+  auto future = done.get_future();
+  ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+  auto seen = future.get();
+  EXPECT_NE(seen[1], seen[0]) << "the blocking call ran on a worker";
+  EXPECT_EQ(seen[2], seen[0]) << "the task did not resume on its worker";
+}
+
+TEST(AsyncMutex, WaitersSuspendAndGetTheLockInTurn) {
+  AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
+  AsyncMutex<std::vector<int>> guarded(runtime.executor());
+  std::atomic<int> inside{0};
+  std::atomic<int> overlap{0};
+  std::atomic<int> finished{0};
+  std::promise<void> all_done;
+  constexpr int kTasks = 50;
+  auto task = [&](int i) -> Task<void> {
+    auto list = co_await guarded.lock();
+    if (inside.fetch_add(1) != 0) overlap.fetch_add(1);
+    co_await sleep_for(1ms);  // suspend while holding the lock
+    list->push_back(i);
+    inside.fetch_sub(1);
+    list.release();
+    if (finished.fetch_add(1) + 1 == kTasks) all_done.set_value();
+  };
+  for (int i = 0; i < kTasks; ++i) runtime.spawn(task(i));
+  ASSERT_EQ(all_done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(overlap.load(), 0);
+  std::promise<std::size_t> size;
+  auto read_size = [&]() -> Task<void> { size.set_value((co_await guarded.lock())->size()); };
+  runtime.spawn(read_size());
+  EXPECT_EQ(size.get_future().get(), static_cast<std::size_t>(kTasks));
+}
+
+TEST(KeyedTaskQueue, TasksOfOneKeyRunInQueueOrderOthersSideBySide) {
+  AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
+  KeyedTaskQueue queue(runtime);
+  std::mutex mutex;
+  std::vector<int> order;
+  std::promise<void> done;
+  constexpr int kTasks = 60;
+  auto step = [&](int i) -> Task<void> {
+    // Earlier tasks take longer: without the queue later ones would overtake them.
+    co_await sleep_for(std::chrono::milliseconds((kTasks - i) % 7));
+    std::lock_guard lock(mutex);
+    order.push_back(i);
+    if (i == kTasks - 1) done.set_value();
+  };
+  // A task under another key waits for a signal that a task queued later under a third key
+  // gives: this only ends if different keys do not wait for each other.
+  std::promise<void> signal;
+  std::promise<void> other_keys;
+  auto waiter = [&]() -> Task<void> {
+    co_await runtime.run_blocking([&] { signal.get_future().wait(); });
+    other_keys.set_value();
+  };
+  auto signaller = [&]() -> Task<void> {
+    signal.set_value();
+    co_return;
+  };
+  queue.enqueue("session-2", waiter());
+  queue.enqueue("session-3", signaller());
+  for (int i = 0; i < kTasks; ++i) queue.enqueue("session-1", step(i));
+  ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(other_keys.get_future().wait_for(10s), std::future_status::ready);
+  std::vector<int> expected;
+  for (int i = 0; i < kTasks; ++i) expected.push_back(i);
+  EXPECT_EQ(order, expected);
+  runtime.shutdown();  // the queue must outlive the tasks that still unwind
+}
+
+TEST(KeyedTaskQueue, AFailingTaskDoesNotStallTheQueue) {
+  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
+  KeyedTaskQueue queue(runtime);
+  std::promise<void> reached;
+  auto failing = []() -> Task<void> {
+    throw std::runtime_error("boom");
+    co_return;
+  };
+  auto next = [&]() -> Task<void> {
+    reached.set_value();
+    co_return;
+  };
+  queue.enqueue("k", failing());
+  queue.enqueue("k", next());
+  EXPECT_EQ(reached.get_future().wait_for(5s), std::future_status::ready);
+  runtime.shutdown();
+}
+
+}  // namespace
+}  // namespace halvion

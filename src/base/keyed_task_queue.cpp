@@ -1,0 +1,40 @@
+#include "base/keyed_task_queue.h"
+
+#include <optional>
+#include <utility>
+
+namespace halvion {
+
+void KeyedTaskQueue::enqueue(const std::string& key, Task<void> task) {
+  {
+    std::lock_guard lock(mutex_);
+    auto [it, first] = waiting_.try_emplace(key);
+    if (!first) {
+      it->second.push_back(std::move(task));
+      return;
+    }
+  }
+  runtime_.spawn(drain(key, std::move(task)));
+}
+
+Task<void> KeyedTaskQueue::drain(std::string key, Task<void> first) {
+  std::optional<Task<void>> next(std::move(first));
+  while (next) {
+    try {
+      co_await std::move(*next);
+    } catch (...) {
+      // One failed task must not stall the ones queued behind it.
+    }
+    next.reset();
+    std::lock_guard lock(mutex_);
+    auto it = waiting_.find(key);
+    if (it->second.empty()) {
+      waiting_.erase(it);
+    } else {
+      next.emplace(std::move(it->second.front()));
+      it->second.pop_front();
+    }
+  }
+}
+
+}  // namespace halvion

@@ -1,0 +1,36 @@
+// Runs the tasks that share a key one after another, each to its end, in the order in which
+// they were queued; tasks under different keys run side by side. Terminal writes, resizes
+// and disconnects of one session go through one key, so typed text keeps its order even
+// though each is its own asynchronous command.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "base/async_runtime.h"
+
+namespace halvion {
+
+class KeyedTaskQueue {
+ public:
+  explicit KeyedTaskQueue(AsyncRuntime& runtime) : runtime_(runtime) {}
+  KeyedTaskQueue(const KeyedTaskQueue&) = delete;
+  KeyedTaskQueue& operator=(const KeyedTaskQueue&) = delete;
+
+  // Safe from any thread. `task` has not started yet (coroutines start when first awaited);
+  // it starts once every task queued earlier under `key` has finished. The runtime must be
+  // shut down before the queue ends.
+  void enqueue(const std::string& key, Task<void> task);
+
+ private:
+  Task<void> drain(std::string key, Task<void> first);
+
+  AsyncRuntime& runtime_;
+  std::mutex mutex_;
+  // A key is present while one of its tasks runs; the deque holds those still waiting.
+  std::unordered_map<std::string, std::deque<Task<void>>> waiting_;
+};
+
+}  // namespace halvion

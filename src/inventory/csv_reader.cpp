@@ -1,0 +1,109 @@
+#include "inventory/csv_reader.h"
+
+#include <utility>
+
+#include "base/unicode_text.h"
+
+namespace halvion {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+  if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+  Position where;
+  read_record(header_, where);
+}
+
+bool CsvReader::consume_line_break() {
+  if (pos_ >= text_.size()) return false;
+  if (text_[pos_] == '\n') {
+    ++pos_;
+  } else if (text_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  } else {
+    return false;
+  }
+  ++line_;
+  return true;
+}
+
+bool CsvReader::read_quoted_field(std::string& field) {
+  ++pos_;  // the opening quote
+  while (pos_ < text_.size()) {
+    const std::size_t stop = text_.find_first_of("\"\r\n", pos_);
+    if (stop == std::string_view::npos) {
+      field.append(text_.substr(pos_));
+      pos_ = text_.size();
+      return false;
+    }
+    field.append(text_.substr(pos_, stop - pos_));
+    pos_ = stop;
+    if (text_[pos_] == '"') {
+      if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+        field.push_back('"');
+        pos_ += 2;
+        continue;
+      }
+      ++pos_;  // the closing quote
+      return true;
+    }
+    // A line break inside the field is kept as written and counted as a line.
+    const std::size_t before = pos_;
+    consume_line_break();
+    field.append(text_.substr(before, pos_ - before));
+  }
+  return false;
+}
+
+bool CsvReader::read_record(CsvRecord& fields, Position& where) {
+  fields.clear();
+  while (consume_line_break()) {
+  }
+  if (pos_ >= text_.size()) return false;
+
+  where = Position{++records_read_, line_, pos_};
+  std::string field;
+  while (true) {
+    field.clear();
+    if (pos_ < text_.size() && text_[pos_] == '"' && !read_quoted_field(field)) {
+      where.unclosed_quote = true;
+    }
+    const std::size_t stop = text_.find_first_of(",\r\n", pos_);
+    const std::size_t end = stop == std::string_view::npos ? text_.size() : stop;
+    field.append(text_.substr(pos_, end - pos_));
+    pos_ = end;
+    fields.emplace_back(trim_unicode_whitespace(field));
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
+    consume_line_break();
+    return true;
+  }
+}
+
+std::optional<Result<CsvRecord>> CsvReader::next_record() {
+  CsvRecord fields;
+  Position where;
+  if (!read_record(fields, where)) return std::nullopt;
+  const std::string position = "CSV error: record " + std::to_string(where.record) +
+                               " (line: " + std::to_string(where.line) +
+                               ", byte: " + std::to_string(where.byte) + "): ";
+  if (where.unclosed_quote) {
+    return Result<CsvRecord>(
+        make_error(position + "quoted field is not closed before the end of the text"));
+  }
+  if (fields.size() != header_.size()) {
+    return Result<CsvRecord>(make_error(position + "found record with " +
+                                        std::to_string(fields.size()) +
+                                        " fields, but the previous record has " +
+                                        std::to_string(header_.size()) + " fields"));
+  }
+  return Result<CsvRecord>(std::move(fields));
+}
+
+}  // namespace halvion

@@ -1,0 +1,71 @@
+// A small CSV reader for the device lists the inventory imports: "," between fields, '"'
+// around a field that holds a comma, a quote or a line break, and a doubled '"' for a quote
+// inside such a field. The first record is the header and every later record must have as
+// many fields as the header. Every field is trimmed of surrounding Unicode white space.
+//
+// What it also accepts, because spreadsheets and editors write it: records ending in a line
+// feed, a carriage return and line feed, or a lone carriage return; a UTF-8 byte-order mark
+// at the very start (skipped); empty lines between records (skipped, and not counted as
+// records). A quote opens a quoted field only as the field's first character; elsewhere it
+// is an ordinary character, and so is anything after a closing quote up to the next comma.
+//
+// A quoted field still open at the end of the text has taken in everything after its
+// opening quote, so its record is refused rather than read as if it were whole.
+//
+// Positions in its error text: records are counted from 1 with the header as record 1, so
+// that a record's number is the row number a spreadsheet shows when no empty line comes
+// before it; lines are counted from 1 (line breaks inside quoted fields count); the byte is
+// the 0-based offset of the record's first byte in the text as given (a byte-order mark
+// included).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace halvion {
+
+using CsvRecord = std::vector<std::string>;
+
+class CsvReader {
+ public:
+  // `text` must outlive the reader.
+  explicit CsvReader(std::string_view text);
+
+  // The header record; empty when the text holds no record at all.
+  const CsvRecord& header() const { return header_; }
+
+  // The next data record, or nullopt at the end of the text. A record with another number of
+  // fields than the header gives the error "CSV error: record {r} (line: {l}, byte: {b}):
+  // found record with {x} fields, but the previous record has {y} fields"; reading goes on
+  // with the record after it. A record whose quoted field is never closed gives "CSV error:
+  // record {r} (line: {l}, byte: {b}): quoted field is not closed before the end of the text".
+  std::optional<Result<CsvRecord>> next_record();
+
+ private:
+  struct Position {
+    std::size_t record = 0;
+    std::size_t line = 0;
+    std::size_t byte = 0;
+    bool unclosed_quote = false;
+  };
+
+  // Reads one record at the current place; false at the end of the text.
+  bool read_record(CsvRecord& fields, Position& where);
+  // Consumes the line break at the current place, if there is one; true when it did.
+  bool consume_line_break();
+  // Reads a quoted field from its opening quote; false when the text ends inside it.
+  bool read_quoted_field(std::string& field);
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+  std::size_t records_read_ = 0;
+  CsvRecord header_;
+};
+
+}  // namespace halvion
