@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "store/inventory_database.h"
 #include "store/testing/sql_probe.h"
-#include "store/testing/temp_app_dir.h"
+#include "store/testing/inventory_database_test_fixture.h"
 
 namespace halvion {
 namespace {
@@ -17,17 +16,9 @@ using testing::rows;
 using testing::run;
 using testing::value;
 
-class InventorySchema : public ::testing::Test {
+class InventorySchema : public testing::InventoryDatabaseTest {
  protected:
-  void SetUp() override {
-    auto opened = open_inventory_database(dir_);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db_.emplace(std::move(opened).value());
-  }
-  Status execute(const char* sql) { return db_->execute_batch(sql); }
-
-  testing::TempAppDir dir_;
-  std::optional<SqliteConnection> db_;
+  Status execute(const char* sql) { return db().execute_batch(sql); }
 };
 
 constexpr char kInsertDevice[] =
@@ -35,8 +26,8 @@ constexpr char kInsertDevice[] =
     "status, device_group, credential_id) VALUES ";
 
 TEST_F(InventorySchema, DevicesTakeTheirDefaultsAndUniqueHostNames) {
-  run(*db_, std::string(kInsertDevice) + "('d1', 'R1', '10.0.0.1', 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g', NULL)");
-  EXPECT_EQ(value(*db_, "SELECT connection_protocol || ',' || connection_port || ',' || favorite || ',' || "
+  run(db(), std::string(kInsertDevice) + "('d1', 'R1', '10.0.0.1', 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g', NULL)");
+  EXPECT_EQ(value(db(), "SELECT connection_protocol || ',' || connection_port || ',' || favorite || ',' || "
                         "recent || ',[' || tags || '],' || bgp_value || ',' || bgp_status || ',' || isis_value || "
                         "',' || isis_status || ',' || cpu || ',' || memory FROM devices"),
             "ssh,22,0,0,[],-,not connected,-,not connected,-,-");
@@ -50,16 +41,16 @@ TEST_F(InventorySchema, DevicesTakeTheirDefaultsAndUniqueHostNames) {
 }
 
 TEST_F(InventorySchema, ForeignKeysAreEnforcedOnEveryConnection) {
-  run(*db_, "INSERT INTO credentials (id, label, auth_type, secret_ref, source) VALUES "
+  run(db(), "INSERT INTO credentials (id, label, auth_type, secret_ref, source) VALUES "
             "('lab', 'Lab', 'password', 'vault', 'user')");
   EXPECT_EQ(execute((std::string(kInsertDevice) +
                      "('d1', 'a', '10.0.0.1', 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g', 'missing')").c_str())
                 .error(),
             "FOREIGN KEY constraint failed");
-  run(*db_, std::string(kInsertDevice) + "('d1', 'a', '10.0.0.1', 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g', 'lab')");
+  run(db(), std::string(kInsertDevice) + "('d1', 'a', '10.0.0.1', 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g', 'lab')");
   EXPECT_EQ(execute("DELETE FROM credentials WHERE id = 'lab'").error(), "FOREIGN KEY constraint failed");
 
-  run(*db_, R"sql(
+  run(db(), R"sql(
     INSERT INTO work_sessions (id, session_type, reference, status) VALUES ('ws', 'Change', 'C-1', 'Active');
     INSERT INTO work_session_links (work_session_id, device_id, hostname, management_ip) VALUES ('ws', 'd1', 'a', 'ip');
     INSERT INTO troubleshooting_contexts (work_session_id) VALUES ('ws');
@@ -71,21 +62,21 @@ TEST_F(InventorySchema, ForeignKeysAreEnforcedOnEveryConnection) {
       VALUES ('h', 'ws', 'd1', 'a', 'ip', 'v', 'r', 'l', 't', 'ended');
     INSERT INTO session_history_commands (session_id, command_index, command, timestamp) VALUES ('h', 0, 'show', 't');
   )sql");
-  EXPECT_EQ(value(*db_, "SELECT investigation_status || '/' || (SELECT provisioning_status FROM provisioning_contexts) "
+  EXPECT_EQ(value(db(), "SELECT investigation_status || '/' || (SELECT provisioning_status FROM provisioning_contexts) "
                         "FROM troubleshooting_contexts"),
             "Open/Planned");
 
-  run(*db_, "DELETE FROM work_sessions WHERE id = 'ws'");
-  EXPECT_EQ(rows(*db_, "SELECT (SELECT COUNT(*) FROM work_session_links), (SELECT COUNT(*) FROM troubleshooting_contexts), "
+  run(db(), "DELETE FROM work_sessions WHERE id = 'ws'");
+  EXPECT_EQ(rows(db(), "SELECT (SELECT COUNT(*) FROM work_session_links), (SELECT COUNT(*) FROM troubleshooting_contexts), "
                        "(SELECT COUNT(*) FROM provisioning_contexts), (SELECT COUNT(*) FROM operational_evidence)"),
             (std::vector<std::string>{"0|0|0|0"}));
-  EXPECT_EQ(rows(*db_, "SELECT id, work_session_id FROM operational_timeline_events"),
+  EXPECT_EQ(rows(db(), "SELECT id, work_session_id FROM operational_timeline_events"),
             (std::vector<std::string>{"tl|NULL"}));
   // History rows name their Work Session without a foreign key.
-  EXPECT_EQ(value(*db_, "SELECT work_session_id FROM session_history_sessions"), "ws");
+  EXPECT_EQ(value(db(), "SELECT work_session_id FROM session_history_sessions"), "ws");
 
-  run(*db_, "DELETE FROM session_history_sessions WHERE id = 'h'");
-  EXPECT_EQ(value(*db_, "SELECT COUNT(*) FROM session_history_commands"), "0");
+  run(db(), "DELETE FROM session_history_sessions WHERE id = 'h'");
+  EXPECT_EQ(value(db(), "SELECT COUNT(*) FROM session_history_commands"), "0");
 }
 
 }  // namespace

@@ -4,28 +4,15 @@
 
 #include <string>
 
-#include "store/inventory_database.h"
 #include "store/testing/sql_probe.h"
-#include "store/testing/temp_app_dir.h"
+#include "store/testing/inventory_database_test_fixture.h"
 
 namespace halvion {
 namespace {
 
 using testing::run;
-using testing::TempAppDir;
 
-class Settings : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto opened = open_inventory_database(dir_);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    connection_.emplace(std::move(opened).value());
-  }
-  SqliteConnection& db() { return *connection_; }
-
-  TempAppDir dir_;
-  std::optional<SqliteConnection> connection_;
-};
+using Settings = testing::InventoryDatabaseTest;
 
 TEST_F(Settings, BackendUrlIsTheDefaultUntilOneIsStored) {
   EXPECT_EQ(read_cloud_backend_url(db()).value(), "https://cloud.halvion.example");
