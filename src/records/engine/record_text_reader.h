@@ -77,13 +77,14 @@ bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
   JsonTextInput& in = reader.in;
   std::uint64_t seen = 0;
+  std::size_t expected = 0;
   for (bool first = true;; first = false) {
     Result<bool> more = in.next_object_key(first);
     if (!more.ok()) return reader.fail(std::move(more).take_error());
     if (!*more) break;
     Result<std::string_view> key = in.read_string();
     if (!key.ok()) return reader.fail(std::move(key).take_error());
-    const int index = match_field(table, *key);
+    const int index = match_field(table, *key, expected);
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),
@@ -102,6 +103,7 @@ bool read_object_members(TextReader& reader, R& record) {
                 [&](const auto& field) { ok = read_kind(reader, record.*field.member); });
     if (!ok) return false;
     seen |= std::uint64_t{1} << index;
+    expected = static_cast<std::size_t>(index) + 1;
   }
   bool ok = true;
   for_each_field(table, [&](const auto& field, std::size_t index) {
