@@ -226,6 +226,15 @@ bool read_kind(TextReader& reader, T& out) {
   } else if constexpr (IsStdVector<T>::value) {
     return read_list(reader, out);
   } else {
+    if constexpr (std::is_same_v<T, std::string>) {
+      // The common case without building a token.
+      if (in.peek() == '"') {
+        Result<std::string_view> text = in.read_string();
+        if (!text.ok()) return reader.fail(std::move(text).take_error());
+        out.assign(text->data(), text->size());
+        return true;
+      }
+    }
     Result<JsonToken> token = in.read_token();
     if (!token.ok()) return reader.fail(std::move(token).take_error());
     const JsonToken& t = *token;
