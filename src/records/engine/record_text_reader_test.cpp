@@ -120,6 +120,10 @@ TEST(RecordFromText, AliasesDefaultsSyntaxAndNesting) {
        "duplicate field `installationLabel` at line 1 column 55"},
       {R"({"platform":"windows"})", "missing field `id` at line 1 column 22"},
   });
+  expect_text_failures<CloudBackendConfigRequest>({
+      {"[\n]", "invalid length 0, expected struct CloudBackendConfigRequest with 1 element at line 2 column 1"},
+      {R"(["a","b"])", "trailing characters at line 1 column 6"},
+  });
   expect_text_failures<CloudInstallationSecret>({
       // A nested record's message keeps the position it got inside.
       {R"({"installation":{"id":"i1","installationLabel":"l"}})",
