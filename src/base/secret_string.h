@@ -42,6 +42,8 @@ class SecretString {
 
   std::string_view view() const { return text_; }
   const char* data() const { return text_.data(); }
+  // For filling a buffer sized up front (a read into it leaves no copy behind).
+  char* data() { return text_.data(); }
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
 

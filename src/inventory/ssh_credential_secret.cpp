@@ -1,0 +1,29 @@
+#include "inventory/ssh_credential_secret.h"
+
+#include "base/unicode_text.h"
+
+namespace halvion {
+
+std::string ssh_credential_secret_target(std::string_view credential_id) {
+  std::string target(kSshCredentialSecretTargetPrefix);
+  target.append(credential_id);
+  return target;
+}
+
+Status check_ssh_login_to_store(std::string_view credential_id, std::string_view username,
+                                std::string_view password, std::uint16_t port) {
+  if (trim_unicode_whitespace(credential_id).empty() ||
+      credential_id == kAskAtConnectCredentialId) {
+    return make_error("Credential id cannot be stored securely.");
+  }
+  if (trim_unicode_whitespace(username).empty()) return make_error("SSH username is required.");
+  if (password.empty()) return make_error("SSH password is required.");
+  if (port == 0) return make_error("SSH port must be greater than zero.");
+  return ok_status();
+}
+
+std::string stored_ssh_username(std::string_view username) {
+  return std::string(trim_unicode_whitespace(username));
+}
+
+}  // namespace halvion
