@@ -73,8 +73,19 @@ void require(bool condition, const char* what) {
   }
 }
 
-bool has_position(const std::string& message) {
-  return message.find(" at line ") != std::string::npos;
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Ends in " at line {line} column {column}" (a message may quote input holding such words,
+// so only the end counts).
+bool has_position(std::string_view message) {
+  const std::size_t line = message.rfind(" at line ");
+  if (line == std::string_view::npos) return false;
+  std::string_view rest = message.substr(line + 9);
+  const std::size_t column = rest.find(" column ");
+  return column != std::string_view::npos && all_digits(rest.substr(0, column)) &&
+         all_digits(rest.substr(column + 8));
 }
 
 // NaN never equals itself; the writer turns it into null anyway, so compare what is written.

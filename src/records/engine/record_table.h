@@ -136,7 +136,7 @@ bool visit_field(const Table& table, std::size_t index, Fn&& fn) {
   return std::apply([&](const auto&... field) {
     std::size_t i = 0;
     bool found = false;
-    ((i++ == index ? (fn(field), found = true) : false) || ...);
+    (void)((i++ == index ? (fn(field), found = true) : false) || ...);
     return found;
   }, table.fields);
 }
@@ -147,7 +147,7 @@ int match_field(const Table& table, std::string_view key) {
   int result = -1;
   std::apply([&](const auto&... field) {
     int i = 0;
-    ((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
+    (void)((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
   }, table.fields);
   return result;
 }
