@@ -1,0 +1,68 @@
+// The one application state that lives longer than a command and is not in the database: the
+// open terminal sessions, the counter that numbers them, and the cloud authorization waiting
+// for the user's approval. Each part sits behind its own asynchronous mutex, so a task that
+// holds one never blocks the users of another; no command holds two at once. Nothing of it is
+// stored: every start begins with no sessions, the counter at 1 and no authorization.
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/error_code.hpp>
+#include <asio/experimental/concurrent_channel.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "base/async_mutex.h"
+
+namespace halvion {
+
+// What travels on a terminal session's command channel.
+struct TerminalWrite {
+  std::string data;
+};
+struct TerminalResize {
+  std::uint32_t cols = 0;
+  std::uint32_t rows = 0;
+};
+struct TerminalDisconnect {};
+using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisconnect>;
+
+// The channel from the write, resize and disconnect commands to the session's task.
+using TerminalCommandChannel =
+    asio::experimental::concurrent_channel<void(asio::error_code, TerminalCommand)>;
+
+enum class TerminalSessionState { connecting, connected, disconnecting };
+
+// One entry of the session registry. The sender is absent while the session connects.
+struct TerminalSessionSlot {
+  std::shared_ptr<TerminalCommandChannel> sender;
+  TerminalSessionState state = TerminalSessionState::connecting;
+};
+
+using TerminalSessionMap = std::unordered_map<std::string, TerminalSessionSlot>;
+
+// The cloud authorization request that waits for the user's approval.
+struct PendingCloudAuthorization {
+  std::string request_id;
+  std::string device_code;
+  std::uint64_t poll_interval_seconds = 2;
+};
+
+struct AppState {
+  explicit AppState(const asio::any_io_executor& executor)
+      : terminal_sessions(executor), next_session_number(executor, 1),
+        pending_authorization(executor) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // Built in this order: the registry, the counter, the pending authorization.
+  AsyncMutex<TerminalSessionMap> terminal_sessions;
+  AsyncMutex<std::uint64_t> next_session_number;
+  AsyncMutex<std::optional<PendingCloudAuthorization>> pending_authorization;
+};
+
+}  // namespace halvion

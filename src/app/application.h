@@ -1,0 +1,40 @@
+// The running back end without its window: the runtime, the one AppState, the dispatcher over
+// the command table, and the handle that commands receive. The window's shell and
+// halvion-invoke each build one and feed it the page's (or standard input's) commands.
+#pragma once
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/application_handle.h"
+#include "app/command_dispatcher.h"
+#include "app/command_row.h"
+#include "base/async_runtime.h"
+#include "base/event_sink.h"
+#include "platform/app_paths.h"
+
+namespace halvion {
+
+class Application {
+ public:
+  Application(CommandRows table, std::unique_ptr<AppPathResolver> paths, EventSink& events,
+              AsyncRuntime::Options runtime_options = {});
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  // Stops the runtime first: no task runs while the rest is taken down.
+  ~Application();
+
+  CommandDispatcher& dispatcher() { return dispatcher_; }
+  ApplicationHandle handle() const { return handle_; }
+  AppState& state() { return state_; }
+  AsyncRuntime& runtime() { return runtime_; }
+
+ private:
+  std::unique_ptr<AppPathResolver> paths_;
+  AsyncRuntime runtime_;
+  AppState state_;
+  ApplicationHandle handle_;
+  CommandDispatcher dispatcher_;
+};
+
+}  // namespace halvion

@@ -1,0 +1,32 @@
+// The handle of the running application that command handlers declare as `app`: where the
+// data folder is, where events towards the page go, the managed state, and the runtime on
+// which background work (a terminal session's task) is started. It is a small value: copy it
+// into a task that outlives its command. The application it points to outlives every task.
+#pragma once
+
+#include "app/app_state.h"
+#include "base/async_runtime.h"
+#include "base/event_sink.h"
+#include "platform/app_paths.h"
+
+namespace halvion {
+
+class ApplicationHandle {
+ public:
+  ApplicationHandle(const AppPathResolver& paths, EventSink& events, AppState& state,
+                    AsyncRuntime& runtime)
+      : paths_(&paths), events_(&events), state_(&state), runtime_(&runtime) {}
+
+  const AppPathResolver& paths() const { return *paths_; }
+  EventSink& events() const { return *events_; }
+  AppState& state() const { return *state_; }
+  AsyncRuntime& runtime() const { return *runtime_; }
+
+ private:
+  const AppPathResolver* paths_;
+  EventSink* events_;
+  AppState* state_;
+  AsyncRuntime* runtime_;
+};
+
+}  // namespace halvion

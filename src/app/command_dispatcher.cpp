@@ -1,0 +1,101 @@
+#include "app/command_dispatcher.h"
+
+#include <asio/post.hpp>
+
+#include <memory>
+
+#include "records/json/json_value_reader.h"
+
+namespace halvion {
+
+std::string command_not_found_error(std::string_view name) {
+  std::string text = "Command ";
+  text.append(name).append(" not found");
+  return text;
+}
+
+namespace command_row_detail {
+
+std::string unexpected_failure(std::string_view command) {
+  std::string text = "Command ";
+  text.append(command).append(" failed unexpectedly.");
+  return text;
+}
+
+}  // namespace command_row_detail
+
+CommandDispatcher::CommandDispatcher(CommandRows rows, ApplicationHandle app)
+    : rows_(std::move(rows)), app_(app), ordered_(app.runtime()),
+      sync_worker_(asio::make_strand(app.runtime().blocking_pool().get_executor())) {
+  by_name_.reserve(rows_.size());
+  // The first row of a name wins; the program table's test keeps names unique.
+  for (const CommandRow& row : rows_) by_name_.try_emplace(row.name, &row);
+}
+
+const CommandRow* CommandDispatcher::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+bool CommandDispatcher::dispatch_command(CommandRequest&& request) {
+  const CommandRow* row = find(request.name);
+  if (row == nullptr) return false;
+  if (row->kind == CommandKind::asynchronous) {
+    start_async(*row, std::move(request));
+    return true;
+  }
+  CommandRequest owned = std::move(request);
+  owned.responder.answer(row->run_sync(owned.arguments, app_));
+  return true;
+}
+
+void CommandDispatcher::submit(CommandRequest request) {
+  const CommandRow* row = find(request.name);
+  if (row == nullptr) {
+    request.responder.answer(make_error(command_not_found_error(request.name)));
+    return;
+  }
+  if (row->kind == CommandKind::asynchronous) {
+    start_async(*row, std::move(request));
+    return;
+  }
+  auto owned = std::make_shared<CommandRequest>(std::move(request));
+  asio::post(sync_worker_, [this, row, owned] {
+    owned->responder.answer(row->run_sync(owned->arguments, app_));
+  });
+}
+
+void CommandDispatcher::submit(std::string name, std::string_view arguments_json,
+                               Responder responder) {
+  Result<JsonValue> arguments = parse_json_value(arguments_json);
+  if (!arguments.ok()) {
+    if (find(name) == nullptr) {
+      responder.answer(make_error(command_not_found_error(name)));
+    } else {
+      responder.answer(std::move(arguments).take_error());
+    }
+    return;
+  }
+  submit(CommandRequest{std::move(name), std::move(arguments).value(), std::move(responder)});
+}
+
+void CommandDispatcher::start_async(const CommandRow& row, CommandRequest request) {
+  std::string queue;
+  if (!row.queue_key.empty() && std::holds_alternative<JsonValue>(request.arguments)) {
+    // Only the queue's name is looked at here; the task binds and checks every argument.
+    const JsonValue* value = find_argument(std::get<JsonValue>(request.arguments), row.queue_key);
+    if (value != nullptr && value->is_string()) queue = row.queue_key + ":" + value->as_string();
+  }
+  if (queue.empty()) {
+    app_.runtime().spawn(answer_when_done(&row, std::move(request)));
+  } else {
+    ordered_.enqueue(queue, answer_when_done(&row, std::move(request)));
+  }
+}
+
+Task<void> CommandDispatcher::answer_when_done(const CommandRow* row, CommandRequest request) {
+  CommandAnswer answer = co_await row->run_async(std::move(request.arguments), app_);
+  request.responder.answer(std::move(answer));
+}
+
+}  // namespace halvion

@@ -1,0 +1,59 @@
+// The dispatcher: matches a command name exactly (bytes, letter case, no trimming) against
+// the command table and runs the command by its row.
+//
+// Two entry points:
+// - dispatch_command(request): a synchronous command is bound, run and answered on the
+//   calling thread before it returns; an asynchronous one becomes a task on the runtime and
+//   the call returns at once. Returns false, without answering, for a name outside the table.
+// - submit(name, arguments, responder): for a shell, callable from any thread and never
+//   blocking. Synchronous commands run one at a time, in arrival order, on a worker of the
+//   blocking pool; asynchronous ones start as tasks at once; a name outside the table is
+//   answered "Command {name} not found".
+// Asynchronous commands whose row names a queue key (a terminal session's id) run one after
+// another per value of that argument, in the order the page sent them.
+#pragma once
+
+#include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/application_handle.h"
+#include "app/command_request.h"
+#include "app/command_row.h"
+#include "base/keyed_task_queue.h"
+
+namespace halvion {
+
+std::string command_not_found_error(std::string_view name);
+
+class CommandDispatcher {
+ public:
+  CommandDispatcher(CommandRows rows, ApplicationHandle app);
+  CommandDispatcher(const CommandDispatcher&) = delete;
+  CommandDispatcher& operator=(const CommandDispatcher&) = delete;
+
+  // Moves from `request` only when the name is a command.
+  bool dispatch_command(CommandRequest&& request);
+
+  void submit(CommandRequest request);
+  // The arguments as JSON text; text that does not read as JSON answers the reader's error.
+  void submit(std::string name, std::string_view arguments_json, Responder responder);
+
+  const CommandRow* find(std::string_view name) const;
+  const CommandRows& rows() const { return rows_; }
+
+ private:
+  void start_async(const CommandRow& row, CommandRequest request);
+  Task<void> answer_when_done(const CommandRow* row, CommandRequest request);
+
+  CommandRows rows_;
+  std::unordered_map<std::string_view, const CommandRow*> by_name_;
+  ApplicationHandle app_;
+  KeyedTaskQueue ordered_;
+  asio::strand<asio::thread_pool::executor_type> sync_worker_;
+};
+
+}  // namespace halvion

@@ -1,0 +1,286 @@
+#include "app/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <set>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/echo_command.h"
+#include "app/program_commands.h"
+#include "records/json/json_value_reader.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NoEvents final : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+// One answer, waited for from the test's thread.
+struct AnswerBox {
+  std::promise<CommandAnswer> promise;
+  std::future<CommandAnswer> future = promise.get_future();
+  Responder responder() {
+    return Responder([this](CommandAnswer a) { promise.set_value(std::move(a)); });
+  }
+  CommandAnswer get() {
+    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
+    return future.get();
+  }
+};
+
+JsonValue json(std::string_view text) {
+  auto value = parse_json_value(text);
+  EXPECT_TRUE(value.ok()) << value.error();
+  return std::move(value).value();
+}
+
+std::string shown(const CommandAnswer& answer) {
+  return answer.ok() ? "ok " + *answer : "err " + answer.error();
+}
+
+std::atomic<int> probe_runs{0};
+
+// Takes every parameter kind, in this binding order.
+Result<std::string> probe_kinds(std::string label, std::optional<std::string> note, bool favorite,
+                                std::uint16_t port, std::uint32_t cols, JsonValue payload,
+                                ApplicationHandle, AppState&) {
+  ++probe_runs;
+  return label + "|" + (note ? *note : "<none>") + "|" + (favorite ? "true" : "false") + "|" +
+         std::to_string(port) + "|" + std::to_string(cols) + "|" +
+         (payload.is_null() ? "null" : "value");
+}
+
+Status reply_nothing() { return ok_status(); }
+Result<std::uint64_t> reply_count_zero() { return std::uint64_t{0}; }
+Result<std::string> reply_text() { return std::string("a \"quoted\"\nline\x1b"); }
+Status reply_failure() { return make_error("Session History not found."); }
+
+Task<Result<std::string>> next_session_id(AppState& state) {
+  auto counter = co_await state.next_session_number.lock();
+  co_return "session-" + std::to_string((*counter)++);
+}
+
+Task<Status> slow_async(std::string, ApplicationHandle app) {
+  asio::steady_timer timer(app.runtime().executor(), 300ms);
+  co_await timer.async_wait(asio::use_awaitable);
+  co_return ok_status();
+}
+
+// Writes to fake sessions: each write waits a varying time before it lands, so without the
+// per-session queue later writes would overtake earlier ones.
+std::mutex landed_mutex;
+std::map<std::string, std::string> landed;
+
+Task<Status> fake_write(std::string session_id, std::string data, ApplicationHandle app) {
+  asio::steady_timer timer(app.runtime().executor(),
+                           std::chrono::milliseconds((data.back() * 7) % 5));
+  co_await timer.async_wait(asio::use_awaitable);
+  std::lock_guard lock(landed_mutex);
+  landed[session_id] += data;
+  co_return ok_status();
+}
+
+CommandRows test_rows() {
+  CommandRows rows = echo_command_rows();
+  rows.push_back(sync_command("probe_kinds", probe_kinds, arg<std::string>("label"),
+                              arg<std::optional<std::string>>("note"), arg<bool>("favorite"),
+                              arg<std::uint16_t>("port"), arg<std::uint32_t>("cols"),
+                              arg<JsonValue>("payload"), app_param, state_param));
+  rows.push_back(sync_command("reply_nothing", reply_nothing));
+  rows.push_back(sync_command("reply_count", reply_count_zero));
+  rows.push_back(sync_command("reply_text", reply_text));
+  rows.push_back(sync_command("reply_failure", reply_failure));
+  rows.push_back(async_command("next_session_id", next_session_id, state_param));
+  rows.push_back(async_command("slow_async", slow_async, arg<std::string>("sessionId"), app_param));
+  rows.push_back(async_command("fake_write", fake_write, arg<std::string>("sessionId"),
+                               arg<std::string>("data"), app_param)
+                     .queued_by("sessionId"));
+  return rows;
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  CommandAnswer call(std::string name, std::string_view args) {
+    AnswerBox box;
+    CommandRequest request{std::move(name), json(args), box.responder()};
+    EXPECT_TRUE(app_.dispatcher().dispatch_command(std::move(request)));
+    return box.get();
+  }
+
+  NoEvents events_;
+  Application app_{test_rows(), std::make_unique<XdgAppPathResolver>(), events_};
+};
+
+TEST_F(DispatcherTest, BindsEveryParameterKindInTableOrder) {
+  const std::string all =
+      R"("label":"r1","favorite":true,"port":22,"cols":80,"payload":{"a":1})";
+  struct Case {
+    std::string args;
+    std::string answer;
+  };
+  const std::string prefix = "err invalid args ";
+  const std::vector<Case> cases = {
+      {"{" + all + "}", R"(ok "r1|<none>|true|22|80|value")"},
+      {"{}", prefix + "`label` for command `probe_kinds`: command probe_kinds missing required key label"},
+      {R"({"label":null})", prefix + "`label` for command `probe_kinds`: invalid type: null, expected a string"},
+      {R"({"label":5})", prefix + "`label` for command `probe_kinds`: invalid type: integer `5`, expected a string"},
+      // Texts pass untrimmed; optional texts are none when null or left out.
+      {R"({"label":"  r1 ","note":null,"favorite":false,"port":0,"cols":0,"payload":null})",
+       R"(ok "  r1 |<none>|false|0|0|null")"},
+      {R"({"label":"r1","note":"n","favorite":true,"port":65535,"cols":4294967295,"payload":[]})",
+       R"(ok "r1|n|true|65535|4294967295|value")"},
+      {R"({"label":"r1","note":7})", prefix + "`note` for command `probe_kinds`: invalid type: integer `7`, expected a string"},
+      {R"({"label":"r1","favorite":1})", prefix + "`favorite` for command `probe_kinds`: invalid type: integer `1`, expected a boolean"},
+      {R"({"label":"r1","favorite":true,"port":65536})", prefix + "`port` for command `probe_kinds`: invalid value: integer `65536`, expected u16"},
+      {R"({"label":"r1","favorite":true,"port":-1})", prefix + "`port` for command `probe_kinds`: invalid value: integer `-1`, expected u16"},
+      {R"({"label":"r1","favorite":true,"port":22.5})", prefix + "`port` for command `probe_kinds`: invalid type: floating point `22.5`, expected u16"},
+      {R"({"label":"r1","favorite":true,"port":"22"})", prefix + "`port` for command `probe_kinds`: invalid type: string \"22\", expected u16"},
+      {R"({"label":"r1","favorite":true,"port":1,"cols":4294967296})", prefix + "`cols` for command `probe_kinds`: invalid value: integer `4294967296`, expected u32"},
+      {R"({"label":"r1","favorite":true,"port":1,"cols":1})", prefix + "`payload` for command `probe_kinds`: command probe_kinds missing required key payload"},
+      // Two bad arguments: only the first in binding order is reported.
+      {R"({"port":-1,"label":5})", prefix + "`label` for command `probe_kinds`: invalid type: integer `5`, expected a string"},
+      // Page values under the injected keys, and keys no parameter names, change nothing.
+      {"{" + all + R"(,"app":5,"state":"x","Label":"other","extra":[1]})", R"(ok "r1|<none>|true|22|80|value")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(call("probe_kinds", c.args)), c.answer) << c.args;
+}
+
+TEST_F(DispatcherTest, ABindingFailureNeverRunsTheHandler) {
+  const int before = probe_runs.load();
+  EXPECT_FALSE(call("probe_kinds", R"({"label":"r1","favorite":true,"port":70000,"cols":1,"payload":1})").ok());
+  EXPECT_EQ(probe_runs.load(), before);
+}
+
+TEST_F(DispatcherTest, BytesPayloadFailsAtTheFirstArgument) {
+  AnswerBox box;
+  CommandRequest request{"probe_kinds", RawBytesPayload{{'{', '}'}}, box.responder()};
+  ASSERT_TRUE(app_.dispatcher().dispatch_command(std::move(request)));
+  EXPECT_EQ(shown(box.get()),
+            "err invalid args `label` for command `probe_kinds`: command probe_kinds expected a "
+            "value for key label but the IPC call used a bytes payload");
+}
+
+TEST_F(DispatcherTest, NamesMatchExactly) {
+  for (std::string name : {"Echo_from_backend", "echo_from_backend ", " echo_from_backend",
+                           "echo_from_backen", "ECHO_FROM_BACKEND", ""}) {
+    AnswerBox box;
+    CommandRequest request{name, json("{}"), box.responder()};
+    EXPECT_FALSE(app_.dispatcher().dispatch_command(std::move(request))) << name;
+    EXPECT_FALSE(request.responder.answered()) << "an unknown name must be left to the shell";
+
+    AnswerBox submitted;
+    app_.dispatcher().submit(name, R"({"message":"x"})", submitted.responder());
+    EXPECT_EQ(shown(submitted.get()), "err Command " + name + " not found");
+  }
+}
+
+TEST_F(DispatcherTest, ReplyForms) {
+  EXPECT_EQ(shown(call("reply_nothing", "{}")), "ok null");
+  EXPECT_EQ(shown(call("reply_count", "{}")), "ok 0");
+  EXPECT_EQ(shown(call("reply_text", "{}")), R"(ok "a \"quoted\"\nline\u001b")");
+  EXPECT_EQ(shown(call("reply_failure", "{}")), "err Session History not found.");
+}
+
+TEST_F(DispatcherTest, EchoAnswersThePrefixAndTheMessageUnchanged) {
+  EXPECT_EQ(std::string_view(kEchoPrefix).size(), 14u);
+  EXPECT_EQ(shown(call("echo_from_backend", R"({"message":"  show ip route "})")),
+            R"(ok "Servidor leu:   show ip route ")");
+  EXPECT_EQ(shown(call("echo_from_backend", R"({"message":""})")), R"(ok "Servidor leu: ")");
+  EXPECT_EQ(shown(call("echo_from_backend", R"({"message":"olá \"x\""})")),
+            R"(ok "Servidor leu: olá \"x\"")");
+  EXPECT_EQ(shown(call("echo_from_backend", R"({"message":5})")),
+            "err invalid args `message` for command `echo_from_backend`: invalid type: integer "
+            "`5`, expected a string");
+}
+
+TEST_F(DispatcherTest, AsynchronousCommandsReturnAtOnceAndAnswerFromTheirTask) {
+  AnswerBox box;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(app_.dispatcher().dispatch_command(
+      CommandRequest{"slow_async", json(R"({"sessionId":"s"})"), box.responder()}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+  EXPECT_EQ(box.future.wait_for(0ms), std::future_status::timeout);
+  EXPECT_EQ(shown(box.get()), "ok null");
+  // Binding happens inside the task, with the same texts.
+  EXPECT_EQ(shown(call("slow_async", "{}")),
+            "err invalid args `sessionId` for command `slow_async`: command slow_async missing "
+            "required key sessionId");
+}
+
+TEST_F(DispatcherTest, StateIsTheOneRegisteredAppState) {
+  EXPECT_EQ(shown(call("next_session_id", "{}")), R"(ok "session-1")");
+  EXPECT_EQ(shown(call("next_session_id", R"({"state":{"next":9}})")), R"(ok "session-2")");
+}
+
+TEST_F(DispatcherTest, WritesToOneSessionLandInTheOrderSent) {
+  constexpr int kWrites = 200;
+  std::vector<std::unique_ptr<AnswerBox>> boxes;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < kWrites; ++i) {
+    const std::string session = i % 2 ? "session-1" : "session-2";
+    const std::string data(1, static_cast<char>('a' + i % 26));
+    expected[session] += data;
+    boxes.push_back(std::make_unique<AnswerBox>());
+    app_.dispatcher().submit("fake_write",
+                             R"({"sessionId":")" + session + R"(","data":")" + data + R"("})",
+                             boxes.back()->responder());
+  }
+  for (auto& box : boxes) EXPECT_EQ(shown(box->get()), "ok null");
+  std::lock_guard lock(landed_mutex);
+  EXPECT_EQ(landed, expected);
+}
+
+TEST_F(DispatcherTest, SubmitRunsSynchronousCommandsOffTheCallingThreadInOrder) {
+  std::vector<std::unique_ptr<AnswerBox>> boxes;
+  for (int i = 0; i < 20; ++i) {
+    boxes.push_back(std::make_unique<AnswerBox>());
+    app_.dispatcher().submit("echo_from_backend", R"({"message":")" + std::to_string(i) + R"("})",
+                             boxes.back()->responder());
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(shown(boxes[i]->get()), "ok \"Servidor leu: " + std::to_string(i) + "\"");
+  }
+  AnswerBox malformed;
+  app_.dispatcher().submit("echo_from_backend", R"({"message":)", malformed.responder());
+  EXPECT_FALSE(malformed.get().ok());
+}
+
+TEST(Responder, AnswersExactlyOnce) {
+  std::vector<std::string> answers;
+  {
+    Responder responder([&](CommandAnswer a) { answers.push_back(shown(a)); });
+    responder.answer(std::string("1"));
+    responder.answer(std::string("2"));
+  }
+  { Responder dropped([&](CommandAnswer a) { answers.push_back(shown(a)); }); }
+  EXPECT_EQ(answers, (std::vector<std::string>{"ok 1", std::string("err ") + kUnansweredCommandError}));
+}
+
+TEST(ProgramCommandTable, NamesAreUniqueAndWithinTheKnownLengths) {
+  std::set<std::string> names;
+  for (const CommandRow& row : program_command_table()) {
+    EXPECT_TRUE(names.insert(row.name).second) << "twice: " << row.name;
+    EXPECT_GE(row.name.size(), 9u) << row.name;
+    EXPECT_LE(row.name.size(), 39u) << row.name;
+    EXPECT_EQ(row.kind == CommandKind::synchronous, static_cast<bool>(row.run_sync)) << row.name;
+    EXPECT_EQ(row.kind == CommandKind::asynchronous, static_cast<bool>(row.run_async)) << row.name;
+  }
+  EXPECT_TRUE(names.count("echo_from_backend"));
+}
+
+}  // namespace
+}  // namespace halvion

@@ -1,0 +1,23 @@
+#include "app/program_commands.h"
+
+#include <iterator>
+
+#include "app/echo_command.h"
+
+namespace halvion {
+namespace {
+
+void append_rows(CommandRows& table, CommandRows rows) {
+  table.insert(table.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+}
+
+}  // namespace
+
+CommandRows program_command_table() {
+  CommandRows table;
+  append_rows(table, echo_command_rows());
+  return table;
+}
+
+}  // namespace halvion

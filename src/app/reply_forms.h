@@ -1,0 +1,54 @@
+// How a handler's success value goes to the page, by the kind of reply:
+//   nothing   "null"
+//   count     the unsigned count in decimal digits
+//   text      one JSON string literal
+//   record    the record's compact form
+//   list      "[" compact records separated by "," "]"; "[]" when empty
+// A failure goes as the handler's error text, unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/command_request.h"
+#include "base/result.h"
+#include "records/json/json_writer.h"
+
+namespace halvion {
+
+enum class ReplyKind { nothing, count, text, record, list };
+
+template <typename Value>
+struct ReplyForm;
+
+template <>
+struct ReplyForm<Status> {
+  static constexpr ReplyKind kind = ReplyKind::nothing;
+  static CommandAnswer write(Status status) {
+    if (!status.ok()) return std::move(status).take_error();
+    return std::string("null");
+  }
+};
+
+template <>
+struct ReplyForm<Result<std::uint64_t>> {
+  static constexpr ReplyKind kind = ReplyKind::count;
+  static CommandAnswer write(Result<std::uint64_t> count) {
+    if (!count.ok()) return std::move(count).take_error();
+    return std::to_string(*count);
+  }
+};
+
+template <>
+struct ReplyForm<Result<std::string>> {
+  static constexpr ReplyKind kind = ReplyKind::text;
+  static CommandAnswer write(Result<std::string> text) {
+    if (!text.ok()) return std::move(text).take_error();
+    std::string out = make_json_buffer();
+    append_json_string(out, *text);
+    return out;
+  }
+};
+
+}  // namespace halvion

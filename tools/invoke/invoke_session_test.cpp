@@ -1,0 +1,113 @@
+#include "invoke_session.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/echo_command.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The real program, fed a file on standard input, in a data folder of its own.
+std::string run_invoke_binary(const std::string& input) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("halvion-invoke-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto input_file = dir / "requests.jsonl";
+  std::ofstream(input_file) << input;
+  const std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
+                              HALVION_INVOKE_BINARY + "' < '" + input_file.string() + "'";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+  EXPECT_EQ(::pclose(pipe), 0) << "exit status";
+  std::filesystem::remove_all(dir);
+  return output;
+}
+
+TEST(HalvionInvoke, AnswersEveryLineOfTheRealProgram) {
+  const std::string input =
+      "{\"id\": 1, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"show version\"}}\n"
+      "{\"id\": 2, \"cmd\": \"Echo_from_backend\", \"args\": {}}\n"
+      "this is not json\n"
+      "\n"
+      "[1, 2]\r\n"
+      "{\"cmd\": \"echo_from_backend\"}\n"
+      "{\"id\": 3, \"cmd\": \"echo_from_backend\"}\n"
+      "{\"id\": \"x\", \"cmd\": \"echo_from_backend\", \"args\": {\"message\": 5}}\n"
+      "{\"id\": 4, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"\\\"q\\\"\"}}";
+  const std::vector<std::string> expected = sorted_lines(
+      "{\"id\": 1, \"ok\": \"Servidor leu: show version\"}\n"
+      "{\"id\": 2, \"err\": \"Command Echo_from_backend not found\"}\n"
+      "{\"id\": null, \"err\": \"expected ident at line 1 column 2\"}\n"
+      "{\"id\": null, \"err\": \"a request line must be a JSON object\"}\n"
+      "{\"id\": null, \"err\": \"the request has no \\\"id\\\"\"}\n"
+      "{\"id\": 3, \"err\": \"invalid args `message` for command `echo_from_backend`: command "
+      "echo_from_backend missing required key message\"}\n"
+      "{\"id\": \"x\", \"err\": \"invalid args `message` for command `echo_from_backend`: "
+      "invalid type: integer `5`, expected a string\"}\n"
+      "{\"id\": 4, \"ok\": \"Servidor leu: \\\"q\\\"\"}\n");
+  EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
+}
+
+Task<Result<std::string>> slow_answer(std::string message, ApplicationHandle app) {
+  asio::steady_timer timer(app.runtime().executor(), 300ms);
+  co_await timer.async_wait(asio::use_awaitable);
+  app.events().emit("ssh-output", R"({"sessionId":"session-1","data":")" + message + R"("})");
+  co_return "late " + message;
+}
+
+class NoEvents final : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+TEST(InvokeSession, EndOfInputWaitsForTheSlowAnswerAndEventsAreLines) {
+  std::ostringstream out;
+  LineWriter writer(out);
+  LineEventSink events(writer);
+  CommandRows rows = echo_command_rows();
+  rows.push_back(async_command("slow_answer", slow_answer, arg<std::string>("message"), app_param));
+  Application application(std::move(rows), std::make_unique<XdgAppPathResolver>(), events);
+  InvokeSession session(application.dispatcher(), writer);
+
+  std::istringstream in(
+      "{\"id\": 7, \"cmd\": \"slow_answer\", \"args\": {\"message\": \"m\"}}\n"
+      "{\"id\": 8, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"quick\"}}\n");
+  const auto start = std::chrono::steady_clock::now();
+  session.run(in);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+  EXPECT_EQ(out.str(),
+            "{\"id\": 8, \"ok\": \"Servidor leu: quick\"}\n"
+            "{\"event\": \"ssh-output\", \"payload\": {\"sessionId\":\"session-1\",\"data\":\"m\"}}\n"
+            "{\"id\": 7, \"ok\": \"late m\"}\n");
+}
+
+}  // namespace
+}  // namespace halvion
