@@ -302,3 +302,24 @@ describe('the program process', { skip }, () => {
     assert.equal(errors, 'halvion: unknown option --bogus (the only option is --automation)\n');
   });
 });
+
+describe('page storage', { skip }, () => {
+  test('local storage outlives a restart of the program', async () => {
+    const scratch = await mkdtemp(path.join(os.tmpdir(), 'halvion-storage-'));
+    const driver = await startDriver({ ...process.env, XDG_DATA_HOME: scratch });
+    let session;
+    try {
+      session = await openWindow(driver, program);
+      assert.equal(await session.executeScript(
+        "const before = localStorage.getItem('halvion.contextPanelCollapsed');" +
+        "localStorage.setItem('halvion.contextPanelCollapsed', 'true'); return before;"), null);
+      await closeWindow(session);
+      session = await openWindow(driver, program);
+      assert.equal(await session.executeScript("return localStorage.getItem('halvion.contextPanelCollapsed');"), 'true');
+    } finally {
+      await closeWindow(session);
+      await driver.stop();
+      await rm(scratch, { recursive: true, force: true });
+    }
+  });
+});
