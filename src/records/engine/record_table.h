@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
+
 namespace halvion {
 
 // How a field is met on input.
@@ -49,12 +51,28 @@ struct FieldSpec {
   Member Record::*member;
   Presence presence;
   DefaultStorage<Member> default_value{};
+  // A test of the value beyond its kind, run on both reading roads right after the value was
+  // read; its error text becomes the reading error (with the position of the value's last
+  // byte in text). nullptr when the field has none.
+  Status (*check)(const Member&) = nullptr;
 
   // A second key accepted on input for the same field (output always uses `key`).
   constexpr FieldSpec with_alias(std::string_view second_key) const {
     FieldSpec copy = *this;
     copy.alias = second_key;
     return copy;
+  }
+
+  // A value the field refuses although it is of the right kind (see `check`).
+  constexpr FieldSpec with_check(Status (*test)(const Member&)) const {
+    FieldSpec copy = *this;
+    copy.check = test;
+    return copy;
+  }
+
+  Status check_value(const Member& value) const {
+    if (check == nullptr) return ok_status();
+    return check(value);
   }
 
   bool matches(std::string_view name) const {

@@ -72,6 +72,15 @@ inline bool fail_wrong_kind(TextReader& reader, const JsonToken& token, std::str
   return reader.fail(reader.in.error_at_last(invalid_type_message(token, expected)));
 }
 
+// A field's value by its kind, then the field's own test of the value, named at its last byte.
+template <typename Field, typename Member>
+bool read_field(TextReader& reader, const Field& field, Member& out) {
+  if (!read_kind(reader, out)) return false;
+  Status checked = field.check_value(out);
+  if (!checked.ok()) return reader.fail(reader.in.error_at_last(checked.error()));
+  return true;
+}
+
 template <DescribedRecord R>
 bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
@@ -99,7 +108,7 @@ bool read_object_members(TextReader& reader, R& record) {
     }
     bool ok = true;
     visit_field(table, static_cast<std::size_t>(index),
-                [&](const auto& field) { ok = read_kind(reader, record.*field.member); });
+                [&](const auto& field) { ok = read_field(reader, field, record.*field.member); });
     if (!ok) return false;
     seen |= std::uint64_t{1} << index;
   }
@@ -131,7 +140,7 @@ bool read_array_elements(TextReader& reader, R& record) {
       ended = !*more;
     }
     if (!ended) {
-      ok = read_kind(reader, record.*field.member);
+      ok = read_field(reader, field, record.*field.member);
     } else if (field.presence == Presence::kDefaulted) {
       record.*field.member = field.default_member();
     } else {
