@@ -4,10 +4,13 @@
 // into a task that outlives its command. The application it points to outlives every task.
 #pragma once
 
+#include <string_view>
+
 #include "app/app_state.h"
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
 #include "platform/app_paths.h"
+#include "records/engine/record.h"
 
 namespace halvion {
 
@@ -28,5 +31,13 @@ class ApplicationHandle {
   AppState* state_;
   AsyncRuntime* runtime_;
 };
+
+// Sends the event `name` with `payload` (a described record, such as a terminal output or
+// message event) as its compact JSON to the page.
+template <typename Payload>
+void emit_terminal_event(const ApplicationHandle& app, std::string_view name,
+                         const Payload& payload) {
+  app.events().emit(name, record_to_compact_json(payload));
+}
 
 }  // namespace halvion
