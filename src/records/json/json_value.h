@@ -33,23 +33,28 @@ class JsonObject {
   using const_iterator = std::vector<JsonMember>::const_iterator;
   using iterator = std::vector<JsonMember>::iterator;
 
-  JsonObject() = default;
+  JsonObject();
+  ~JsonObject();
+  JsonObject(const JsonObject&);
+  JsonObject(JsonObject&&) noexcept;
+  JsonObject& operator=(const JsonObject&);
+  JsonObject& operator=(JsonObject&&) noexcept;
 
   // Inserts or replaces the value under `key`.
   void set(std::string key, JsonValue value);
   // The value under `key`, or nullptr.
   const JsonValue* find(std::string_view key) const;
   JsonValue* find(std::string_view key);
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  bool contains(std::string_view key) const;
   // Removes `key`; returns whether it was there.
   bool erase(std::string_view key);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
-  iterator begin() { return members_.begin(); }
-  iterator end() { return members_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
 
   // Builds an object from members in any order; of repeated keys the later one wins
   // (as for repeated set()). Sorting once keeps a large object from costing n^2.
@@ -127,5 +132,20 @@ struct JsonMember {
     return a.key == b.key && a.value == b.value;
   }
 };
+
+// Defined here, where JsonMember is complete.
+inline JsonObject::JsonObject() = default;
+inline JsonObject::~JsonObject() = default;
+inline JsonObject::JsonObject(const JsonObject&) = default;
+inline JsonObject::JsonObject(JsonObject&&) noexcept = default;
+inline JsonObject& JsonObject::operator=(const JsonObject&) = default;
+inline JsonObject& JsonObject::operator=(JsonObject&&) noexcept = default;
+inline bool JsonObject::contains(std::string_view key) const { return find(key) != nullptr; }
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline JsonObject::const_iterator JsonObject::begin() const { return members_.begin(); }
+inline JsonObject::const_iterator JsonObject::end() const { return members_.end(); }
+inline JsonObject::iterator JsonObject::begin() { return members_.begin(); }
+inline JsonObject::iterator JsonObject::end() { return members_.end(); }
 
 }  // namespace halvion

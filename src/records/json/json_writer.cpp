@@ -15,13 +15,13 @@ constexpr auto kEscapeTable = [] {
     char letter[256] = {};
   } t;
   for (int c = 0; c < 0x20; ++c) t.letter[c] = 'u';
-  t.letter['\b'] = 'b';
-  t.letter['\t'] = 't';
-  t.letter['\n'] = 'n';
-  t.letter['\f'] = 'f';
-  t.letter['\r'] = 'r';
-  t.letter['"'] = '"';
-  t.letter['\\'] = '\\';
+  t.letter[static_cast<unsigned char>('\b')] = 'b';
+  t.letter[static_cast<unsigned char>('\t')] = 't';
+  t.letter[static_cast<unsigned char>('\n')] = 'n';
+  t.letter[static_cast<unsigned char>('\f')] = 'f';
+  t.letter[static_cast<unsigned char>('\r')] = 'r';
+  t.letter[static_cast<unsigned char>('"')] = '"';
+  t.letter[static_cast<unsigned char>('\\')] = '\\';
   return t;
 }();
 

@@ -1,0 +1,92 @@
+// @ts-check
+// The page's only way to the back end: `invoke` runs a named command, `listen` receives the
+// events the back end pushes (`ssh-output`, `ssh-status`, `ssh-error`).
+//
+// The window's shell answers `invoke` through the WebKit script message handler "ipc": the
+// message is `{cmd, args}` with the arguments as JSON text, the reply is the command's answer as
+// JSON text, and a failed command rejects with an Error whose message is the command's error
+// text. Events arrive in batches: the shell calls the delivery function below with one JSON text
+// holding `[[eventName, payload], ...]` in the order the back end emitted them.
+
+/**
+ * @typedef {{ event: string, payload: unknown }} BackendEvent
+ * @typedef {(event: BackendEvent) => void} EventHandler
+ */
+
+/** @returns {{ postMessage(message: unknown): Promise<unknown> } | undefined} */
+function ipcHandler() {
+  // @ts-ignore: provided by the web view, absent in a plain browser
+  return globalThis.webkit?.messageHandlers?.ipc;
+}
+
+/**
+ * Runs the back-end command `command` with the record `args` (camelCase keys).
+ * Resolves with the command's JSON answer; rejects with the command's error text (a string).
+ * @param {string} command
+ * @param {Record<string, unknown>} [args]
+ * @returns {Promise<any>}
+ */
+export async function invoke(command, args = {}) {
+  const ipc = ipcHandler();
+  if (!ipc) {
+    throw 'The back end is not reachable from this page.';
+  }
+  let answer;
+  try {
+    answer = await ipc.postMessage({ cmd: String(command), args: JSON.stringify(args ?? {}) });
+  } catch (error) {
+    throw error instanceof Error ? error.message : String(error);
+  }
+  return JSON.parse(String(answer));
+}
+
+/** @type {Map<string, Set<{ handler: EventHandler }>>} */
+const listeners = new Map();
+
+/**
+ * Calls `handler` with `{event, payload}` for every event named `event` from now on.
+ * Resolves with a function that removes this listener again (calling it twice is harmless).
+ * @param {string} event
+ * @param {EventHandler} handler
+ * @returns {Promise<() => void>}
+ */
+export async function listen(event, handler) {
+  if (typeof handler !== 'function') {
+    throw 'An event listener needs a handler function.';
+  }
+  const entry = { handler };
+  let set = listeners.get(event);
+  if (!set) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  set.add(entry);
+  return () => {
+    set.delete(entry);
+  };
+}
+
+/** @param {string} batchText */
+function deliverEvents(batchText) {
+  /** @type {Array<[string, unknown]>} */
+  const batch = JSON.parse(batchText);
+  for (const [event, payload] of batch) {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) continue;
+    // A handler may add or remove listeners; this event goes to those present when it arrived.
+    for (const { handler } of [...set]) {
+      try {
+        handler({ event, payload });
+      } catch (error) {
+        console.error(`Listener of ${event} failed:`, error);
+      }
+    }
+  }
+}
+
+Object.defineProperty(globalThis, '__halvionDeliverEvents', {
+  value: deliverEvents,
+  writable: false,
+  configurable: false,
+  enumerable: false,
+});

@@ -1,0 +1,27 @@
+// The content-security policy the shell sends with every page file it serves. The page may
+// run only its own script, load only its own styles, fonts and images (plus data: images),
+// and reach the back end only through the shell's command bridge.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace halvion {
+
+struct CspDirective {
+  std::string_view name;
+  std::string_view sources;
+};
+
+// The policy of the program as shipped.
+std::span<const CspDirective> production_content_security_policy();
+
+// The same, with the development server on 127.0.0.1:5173 (HTTP and WebSocket) allowed to be
+// connected to.
+std::span<const CspDirective> development_content_security_policy();
+
+// The value of the Content-Security-Policy header: "name sources; name sources; ...".
+std::string content_security_policy_header(std::span<const CspDirective> policy);
+
+}  // namespace halvion

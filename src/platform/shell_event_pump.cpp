@@ -1,0 +1,72 @@
+#include "platform/shell_event_pump.h"
+
+#include "platform/shell_gobject.h"
+
+namespace halvion {
+namespace {
+
+// The page's bridge defines this function; it parses the batch and calls the listeners.
+constexpr const char* kDeliverScript = "__halvionDeliverEvents(batch);";
+
+using WeakPump = std::weak_ptr<EventPump>;
+
+void free_weak_pump(gpointer data) { delete static_cast<WeakPump*>(data); }
+
+}  // namespace
+
+std::shared_ptr<EventPump> EventPump::create() {
+  return std::shared_ptr<EventPump>(new EventPump());
+}
+
+// The queue wakes the pump from the emitting thread; the pump hops to the window's thread.
+EventPump::EventPump() : queue_([this] { schedule(); }) {}
+
+void EventPump::attach(WebKitWebView* view) {
+  view_ = view;
+  flush();
+}
+
+void EventPump::detach() { view_ = nullptr; }
+
+void EventPump::schedule() {
+  if (scheduled_.exchange(true)) return;
+  g_idle_add_full(G_PRIORITY_DEFAULT, &EventPump::on_idle, new WeakPump(weak_from_this()),
+                  free_weak_pump);
+}
+
+gboolean EventPump::on_idle(gpointer data) {
+  if (auto pump = static_cast<WeakPump*>(data)->lock()) {
+    pump->scheduled_ = false;
+    pump->flush();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void EventPump::flush() {
+  if (in_flight_ || !view_) return;
+  auto batch = queue_.take_batch(kBatchBytes);
+  if (!batch) return;
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->c_str()));
+  in_flight_ = true;
+  webkit_web_view_call_async_javascript_function(
+      view_, kDeliverScript, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+      &EventPump::on_delivered, new WeakPump(weak_from_this()));
+}
+
+void EventPump::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<WeakPump> weak(static_cast<WeakPump*>(data));
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(view), result, &error));
+  // A page without the bridge loaded (still starting, or reloading) has no listener either:
+  // its events are dropped, as events with no listener are.
+  GErrorPtr owned(error);
+  auto pump = weak->lock();
+  if (!pump) return;
+  pump->in_flight_ = false;
+  pump->flush();
+}
+
+}  // namespace halvion

@@ -1,0 +1,77 @@
+#include "platform/shell_event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace halvion {
+namespace {
+
+TEST(EventQueue, BatchesWholeEventsInEmissionOrder) {
+  int wakes = 0;
+  EventQueue queue([&wakes] { ++wakes; });
+  EXPECT_FALSE(queue.take_batch(1 << 20).has_value());
+  queue.emit("ssh-output", R"({"sessionId":"session-1","data":"a"})");
+  queue.emit("ssh-status", R"({"sessionId":"session-1","message":"SSH disconnected"})");
+  queue.emit("ssh-error", R"("plain text")");
+  EXPECT_EQ(wakes, 1);  // only the first event into an empty queue wakes the window
+
+  auto batch = queue.take_batch(1 << 20);
+  ASSERT_TRUE(batch.has_value());
+  EXPECT_EQ(*batch,
+            R"([["ssh-output",{"sessionId":"session-1","data":"a"}],)"
+            R"(["ssh-status",{"sessionId":"session-1","message":"SSH disconnected"}],)"
+            R"(["ssh-error","plain text"]])");
+  EXPECT_TRUE(queue.empty());
+  queue.emit("ssh-output", "1");
+  EXPECT_EQ(wakes, 2);
+}
+
+TEST(EventQueue, BatchStopsBeforeTheLimitButAlwaysTakesOneEvent) {
+  EventQueue queue(nullptr);
+  const std::string big(100, 'x');
+  queue.emit("e", "\"" + big + "\"");  // one event is 110 bytes of batch text
+  queue.emit("e", "1");
+  queue.emit("e", "2");
+  auto first = queue.take_batch(50);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, "[[\"e\",\"" + big + "\"]]");
+  auto second = queue.take_batch(12);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(*second, R"([["e",1]])");
+  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["e",2]])");
+}
+
+TEST(EventQueue, EventNamesAreQuotedAsJsonStrings) {
+  EventQueue queue(nullptr);
+  queue.emit("we\"ird\\\n", "null");
+  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["we\"ird\\\n",null]])");
+}
+
+TEST(EventQueue, EachThreadsEventsKeepTheirOrder) {
+  EventQueue queue(nullptr);
+  constexpr int kThreads = 4;
+  constexpr int kEach = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&queue, t] {
+      for (int i = 0; i < kEach; ++i) queue.emit("e" + std::to_string(t), std::to_string(i));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::string all;
+  while (auto batch = queue.take_batch(4096)) all += *batch;
+  std::vector<int> next(kThreads, 0);
+  for (std::size_t at = all.find("[\"e"); at != std::string::npos; at = all.find("[\"e", at + 1)) {
+    const int thread = all[at + 3] - '0';
+    const int value = std::stoi(all.substr(at + 6));
+    ASSERT_EQ(value, next[thread]) << "thread " << thread;
+    ++next[thread];
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kEach);
+}
+
+}  // namespace
+}  // namespace halvion

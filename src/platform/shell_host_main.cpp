@@ -1,0 +1,96 @@
+// halvion-shell-host: the real page in the real window with a small command handler of its
+// own, for the shell's end-to-end tests and benchmarks before and beside the program's
+// dispatcher. Commands:
+//   echo_from_backend {message}          answers "echo: " + message
+//   emit_events {event, count, bytes, sessionId}
+//                                        emits `count` events whose data is `bytes` long
+//                                        ("ssh-output" shape), then answers the count
+//   fail_with {text}                     fails with exactly `text`
+//   drop_reply                           never answers (the shell must still settle the promise)
+// Anything else fails with "Command {name} not found".
+//
+//   halvion-shell-host [--automation]
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/app_context.h"
+#include "platform/shell_window.h"
+#include "records/json/json_value_reader.h"
+#include "records/json/json_writer.h"
+
+namespace {
+
+using halvion::CommandReply;
+using halvion::JsonObject;
+
+std::string text_arg(const JsonObject& args, std::string_view key, std::string fallback) {
+  const auto* value = args.find(key);
+  return value && value->is_string() ? value->as_string() : fallback;
+}
+
+std::size_t count_arg(const JsonObject& args, std::string_view key, std::size_t fallback) {
+  const auto* value = args.find(key);
+  return value && value->is_number() && value->number_kind() == halvion::JsonNumberKind::unsigned_integer
+             ? static_cast<std::size_t>(value->as_unsigned())
+             : fallback;
+}
+
+std::string json_text(std::string_view text) {
+  std::string out;
+  halvion::append_json_string(out, text);
+  return out;
+}
+
+class HostCommands final : public halvion::CommandHandler {
+ public:
+  explicit HostCommands(halvion::EventSink& events) : events_(events) {}
+
+  void handle_command(std::string_view command, std::string args_json,
+                      CommandReply reply) override {
+    auto parsed = halvion::parse_json_value(args_json);
+    if (!parsed.ok() || !parsed->is_object()) {
+      reply.fail("arguments are not a JSON object");
+      return;
+    }
+    const JsonObject& args = parsed->as_object();
+    if (command == "echo_from_backend") {
+      reply.succeed(json_text("echo: " + text_arg(args, "message", "")));
+    } else if (command == "emit_events") {
+      const std::size_t count = count_arg(args, "count", 1);
+      const std::string payload = "{\"sessionId\":" +
+                                  json_text(text_arg(args, "sessionId", "session-1")) +
+                                  ",\"data\":" +
+                                  json_text(std::string(count_arg(args, "bytes", 16), 'x')) + "}";
+      const std::string event = text_arg(args, "event", "ssh-output");
+      for (std::size_t i = 0; i < count; ++i) events_.emit(event, payload);
+      reply.succeed(std::to_string(count));
+    } else if (command == "fail_with") {
+      reply.fail(text_arg(args, "text", ""));
+    } else if (command == "drop_reply") {
+      // The reply goes out of scope unanswered.
+    } else {
+      reply.fail("Command " + std::string(command) + " not found");
+    }
+  }
+
+ private:
+  halvion::EventSink& events_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  halvion::ShellOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") options.allow_automation = true;
+  }
+  halvion::GioUrlOpener opener;
+  halvion::Shell shell(options, opener);
+  HostCommands commands(shell.events());
+  if (auto status = shell.run(halvion::generate_app_context(), commands); !status.ok()) {
+    std::fprintf(stderr, "halvion-shell-host: %s\n", status.error().c_str());
+    return 1;
+  }
+  return 0;
+}

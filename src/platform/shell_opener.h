@@ -1,0 +1,25 @@
+// Opens addresses in the user's default applications (the browser, the mail program). Used for
+// links the page routes out of the window and by the back end for the cloud approval page.
+#pragma once
+
+#include <string_view>
+
+#include "base/result.h"
+
+namespace halvion {
+
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  // Refuses anything but http, https, mailto and tel. Returns once the launch is under way;
+  // a launcher that fails later writes its error to the standard error stream.
+  virtual Status open(std::string_view uri) = 0;
+};
+
+// The desktop's default handler for the address's scheme, through GIO.
+class GioUrlOpener final : public UrlOpener {
+ public:
+  Status open(std::string_view uri) override;
+};
+
+}  // namespace halvion

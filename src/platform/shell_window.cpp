@@ -1,0 +1,193 @@
+#include "platform/shell_window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/shell_asset_scheme.h"
+#include "platform/shell_event_pump.h"
+#include "platform/shell_gobject.h"
+#include "platform/shell_ipc.h"
+#include "platform/shell_navigation.h"
+
+namespace halvion {
+namespace {
+
+// What lives while the window is open; every callback's user data points here.
+struct OpenWindow {
+  const ApplicationContext& context;
+  UrlOpener& opener;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const ShellOptions& options) {
+  if (!options.web_data_dir) {
+    return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+  }
+  const std::string data = options.web_data_dir->string();
+  const std::string cache =
+      (options.web_cache_dir ? *options.web_cache_dir : *options.web_data_dir / "cache").string();
+  return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+}
+
+NavigationRequest navigation_request(WebKitNavigationAction* action, bool new_window) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  NavigationRequest out;
+  out.uri = uri ? uri : "";
+  out.new_window = new_window;
+  out.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  out.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  out.ctrl = modifiers & GDK_CONTROL_MASK;
+  out.shift = modifiers & GDK_SHIFT_MASK;
+  out.meta = modifiers & (GDK_META_MASK | GDK_SUPER_MASK);
+  out.alt = modifiers & GDK_MOD1_MASK;
+  return out;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* window = static_cast<OpenWindow*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const NavigationRequest request =
+      navigation_request(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+  switch (decide_navigation(request)) {
+    case NavigationVerdict::kFollow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::kOpenInBrowser:
+      if (auto status = window->opener.open(request.uri); !status.ok()) {
+        std::fprintf(stderr, "halvion: %s\n", status.error().c_str());
+      }
+      webkit_policy_decision_ignore(decision);
+      break;
+    case NavigationVerdict::kRefuse:
+      // Also what keeps a file dropped on the window from replacing the page.
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+// No page ever gets a second window.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_view_destroyed(GtkWidget*, gpointer pump) { static_cast<EventPump*>(pump)->detach(); }
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  gtk_widget_destroy(static_cast<OpenWindow*>(data)->window);
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<OpenWindow*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* window = static_cast<OpenWindow*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  const std::string name(window->context.identity.product_name);
+  webkit_application_info_set_name(info, name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(std::string(window->context.identity.version).c_str(), "%u.%u.%u", &major, &minor,
+              &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), window);
+}
+
+void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    return;
+  }
+  // The icon's bytes are program constants, so the pixbuf may point at them.
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE,
+                                                        8, icon.width, icon.height, icon.width * 4,
+                                                        nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
+}
+
+}  // namespace
+
+Shell::Shell(ShellOptions options, UrlOpener& opener)
+    : options_(std::move(options)),
+      opener_(opener),
+      events_(EventPump::create()) {}
+
+Shell::~Shell() = default;
+
+EventSink& Shell::events() { return events_->sink(); }
+
+Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
+  if (context.windows.empty()) return make_error("The application context has no window.");
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  const WindowConfig& config = context.windows.front();
+
+  AssetSchemeServer assets(context.assets,
+                           content_security_policy_header(context.content_security_policy));
+  CommandBridge bridge(handler);
+  OpenWindow window{context, opener_};
+
+  auto data_manager = make_data_manager(options_);
+  GObjectPtr<WebKitWebContext> web_context(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  assets.install(web_context.get());
+  if (options_.allow_automation) {
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     &window);
+  }
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  bridge.install(content.get());
+
+  window.view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
+      "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
+  if (options_.allow_automation) {
+    // Page console output helps read a failed end-to-end run.
+    webkit_settings_set_enable_write_console_messages_to_stdout(
+        webkit_web_view_get_settings(window.view), TRUE);
+  }
+  g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+  g_signal_connect(window.view, "create", G_CALLBACK(on_create), &window);
+  g_signal_connect(window.view, "close", G_CALLBACK(on_view_close), &window);
+
+  window.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gtk_window = GTK_WINDOW(window.window);
+  gtk_widget_set_name(window.window, std::string(config.label).c_str());
+  gtk_window_set_title(gtk_window, std::string(config.title).c_str());
+  gtk_window_set_default_size(gtk_window, config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(gtk_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  set_window_icon(gtk_window, context.icon);
+  g_signal_connect(window.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.view));
+
+  g_signal_connect(window.view, "destroy", G_CALLBACK(on_view_destroyed), events_.get());
+  events_->attach(window.view);
+  const std::string page = std::string(kPageOrigin) + std::string(config.page);
+  webkit_web_view_load_uri(window.view, page.c_str());
+  gtk_widget_show_all(window.window);
+  gtk_widget_grab_focus(GTK_WIDGET(window.view));
+
+  gtk_main();
+
+  events_->detach();
+  return ok_status();
+}
+
+}  // namespace halvion

@@ -1,0 +1,271 @@
+// End-to-end tests of the window in the real web view: WebKitWebDriver drives the program
+// under the X display of the test environment.
+//
+//   HALVION_BINARY      the program (`halvion`)
+//   HALVION_SHELL_HOST  the shell's own host program (a command handler with test commands)
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+import { By } from 'selenium-webdriver';
+import { closeWindow, inPage, invokeInPage, openWindow, startDriver } from './harness.mjs';
+
+const program = process.env.HALVION_BINARY;
+const host = process.env.HALVION_SHELL_HOST;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !host) ? 'HALVION_BINARY and HALVION_SHELL_HOST must name the programs' : false;
+
+const pageUrl = 'app://localhost/index.html';
+
+async function waitFor(condition, ms, what) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+describe('the program window', { skip }, () => {
+  let driver;
+  let session;
+  before(async () => {
+    driver = await startDriver();
+    session = await openWindow(driver, program);
+  });
+  after(async () => {
+    await closeWindow(session);
+    await driver?.stop();
+  });
+
+  test('is titled Halvion, opens at 1280 x 800 and cannot be made smaller than 1100 x 720', async () => {
+    assert.equal(await session.getTitle(), 'Halvion');
+    const { stdout } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^Halvion$']);
+    assert.equal(stdout.trim().split('\n').length, 1, 'one visible top-level window titled Halvion');
+
+    const opened = await session.manage().window().getRect();
+    assert.deepEqual([opened.width, opened.height], [1280, 800]);
+    await session.manage().window().setRect({ width: 800, height: 600 });
+    const shrunk = await session.manage().window().getRect();
+    assert.deepEqual([shrunk.width, shrunk.height], [1100, 720]);
+    await session.manage().window().setRect({ width: 1280, height: 800 });
+  });
+
+  test('shows the logo and the back end\'s echo answer', async () => {
+    const logoLoaded = await session.executeScript(
+      "const img = document.getElementById('appLogo'); return img.complete && img.naturalWidth > 0;",
+    );
+    assert.equal(logoLoaded, true);
+    const answer = await session.findElement(By.id('echoAnswer')).getText();
+    assert.match(answer, /: Halvion$/);
+  });
+
+  test('answers a command through the bridge and rejects an unknown one with its text', async () => {
+    const echo = await invokeInPage(session, 'echo_from_backend', { message: 'show ip route "vrf" olá' });
+    assert.match(echo.ok, /: show ip route "vrf" olá$/);
+    assert.deepEqual(await invokeInPage(session, 'x', {}), { rejected: 'Command x not found', type: 'string' });
+    assert.deepEqual(await invokeInPage(session, 'Echo_From_Backend', { message: 'a' }),
+      { rejected: 'Command Echo_From_Backend not found', type: 'string' });
+  });
+
+  test('the content-security policy refuses inline and foreign script, fetches, frames, plug-ins, workers and foreign images', async () => {
+    const seen = await inPage(session, `
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      const inline = document.createElement('script');
+      inline.textContent = 'window.__inlineRan = true;';
+      document.head.append(inline);
+      const handler = document.createElement('div');
+      handler.setAttribute('onclick', 'window.__handlerRan = true;');
+      document.body.append(handler);
+      handler.click();
+      let evalRefused = false;
+      try { (0, eval)('1'); } catch { evalRefused = true; }
+      const outcome = (url) => fetch(url).then(() => 'loaded', () => 'refused');
+      const crossOrigin = await outcome('https://example.com/');
+      const sameOrigin = await outcome('/index.html');
+      const foreignScript = await new Promise((resolve) => {
+        const s = document.createElement('script');
+        s.src = 'https://example.com/x.js';
+        s.onload = () => resolve('loaded');
+        s.onerror = () => resolve('refused');
+        document.head.append(s);
+      });
+      let workerRefused = false;
+      try { new Worker(document.querySelector('script[type=module]').src); } catch { workerRefused = true; }
+      const frame = document.createElement('iframe');
+      frame.src = '/index.html';
+      document.body.append(frame);
+      const plugin = document.createElement('object');
+      plugin.data = '/index.html';
+      document.body.append(plugin);
+      const image = (src) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve('loaded');
+        img.onerror = () => resolve('refused');
+        img.src = src;
+      });
+      const dataImage = await image('data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7');
+      const foreignImage = await image('https://example.com/a.png');
+      const styled = document.createElement('span');
+      styled.setAttribute('style', 'color: rgb(1, 2, 3)');
+      document.body.append(styled);
+      await new Promise((r) => setTimeout(r, 300));
+      return {
+        inlineRan: window.__inlineRan === true,
+        handlerRan: window.__handlerRan === true,
+        evalRefused, crossOrigin, sameOrigin, foreignScript, workerRefused, dataImage, foreignImage,
+        inlineStyleBlock: getComputedStyle(document.body).backgroundColor,
+        styleAttribute: getComputedStyle(styled).color,
+        violations: [...new Set(violations)].sort(),
+      };
+    `);
+    assert.deepEqual(seen, {
+      inlineRan: false,
+      handlerRan: false,
+      evalRefused: true,
+      crossOrigin: 'refused',
+      sameOrigin: 'refused',
+      foreignScript: 'refused',
+      workerRefused: true,
+      dataImage: 'loaded',
+      foreignImage: 'refused',
+      inlineStyleBlock: 'rgb(11, 18, 32)',
+      styleAttribute: 'rgb(1, 2, 3)',
+      violations: seen.violations,
+    });
+    for (const directive of ['connect-src', 'frame-src', 'img-src', 'object-src', 'script-src', 'worker-src']) {
+      assert.ok(seen.violations.some((v) => v.startsWith(directive)), `${directive} in ${seen.violations}`);
+    }
+    assert.equal(await session.getCurrentUrl(), pageUrl);
+  });
+});
+
+describe('links and navigation', { skip }, () => {
+  let driver;
+  let session;
+  let scratch;
+  let opened;
+  before(async () => {
+    // A stand-in default browser, registered the desktop way, that records what it is given.
+    scratch = await mkdtemp(path.join(os.tmpdir(), 'halvion-links-'));
+    opened = path.join(scratch, 'opened.txt');
+    const browser = path.join(scratch, 'record-url');
+    await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    await chmod(browser, 0o755);
+    await mkdir(path.join(scratch, 'data/applications'), { recursive: true });
+    await mkdir(path.join(scratch, 'config'), { recursive: true });
+    await writeFile(path.join(scratch, 'data/applications/halvion-test-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${browser} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n');
+    await writeFile(path.join(scratch, 'config/mimeapps.list'),
+      '[Default Applications]\n' +
+      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=halvion-test-browser.desktop\n`).join(''));
+    driver = await startDriver({
+      ...process.env,
+      XDG_DATA_HOME: path.join(scratch, 'data'),
+      XDG_CONFIG_HOME: path.join(scratch, 'config'),
+    });
+    session = await openWindow(driver, program);
+  });
+  after(async () => {
+    await closeWindow(session);
+    await driver?.stop();
+    if (scratch) await rm(scratch, { recursive: true, force: true });
+  });
+
+  const openedUrls = async () => (await readFile(opened, 'utf8').catch(() => '')).split('\n').filter(Boolean);
+
+  async function addLink(id, href, target) {
+    await session.executeScript(`
+      const a = document.createElement('a');
+      a.id = arguments[0]; a.href = arguments[1]; a.textContent = arguments[0];
+      if (arguments[2]) a.target = arguments[2];
+      a.style.display = 'block';
+      document.body.prepend(a);`, id, href, target ?? '');
+  }
+
+  async function assertStillOnThePage() {
+    await sleep(400);
+    assert.equal(await session.getCurrentUrl(), pageUrl);
+    assert.equal((await session.getAllWindowHandles()).length, 1);
+    assert.equal(await session.executeScript("return document.getElementById('echoForm') !== null"), true);
+  }
+
+  test('a _blank link opens in the default browser and the view stays on the page', async () => {
+    await addLink('blankLink', 'https://example.com/approve?code=ABCD', '_blank');
+    await session.findElement(By.id('blankLink')).click();
+    await waitFor(async () => (await openedUrls()).includes('https://example.com/approve?code=ABCD'), 5000,
+      'the default browser to be asked');
+    await assertStillOnThePage();
+  });
+
+  test('a plain outside link, a script navigation, a file address and window.open go nowhere', async () => {
+    await addLink('plainLink', 'https://example.com/plain');
+    await session.findElement(By.id('plainLink')).click();
+    await assertStillOnThePage();
+    // What a file dropped on the window would do: navigate the view to the file.
+    await session.executeScript("location.href = 'file:///etc/hostname';");
+    await assertStillOnThePage();
+    assert.equal(await session.executeScript("return window.open('https://example.com/popup')"), null);
+    await assertStillOnThePage();
+    await addLink('blankFile', 'file:///etc/hostname', '_blank');
+    await session.findElement(By.id('blankFile')).click();
+    await assertStillOnThePage();
+    assert.deepEqual(await openedUrls(), ['https://example.com/approve?code=ABCD']);
+  });
+});
+
+describe('the shell bridge', { skip }, () => {
+  let driver;
+  let session;
+  before(async () => {
+    driver = await startDriver();
+    session = await openWindow(driver, host);
+  });
+  after(async () => {
+    await closeWindow(session);
+    await driver?.stop();
+  });
+
+  test('rejects with the handler\'s exact error text, and with a text when a handler drops its reply', async () => {
+    const text = 'invalid args `port` for command `x`: "quoted" \\ olá\nsecond line';
+    assert.deepEqual(await invokeInPage(session, 'fail_with', { text }), { rejected: text, type: 'string' });
+    assert.deepEqual(await invokeInPage(session, 'drop_reply', {}),
+      { rejected: 'The command ended without an answer.', type: 'string' });
+  });
+
+  test('events reach the listeners of their name in order; removed listeners get nothing', async () => {
+    const seen = await inPage(session, `
+      const output = [], removed = [], status = [];
+      const stopOutput = await bridge.listen('ssh-output', (e) => output.push(e));
+      const stopRemoved = await bridge.listen('ssh-output', (e) => removed.push(e));
+      await bridge.listen('ssh-status', (e) => status.push(e));
+      stopRemoved();
+      stopRemoved();
+      await bridge.invoke('emit_events', { event: 'ssh-output', count: 3, bytes: 4, sessionId: 'session-7' });
+      await bridge.invoke('emit_events', { event: 'ssh-status', count: 1, bytes: 1, sessionId: 'session-7' });
+      await bridge.invoke('emit_events', { event: 'ssh-error', count: 1, bytes: 1, sessionId: 'session-7' });
+      const deadline = Date.now() + 5000;
+      while ((output.length < 3 || status.length < 1) && Date.now() < deadline) {
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      stopOutput();
+      await bridge.invoke('emit_events', { event: 'ssh-output', count: 2, bytes: 4, sessionId: 'session-8' });
+      await bridge.invoke('emit_events', { event: 'ssh-status', count: 1, bytes: 2, sessionId: 'session-8' });
+      while (status.length < 2 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      return { output, removed, status };
+    `);
+    const event = (name, sessionId, data) => ({ event: name, payload: { sessionId, data } });
+    assert.deepEqual(seen, {
+      output: [1, 2, 3].map(() => event('ssh-output', 'session-7', 'xxxx')),
+      removed: [],
+      status: [event('ssh-status', 'session-7', 'x'), event('ssh-status', 'session-8', 'xx')],
+    });
+  });
+});
