@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ios::sync_with_stdio(false);
+  // Reading must not flush standard output behind the writer's lock: answers are written
+  // from other threads while the next line is read.
+  std::cin.tie(nullptr);
   halvion::LineWriter writer(std::cout);
   halvion::LineEventSink events(writer);
   halvion::Application application(halvion::program_command_table(),
