@@ -132,87 +132,68 @@ void report(benchmark::State& state, std::size_t bytes) {
   state.counters["doc_MB"] = static_cast<double>(document().size()) / 1e6;
 }
 
-void BM_Read_Halvion_ValueTree(benchmark::State& state) {
+// Times `read` over the document.
+template <typename Read>
+void measure_read(benchmark::State& state, Read read) {
   for (auto _ : state) {
-    Result<JsonValue> value = parse_json_value(document());
-    benchmark::DoNotOptimize(value);
+    auto result = read(document());
+    benchmark::DoNotOptimize(result);
   }
   report(state, document().size());
+}
+
+// Times `write`, reporting MB/s of the text it writes.
+template <typename Write>
+void measure_write(benchmark::State& state, Write write) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = write();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  report(state, bytes);
+}
+
+void BM_Read_Halvion_ValueTree(benchmark::State& state) {
+  measure_read(state, [](const std::string& text) { return parse_json_value(text); });
 }
 
 void BM_Read_Halvion_ValueTreeBytesForm(benchmark::State& state) {
-  for (auto _ : state) {
-    Result<JsonValue> value = parse_json_value(document(), JsonInputForm::bytes);
-    benchmark::DoNotOptimize(value);
-  }
-  report(state, document().size());
+  measure_read(state, [](const std::string& text) {
+    return parse_json_value(text, JsonInputForm::bytes);
+  });
 }
 
+// The core's tokenizer alone: what a record reader costs at the least.
 void BM_Read_Halvion_ScanOnly(benchmark::State& state) {
-  for (auto _ : state) {
-    JsonTextInput in(document());
-    Status status = in.skip_value();
-    benchmark::DoNotOptimize(status);
-  }
-  report(state, document().size());
+  measure_read(state, [](const std::string& text) {
+    JsonTextInput in(text);
+    return in.skip_value();
+  });
 }
 
 void BM_Read_Nlohmann(benchmark::State& state) {
-  for (auto _ : state) {
-    nlohmann::json value = nlohmann::json::parse(document());
-    benchmark::DoNotOptimize(value);
-  }
-  report(state, document().size());
+  measure_read(state, [](const std::string& text) { return nlohmann::json::parse(text); });
 }
 
 void BM_Write_Halvion_CompactFromTree(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = write_json_compact(tree());
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  report(state, bytes);
+  measure_write(state, [] { return write_json_compact(tree()); });
 }
 
 void BM_Write_Halvion_CompactFieldByField(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = write_records(records(), JsonLayout::compact);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  report(state, bytes);
+  measure_write(state, [] { return write_records(records(), JsonLayout::compact); });
 }
 
 void BM_Write_Nlohmann_Compact(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = nlohmann_tree().dump();
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  report(state, bytes);
+  measure_write(state, [] { return nlohmann_tree().dump(); });
 }
 
 void BM_Write_Halvion_PrettyFromTree(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = write_json_pretty(tree());
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  report(state, bytes);
+  measure_write(state, [] { return write_json_pretty(tree()); });
 }
 
 void BM_Write_Nlohmann_Pretty(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = nlohmann_tree().dump(2);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  report(state, bytes);
+  measure_write(state, [] { return nlohmann_tree().dump(2); });
 }
 
 BENCHMARK(BM_Read_Halvion_ValueTree)->Unit(benchmark::kMillisecond);

@@ -13,12 +13,19 @@
 
 namespace halvion {
 
+// Zeroes a plain string that held a secret (its whole buffer) and leaves it empty.
+inline void wipe_text(std::string& text) {
+  if (text.capacity() > 0) explicit_bzero(text.data(), text.capacity());
+  text.clear();
+}
+
 class SecretString {
  public:
   SecretString() = default;
   explicit SecretString(std::string_view text) : text_(text) {}
-  // Takes over the buffer of `text` (no copy is left behind).
-  explicit SecretString(std::string&& text) : text_(std::move(text)) {}
+  // Takes over the buffer of `text`; a short text that lived inside `text` itself is wiped
+  // there, so no copy is left behind.
+  explicit SecretString(std::string&& text) : text_(std::move(text)) { wipe_text(text); }
   SecretString(const char* data, std::size_t size) : text_(data, size) {}
 
   SecretString(const SecretString& other) : text_(other.text_) {}
@@ -49,10 +56,7 @@ class SecretString {
 
   // Zeroes the whole buffer (also the bytes past the end that an earlier, longer value used)
   // and leaves the text empty.
-  void wipe() {
-    if (text_.capacity() > 0) explicit_bzero(text_.data(), text_.capacity());
-    text_.clear();
-  }
+  void wipe() { wipe_text(text_); }
 
   friend bool operator==(const SecretString& a, const SecretString& b) {
     return a.text_ == b.text_;

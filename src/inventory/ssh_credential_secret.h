@@ -1,13 +1,21 @@
 // The SSH login of a credential as a stored secret: where it lives ("Ferrow/ssh/" and the
-// credential id), the comment its entry carries, and the checks a login must pass before it
-// is stored.
+// credential id), the comment its entry carries, the checks a login must pass before it is
+// stored, and its write, read and availability over the credential manager.
+//
+// The operations are written over `StoredSecret`, the StoredCredentialSecret payload record
+// ({username, password, port}: text, text, optional unsigned 16-bit), which the records
+// declare for the record engine.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "base/secret_string.h"
+#include "inventory/credential_manager.h"
+#include "platform/credential_store.h"
 
 namespace halvion {
 
@@ -29,5 +37,42 @@ Status check_ssh_login_to_store(std::string_view credential_id, std::string_view
 
 // The user name as it is stored: without white space at either end.
 std::string stored_ssh_username(std::string_view username);
+
+// Stores {the user name without surrounding white space, the password exactly as given, the
+// port} under the credential's target, replacing what was there.
+template <typename StoredSecret>
+Status ssh_credential_secret_write(CredentialStore& store, std::string_view credential_id,
+                                   std::string_view username, std::string_view password,
+                                   std::uint16_t port) {
+  StoredSecret secret;
+  secret.username = stored_ssh_username(username);
+  secret.password.reserve(password.size());
+  secret.password.assign(password);
+  secret.port = port;
+  Status written = credential_manager_write_secret(
+      store, ssh_credential_secret_target(credential_id), kSshCredentialSecretComment, secret);
+  wipe_text(secret.password);
+  return written;
+}
+
+// No secret, the stored login, or the read's error text. The caller wipes the password.
+template <typename StoredSecret>
+Result<std::optional<StoredSecret>> ssh_credential_secret_read(CredentialStore& store,
+                                                               std::string_view credential_id) {
+  return credential_manager_read_secret<StoredSecret>(store,
+                                                      ssh_credential_secret_target(credential_id));
+}
+
+// Whether a valid login is stored; an entry that cannot be read, or whose payload is not a
+// login, is an error, not "unavailable".
+template <typename StoredSecret>
+Result<bool> ssh_credential_secret_available(CredentialStore& store,
+                                             std::string_view credential_id) {
+  ASSIGN_OR_RETURN(std::optional<StoredSecret> secret,
+                   ssh_credential_secret_read<StoredSecret>(store, credential_id));
+  if (!secret) return false;
+  wipe_text(secret->password);
+  return true;
+}
 
 }  // namespace halvion

@@ -2,10 +2,7 @@
 // credential when there is one (always, also for "lab-nokia"), else the opt-in legacy lab
 // profile for exactly "lab-nokia", else an error that tells the user to store a secret.
 //
-// Reading the stored secret needs the StoredCredentialSecret payload record; the two halves
-// here take what that read found, so that resolve_ssh_credential is: read the secret; if
-// there is one, resolve_stored_ssh_login; otherwise resolve_ssh_credential_without_secret
-// over load_local_environment() (the environment is not read when a secret is stored).
+// `StoredSecret` is the StoredCredentialSecret payload record (see ssh_credential_secret.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +13,8 @@
 #include "base/result.h"
 #include "base/secret_string.h"
 #include "inventory/local_environment.h"
+#include "inventory/ssh_credential_secret.h"
+#include "platform/credential_store.h"
 
 namespace halvion {
 
@@ -36,5 +35,19 @@ Result<ResolvedSshCredential> resolve_stored_ssh_login(std::string_view credenti
 // No secret is stored for the credential.
 Result<ResolvedSshCredential> resolve_ssh_credential_without_secret(
     std::string_view credential_id, const LocalEnvironment& environment);
+
+// The login for `credential_id`: the stored secret when there is one (the environment is then
+// not read at all), else the legacy lab profile over the local environment as it is now.
+template <typename StoredSecret>
+Result<ResolvedSshCredential> resolve_ssh_credential(CredentialStore& store,
+                                                     std::string_view credential_id) {
+  ASSIGN_OR_RETURN(std::optional<StoredSecret> stored,
+                   ssh_credential_secret_read<StoredSecret>(store, credential_id));
+  if (stored) {
+    return resolve_stored_ssh_login(credential_id, std::move(stored->username),
+                                    SecretString(std::move(stored->password)), stored->port);
+  }
+  return resolve_ssh_credential_without_secret(credential_id, load_local_environment());
+}
 
 }  // namespace halvion

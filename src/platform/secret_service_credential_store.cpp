@@ -85,6 +85,17 @@ CredentialStoreError error_from(const GError* error) {
   return store_error(code, error->message ? error->message : "");
 }
 
+// A failure of a call on one item found by a search. The item may have been deleted since
+// (another writer replaced it, say): gnome-keyring then answers that the object or its method
+// does not exist, which for us is "not found".
+CredentialStoreError item_error_from(const GError* error) {
+  if (error != nullptr && error->domain == G_DBUS_ERROR &&
+      (error->code == G_DBUS_ERROR_UNKNOWN_METHOD || error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)) {
+    return store_error(kCredentialStoreNotFound, error->message ? error->message : "");
+  }
+  return error_from(error);
+}
+
 // A text the service can carry: D-Bus strings are UTF-8 without NUL characters.
 bool is_dbus_text(std::string_view text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
@@ -114,7 +125,7 @@ Outcome<UniqueGVariant> read_property(SecretService* service, const char* object
       g_variant_new("(ss)", interface_name, property), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
   UniqueGError error(raw);
-  if (reply == nullptr) return error_from(error.get());
+  if (reply == nullptr) return item_error_from(error.get());
   UniqueGVariant owned_reply(reply);
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
@@ -197,9 +208,15 @@ CredentialReadResult read_item(SecretService* service, const char* item_path,
       secret_service_get_secret_for_dbus_path_sync(service, item_path, nullptr, &raw);
   UniqueGError error(raw);
   if (value == nullptr) {
-    // No secret and no error: the item was locked between the search and the read.
-    if (!error) return locked_error();
-    return error_from(error.get());
+    if (error) return item_error_from(error.get());
+    // No secret and no error: the item was deleted or locked after the search.
+    auto locked = read_property(service, item_path, kItemInterface, "Locked");
+    if (failed(locked)) return take_error(locked);
+    GVariant* state = std::get<UniqueGVariant>(locked).get();
+    if (g_variant_is_of_type(state, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(state)) {
+      return locked_error();
+    }
+    return store_error(kCredentialStoreInternalError, "the service returned no secret");
   }
   GenericCredential credential;
   credential.target = target;
@@ -322,7 +339,7 @@ CredentialStoreStatus SecretServiceCredentialStore::remove(std::string_view targ
         deleted = true;
         continue;
       }
-      CredentialStoreError failure = error_from(error.get());
+      CredentialStoreError failure = item_error_from(error.get());
       if (!failure.not_found()) return failure;  // gone meanwhile is fine
     }
   }

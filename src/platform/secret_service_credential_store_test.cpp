@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/glib_handles.h"
 #include "platform/scratch_keyring_collection.h"
@@ -81,6 +83,35 @@ TEST(SecretServiceCredentialStore, ReportsAMissingTargetAsNotFound) {
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().code, kCredentialStoreNotFound);
   EXPECT_EQ(store.read(target).error().code, kCredentialStoreNotFound);
+}
+
+TEST(SecretServiceCredentialStore, AConcurrentDeleteReadsAsNotFoundNeverAsAFailure) {
+  SecretServiceCredentialStore store;
+  const std::string target = "Halvion-test/concurrent";
+  std::atomic<bool> done = false;
+  std::thread churn([&] {
+    for (int i = 0; i < 60; ++i) {
+      (void)store.write(credential(target, "c", "churn"));
+      (void)store.remove(target);
+    }
+    done = true;
+  });
+  int reads = 0;
+  while (!done) {
+    CredentialReadResult read = store.read(target);
+    ++reads;
+    if (read.ok()) {
+      EXPECT_EQ(read.value().blob.view(), "churn");
+    } else {
+      EXPECT_EQ(read.error().code, kCredentialStoreNotFound) << read.error().detail;
+    }
+    CredentialStoreStatus removed = store.remove(target);
+    if (!removed.ok()) {
+      EXPECT_EQ(removed.error().code, kCredentialStoreNotFound) << removed.error().detail;
+    }
+  }
+  churn.join();
+  EXPECT_GT(reads, 0);
 }
 
 TEST(SecretServiceCredentialStore, KeepsAnEmptyBlobApartFromNoCredential) {

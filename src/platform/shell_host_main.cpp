@@ -7,10 +7,19 @@
 //                                        ("ssh-output" shape), then answers the count
 //   fail_with {text}                     fails with exactly `text`
 //   drop_reply                           never answers (the shell must still settle the promise)
+//   bench_echo {message}                 answers the message, noting when the command arrived
+//   bench_intervals                      answers the times between consecutive bench_echo
+//                                        arrivals in microseconds, and forgets them; in a loop
+//                                        of sequential calls each is one full round trip as
+//                                        the page sees it, timed with the system's fine clock
+//                                        (the page's own clock ticks in whole milliseconds)
 // Anything else fails with "Command {name} not found".
 //
 //   halvion-shell-host [--automation]
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -65,6 +74,23 @@ class HostCommands final : public halvion::CommandHandler {
       const std::string event = text_arg(args, "event", "ssh-output");
       for (std::size_t i = 0; i < count; ++i) events_.emit(event, payload);
       reply.succeed(std::to_string(count));
+    } else if (command == "bench_echo") {
+      {
+        std::lock_guard lock(mutex_);
+        arrivals_.push_back(std::chrono::steady_clock::now());
+      }
+      reply.succeed(json_text(text_arg(args, "message", "")));
+    } else if (command == "bench_intervals") {
+      std::lock_guard lock(mutex_);
+      std::string list = "[";
+      for (std::size_t i = 1; i < arrivals_.size(); ++i) {
+        if (i > 1) list += ',';
+        list += std::to_string(
+            std::chrono::duration<double, std::micro>(arrivals_[i] - arrivals_[i - 1]).count());
+      }
+      list += ']';
+      arrivals_.clear();
+      reply.succeed(list);
     } else if (command == "fail_with") {
       reply.fail(text_arg(args, "text", ""));
     } else if (command == "drop_reply") {
@@ -76,6 +102,8 @@ class HostCommands final : public halvion::CommandHandler {
 
  private:
   halvion::EventSink& events_;
+  std::mutex mutex_;
+  std::vector<std::chrono::steady_clock::time_point> arrivals_;
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 //
 //   HALVION_BINARY      the program (`halvion`)
 //   HALVION_SHELL_HOST  the shell's own host program (a command handler with test commands)
+//   HALVION_CLOSE_WINDOW a helper that asks a window to close, as a window manager does
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,8 +18,11 @@ import { closeWindow, inPage, invokeInPage, openWindow, startDriver } from './ha
 
 const program = process.env.HALVION_BINARY;
 const host = process.env.HALVION_SHELL_HOST;
+const closeWindowHelper = process.env.HALVION_CLOSE_WINDOW;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
-  : (!program || !host) ? 'HALVION_BINARY and HALVION_SHELL_HOST must name the programs' : false;
+  : (!program || !host || !closeWindowHelper) ? 'HALVION_BINARY, HALVION_SHELL_HOST and HALVION_CLOSE_WINDOW must name the programs'
+  : false;
+const run = promisify(execFile);
 
 const pageUrl = 'app://localhost/index.html';
 
@@ -45,7 +50,7 @@ describe('the program window', { skip }, () => {
 
   test('is titled Halvion, opens at 1280 x 800 and cannot be made smaller than 1100 x 720', async () => {
     assert.equal(await session.getTitle(), 'Halvion');
-    const { stdout } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^Halvion$']);
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Halvion$']);
     assert.equal(stdout.trim().split('\n').length, 1, 'one visible top-level window titled Halvion');
 
     const opened = await session.manage().window().getRect();
@@ -267,5 +272,33 @@ describe('the shell bridge', { skip }, () => {
       removed: [],
       status: [event('ssh-status', 'session-7', 'x'), event('ssh-status', 'session-8', 'xx')],
     });
+  });
+});
+
+describe('the program process', { skip }, () => {
+  async function exitOf(child, ms) {
+    const timer = setTimeout(() => child.kill('SIGKILL'), ms);
+    const [code, signal] = await once(child, 'exit');
+    clearTimeout(timer);
+    return { code, signal };
+  }
+
+  test('ends with exit status 0 when its window is closed', async () => {
+    const child = spawn(program, [], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let errors = '';
+    child.stderr.on('data', (chunk) => { errors += chunk; });
+    const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Halvion$'],
+      { timeout: 20_000 });
+    await sleep(1000); // let the page load and answer its first command
+    await run(closeWindowHelper, [stdout.trim().split('\n')[0]]);
+    assert.deepEqual(await exitOf(child, 15_000), { code: 0, signal: null }, errors);
+  });
+
+  test('refuses an option it does not know', async () => {
+    const child = spawn(program, ['--bogus'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let errors = '';
+    child.stderr.on('data', (chunk) => { errors += chunk; });
+    assert.deepEqual(await exitOf(child, 10_000), { code: 2, signal: null });
+    assert.equal(errors, 'halvion: unknown option --bogus (the only option is --automation)\n');
   });
 });

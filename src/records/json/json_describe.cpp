@@ -63,16 +63,7 @@ std::string describe_json_value(const JsonValue& value) {
   switch (value.kind()) {
     case JsonKind::null: return "null";
     case JsonKind::boolean: return describe_bool(value.as_bool());
-    case JsonKind::number: {
-      JsonNumber number;
-      number.kind = value.number_kind();
-      switch (number.kind) {
-        case JsonNumberKind::unsigned_integer: number.unsigned_value = value.as_unsigned(); break;
-        case JsonNumberKind::signed_integer: number.signed_value = value.as_signed(); break;
-        case JsonNumberKind::floating: number.float_value = value.as_float(); break;
-      }
-      return describe_json_number(number);
-    }
+    case JsonKind::number: return describe_json_number(JsonNumber::from_value(value));
     case JsonKind::string: return describe_string(value.as_string());
     case JsonKind::array: return "sequence";
     case JsonKind::object: break;

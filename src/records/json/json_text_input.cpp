@@ -47,12 +47,28 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// Whether any of the eight bytes in `chunk` is a quote, a backslash or below 0x20.
+inline bool has_string_special(std::uint64_t chunk) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  std::uint64_t below_space = (chunk - kOnes * 0x20) & ~chunk & kHigh;
+  return (below_space | has_zero(chunk ^ (kOnes * '"')) | has_zero(chunk ^ (kOnes * '\\'))) != 0;
+}
+
 // Offset of the first byte in [from, size) that ends a plain run of a string: a quote, a
-// backslash or a control character.
+// backslash or a control character. Long texts (terminal output) make this the hot loop,
+// so plain bytes are passed over eight at a time.
 std::size_t find_string_special(std::string_view s, std::size_t from) {
   const char* data = s.data();
   std::size_t i = from;
   const std::size_t n = s.size();
+  while (n - i >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, data + i, 8);
+    if (has_string_special(chunk)) break;
+    i += 8;
+  }
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(data[i]);
     if (c == '"' || c == '\\' || c < 0x20) return i;
@@ -62,6 +78,17 @@ std::size_t find_string_special(std::string_view s, std::size_t from) {
 }
 
 }  // namespace
+
+JsonNumber JsonNumber::from_value(const JsonValue& value) {
+  JsonNumber number;
+  number.kind = value.number_kind();
+  switch (number.kind) {
+    case JsonNumberKind::unsigned_integer: number.unsigned_value = value.as_unsigned(); break;
+    case JsonNumberKind::signed_integer: number.signed_value = value.as_signed(); break;
+    case JsonNumberKind::floating: number.float_value = value.as_float(); break;
+  }
+  return number;
+}
 
 JsonValue JsonNumber::to_value() const {
   switch (kind) {

@@ -54,6 +54,8 @@ struct JsonNumber {
   std::int64_t signed_value = 0;     // kind signed_integer (always negative from text)
   double float_value = 0.0;          // kind floating
 
+  // A number of the value tree in the same form; `value` must be a number.
+  static JsonNumber from_value(const JsonValue& value);
   JsonValue to_value() const;
   // Any kind converted to the nearest double.
   double to_double() const;
@@ -140,7 +142,9 @@ class JsonTextInput {
 
   // --- Tokens --------------------------------------------------------------------------
   // A JSON string; the next byte must be its opening quote. Escapes are decoded into the
-  // scratch buffer; a string without escapes is returned where it lies in the input.
+  // scratch buffer; a string without escapes is returned where it lies in the input. The
+  // view stays valid only until the next read_string, read_token or skip_value (they reuse
+  // the scratch buffer): match or copy a key before reading its value.
   Result<std::string_view> read_string();
   // A number; the next byte must be "-" or a digit. Classified as JsonNumber says.
   Result<JsonNumber> read_number();

@@ -78,6 +78,20 @@ TEST(JsonTextInputTest, SyntaxMessagesWithPositions) {
   for (const ErrorCase& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
 }
 
+// Plain runs of a string are scanned several bytes at a time; the first special byte must
+// be found wherever it falls in such a run.
+TEST(JsonTextInputTest, SpecialBytesAtEveryOffsetOfALongString) {
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    std::string plain(offset, 'a');
+    plain += "\xc3\xa9~\x7f";
+    EXPECT_EQ(error_of("\"" + plain + "\""), "ok: \"" + plain + "\"");
+    EXPECT_EQ(error_of("\"" + plain + "\\n\""), "ok: \"" + plain + "\\n\"");
+    EXPECT_EQ(error_of("\"" + plain + "\x1f\""),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  std::to_string(plain.size() + 2));
+  }
+}
+
 TEST(JsonTextInputTest, ValuesAndNumberClasses) {
   const ErrorCase cases[] = {
       {R"( {"b":[1,-2,3.5,-0,1e2,0.5E-1],"a":{"x":null,"x":true}} )",

@@ -51,7 +51,19 @@ bool JsonObject::erase(std::string_view key) {
 JsonObject JsonObject::from_members(std::vector<JsonMember> members) {
   JsonObject object;
   if (!std::is_sorted(members.begin(), members.end(), MemberKeyLess{})) {
-    std::stable_sort(members.begin(), members.end(), MemberKeyLess{});
+    if (members.size() <= 32) {
+      // Records have a few dozen keys at most: a stable insertion sort in place, without
+      // the temporary buffer std::stable_sort takes.
+      for (std::size_t i = 1; i < members.size(); ++i) {
+        if (!(members[i].key < members[i - 1].key)) continue;
+        JsonMember moving = std::move(members[i]);
+        std::size_t j = i;
+        for (; j > 0 && moving.key < members[j - 1].key; --j) members[j] = std::move(members[j - 1]);
+        members[j] = std::move(moving);
+      }
+    } else {
+      std::stable_sort(members.begin(), members.end(), MemberKeyLess{});
+    }
   }
   // After the stable sort repeated keys stand together in text order; keep the last.
   std::size_t out = 0;

@@ -37,6 +37,19 @@ TEST(JsonValueTest, FromMembersSortsAndKeepsTheLaterOfRepeatedKeys) {
   JsonObject object = JsonObject::from_members(
       {{"b", 1}, {"a", 2}, {"b", 3}, {"c", 4}, {"a", 5}});
   EXPECT_EQ(write_json_compact(JsonValue(object)), R"({"a":5,"b":3,"c":4})");
+
+  // Large objects take another sort; keys k39..k00 twice, the second round must win.
+  std::vector<JsonMember> many;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 39; i >= 0; --i) {
+      many.push_back({(i < 10 ? "k0" : "k") + std::to_string(i), round});
+    }
+  }
+  JsonObject large = JsonObject::from_members(std::move(many));
+  ASSERT_EQ(large.size(), 40u);
+  EXPECT_EQ(large.begin()->key, "k00");
+  EXPECT_EQ((large.end() - 1)->key, "k39");
+  for (const JsonMember& m : large) EXPECT_EQ(m.value, JsonValue(1)) << m.key;
 }
 
 TEST(JsonValueTest, NumbersRememberTheirKind) {

@@ -1,0 +1,16 @@
+// halvion: the desktop terminal. One window showing the embedded page; every command the page
+// sends goes to the dispatcher.
+#include <cstdio>
+#include <string>
+
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  halvion::RunOptions options;
+  std::string error;
+  if (!halvion::parse_run_options(argc, argv, options, error)) {
+    std::fprintf(stderr, "halvion: %s\n", error.c_str());
+    return 2;
+  }
+  return halvion::run(options);
+}
