@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ios::sync_with_stdio(false);
-  // Reading must not flush standard output behind the writer's lock: answers are written
-  // from other threads while the next line is read.
+  // std::cin is tied to std::cout: every read would flush std::cout from this thread while a
+  // worker writes an answer under the line writer's lock, and the unsynchronised flush can
+  // write a line twice. Only the line writer touches std::cout.
   std::cin.tie(nullptr);
   halvion::LineWriter writer(std::cout);
   halvion::LineEventSink events(writer);

@@ -22,7 +22,9 @@
 // key give none, the array form still needs the element); defaulted_field(key, member) with
 // the member type's empty value, or defaulted_field(key, member, default) with a stated one
 // (a left-out key or a short array give the default; null is refused unless the member is a
-// std::optional). .with_alias(key) adds a second key accepted on input.
+// std::optional). .with_alias(key) adds a second key accepted on input. .with_check(fn) adds
+// a test of the value beyond its kind (Status fn(const Member&)), whose error becomes the
+// reading error on both roads.
 //
 // Kinds follow from the member types (field_kind.h): std::string, bool, std::int64_t,
 // std::uint16_t / uint32_t / uint64_t, double, std::optional<X>, std::vector<X>, another

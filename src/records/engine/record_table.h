@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
+
 namespace halvion {
 
 // How a field is met on input.
@@ -49,12 +51,28 @@ struct FieldSpec {
   Member Record::*member;
   Presence presence;
   DefaultStorage<Member> default_value{};
+  // A test of the value beyond its kind, run on both reading roads right after the value was
+  // read; its error text becomes the reading error (with the position of the value's last
+  // byte in text). nullptr when the field has none.
+  Status (*check)(const Member&) = nullptr;
 
   // A second key accepted on input for the same field (output always uses `key`).
   constexpr FieldSpec with_alias(std::string_view second_key) const {
     FieldSpec copy = *this;
     copy.alias = second_key;
     return copy;
+  }
+
+  // A value the field refuses although it is of the right kind (see `check`).
+  constexpr FieldSpec with_check(Status (*test)(const Member&)) const {
+    FieldSpec copy = *this;
+    copy.check = test;
+    return copy;
+  }
+
+  Status check_value(const Member& value) const {
+    if (check == nullptr) return ok_status();
+    return check(value);
   }
 
   bool matches(std::string_view name) const {
@@ -136,7 +154,7 @@ bool visit_field(const Table& table, std::size_t index, Fn&& fn) {
   return std::apply([&](const auto&... field) {
     std::size_t i = 0;
     bool found = false;
-    ((i++ == index ? (fn(field), found = true) : false) || ...);
+    (void)((i++ == index ? (fn(field), found = true) : false) || ...);
     return found;
   }, table.fields);
 }
@@ -147,9 +165,24 @@ int match_field(const Table& table, std::string_view key) {
   int result = -1;
   std::apply([&](const auto&... field) {
     int i = 0;
-    ((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
+    (void)((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
   }, table.fields);
   return result;
+}
+
+// Position of the field that `key` names (its alias included), or -1. `expected` is tried
+// first: members usually come in declaration order, so the field after the last one met is
+// the likely match and most keys cost one comparison.
+template <typename Table>
+int match_field(const Table& table, std::string_view key, std::size_t expected) {
+  int result = -1;
+  if (expected < Table::kFieldCount) {
+    visit_field(table, expected, [&](const auto& field) {
+      if (field.matches(key)) result = static_cast<int>(expected);
+    });
+    if (result >= 0) return result;
+  }
+  return match_field(table, key);
 }
 
 }  // namespace halvion

@@ -72,18 +72,28 @@ inline bool fail_wrong_kind(TextReader& reader, const JsonToken& token, std::str
   return reader.fail(reader.in.error_at_last(invalid_type_message(token, expected)));
 }
 
+// A field's value by its kind, then the field's own test of the value, named at its last byte.
+template <typename Field, typename Member>
+bool read_field(TextReader& reader, const Field& field, Member& out) {
+  if (!read_kind(reader, out)) return false;
+  Status checked = field.check_value(out);
+  if (!checked.ok()) return reader.fail(reader.in.error_at_last(checked.error()));
+  return true;
+}
+
 template <DescribedRecord R>
 bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
   JsonTextInput& in = reader.in;
   std::uint64_t seen = 0;
+  std::size_t expected = 0;
   for (bool first = true;; first = false) {
     Result<bool> more = in.next_object_key(first);
     if (!more.ok()) return reader.fail(std::move(more).take_error());
     if (!*more) break;
     Result<std::string_view> key = in.read_string();
     if (!key.ok()) return reader.fail(std::move(key).take_error());
-    const int index = match_field(table, *key);
+    const int index = match_field(table, *key, expected);
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),
@@ -99,9 +109,10 @@ bool read_object_members(TextReader& reader, R& record) {
     }
     bool ok = true;
     visit_field(table, static_cast<std::size_t>(index),
-                [&](const auto& field) { ok = read_kind(reader, record.*field.member); });
+                [&](const auto& field) { ok = read_field(reader, field, record.*field.member); });
     if (!ok) return false;
     seen |= std::uint64_t{1} << index;
+    expected = static_cast<std::size_t>(index) + 1;
   }
   bool ok = true;
   for_each_field(table, [&](const auto& field, std::size_t index) {
@@ -131,7 +142,7 @@ bool read_array_elements(TextReader& reader, R& record) {
       ended = !*more;
     }
     if (!ended) {
-      ok = read_kind(reader, record.*field.member);
+      ok = read_field(reader, field, record.*field.member);
     } else if (field.presence == Presence::kDefaulted) {
       record.*field.member = field.default_member();
     } else {
@@ -224,6 +235,15 @@ bool read_kind(TextReader& reader, T& out) {
   } else if constexpr (IsStdVector<T>::value) {
     return read_list(reader, out);
   } else {
+    if constexpr (std::is_same_v<T, std::string>) {
+      // The common case without building a token.
+      if (in.peek() == '"') {
+        Result<std::string_view> text = in.read_string();
+        if (!text.ok()) return reader.fail(std::move(text).take_error());
+        out.assign(text->data(), text->size());
+        return true;
+      }
+    }
     Result<JsonToken> token = in.read_token();
     if (!token.ok()) return reader.fail(std::move(token).take_error());
     const JsonToken& t = *token;

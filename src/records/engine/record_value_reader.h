@@ -31,6 +31,13 @@ namespace record_value_detail {
 template <typename T, typename Value>
 Status read_kind(Value& value, T& out);
 
+// A field's value by its kind, then the field's own test of the value.
+template <typename Field, typename Value, typename Member>
+Status read_field(const Field& field, Value& value, Member& out) {
+  RETURN_IF_ERROR(read_kind(value, out));
+  return field.check_value(out);
+}
+
 template <DescribedRecord R, typename Array>
 Status read_array_form(Array& elements, R& record) {
   constexpr auto& table = kRecordTable<R>;
@@ -38,7 +45,7 @@ Status read_array_form(Array& elements, R& record) {
   for_each_field(table, [&](const auto& field, std::size_t index) {
     if (!status.ok()) return;
     if (index < elements.size()) {
-      status = read_kind(elements[index], record.*field.member);
+      status = read_field(field, elements[index], record.*field.member);
     } else if (field.presence == Presence::kDefaulted) {
       record.*field.member = field.default_member();
     } else {
@@ -65,7 +72,7 @@ Status read_object_form(Object& object, R& record) {
       if (seen & bit) {
         status = make_error(duplicate_field_message(field.key));
       } else {
-        status = read_kind(member.value, record.*field.member);
+        status = read_field(field, member.value, record.*field.member);
       }
     });
     RETURN_IF_ERROR(status);
