@@ -11,7 +11,7 @@
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
 #include "platform/app_paths.h"
-#include "platform/shell_opener.h"
+#include "platform/url_opener.h"
 #include "records/engine/record.h"
 
 namespace halvion {
