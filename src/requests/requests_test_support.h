@@ -11,19 +11,12 @@
 
 #include "base/result.h"
 #include "records/json/json_value.h"
-#include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
+#include "records/records_test_support.h"
 
 namespace halvion::requests_testing {
 
-inline JsonValue json(std::string_view text) {
-  Result<JsonValue> value = parse_json_value(text);
-  if (!value.ok()) {
-    ADD_FAILURE() << "test input is not JSON: " << value.error() << ": " << text;
-    return JsonValue();
-  }
-  return std::move(value).value();
-}
+using testing_support::json;
 
 // The object `base` with the members of the object `changes` set over it and the keys
 // `removed` taken out.
