@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ios::sync_with_stdio(false);
+  // std::cin is tied to std::cout: every read would flush std::cout from this thread while a
+  // worker writes an answer under the line writer's lock, and the unsynchronised flush can
+  // write a line twice. Only the line writer touches std::cout.
+  std::cin.tie(nullptr);
   halvion::LineWriter writer(std::cout);
   halvion::LineEventSink events(writer);
   halvion::Application application(halvion::program_command_table(),

@@ -154,7 +154,7 @@ bool visit_field(const Table& table, std::size_t index, Fn&& fn) {
   return std::apply([&](const auto&... field) {
     std::size_t i = 0;
     bool found = false;
-    ((i++ == index ? (fn(field), found = true) : false) || ...);
+    (void)((i++ == index ? (fn(field), found = true) : false) || ...);
     return found;
   }, table.fields);
 }
@@ -165,9 +165,24 @@ int match_field(const Table& table, std::string_view key) {
   int result = -1;
   std::apply([&](const auto&... field) {
     int i = 0;
-    ((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
+    (void)((field.matches(key) ? (result = i, true) : (++i, false)) || ...);
   }, table.fields);
   return result;
+}
+
+// Position of the field that `key` names (its alias included), or -1. `expected` is tried
+// first: members usually come in declaration order, so the field after the last one met is
+// the likely match and most keys cost one comparison.
+template <typename Table>
+int match_field(const Table& table, std::string_view key, std::size_t expected) {
+  int result = -1;
+  if (expected < Table::kFieldCount) {
+    visit_field(table, expected, [&](const auto& field) {
+      if (field.matches(key)) result = static_cast<int>(expected);
+    });
+    if (result >= 0) return result;
+  }
+  return match_field(table, key);
 }
 
 }  // namespace halvion

@@ -86,13 +86,14 @@ bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
   JsonTextInput& in = reader.in;
   std::uint64_t seen = 0;
+  std::size_t expected = 0;
   for (bool first = true;; first = false) {
     Result<bool> more = in.next_object_key(first);
     if (!more.ok()) return reader.fail(std::move(more).take_error());
     if (!*more) break;
     Result<std::string_view> key = in.read_string();
     if (!key.ok()) return reader.fail(std::move(key).take_error());
-    const int index = match_field(table, *key);
+    const int index = match_field(table, *key, expected);
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),
@@ -111,6 +112,7 @@ bool read_object_members(TextReader& reader, R& record) {
                 [&](const auto& field) { ok = read_field(reader, field, record.*field.member); });
     if (!ok) return false;
     seen |= std::uint64_t{1} << index;
+    expected = static_cast<std::size_t>(index) + 1;
   }
   bool ok = true;
   for_each_field(table, [&](const auto& field, std::size_t index) {
@@ -233,6 +235,15 @@ bool read_kind(TextReader& reader, T& out) {
   } else if constexpr (IsStdVector<T>::value) {
     return read_list(reader, out);
   } else {
+    if constexpr (std::is_same_v<T, std::string>) {
+      // The common case without building a token.
+      if (in.peek() == '"') {
+        Result<std::string_view> text = in.read_string();
+        if (!text.ok()) return reader.fail(std::move(text).take_error());
+        out.assign(text->data(), text->size());
+        return true;
+      }
+    }
     Result<JsonToken> token = in.read_token();
     if (!token.ok()) return reader.fail(std::move(token).take_error());
     const JsonToken& t = *token;

@@ -120,6 +120,10 @@ TEST(RecordFromText, AliasesDefaultsSyntaxAndNesting) {
        "duplicate field `installationLabel` at line 1 column 55"},
       {R"({"platform":"windows"})", "missing field `id` at line 1 column 22"},
   });
+  expect_text_failures<CloudBackendConfigRequest>({
+      {"[\n]", "invalid length 0, expected struct CloudBackendConfigRequest with 1 element at line 2 column 1"},
+      {R"(["a","b"])", "trailing characters at line 1 column 6"},
+  });
   expect_text_failures<CloudInstallationSecret>({
       // A nested record's message keeps the position it got inside.
       {R"({"installation":{"id":"i1","installationLabel":"l"}})",
@@ -193,6 +197,15 @@ TEST(RecordFromText, KindsListsAndJsonValues) {
             "EOF while parsing a value at line 1 column 14");
   EXPECT_EQ(parse_record_text<KindProbe>(R"({"count":1,"count":1})").error(),
             "duplicate field `count` at line 1 column 18");
+  // The record's own brace and a JSON value's arrays share the nesting budget: 127 may be
+  // open, the 128th fails at its bracket.
+  const auto nested_payload = [](int depth) {
+    return R"({"payload":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  EXPECT_EQ(parse_record_text<KindProbe>(nested_payload(126)).error(),
+            "missing field `count` at line 1 column 264");
+  EXPECT_EQ(parse_record_text<KindProbe>(nested_payload(127)).error(),
+            "recursion limit exceeded at line 1 column 138");
 
   // A JSON-value field keeps the later of two repeated keys inside its own objects.
   Result<KindProbe> probe = parse_record_text<KindProbe>(

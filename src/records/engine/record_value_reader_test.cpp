@@ -205,6 +205,14 @@ TEST(RecordFromValue, NestedAndOwnedReads) {
   EXPECT_EQ(secret->installation.platform, "p");
   EXPECT_EQ(secret->user, (CloudUserRecord{"u", "e", ""}));
 
+  // The entries that the argument readers call once they have looked at the kind.
+  EXPECT_EQ(read_record_from_array<CloudBackendConfigRequest>(JsonArray{}).error(),
+            "invalid length 0, expected struct CloudBackendConfigRequest with 1 element");
+  Result<CloudBackendConfigRequest> config =
+      read_record_from_object<CloudBackendConfigRequest>(value_of(R"({"backendUrl":" x "})").as_object());
+  ASSERT_TRUE(config.ok()) << config.error();
+  EXPECT_EQ(config->backend_url, " x ");
+
   Result<std::vector<CloudUserRecord>> users = read_kind_from_json_value<std::vector<CloudUserRecord>>(
       value_of(R"([["a","b"],{"id":"c","email":"d"},7])"));
   EXPECT_EQ(users.error(), "invalid type: integer `7`, expected struct CloudUserRecord");

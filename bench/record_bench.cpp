@@ -1,0 +1,235 @@
+// What reading declared records costs next to the JSON core: a document of a few MB holding a
+// list of captured terminal commands (a 14-field record with a nested summary) is
+//   - scanned by the core alone (skip_value over the whole text: the floor of any reader),
+//   - read into records from text by the engine, in place,
+//   - parsed into a value tree by the core and then read into records from the value,
+//   - written back as compact text by the engine.
+// The figure that matters is the ratio of the record read to the scan (target: at most 1.5).
+// Run: build/rel/bench/halvion_record_bench (Release; --benchmark_repetitions=5 on a busy
+// machine).
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/engine/record.h"
+#include "records/json/json_text_input.h"
+#include "records/json/json_value_reader.h"
+
+namespace halvion {
+namespace {
+
+struct BenchOutputSummary {
+  std::int64_t output_lines = 0;
+  std::int64_t output_bytes = 0;
+  bool has_output = false;
+  bool has_error = false;
+  bool has_warning = false;
+  bool truncated = false;
+};
+
+constexpr auto describe_record(const BenchOutputSummary*) {
+  using R = BenchOutputSummary;
+  return record_table<R>("SessionCommandOutputSummary",
+                         required_field("outputLines", &R::output_lines),
+                         required_field("outputBytes", &R::output_bytes),
+                         required_field("hasOutput", &R::has_output),
+                         required_field("hasError", &R::has_error),
+                         required_field("hasWarning", &R::has_warning),
+                         required_field("truncated", &R::truncated));
+}
+
+struct BenchCommandRecord {
+  std::optional<std::string> work_session_id;
+  std::string command;
+  std::string raw_input;
+  std::string submitted_command;
+  std::string normalized_command;
+  std::optional<double> normalization_confidence;
+  std::string parser_version;
+  std::string raw_terminal_output;
+  std::string timestamp;
+  std::optional<std::string> ended_at;
+  std::string output;
+  std::int64_t output_bytes = 0;
+  bool output_truncated = false;
+  std::optional<BenchOutputSummary> output_summary;
+};
+
+constexpr auto describe_record(const BenchCommandRecord*) {
+  using R = BenchCommandRecord;
+  return record_table<R>("SessionHistoryCommandRecord",
+                         optional_field("workSessionId", &R::work_session_id),
+                         required_field("command", &R::command),
+                         defaulted_field("rawInput", &R::raw_input),
+                         defaulted_field("submittedCommand", &R::submitted_command),
+                         defaulted_field("normalizedCommand", &R::normalized_command),
+                         optional_field("normalizationConfidence", &R::normalization_confidence),
+                         defaulted_field("parserVersion", &R::parser_version),
+                         defaulted_field("rawTerminalOutput", &R::raw_terminal_output),
+                         required_field("timestamp", &R::timestamp),
+                         optional_field("endedAt", &R::ended_at),
+                         required_field("output", &R::output),
+                         required_field("outputBytes", &R::output_bytes),
+                         required_field("outputTruncated", &R::output_truncated),
+                         optional_field("outputSummary", &R::output_summary));
+}
+
+std::vector<BenchCommandRecord> make_records(int count) {
+  std::vector<BenchCommandRecord> records;
+  records.reserve(count);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < count; ++i) {
+    BenchCommandRecord r;
+    if (i % 3 != 0) r.work_session_id = "ws-core-router-maintenance-" + std::to_string(i % 17);
+    r.command = "show interfaces GigabitEthernet0/" + std::to_string(i % 48) + " | include rate";
+    r.raw_input = r.command + "\r";
+    r.submitted_command = r.command;
+    r.normalized_command = "show interfaces gigabitethernet0/" + std::to_string(i % 48);
+    if (i % 2 == 0) r.normalization_confidence = static_cast<double>(next() % 1000) / 997.0;
+    r.parser_version = "capture-v2";
+    int lines = 3 + static_cast<int>(next() % 6);
+    for (int l = 0; l < lines; ++l) {
+      r.output += "  5 minute input rate " + std::to_string(next() % 100000) +
+                  " bits/sec, \"" + std::to_string(next() % 900) + "\" packets/sec\r\n\t";
+    }
+    r.output += "caf\xc3\xa9 \xe2\x86\x92 done";
+    r.raw_terminal_output = r.output;
+    r.timestamp = "2026-12-15T21:0" + std::to_string(i % 10) + ":13.512Z";
+    if (i % 4 == 0) r.ended_at = "2026-12-15T21:0" + std::to_string(i % 10) + ":14.001Z";
+    r.output_bytes = static_cast<std::int64_t>(r.output.size());
+    r.output_truncated = (i % 7) == 0;
+    if (i % 5 != 0) {
+      r.output_summary = BenchOutputSummary{lines, r.output_bytes, true, (i % 11) == 0, false,
+                                            r.output_truncated};
+    }
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+const std::vector<BenchCommandRecord>& records() {
+  static const auto* r = new std::vector<BenchCommandRecord>(make_records(5000));
+  return *r;
+}
+const std::string& document() {
+  static const auto* text = new std::string(record_to_compact_json(records()));
+  return *text;
+}
+
+void report(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(document().size()) * state.iterations());
+}
+
+void BM_Scan_Core(benchmark::State& state) {
+  for (auto _ : state) {
+    JsonTextInput in(document());
+    Status skipped = in.skip_value();
+    benchmark::DoNotOptimize(skipped);
+  }
+  report(state);
+}
+BENCHMARK(BM_Scan_Core);
+
+// Every token read and decoded by the core (strings unescaped, numbers converted) but kept
+// nowhere: what reading costs before anything is stored.
+Status walk_tokens(JsonTextInput& in) {
+  ASSIGN_OR_RETURN(JsonToken token, in.read_token());
+  if (token.kind == JsonKind::array) {
+    in.advance();
+    for (bool first = true;; first = false) {
+      ASSIGN_OR_RETURN(bool more, in.next_array_element(first));
+      if (!more) break;
+      RETURN_IF_ERROR(walk_tokens(in));
+    }
+    in.close_array();
+  } else if (token.kind == JsonKind::object) {
+    in.advance();
+    for (bool first = true;; first = false) {
+      ASSIGN_OR_RETURN(bool more, in.next_object_key(first));
+      if (!more) break;
+      ASSIGN_OR_RETURN(std::string_view key, in.read_string());
+      benchmark::DoNotOptimize(key);
+      RETURN_IF_ERROR(in.read_colon());
+      RETURN_IF_ERROR(walk_tokens(in));
+    }
+    in.close_object();
+  } else {
+    benchmark::DoNotOptimize(token);
+  }
+  return ok_status();
+}
+
+void BM_Tokens_Core(benchmark::State& state) {
+  for (auto _ : state) {
+    JsonTextInput in(document());
+    Status walked = walk_tokens(in);
+    benchmark::DoNotOptimize(walked);
+  }
+  report(state);
+}
+BENCHMARK(BM_Tokens_Core);
+
+void BM_ReadRecords_FromText(benchmark::State& state) {
+  for (auto _ : state) {
+    Result<std::vector<BenchCommandRecord>> read =
+        parse_record_text<std::vector<BenchCommandRecord>>(document());
+    benchmark::DoNotOptimize(read);
+  }
+  report(state);
+}
+BENCHMARK(BM_ReadRecords_FromText);
+
+void BM_ReadRecords_FromBytes(benchmark::State& state) {
+  for (auto _ : state) {
+    Result<std::vector<BenchCommandRecord>> read =
+        parse_record_bytes<std::vector<BenchCommandRecord>>(document());
+    benchmark::DoNotOptimize(read);
+  }
+  report(state);
+}
+BENCHMARK(BM_ReadRecords_FromBytes);
+
+void BM_ReadRecords_ViaValueTree(benchmark::State& state) {
+  for (auto _ : state) {
+    Result<JsonValue> value = parse_json_value(document());
+    Result<std::vector<BenchCommandRecord>> read =
+        read_kind_from_json_value<std::vector<BenchCommandRecord>>(*value);
+    benchmark::DoNotOptimize(read);
+  }
+  report(state);
+}
+BENCHMARK(BM_ReadRecords_ViaValueTree);
+
+void BM_WriteRecords_Compact(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text = record_to_compact_json(records());
+    benchmark::DoNotOptimize(text);
+  }
+  report(state);
+}
+BENCHMARK(BM_WriteRecords_Compact);
+
+}  // namespace
+}  // namespace halvion
+
+// Large buffers would otherwise be mapped and unmapped on every iteration (glibc's dynamic
+// mmap threshold), which on a virtual machine swamps what is measured.
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  halvion::document();  // built once, outside what is measured
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
