@@ -242,6 +242,23 @@ std::optional<CredentialStoreError> check_target(std::string_view target) {
   return std::nullopt;
 }
 
+// The service and the items a search for `target` found, which read and remove start from.
+struct TargetLookup {
+  UniqueService service;
+  SearchHits hits;
+};
+
+Outcome<TargetLookup> look_up_target(const std::string& target) {
+  if (auto invalid = check_target(target)) return *invalid;
+  auto service = connect_service();
+  if (failed(service)) return take_error(service);
+  TargetLookup lookup{std::move(std::get<UniqueService>(service)), {}};
+  auto search = search_target(lookup.service.get(), target);
+  if (failed(search)) return take_error(search);
+  lookup.hits = std::move(std::get<SearchHits>(search));
+  return lookup;
+}
+
 }  // namespace
 
 CredentialStoreStatus SecretServiceCredentialStore::write(const GenericCredential& credential) {
@@ -297,15 +314,11 @@ CredentialStoreStatus SecretServiceCredentialStore::write(const GenericCredentia
 }
 
 CredentialReadResult SecretServiceCredentialStore::read(std::string_view target_view) {
-  if (auto invalid = check_target(target_view)) return *invalid;
   const std::string target(target_view);
-  auto service_outcome = connect_service();
-  if (failed(service_outcome)) return take_error(service_outcome);
-  SecretService* service = std::get<UniqueService>(service_outcome).get();
-
-  auto search = search_target(service, target);
-  if (failed(search)) return take_error(search);
-  const SearchHits& hits = std::get<SearchHits>(search);
+  auto lookup = look_up_target(target);
+  if (failed(lookup)) return take_error(lookup);
+  SecretService* service = std::get<TargetLookup>(lookup).service.get();
+  const SearchHits& hits = std::get<TargetLookup>(lookup).hits;
   if (any(hits.unlocked)) {
     for (gchar** path = hits.unlocked.get(); *path != nullptr; ++path) {
       CredentialReadResult result = read_item(service, *path, target);
@@ -318,15 +331,11 @@ CredentialReadResult SecretServiceCredentialStore::read(std::string_view target_
 }
 
 CredentialStoreStatus SecretServiceCredentialStore::remove(std::string_view target_view) {
-  if (auto invalid = check_target(target_view)) return *invalid;
   const std::string target(target_view);
-  auto service_outcome = connect_service();
-  if (failed(service_outcome)) return take_error(service_outcome);
-  SecretService* service = std::get<UniqueService>(service_outcome).get();
-
-  auto search = search_target(service, target);
-  if (failed(search)) return take_error(search);
-  const SearchHits& hits = std::get<SearchHits>(search);
+  auto lookup = look_up_target(target);
+  if (failed(lookup)) return take_error(lookup);
+  SecretService* service = std::get<TargetLookup>(lookup).service.get();
+  const SearchHits& hits = std::get<TargetLookup>(lookup).hits;
   // Deleting only the unlocked copies would leave the secret behind and report success.
   if (any(hits.locked)) return locked_error();
   bool deleted = false;

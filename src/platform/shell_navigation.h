@@ -29,8 +29,4 @@ enum class NavigationVerdict {
 // default browser. A new window is never made, also not for the page's own files.
 NavigationVerdict decide_navigation(const NavigationRequest& request);
 
-// http:, https:, mailto: and tel: addresses (scheme compared without letter case). Nothing
-// else is ever handed to the desktop's launcher.
-bool is_openable_in_browser(std::string_view uri);
-
 }  // namespace halvion

@@ -1,4 +1,5 @@
 #include "platform/shell_navigation.h"
+#include "platform/url_opener.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "platform/shell_app_context.h"
 #include "platform/shell_commands.h"
-#include "platform/shell_opener.h"
+#include "platform/url_opener.h"
 
 namespace halvion {
 

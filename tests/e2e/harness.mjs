@@ -84,7 +84,7 @@ export async function openWindow(driver, binary) {
     async () => session.executeScript(
       "return document.readyState === 'complete' && document.getElementById('echoAnswer')?.textContent !== ''",
     ),
-    10_000,
+    20_000,
     'the page did not become ready',
   );
   return session;

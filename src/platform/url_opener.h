@@ -1,5 +1,7 @@
 // Opens addresses in the user's default applications (the browser, the mail program). Used for
 // links the page routes out of the window and by the back end for the cloud approval page.
+// A library of its own (GIO only), so that back-end code can open an address without linking
+// the web view.
 #pragma once
 
 #include <string_view>
@@ -7,6 +9,10 @@
 #include "base/result.h"
 
 namespace halvion {
+
+// http:, https:, mailto: and tel: addresses (scheme compared without letter case). Nothing
+// else is ever handed to the desktop's launcher.
+bool is_openable_in_browser(std::string_view uri);
 
 class UrlOpener {
  public:

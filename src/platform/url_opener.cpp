@@ -1,11 +1,11 @@
-#include "platform/shell_opener.h"
+#include "platform/url_opener.h"
 
 #include <gio/gio.h>
 
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
-
-#include "platform/shell_navigation.h"
 
 namespace halvion {
 namespace {
@@ -19,7 +19,24 @@ void on_launched(GObject*, GAsyncResult* result, gpointer) {
   }
 }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool is_openable_in_browser(std::string_view uri) {
+  static constexpr std::array<std::string_view, 4> kSchemes{"http:", "https:", "mailto:", "tel:"};
+  for (std::string_view scheme : kSchemes) {
+    // A bare scheme with nothing after it opens nothing useful.
+    if (starts_with_ignoring_case(uri, scheme) && uri.size() > scheme.size()) return true;
+  }
+  return false;
+}
 
 Status GioUrlOpener::open(std::string_view uri) {
   if (!is_openable_in_browser(uri)) {

@@ -1,0 +1,300 @@
+#include "store/inventory_schema.h"
+
+namespace halvion {
+
+namespace {
+
+// The twelve tables, each with its columns in order and its table constraints after them.
+const SchemaObject kTables[] = {
+    {"table", "credentials",
+     R"sql(
+CREATE TABLE IF NOT EXISTS credentials (
+  id TEXT PRIMARY KEY,
+  label TEXT NOT NULL,
+  auth_type TEXT NOT NULL,
+  secret_ref TEXT NOT NULL,
+  source TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);)sql"},
+    {"table", "app_settings",
+     R"sql(
+CREATE TABLE IF NOT EXISTS app_settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);)sql"},
+    {"table", "ssh_host_keys",
+     R"sql(
+CREATE TABLE IF NOT EXISTS ssh_host_keys (
+  host TEXT NOT NULL,
+  port INTEGER NOT NULL,
+  fingerprint TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (host, port)
+);)sql"},
+    {"table", "devices",
+     R"sql(
+CREATE TABLE IF NOT EXISTS devices (
+  id TEXT PRIMARY KEY,
+  hostname TEXT NOT NULL,
+  management_ip TEXT NOT NULL,
+  connection_protocol TEXT NOT NULL DEFAULT 'ssh',
+  connection_port INTEGER NOT NULL DEFAULT 22,
+  vendor TEXT NOT NULL,
+  model TEXT NOT NULL,
+  role TEXT NOT NULL,
+  location TEXT NOT NULL,
+  os TEXT NOT NULL,
+  uptime TEXT NOT NULL,
+  status TEXT NOT NULL,
+  device_group TEXT NOT NULL,
+  credential_id TEXT,
+  favorite INTEGER NOT NULL DEFAULT 0,
+  recent INTEGER NOT NULL DEFAULT 0,
+  tags TEXT NOT NULL DEFAULT '',
+  bgp_value TEXT NOT NULL DEFAULT '-',
+  bgp_status TEXT NOT NULL DEFAULT 'not connected',
+  isis_value TEXT NOT NULL DEFAULT '-',
+  isis_status TEXT NOT NULL DEFAULT 'not connected',
+  cpu TEXT NOT NULL DEFAULT '-',
+  memory TEXT NOT NULL DEFAULT '-',
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (credential_id) REFERENCES credentials(id)
+);)sql"},
+    {"table", "session_history_sessions",
+     R"sql(
+CREATE TABLE IF NOT EXISTS session_history_sessions (
+  id TEXT PRIMARY KEY,
+  work_session_id TEXT,
+  device_id TEXT NOT NULL,
+  hostname TEXT NOT NULL,
+  management_ip TEXT NOT NULL,
+  vendor TEXT NOT NULL,
+  role TEXT NOT NULL,
+  location TEXT NOT NULL,
+  started_at TEXT NOT NULL,
+  ended_at TEXT,
+  status TEXT NOT NULL,
+  raw_terminal_stream TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);)sql"},
+    {"table", "session_history_commands",
+     R"sql(
+CREATE TABLE IF NOT EXISTS session_history_commands (
+  session_id TEXT NOT NULL,
+  command_index INTEGER NOT NULL,
+  work_session_id TEXT,
+  command TEXT NOT NULL,
+  raw_input TEXT NOT NULL DEFAULT '',
+  submitted_command TEXT NOT NULL DEFAULT '',
+  normalized_command TEXT NOT NULL DEFAULT '',
+  normalization_confidence REAL,
+  parser_version TEXT NOT NULL DEFAULT '',
+  raw_terminal_output TEXT NOT NULL DEFAULT '',
+  timestamp TEXT NOT NULL,
+  ended_at TEXT,
+  output TEXT NOT NULL DEFAULT '',
+  output_bytes INTEGER NOT NULL DEFAULT 0,
+  output_truncated INTEGER NOT NULL DEFAULT 0,
+  output_lines INTEGER NOT NULL DEFAULT 0,
+  has_output INTEGER NOT NULL DEFAULT 0,
+  has_error INTEGER NOT NULL DEFAULT 0,
+  has_warning INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (session_id, command_index),
+  FOREIGN KEY (session_id) REFERENCES session_history_sessions(id) ON DELETE CASCADE
+);)sql"},
+    {"table", "work_sessions",
+     R"sql(
+CREATE TABLE IF NOT EXISTS work_sessions (
+  id TEXT PRIMARY KEY,
+  session_type TEXT NOT NULL,
+  reference TEXT NOT NULL,
+  customer TEXT NOT NULL DEFAULT '',
+  circuit_service TEXT NOT NULL DEFAULT '',
+  product TEXT NOT NULL DEFAULT '',
+  objective TEXT NOT NULL DEFAULT '',
+  engineer TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL,
+  started_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  paused_at TEXT,
+  ended_at TEXT,
+  active_started_at TEXT,
+  active_duration_seconds INTEGER NOT NULL DEFAULT 0,
+  archived_at TEXT,
+  backend_work_session_id TEXT,
+  sync_enabled INTEGER NOT NULL DEFAULT 0,
+  cloud_sync_status TEXT NOT NULL DEFAULT 'local',
+  last_synced_at TEXT,
+  cloud_workspace_id TEXT,
+  cloud_workspace_name TEXT,
+  last_cloud_trace_record_id TEXT,
+  last_cloud_trace_id TEXT,
+  last_cloud_trace_sha256 TEXT,
+  last_cloud_trace_revision INTEGER,
+  last_cloud_trace_emitted_at TEXT,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);)sql"},
+    {"table", "work_session_links",
+     R"sql(
+CREATE TABLE IF NOT EXISTS work_session_links (
+  work_session_id TEXT NOT NULL,
+  device_id TEXT NOT NULL,
+  hostname TEXT NOT NULL,
+  management_ip TEXT NOT NULL,
+  terminal_session_id TEXT NOT NULL DEFAULT '',
+  linked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  unlinked_at TEXT,
+  PRIMARY KEY (work_session_id, device_id, terminal_session_id),
+  FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
+);)sql"},
+    {"table", "troubleshooting_contexts",
+     R"sql(
+CREATE TABLE IF NOT EXISTS troubleshooting_contexts (
+  work_session_id TEXT PRIMARY KEY,
+  ticket TEXT NOT NULL DEFAULT '',
+  problem TEXT NOT NULL DEFAULT '',
+  impact TEXT NOT NULL DEFAULT '',
+  next_step TEXT NOT NULL DEFAULT '',
+  investigation_status TEXT NOT NULL DEFAULT 'Open',
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
+);)sql"},
+    {"table", "provisioning_contexts",
+     R"sql(
+CREATE TABLE IF NOT EXISTS provisioning_contexts (
+  work_session_id TEXT PRIMARY KEY,
+  customer TEXT NOT NULL DEFAULT '',
+  circuit_identifier TEXT NOT NULL DEFAULT '',
+  order_reference TEXT NOT NULL DEFAULT '',
+  product TEXT NOT NULL DEFAULT '',
+  bandwidth TEXT NOT NULL DEFAULT '',
+  endpoints TEXT NOT NULL DEFAULT '',
+  next_step TEXT NOT NULL DEFAULT '',
+  provisioning_status TEXT NOT NULL DEFAULT 'Planned',
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
+);)sql"},
+    {"table", "operational_timeline_events",
+     R"sql(
+CREATE TABLE IF NOT EXISTS operational_timeline_events (
+  id TEXT PRIMARY KEY,
+  work_session_id TEXT,
+  event_type TEXT NOT NULL,
+  device_id TEXT,
+  hostname TEXT,
+  management_ip TEXT,
+  terminal_session_id TEXT,
+  session_history_id TEXT,
+  command TEXT,
+  output TEXT NOT NULL DEFAULT '',
+  raw_terminal_output TEXT NOT NULL DEFAULT '',
+  output_summary_json TEXT,
+  summary TEXT NOT NULL DEFAULT '',
+  occurred_at TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE SET NULL
+);)sql"},
+    {"table", "operational_evidence",
+     R"sql(
+CREATE TABLE IF NOT EXISTS operational_evidence (
+  id TEXT PRIMARY KEY,
+  work_session_id TEXT NOT NULL,
+  device_id TEXT,
+  hostname TEXT,
+  management_ip TEXT,
+  terminal_session_id TEXT,
+  session_history_id TEXT,
+  command TEXT,
+  output_excerpt TEXT NOT NULL,
+  note TEXT,
+  captured_at TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (work_session_id) REFERENCES work_sessions(id) ON DELETE CASCADE
+);)sql"},
+};
+
+// Indexes of `devices` on host name, address, group and credential.
+const SchemaObject kDeviceIndexes[] = {
+    {"index", "idx_devices_hostname",
+     "CREATE INDEX IF NOT EXISTS idx_devices_hostname ON devices(hostname);"},
+    {"index", "idx_devices_management_ip",
+     "CREATE INDEX IF NOT EXISTS idx_devices_management_ip ON devices(management_ip);"},
+    {"index", "idx_devices_group",
+     "CREATE INDEX IF NOT EXISTS idx_devices_group ON devices(device_group);"},
+    {"index", "idx_devices_credential",
+     "CREATE INDEX IF NOT EXISTS idx_devices_credential ON devices(credential_id);"},
+};
+
+const SchemaObject kUniqueHostnameIndex = {
+    "index", "ux_devices_hostname",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_devices_hostname ON devices(hostname);"};
+
+// The indexes of the other tables that the script creates.
+const SchemaObject kOtherIndexes[] = {
+    {"index", "idx_session_history_started",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_started ON session_history_sessions(started_at DESC);"},
+    {"index", "idx_session_history_commands_timestamp",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_commands_timestamp ON session_history_commands(timestamp DESC);"},
+    {"index", "idx_work_sessions_status",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_status ON work_sessions(status, started_at DESC);"},
+    {"index", "idx_work_session_links_device",
+     "CREATE INDEX IF NOT EXISTS idx_work_session_links_device ON work_session_links(device_id);"},
+    {"index", "idx_troubleshooting_contexts_status",
+     "CREATE INDEX IF NOT EXISTS idx_troubleshooting_contexts_status ON troubleshooting_contexts(investigation_status, updated_at DESC);"},
+    {"index", "idx_provisioning_contexts_status",
+     "CREATE INDEX IF NOT EXISTS idx_provisioning_contexts_status ON provisioning_contexts(provisioning_status, updated_at DESC);"},
+    {"index", "idx_timeline_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_work_session ON operational_timeline_events(work_session_id, occurred_at DESC);"},
+    {"index", "idx_timeline_occurred_at",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_occurred_at ON operational_timeline_events(occurred_at DESC);"},
+    {"index", "idx_evidence_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_evidence_work_session ON operational_evidence(work_session_id, captured_at DESC);"},
+    {"index", "idx_evidence_captured_at",
+     "CREATE INDEX IF NOT EXISTS idx_evidence_captured_at ON operational_evidence(captured_at DESC);"},
+};
+
+// Partial indexes holding exactly the devices that the connection back-fill repairs.
+const SchemaObject kDeviceBackfillIndexes[] = {
+    {"index", "idx_devices_protocol_backfill",
+     "CREATE INDEX IF NOT EXISTS idx_devices_protocol_backfill ON devices(connection_protocol) "
+     "WHERE connection_protocol IS NULL OR TRIM(connection_protocol) = '';"},
+    {"index", "idx_devices_port_backfill",
+     "CREATE INDEX IF NOT EXISTS idx_devices_port_backfill ON devices(connection_port) "
+     "WHERE connection_port IS NULL OR connection_port <= 0;"},
+};
+
+// Indexes created after the Work Session status migration.
+const SchemaObject kWorkSessionIndexes[] = {
+    {"index", "idx_work_sessions_type",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_type ON work_sessions(session_type, started_at DESC);"},
+    {"index", "idx_work_sessions_search",
+     "CREATE INDEX IF NOT EXISTS idx_work_sessions_search ON work_sessions(reference, customer, circuit_service);"},
+};
+
+// Indexes on the `work_session_id` columns that older history tables lack until upgraded.
+const SchemaObject kSessionHistoryIndexes[] = {
+    {"index", "idx_session_history_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_work_session ON session_history_sessions(work_session_id);"},
+    {"index", "idx_session_history_commands_work_session",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);"},
+};
+
+}  // namespace
+
+std::span<const SchemaObject> schema_tables() { return kTables; }
+std::span<const SchemaObject> schema_device_indexes() { return kDeviceIndexes; }
+const SchemaObject& schema_unique_hostname_index() { return kUniqueHostnameIndex; }
+std::span<const SchemaObject> schema_other_indexes() { return kOtherIndexes; }
+std::span<const SchemaObject> schema_device_backfill_indexes() { return kDeviceBackfillIndexes; }
+std::span<const SchemaObject> schema_work_session_indexes() { return kWorkSessionIndexes; }
+std::span<const SchemaObject> schema_session_history_indexes() { return kSessionHistoryIndexes; }
+
+}  // namespace halvion
