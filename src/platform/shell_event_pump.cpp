@@ -43,16 +43,17 @@ gboolean EventPump::on_idle(gpointer data) {
 }
 
 void EventPump::flush() {
-  if (in_flight_ || !view_) return;
-  auto batch = queue_.take_batch(kBatchBytes);
-  if (!batch) return;
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->c_str()));
-  in_flight_ = true;
-  webkit_web_view_call_async_javascript_function(
-      view_, kDeliverScript, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
-      &EventPump::on_delivered, new WeakPump(weak_from_this()));
+  while (view_ && in_flight_ < kMaxBatchesInFlight) {
+    auto batch = queue_.take_batch(kBatchBytes);
+    if (!batch) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->c_str()));
+    ++in_flight_;
+    webkit_web_view_call_async_javascript_function(
+        view_, kDeliverScript, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+        &EventPump::on_delivered, new WeakPump(weak_from_this()));
+  }
 }
 
 void EventPump::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
@@ -65,7 +66,7 @@ void EventPump::on_delivered(GObject* view, GAsyncResult* result, gpointer data)
   GErrorPtr owned(error);
   auto pump = weak->lock();
   if (!pump) return;
-  pump->in_flight_ = false;
+  --pump->in_flight_;
   pump->flush();
 }
 

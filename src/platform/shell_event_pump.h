@@ -1,5 +1,6 @@
-// Carries queued events into the page: on the window's thread, one batch at a time, the next
-// batch only after the page has taken the previous one.
+// Carries queued events into the page on the window's thread, in batches. A few batches are
+// under way at once, so that the window's thread prepares the next while the page takes the
+// previous one; the web view runs them in the order they were sent.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -25,6 +26,8 @@ class EventPump : public std::enable_shared_from_this<EventPump> {
 
   // About this much batch text per call into the page.
   static constexpr std::size_t kBatchBytes = 1 << 20;
+  // Batches sent and not yet taken by the page; also bounds what waits in the web view.
+  static constexpr int kMaxBatchesInFlight = 3;
 
  private:
   EventPump();
@@ -35,7 +38,7 @@ class EventPump : public std::enable_shared_from_this<EventPump> {
 
   EventQueue queue_;
   std::atomic<bool> scheduled_{false};
-  bool in_flight_ = false;
+  int in_flight_ = 0;
   WebKitWebView* view_ = nullptr;
 };
 

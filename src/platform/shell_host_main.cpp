@@ -3,8 +3,9 @@
 // dispatcher. Commands:
 //   echo_from_backend {message}          answers "echo: " + message
 //   emit_events {event, count, bytes, sessionId}
-//                                        emits `count` events whose data is `bytes` long
-//                                        ("ssh-output" shape), then answers the count
+//                                        emits `count` events {sessionId, data, seq} whose
+//                                        data is `bytes` long and seq counts from 0, then
+//                                        answers the count
 //   fail_with {text}                     fails with exactly `text`
 //   drop_reply                           never answers (the shell must still settle the promise)
 //   bench_echo {message}                 answers the message, noting when the command arrived
@@ -67,12 +68,14 @@ class HostCommands final : public halvion::CommandHandler {
       reply.succeed(json_text("echo: " + text_arg(args, "message", "")));
     } else if (command == "emit_events") {
       const std::size_t count = count_arg(args, "count", 1);
-      const std::string payload = "{\"sessionId\":" +
-                                  json_text(text_arg(args, "sessionId", "session-1")) +
-                                  ",\"data\":" +
-                                  json_text(std::string(count_arg(args, "bytes", 16), 'x')) + "}";
+      const std::string head = "{\"sessionId\":" +
+                               json_text(text_arg(args, "sessionId", "session-1")) +
+                               ",\"data\":" +
+                               json_text(std::string(count_arg(args, "bytes", 16), 'x'));
       const std::string event = text_arg(args, "event", "ssh-output");
-      for (std::size_t i = 0; i < count; ++i) events_.emit(event, payload);
+      for (std::size_t i = 0; i < count; ++i) {
+        events_.emit(event, head + ",\"seq\":" + std::to_string(i) + "}");
+      }
       reply.succeed(std::to_string(count));
     } else if (command == "bench_echo") {
       {

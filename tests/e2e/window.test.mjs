@@ -266,12 +266,29 @@ describe('the shell bridge', { skip }, () => {
       while (status.length < 2 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
       return { output, removed, status };
     `);
-    const event = (name, sessionId, data) => ({ event: name, payload: { sessionId, data } });
+    const event = (name, sessionId, data, seq) => ({ event: name, payload: { sessionId, data, seq } });
     assert.deepEqual(seen, {
-      output: [1, 2, 3].map(() => event('ssh-output', 'session-7', 'xxxx')),
+      output: [0, 1, 2].map((seq) => event('ssh-output', 'session-7', 'xxxx', seq)),
       removed: [],
-      status: [event('ssh-status', 'session-7', 'x'), event('ssh-status', 'session-8', 'xx')],
+      status: [event('ssh-status', 'session-7', 'x', 0), event('ssh-status', 'session-8', 'xx', 0)],
     });
+  });
+
+  test('terminal output of many batches arrives whole and in order', async () => {
+    const seen = await inPage(session, `
+      const seqs = [];
+      let bytes = 0;
+      const stop = await bridge.listen('ssh-output', ({ payload }) => {
+        seqs.push(payload.seq);
+        bytes += payload.data.length;
+      });
+      await bridge.invoke('emit_events', { event: 'ssh-output', count: 2000, bytes: 4000, sessionId: 'session-9' });
+      const deadline = Date.now() + 15000;
+      while (seqs.length < 2000 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      stop();
+      return { count: seqs.length, inOrder: seqs.every((seq, i) => seq === i), bytes };
+    `);
+    assert.deepEqual(seen, { count: 2000, inOrder: true, bytes: 8_000_000 });
   });
 });
 
