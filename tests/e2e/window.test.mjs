@@ -168,6 +168,9 @@ describe('links and navigation', { skip }, () => {
     await writeFile(path.join(scratch, 'data/applications/halvion-test-browser.desktop'),
       `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${browser} %u\n` +
       'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n');
+    await writeFile(path.join(scratch, 'config/user-dirs.dirs'),
+      `XDG_DOWNLOAD_DIR="${path.join(scratch, 'downloads')}"\n`);
+    await mkdir(path.join(scratch, 'downloads'));
     await writeFile(path.join(scratch, 'config/mimeapps.list'),
       '[Default Applications]\n' +
       ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=halvion-test-browser.desktop\n`).join(''));
@@ -207,6 +210,21 @@ describe('links and navigation', { skip }, () => {
     await session.findElement(By.id('blankLink')).click();
     await waitFor(async () => (await openedUrls()).includes('https://example.com/approve?code=ABCD'), 5000,
       'the default browser to be asked');
+    await assertStillOnThePage();
+  });
+
+  test('a file the page makes is saved as a download, not shown in place of the page', async () => {
+    await session.executeScript(`
+      const a = document.createElement('a');
+      a.id = 'exportLink';
+      a.textContent = 'export';
+      a.download = 'ferrow-devices.csv';
+      a.href = URL.createObjectURL(new Blob(['hostname,managementIp\\nedge-1,10.0.0.1\\n'], { type: 'text/csv' }));
+      document.body.prepend(a);`);
+    await session.findElement(By.id('exportLink')).click();
+    const saved = path.join(scratch, 'downloads', 'ferrow-devices.csv');
+    const text = await waitFor(() => readFile(saved, 'utf8').catch(() => ''), 5000, 'the download');
+    assert.equal(text, 'hostname,managementIp\nedge-1,10.0.0.1\n');
     await assertStillOnThePage();
   });
 
