@@ -3,9 +3,10 @@
 namespace halvion {
 
 Application::Application(CommandRows table, std::unique_ptr<AppPathResolver> paths,
-                         EventSink& events, AsyncRuntime::Options runtime_options)
+                         EventSink& events, UrlOpener* opener,
+                         AsyncRuntime::Options runtime_options)
     : paths_(std::move(paths)), runtime_(runtime_options), state_(runtime_.executor()),
-      handle_(*paths_, events, state_, runtime_), dispatcher_(std::move(table), handle_) {}
+      handle_(*paths_, events, state_, runtime_, opener), dispatcher_(std::move(table), handle_) {}
 
 Application::~Application() { runtime_.shutdown(); }
 

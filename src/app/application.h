@@ -17,8 +17,9 @@ namespace halvion {
 
 class Application {
  public:
+  // `opener` may be null (no desktop); it must outlive the application.
   Application(CommandRows table, std::unique_ptr<AppPathResolver> paths, EventSink& events,
-              AsyncRuntime::Options runtime_options = {});
+              UrlOpener* opener = nullptr, AsyncRuntime::Options runtime_options = {});
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
   // Stops the runtime first: no task runs while the rest is taken down.

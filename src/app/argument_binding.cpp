@@ -29,16 +29,3 @@ const JsonValue* find_argument(const JsonValue& arguments, std::string_view key)
 }
 
 }  // namespace halvion
-
-namespace halvion {
-
-std::string invalid_integer_argument(const JsonValue& number, std::string_view expected) {
-  std::string text = "invalid value: integer `";
-  text += number.number_kind() == JsonNumberKind::signed_integer
-              ? std::to_string(number.as_signed())
-              : std::to_string(number.as_unsigned());
-  text.append("`, expected ").append(expected);
-  return text;
-}
-
-}  // namespace halvion

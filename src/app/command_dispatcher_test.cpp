@@ -94,12 +94,37 @@ Task<Status> fake_write(std::string session_id, std::string data, ApplicationHan
   co_return ok_status();
 }
 
+// A request record of the shape the page sends whole.
+struct ProbeSaveRequest {
+  std::string work_session_id;
+  std::optional<std::string> trace_id;
+  std::string output;
+  std::optional<std::uint16_t> port;
+};
+
+constexpr auto describe_record(const ProbeSaveRequest*) {
+  using R = ProbeSaveRequest;
+  return record_table<R>("ProbeSaveRequest", required_field("workSessionId", &R::work_session_id),
+                         optional_field("traceId", &R::trace_id),
+                         defaulted_field("output", &R::output), optional_field("port", &R::port));
+}
+
+Result<ProbeSaveRequest> probe_request(ProbeSaveRequest request) { return request; }
+
+Result<std::vector<ProbeSaveRequest>> probe_list(std::uint32_t count) {
+  std::vector<ProbeSaveRequest> list;
+  for (std::uint32_t i = 0; i < count; ++i) list.push_back({"ws-" + std::to_string(i), "t", "", 22});
+  return list;
+}
+
 CommandRows test_rows() {
   CommandRows rows = echo_command_rows();
   rows.push_back(sync_command("probe_kinds", probe_kinds, arg<std::string>("label"),
                               arg<std::optional<std::string>>("note"), arg<bool>("favorite"),
                               arg<std::uint16_t>("port"), arg<std::uint32_t>("cols"),
                               arg<JsonValue>("payload"), app_param, state_param));
+  rows.push_back(sync_command("probe_request", probe_request, arg<ProbeSaveRequest>("request")));
+  rows.push_back(sync_command("probe_list", probe_list, arg<std::uint32_t>("count")));
   rows.push_back(sync_command("reply_nothing", reply_nothing));
   rows.push_back(sync_command("reply_count", reply_count_zero));
   rows.push_back(sync_command("reply_text", reply_text));
@@ -159,6 +184,24 @@ TEST_F(DispatcherTest, BindsEveryParameterKindInTableOrder) {
   for (const auto& c : cases) EXPECT_EQ(shown(call("probe_kinds", c.args)), c.answer) << c.args;
 }
 
+TEST_F(DispatcherTest, RowsDescribeTheirParametersAndReply) {
+  const CommandRow* row = app_.dispatcher().find("probe_kinds");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->kind, CommandKind::synchronous);
+  EXPECT_EQ(row->reply, ReplyKind::text);
+  const std::vector<ParameterSpec> expected = {
+      {"label", ParameterKind::text},          {"note", ParameterKind::optional_text},
+      {"favorite", ParameterKind::boolean},    {"port", ParameterKind::u16},
+      {"cols", ParameterKind::u32},            {"payload", ParameterKind::json_value},
+      {"app", ParameterKind::application_handle}, {"state", ParameterKind::application_state}};
+  EXPECT_EQ(row->parameters, expected);
+  EXPECT_EQ(app_.dispatcher().find("probe_request")->parameters,
+            (std::vector<ParameterSpec>{{"request", ParameterKind::request_record}}));
+  EXPECT_EQ(app_.dispatcher().find("probe_list")->reply, ReplyKind::list);
+  EXPECT_EQ(app_.dispatcher().find("fake_write")->kind, CommandKind::asynchronous);
+  EXPECT_EQ(app_.dispatcher().find("fake_write")->queue_key, "sessionId");
+}
+
 TEST_F(DispatcherTest, ABindingFailureNeverRunsTheHandler) {
   const int before = probe_runs.load();
   EXPECT_FALSE(call("probe_kinds", R"({"label":"r1","favorite":true,"port":70000,"cols":1,"payload":1})").ok());
@@ -193,6 +236,37 @@ TEST_F(DispatcherTest, ReplyForms) {
   EXPECT_EQ(shown(call("reply_count", "{}")), "ok 0");
   EXPECT_EQ(shown(call("reply_text", "{}")), R"(ok "a \"quoted\"\nline\u001b")");
   EXPECT_EQ(shown(call("reply_failure", "{}")), "err Session History not found.");
+}
+
+TEST_F(DispatcherTest, RequestRecordsReadInObjectOrArrayForm) {
+  const std::string prefix = "err invalid args `request` for command `probe_request`: ";
+  struct Case {
+    std::string args;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {R"({"request":{"workSessionId":"ws-1"}})",
+       R"(ok {"workSessionId":"ws-1","traceId":null,"output":"","port":null})"},
+      {R"({"request":["ws-1","t"," o ",22]})",
+       R"(ok {"workSessionId":"ws-1","traceId":"t","output":" o ","port":22})"},
+      {"{}", prefix + "command probe_request missing required key request"},
+      {R"({"request":null})", prefix + "invalid type: null, expected struct ProbeSaveRequest"},
+      {R"({"request":"x"})", prefix + "invalid type: string \"x\", expected struct ProbeSaveRequest"},
+      {R"({"request":[]})", prefix + "invalid length 0, expected struct ProbeSaveRequest with 4 elements"},
+      {R"({"request":["ws-1",null,"",null,5]})", prefix + "invalid length 5, expected fewer elements in array"},
+      {R"({"request":{"traceId":"t"}})", prefix + "missing field `workSessionId`"},
+      {R"({"request":{"workSessionId":"w","output":null}})", prefix + "invalid type: null, expected a string"},
+      // Members are taken in byte order of their keys: "port" comes before "workSessionId".
+      {R"({"request":{"workSessionId":1,"port":70000}})", prefix + "invalid value: integer `70000`, expected u16"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(call("probe_request", c.args)), c.answer) << c.args;
+}
+
+TEST_F(DispatcherTest, ListsOfRecords) {
+  EXPECT_EQ(shown(call("probe_list", R"({"count":0})")), "ok []");
+  EXPECT_EQ(shown(call("probe_list", R"({"count":2})")),
+            R"(ok [{"workSessionId":"ws-0","traceId":"t","output":"","port":22},)"
+            R"({"workSessionId":"ws-1","traceId":"t","output":"","port":22}])");
 }
 
 TEST_F(DispatcherTest, EchoAnswersThePrefixAndTheMessageUnchanged) {

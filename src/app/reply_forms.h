@@ -13,6 +13,7 @@
 
 #include "app/command_request.h"
 #include "base/result.h"
+#include "records/engine/record.h"
 #include "records/json/json_writer.h"
 
 namespace halvion {
@@ -48,6 +49,24 @@ struct ReplyForm<Result<std::string>> {
     std::string out = make_json_buffer();
     append_json_string(out, *text);
     return out;
+  }
+};
+
+template <DescribedRecord R>
+struct ReplyForm<Result<R>> {
+  static constexpr ReplyKind kind = ReplyKind::record;
+  static CommandAnswer write(Result<R> record) {
+    if (!record.ok()) return std::move(record).take_error();
+    return record_to_compact_json(*record);
+  }
+};
+
+template <DescribedRecord R>
+struct ReplyForm<Result<std::vector<R>>> {
+  static constexpr ReplyKind kind = ReplyKind::list;
+  static CommandAnswer write(Result<std::vector<R>> list) {
+    if (!list.ok()) return std::move(list).take_error();
+    return record_to_compact_json(*list);
   }
 };
 

@@ -44,6 +44,7 @@ void AsyncRuntime::shutdown() {
   }
   blocking_.stop();
   blocking_.join();
+  io_.shutdown();
 }
 
 }  // namespace halvion

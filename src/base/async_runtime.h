@@ -45,7 +45,7 @@ class AsyncRuntime {
   explicit AsyncRuntime(Options options);
   AsyncRuntime(const AsyncRuntime&) = delete;
   AsyncRuntime& operator=(const AsyncRuntime&) = delete;
-  // Stops both pools and joins their threads; tasks still suspended are destroyed unfinished.
+  // Shuts down (see shutdown()).
   ~AsyncRuntime();
 
   asio::any_io_executor executor() { return io_.get_executor(); }
@@ -59,11 +59,19 @@ class AsyncRuntime {
   template <typename Fn>
   Task<std::invoke_result_t<Fn>> run_blocking(Fn fn);
 
-  // Stops accepting work, stops the pools and joins their threads. Idempotent.
+  // Stops the pools, joins their threads and destroys the tasks still suspended on the
+  // runtime, unfinished, while whatever they refer to still exists: call it before taking
+  // down what tasks use (the application state). Idempotent.
   void shutdown();
 
  private:
-  asio::io_context io_;
+  // An io_context whose pending work can be destroyed without destroying the context.
+  class Context : public asio::io_context {
+   public:
+    using asio::io_context::shutdown;
+  };
+
+  Context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
   asio::thread_pool blocking_;

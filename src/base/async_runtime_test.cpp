@@ -84,6 +84,24 @@ TEST(AsyncMutex, WaitersSuspendAndGetTheLockInTurn) {
   EXPECT_EQ(size.get_future().get(), static_cast<std::size_t>(kTasks));
 }
 
+TEST(AsyncRuntime, ShutdownEndsSuspendedTasksWhileWhatTheyHoldStillExists) {
+  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
+  auto guarded = std::make_unique<AsyncMutex<int>>(runtime.executor(), 0);
+  std::promise<void> holding;
+  auto holder = [&]() -> Task<void> {
+    auto value = co_await guarded->lock();
+    holding.set_value();
+    co_await sleep_for(1h);  // never ends on its own
+  };
+  auto waiter = [&]() -> Task<void> { co_await guarded->lock(); };
+  runtime.spawn(holder());
+  ASSERT_EQ(holding.get_future().wait_for(5s), std::future_status::ready);
+  runtime.spawn(waiter());
+  std::this_thread::sleep_for(20ms);
+  runtime.shutdown();  // destroys the holder, whose guard gives the lock back
+  guarded.reset();     // the state goes after the runtime's tasks, as in the application
+}
+
 TEST(KeyedTaskQueue, TasksOfOneKeyRunInQueueOrderOthersSideBySide) {
   AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
   KeyedTaskQueue queue(runtime);
