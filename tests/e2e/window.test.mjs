@@ -200,9 +200,19 @@ describe('links and navigation', { skip }, () => {
 
   async function assertStillOnThePage() {
     await sleep(400);
-    assert.equal(await session.getCurrentUrl(), pageUrl);
-    assert.equal((await session.getAllWindowHandles()).length, 1);
-    assert.equal(await session.executeScript("return document.getElementById('echoForm') !== null"), true);
+    // A refused navigation can leave the driver busy for a moment: ask again until it answers.
+    const state = await waitFor(async () => {
+      try {
+        return {
+          url: await session.getCurrentUrl(),
+          windows: (await session.getAllWindowHandles()).length,
+          page: await session.executeScript("return document.getElementById('echoForm') !== null"),
+        };
+      } catch {
+        return undefined;
+      }
+    }, 10_000, 'the driver to answer');
+    assert.deepEqual(state, { url: pageUrl, windows: 1, page: true });
   }
 
   test('a _blank link opens in the default browser and the view stays on the page', async () => {
