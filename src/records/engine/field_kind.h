@@ -3,6 +3,8 @@
 // both reading roads share.
 //
 //   std::string                  text          "a string"
+//   SecretString                 text holding a secret: "a string"; a value of the wrong kind
+//                                is named by its kind only, never quoted
 //   bool                         boolean       "a boolean"
 //   std::int64_t                 i64           "i64"
 //   std::uint16_t / 32 / 64      u16/u32/u64   "u16" / "u32" / "u64"
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/secret_string.h"
 #include "records/engine/record_messages.h"
 #include "records/engine/record_table.h"
 #include "records/json/json_text_input.h"
@@ -45,7 +48,7 @@ inline constexpr bool kIsNumberKind = kIsIntegerKind<T> || std::is_same_v<T, dou
 // The expectation of a scalar, list or JSON-value kind; records use struct_expectation().
 template <typename T>
 constexpr std::string_view scalar_expectation() {
-  if constexpr (std::is_same_v<T, std::string>) return "a string";
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SecretString>) return "a string";
   else if constexpr (std::is_same_v<T, bool>) return "a boolean";
   else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
   else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/json/json_text_input.h"
+#include "records/json/json_value.h"
+
 namespace halvion {
 
 // "invalid value: integer `{n}`, expected {kind}"
@@ -23,6 +26,11 @@ std::string invalid_length_message(std::size_t position, std::string_view record
                                    std::size_t field_count);
 // "invalid length {n}, expected fewer elements in array"
 std::string too_many_elements_message(std::size_t length);
+// "invalid type: {kind}, expected {expected}" naming only the kind of JSON met (null,
+// boolean, integer, floating point, string, sequence, map), never its value: the message of a
+// field that holds a secret.
+std::string invalid_type_without_value_message(const JsonToken& token, std::string_view expected);
+std::string invalid_type_without_value_message(const JsonValue& value, std::string_view expected);
 // "struct {record}", the expectation of a record.
 std::string struct_expectation(std::string_view record);
 

@@ -251,6 +251,12 @@ bool read_kind(TextReader& reader, T& out) {
       if (t.kind != JsonKind::string) return fail_wrong_kind(reader, t, "a string");
       out.assign(t.string.data(), t.string.size());
       return true;
+    } else if constexpr (std::is_same_v<T, SecretString>) {
+      if (t.kind != JsonKind::string) {
+        return reader.fail(in.error_at_last(invalid_type_without_value_message(t, "a string")));
+      }
+      out = SecretString(t.string);
+      return true;
     } else if constexpr (std::is_same_v<T, bool>) {
       if (t.kind != JsonKind::boolean) return fail_wrong_kind(reader, t, "a boolean");
       out = t.boolean;

@@ -129,6 +129,12 @@ Status read_kind(Value& value, T& out) {
         out = std::move(value.as_string());
       }
       return ok_status();
+    } else if constexpr (std::is_same_v<T, SecretString>) {
+      if (!value.is_string()) {
+        return make_error(invalid_type_without_value_message(value, "a string"));
+      }
+      out = SecretString(std::string_view(value.as_string()));
+      return ok_status();
     } else if constexpr (std::is_same_v<T, bool>) {
       if (!value.is_bool()) return wrong_kind();
       out = value.as_bool();

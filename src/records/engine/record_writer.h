@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/secret_string.h"
 #include "records/engine/record_table.h"
 #include "records/json/json_value.h"
 #include "records/json/json_value_writer.h"
@@ -35,6 +36,8 @@ template <typename T>
 void write_field_value(std::string& out, const T& value, JsonLayout layout, int level) {
   if constexpr (std::is_same_v<T, std::string>) {
     append_json_string(out, value);
+  } else if constexpr (std::is_same_v<T, SecretString>) {
+    append_json_string(out, value.view());
   } else if constexpr (std::is_same_v<T, bool>) {
     append_json_bool(out, value);
   } else if constexpr (std::is_same_v<T, double>) {
@@ -69,6 +72,8 @@ JsonValue field_to_value(const T& value) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
                 std::is_same_v<T, JsonValue>) {
     return JsonValue(value);
+  } else if constexpr (std::is_same_v<T, SecretString>) {
+    return JsonValue(value.view());
   } else if constexpr (std::is_same_v<T, double>) {
     if (!std::isfinite(value)) return JsonValue();
     return JsonValue(value);

@@ -1,5 +1,7 @@
 #include "records/json/json_text_input.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -563,6 +565,11 @@ Status JsonTextInput::skip_value() {
       scratch_.pop_back();
     }
   }
+}
+
+void JsonTextInput::wipe_scratch() {
+  if (scratch_.capacity() > 0) explicit_bzero(scratch_.data(), scratch_.capacity());
+  scratch_.clear();
 }
 
 }  // namespace halvion

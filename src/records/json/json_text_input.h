@@ -156,6 +156,10 @@ class JsonTextInput {
   // budget; strings are checked for form, not decoded, and never for UTF-8.
   Status skip_value();
 
+  // Zeroes the whole scratch buffer, where strings with escapes were decoded. Readers of
+  // secrets call it once they are done, so that no decoded password stays behind.
+  void wipe_scratch();
+
  private:
   Status read_literal(std::string_view word);
   Status read_escape();
