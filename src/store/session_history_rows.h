@@ -1,0 +1,53 @@
+// Rows of the recorded terminal sessions and of their captured commands.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "records/session_history_records.h"
+#include "store/row_query.h"
+#include "store/sqlite_connection.h"
+
+namespace halvion {
+
+// The 12 session columns: id, work_session_id, device_id, hostname, management_ip, vendor,
+// role, location, started_at, ended_at, status, raw_terminal_stream. commands stays empty.
+Result<SessionHistoryRecord> map_session_history_row(const SqliteStatement& row);
+
+// The 17 command columns: work_session_id, command, raw_input, submitted_command,
+// normalized_command, normalization_confidence, parser_version, raw_terminal_output,
+// timestamp, ended_at, output, output_bytes, output_truncated, output_lines, has_output,
+// has_error, has_warning. An empty submitted or normalized command falls back to the
+// command; the output summary is always present.
+Result<SessionHistoryCommandRecord> map_session_history_command_row(const SqliteStatement& row);
+
+// The columns of the two statements, for callers that filter further.
+inline constexpr char kSessionHistoryColumnsSql[] =
+    "id, work_session_id, device_id, hostname, management_ip, vendor, role, location, "
+    "started_at, ended_at, status, raw_terminal_stream";
+inline constexpr char kSessionHistoryCommandColumnsSql[] =
+    "work_session_id, command, raw_input, submitted_command, normalized_command, "
+    "normalization_confidence, parser_version, raw_terminal_output, timestamp, ended_at, "
+    "output, output_bytes, output_truncated, output_lines, has_output, has_error, has_warning";
+
+// A list of session rows from `statement` (one of the statements below or the caller's own
+// over the same columns), without their commands.
+Result<std::vector<SessionHistoryRecord>> collect_session_history_rows(SqliteStatement& statement,
+                                                                       const SqlParams& params);
+// A list of command rows from `statement`.
+Result<std::vector<SessionHistoryCommandRecord>> collect_session_history_command_rows(
+    SqliteStatement& statement, const SqlParams& params);
+
+// The newest `limit` sessions, latest start first.
+Result<std::vector<SessionHistoryRecord>> collect_recent_session_history_rows(
+    SqliteConnection& connection, std::int64_t limit);
+// The sessions of one Work Session: those that carry its id and those with any command that
+// carries it, latest start first.
+Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
+    SqliteConnection& connection, std::string_view work_session_id);
+// Every command of one session, in capture order.
+Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
+    SqliteConnection& connection, std::string_view session_id);
+
+}  // namespace halvion

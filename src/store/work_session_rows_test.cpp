@@ -1,0 +1,283 @@
+#include "store/work_session_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/testing/inventory_database_test_fixture.h"
+#include "store/testing/sql_probe.h"
+#include "store/work_session_companion_rows.h"
+
+namespace halvion {
+namespace {
+
+using testing::run;
+
+using WorkSessionRows = testing::InventoryDatabaseTest;
+
+void insert_work_session(SqliteConnection& db, const std::string& id, const std::string& status,
+                         const std::string& columns = "", const std::string& values = "") {
+  run(db, "INSERT INTO work_sessions (id, session_type, reference, status" + columns +
+              ") VALUES ('" + id + "', 'troubleshooting', 'INC-1', '" + status + "'" + values + ")");
+}
+
+std::int64_t duration_of(SqliteConnection& db, const std::string& id) {
+  auto session = query_work_session_row(db, id);
+  EXPECT_TRUE(session.ok()) << session.error();
+  return session.ok() ? session->active_duration_seconds : -1;
+}
+
+TEST_F(WorkSessionRows, ARowFillsEveryFieldAndNoLinkedDevices) {
+  run(db(), "INSERT INTO work_sessions VALUES ('ws-inc-1', 'provisioning', 'INC-1', 'ACME', "
+            "'CIRC-9', 'Fibre', 'Turn up', 'Eve', 'Completed', '2024-01-02T03:04:05.000Z', "
+            "'2024-01-02 04:00:00', '2024-01-02 05:00:00', NULL, 3600, '2024-01-03 00:00:00', "
+            "'be-1', 5, 'synced', '2024-01-02 06:00:00', 'wsp-1', 'Ops', 'rec-1', 'tr-1', "
+            "'abc123', 3, '2024-01-02T06:00:00.000Z', '2024-01-02 03:04:05', '2024-01-02 06:00:00')");
+  run(db(), "INSERT INTO work_session_links (work_session_id, device_id, hostname, management_ip) "
+            "VALUES ('ws-inc-1', 'r1', 'R1', '10.0.0.1')");
+  auto session = query_work_session_row(db(), "ws-inc-1");
+  ASSERT_TRUE(session.ok()) << session.error();
+  WorkSessionRecord expected;
+  expected.id = "ws-inc-1";
+  expected.session_type = "provisioning";
+  expected.reference = "INC-1";
+  expected.customer = "ACME";
+  expected.circuit_service = "CIRC-9";
+  expected.product = "Fibre";
+  expected.objective = "Turn up";
+  expected.engineer = "Eve";
+  expected.status = "Completed";
+  expected.started_at = "2024-01-02T03:04:05.000Z";
+  expected.paused_at = "2024-01-02 04:00:00";
+  expected.ended_at = "2024-01-02 05:00:00";
+  expected.active_duration_seconds = 3600;
+  expected.created_at = "2024-01-02 03:04:05";
+  expected.updated_at = "2024-01-02 06:00:00";
+  expected.archived_at = "2024-01-03 00:00:00";
+  expected.backend_work_session_id = "be-1";
+  expected.sync_enabled = true;  // 5
+  expected.cloud_sync_status = "synced";
+  expected.last_synced_at = "2024-01-02 06:00:00";
+  expected.cloud_workspace_id = "wsp-1";
+  expected.cloud_workspace_name = "Ops";
+  expected.last_cloud_trace_record_id = "rec-1";
+  expected.last_cloud_trace_id = "tr-1";
+  expected.last_cloud_trace_sha256 = "abc123";
+  expected.last_cloud_trace_revision = 3;
+  expected.last_cloud_trace_emitted_at = "2024-01-02T06:00:00.000Z";
+  EXPECT_EQ(*session, expected);
+
+  insert_work_session(db(), "ws-2", "Paused");
+  auto fresh = query_work_session_row(db(), "ws-2");
+  ASSERT_TRUE(fresh.ok()) << fresh.error();
+  EXPECT_FALSE(fresh->sync_enabled);
+  EXPECT_EQ(fresh->cloud_sync_status, "local");
+  EXPECT_EQ(fresh->last_cloud_trace_revision, std::nullopt);
+  EXPECT_EQ(fresh->paused_at, std::nullopt);
+
+  EXPECT_TRUE(query_work_session_row(db(), "ws-none").is_no_row());
+
+  run(db(), "UPDATE work_sessions SET reference = x'00', sync_enabled = 'on' WHERE id = 'ws-2'");
+  EXPECT_EQ(query_work_session_row(db(), "ws-2").error(),
+            "Invalid column type Blob at index: 2, name: reference");
+}
+
+TEST_F(WorkSessionRows, AnActiveSessionAddsTheSecondsSinceItsActiveStart) {
+  // Whole seconds, so the only drift is a second boundary passing between write and read.
+  const std::string sixty_seconds_ago = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '-60 seconds')";
+  insert_work_session(db(), "active", "Active", ", active_duration_seconds, active_started_at",
+                      ", 100, " + sixty_seconds_ago);
+  insert_work_session(db(), "paused", "Paused", ", active_duration_seconds, active_started_at",
+                      ", 100, " + sixty_seconds_ago);
+  insert_work_session(db(), "no-start", "Active", ", active_duration_seconds", ", 100");
+  insert_work_session(db(), "future", "Active", ", active_duration_seconds, active_started_at",
+                      ", 100, strftime('%Y-%m-%d %H:%M:%S', 'now', '+1 hour')");
+  insert_work_session(db(), "spaced", "Active", ", active_duration_seconds, active_started_at",
+                      ", 100, strftime('%Y-%m-%d %H:%M:%S', 'now', '-60 seconds')");
+
+  const std::int64_t active = duration_of(db(), "active");
+  EXPECT_GE(active, 160);
+  EXPECT_LE(active, 161);
+  const std::int64_t spaced = duration_of(db(), "spaced");
+  EXPECT_GE(spaced, 160);
+  EXPECT_LE(spaced, 161);
+  EXPECT_EQ(duration_of(db(), "paused"), 100);
+  EXPECT_EQ(duration_of(db(), "no-start"), 100);
+  EXPECT_EQ(duration_of(db(), "future"), 100);
+}
+
+// An imported start that is no time at all must not make the session, or the list, unreadable.
+TEST_F(WorkSessionRows, AnUnreadableActiveStartReadsTheStoredDuration) {
+  insert_work_session(db(), "garbled", "Active", ", active_duration_seconds, active_started_at",
+                      ", 42, 'yesterday-ish'");
+  insert_work_session(db(), "empty", "Active", ", active_duration_seconds, active_started_at",
+                      ", 7, ''");
+  insert_work_session(db(), "fine", "Paused", ", active_duration_seconds", ", 5");
+  EXPECT_EQ(duration_of(db(), "garbled"), 42);
+  EXPECT_EQ(duration_of(db(), "empty"), 7);
+
+  auto ids = collect_work_session_id_rows(db());
+  ASSERT_TRUE(ids.ok()) << ids.error();
+  for (const std::string& id : *ids) {
+    auto session = query_work_session_row(db(), id);
+    EXPECT_TRUE(session.ok()) << id << ": " << session.error();
+  }
+}
+
+TEST_F(WorkSessionRows, IdsComeByStatusRankThenLatestStart) {
+  struct Row {
+    const char* id;
+    const char* status;
+    const char* started_at;
+  } rows[] = {
+      {"archived", "Archived", "2024-01-09"}, {"other", "Draft", "2024-01-10"},
+      {"completed", "Completed", "2024-01-08"}, {"paused", "Paused", "2024-01-07"},
+      {"active-old", "Active", "2024-01-01"}, {"active-new", "Active", "2024-01-02"},
+      {"lower", "active", "2024-01-11"},
+  };
+  for (const Row& row : rows) {
+    insert_work_session(db(), row.id, row.status, ", started_at", std::string(", '") + row.started_at + "'");
+  }
+  auto ids = collect_work_session_id_rows(db());
+  ASSERT_TRUE(ids.ok()) << ids.error();
+  EXPECT_EQ(*ids, (std::vector<std::string>{"active-new", "active-old", "paused", "completed",
+                                            "archived", "lower", "other"}));
+}
+
+TEST_F(WorkSessionRows, OpenLinksComeOldestFirstWithoutEmptySessionIds) {
+  insert_work_session(db(), "ws", "Active");
+  run(db(), "INSERT INTO work_session_links VALUES "
+            "('ws', 'r1', 'R1', '10.0.0.1', 'session-3', '2024-01-02 00:00:00', NULL),"
+            "('ws', 'r2', 'R2', '10.0.0.2', '', '2024-01-01 00:00:00', NULL),"
+            "('ws', 'r3', 'R3', '10.0.0.3', ' ', '2024-01-03 00:00:00', NULL),"
+            "('ws', 'r4', 'R4', '10.0.0.4', '', '2023-12-31 00:00:00', '2024-01-01 00:00:00')");
+  auto links = collect_work_session_link_rows(db(), "ws");
+  ASSERT_TRUE(links.ok()) << links.error();
+  ASSERT_EQ(links->size(), 3u);
+  EXPECT_EQ((*links)[0], (WorkSessionLinkedDevice{"r2", "R2", "10.0.0.2", std::nullopt, "2024-01-01 00:00:00"}));
+  EXPECT_EQ((*links)[1], (WorkSessionLinkedDevice{"r1", "R1", "10.0.0.1", "session-3", "2024-01-02 00:00:00"}));
+  EXPECT_EQ((*links)[2].terminal_session_id, " ");
+  auto none = collect_work_session_link_rows(db(), "other");
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST_F(WorkSessionRows, ContextsReadTheirColumnsOrNoRow) {
+  insert_work_session(db(), "ws", "Active");
+  EXPECT_TRUE(query_troubleshooting_context_row(db(), "ws").is_no_row());
+  EXPECT_TRUE(query_provisioning_context_row(db(), "ws").is_no_row());
+  run(db(), "INSERT INTO troubleshooting_contexts VALUES ('ws', 'T-1', 'loss', 'all', 'swap', "
+            "'Open', '2024-01-01 00:00:00', '2024-01-02 00:00:00')");
+  run(db(), "INSERT INTO provisioning_contexts VALUES ('ws', 'ACME', 'C-1', 'O-1', 'Fibre', "
+            "'10G', 'A-B', 'test', 'Planned', '2024-01-01 00:00:00', '2024-01-02 00:00:00')");
+  auto troubleshooting = query_troubleshooting_context_row(db(), "ws");
+  ASSERT_TRUE(troubleshooting.ok()) << troubleshooting.error();
+  EXPECT_EQ(*troubleshooting, (TroubleshootingContextRecord{"ws", "T-1", "loss", "all", "swap", "Open",
+                                                            "2024-01-02 00:00:00"}));
+  auto provisioning = query_provisioning_context_row(db(), "ws");
+  ASSERT_TRUE(provisioning.ok()) << provisioning.error();
+  EXPECT_EQ(*provisioning, (ProvisioningContextRecord{"ws", "ACME", "C-1", "O-1", "Fibre", "10G", "A-B",
+                                                      "test", "Planned", "2024-01-02 00:00:00"}));
+}
+
+void insert_event(SqliteConnection& db, const std::string& id, const std::string& work_session,
+                  const std::string& summary_json, const std::string& occurred_at,
+                  const std::string& created_at = "2024-01-01 00:00:00") {
+  run(db, "INSERT INTO operational_timeline_events (id, work_session_id, event_type, command, "
+          "output, raw_terminal_output, output_summary_json, summary, occurred_at, created_at) "
+          "VALUES ('" + id + "', " + work_session + ", 'command', 'show clock', 'out', 'raw', " +
+              summary_json + ", 'ran show clock', '" + occurred_at + "', '" + created_at + "')");
+}
+
+TEST_F(WorkSessionRows, ATimelineSummaryThatDoesNotParseIsLeftOut) {
+  insert_work_session(db(), "ws", "Active");
+  const char* full =
+      "'{\"outputLines\":3,\"outputBytes\":40,\"hasOutput\":true,\"hasError\":false,"
+      "\"hasWarning\":true,\"truncated\":false}'";
+  struct Case {
+    std::string summary_json;
+    std::optional<SessionCommandOutputSummary> expected;
+  } cases[] = {
+      {full, SessionCommandOutputSummary{3, 40, true, false, true, false}},
+      {"'{\"outputLines\":3,\"outputBytes\":40,\"hasOutput\":true,\"hasError\":false,\"hasWarning\":true}'",
+       std::nullopt},
+      {"'null'", std::nullopt},
+      {"''", std::nullopt},
+      {"'{not json'", std::nullopt},
+      {"NULL", std::nullopt},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string id = "tl-" + std::to_string(n++);
+    insert_event(db(), id, "'ws'", c.summary_json, "2024-01-01T00:00:00.000Z");
+    auto event = query_timeline_event_row(db(), id);
+    ASSERT_TRUE(event.ok()) << c.summary_json << ": " << event.error();
+    EXPECT_EQ(event->output_summary, c.expected) << c.summary_json;
+  }
+  insert_event(db(), "tl-blob", "'ws'", "x'7b7d'", "2024-01-01T00:00:00.000Z");
+  EXPECT_EQ(query_timeline_event_row(db(), "tl-blob").error(),
+            "Invalid column type Blob at index: 11, name: output_summary_json");
+}
+
+TEST_F(WorkSessionRows, TimelineListsAreNewestFirstAndMatchTheSingleRead) {
+  insert_work_session(db(), "ws", "Active");
+  insert_event(db(), "tl-1", "'ws'", "NULL", "2024-01-01T00:00:01.000Z");
+  insert_event(db(), "tl-2", "'ws'", "NULL", "2024-01-01T00:00:03.000Z", "2024-01-01 00:00:01");
+  insert_event(db(), "tl-3", "'ws'", "NULL", "2024-01-01T00:00:03.000Z", "2024-01-01 00:00:02");
+  insert_event(db(), "tl-4", "NULL", "NULL", "2024-01-01T00:00:02.000Z");
+
+  auto ids = [](const Result<std::vector<OperationalTimelineEventRecord>>& events) {
+    std::string shown;
+    for (const auto& event : *events) shown += event.id + " ";
+    return shown;
+  };
+  auto all = collect_timeline_event_rows(db(), std::nullopt, 10);
+  ASSERT_TRUE(all.ok()) << all.error();
+  EXPECT_EQ(ids(all), "tl-3 tl-2 tl-4 tl-1 ");
+  auto of_ws = collect_timeline_event_rows(db(), "ws", 2);
+  ASSERT_TRUE(of_ws.ok()) << of_ws.error();
+  EXPECT_EQ(ids(of_ws), "tl-3 tl-2 ");
+
+  auto loose = query_timeline_event_row(db(), "tl-4");
+  ASSERT_TRUE(loose.ok()) << loose.error();
+  EXPECT_EQ(loose->work_session_id, std::nullopt);
+  EXPECT_EQ(loose->device_id, std::nullopt);
+  EXPECT_EQ(*loose, (*all)[2]);
+  OperationalTimelineEventRecord expected;
+  expected.id = "tl-4";
+  expected.event_type = "command";
+  expected.command = "show clock";
+  expected.output = "out";
+  expected.raw_terminal_output = "raw";
+  expected.summary = "ran show clock";
+  expected.occurred_at = "2024-01-01T00:00:02.000Z";
+  EXPECT_EQ(*loose, expected);
+}
+
+TEST_F(WorkSessionRows, EvidenceKeepsEmptyTextsApartFromAbsentOnes) {
+  insert_work_session(db(), "ws", "Active");
+  run(db(), "INSERT INTO operational_evidence VALUES "
+            "('ev-1', 'ws', 'r1', 'R1', '10.0.0.1', 'session-1', 'history-1', '', 'excerpt', "
+            "'seen', '2024-01-01T00:00:01.000Z', '2024-01-01 00:00:00'),"
+            "('ev-2', 'ws', NULL, NULL, NULL, NULL, NULL, NULL, 'bare', NULL, "
+            "'2024-01-01T00:00:02.000Z', '2024-01-01 00:00:00'),"
+            "('ev-3', 'ws', NULL, NULL, NULL, NULL, NULL, NULL, 'old', NULL, "
+            "'2023-01-01T00:00:00.000Z', '2024-01-01 00:00:00')");
+  auto first = query_evidence_row(db(), "ev-1");
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(*first, (OperationalEvidenceRecord{"ev-1", "ws", "r1", "R1", "10.0.0.1", "session-1",
+                                               "history-1", "", "excerpt", "seen",
+                                               "2024-01-01T00:00:01.000Z"}));
+  auto listed = collect_evidence_rows(db(), "ws", 2);
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].id, "ev-2");
+  EXPECT_EQ((*listed)[0].command, std::nullopt);
+  EXPECT_EQ((*listed)[0].note, std::nullopt);
+  EXPECT_EQ((*listed)[1], *first);
+  EXPECT_TRUE(query_evidence_row(db(), "ev-9").is_no_row());
+}
+
+}  // namespace
+}  // namespace halvion
