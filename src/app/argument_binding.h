@@ -35,7 +35,7 @@ Result<T> bind_argument(std::string_view command, std::string_view key,
   }
   const JsonValue* value = find_argument(std::get<JsonValue>(arguments), key);
   if (value == nullptr) {
-    if constexpr (IsOptionalArgument<T>::value) {
+    if constexpr (IsStdOptional<T>::value) {
       return T{};
     } else {
       return make_error(binding_error(command, key, missing_key_reason(command, key)));

@@ -135,8 +135,9 @@ int run(const RunOptions& options) {
   shell_options.web_data_dir = web_data_dir(*paths);
   Shell shell(shell_options, opener);
 
-  // AppState (registered once, inside the application) and the dispatcher.
-  Application application(program_command_table(), std::move(paths), shell.events());
+  // AppState (registered once, inside the application), the dispatcher, and the opener the
+  // back end uses for the cloud approval page.
+  Application application(program_command_table(), std::move(paths), shell.events(), &opener);
   DispatcherCommands commands(application.dispatcher());
 
   std::optional<ApplicationContext> context = generate_context_on_own_thread();

@@ -22,11 +22,14 @@ enum class NavigationVerdict {
   kFollow,         // stays inside the page's origin
   kRefuse,         // not followed, nothing else happens
   kOpenInBrowser,  // not followed; the URI goes to the default browser
+  kDownload,       // saved as a file (the page's own blob: data, e.g. an exported CSV)
 };
 
 // Link routing: a primary-button click without Meta or Alt on a link that targets a new window
 // or is made with Ctrl or Shift held, whose address is http, https, mailto or tel, opens in the
-// default browser. A new window is never made, also not for the page's own files.
+// default browser. A new window is never made, also not for the page's own files. Data the
+// page made itself (a blob: address of the page's origin) is saved as a download, never shown
+// in place of the page.
 NavigationVerdict decide_navigation(const NavigationRequest& request);
 
 }  // namespace halvion

@@ -9,6 +9,7 @@ namespace {
 constexpr auto kFollow = NavigationVerdict::kFollow;
 constexpr auto kRefuse = NavigationVerdict::kRefuse;
 constexpr auto kBrowser = NavigationVerdict::kOpenInBrowser;
+constexpr auto kDownload = NavigationVerdict::kDownload;
 
 TEST(DecideNavigation, ThePageStaysAndOnlyUserLinksForABrowserLeave) {
   struct Case {
@@ -39,6 +40,9 @@ TEST(DecideNavigation, ThePageStaysAndOnlyUserLinksForABrowserLeave) {
       {"_blank data link", {.uri = "data:text/html,<p>x</p>", .new_window = true, .user_gesture = true, .mouse_button = 1}, kRefuse},
       {"another app host", {.uri = "app://localhost.example.com/index.html"}, kRefuse},
       {"about:blank", {.uri = "about:blank"}, kRefuse},
+      {"the page's exported file", {.uri = "blob:app://localhost/0b4c-11", .user_gesture = true, .mouse_button = 1}, kDownload},
+      {"the page's file in a new window", {.uri = "blob:app://localhost/0b4c-11", .new_window = true}, kDownload},
+      {"another origin's blob", {.uri = "blob:https://example.com/0b4c-11", .user_gesture = true, .mouse_button = 1}, kRefuse},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decide_navigation(c.request), c.verdict) << c.what;

@@ -71,6 +71,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       }
       webkit_policy_decision_ignore(decision);
       break;
+    case NavigationVerdict::kDownload:
+      webkit_policy_decision_download(decision);
+      break;
     case NavigationVerdict::kRefuse:
       // Also what keeps a file dropped on the window from replacing the page.
       webkit_policy_decision_ignore(decision);

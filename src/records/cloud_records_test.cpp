@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/engine/record.h"
 #include "records/json/json_value_reader.h"
 
 namespace halvion {
@@ -331,6 +332,10 @@ TEST(CloudInstallationSecret, TokenWithAControlCharacterIsRefused) {
       std::string(R"({"accessToken":" t\u00e9 \u20ac ")") + installation);
   ASSERT_TRUE(printable.ok()) << printable.error();
   EXPECT_EQ(printable->access_token, " t\u00e9 \u20ac ");
+  // The value road applies the same test, without a position.
+  Result<CloudInstallationSecret> from_value = read_record_from_json_value<CloudInstallationSecret>(
+      value_of(R"(["x\ny",["i",null,null,"l","p"]])"));
+  EXPECT_EQ(from_value.error(), kRefused);
   EXPECT_EQ(check_installation_token("x\ny").error(), kRefused);
   EXPECT_TRUE(check_installation_token("").ok());
 }

@@ -16,4 +16,12 @@ std::string encode_cloud_work_session_event_result_json(const CloudWorkSessionEv
   return record_to_compact_json(result);
 }
 
+std::string encode_cloud_work_session_sync_result_json(const CloudWorkSessionSyncResult& result) {
+  return record_to_compact_json(result);
+}
+
+std::string encode_cloud_trace_emit_result_json(const CloudTraceEmitResult& result) {
+  return record_to_compact_json(result);
+}
+
 }  // namespace halvion

@@ -8,6 +8,8 @@
 
 #include "records/cloud_records.h"
 #include "records/engine/record_table.h"
+#include "records/json/json_value.h"
+#include "records/work_session_records.h"
 
 namespace halvion {
 
@@ -66,8 +68,47 @@ constexpr auto describe_record(const CloudWorkSessionEventResult*) {
   return record_table<R>("CloudWorkSessionEventResult", required_field("ok", &R::ok));
 }
 
+// The answer of cloud_work_session_sync and cloud_work_session_update.
+struct CloudWorkSessionSyncResult {
+  WorkSessionRecord work_session;       // workSession: as stored after the sync
+  std::string backend_work_session_id;  // backendWorkSessionId
+  bool idempotent = false;
+
+  bool operator==(const CloudWorkSessionSyncResult&) const = default;
+};
+
+constexpr auto describe_record(const CloudWorkSessionSyncResult*) {
+  using R = CloudWorkSessionSyncResult;
+  return record_table<R>("CloudWorkSessionSyncResult",
+                         required_field("workSession", &R::work_session),
+                         required_field("backendWorkSessionId", &R::backend_work_session_id),
+                         required_field("idempotent", &R::idempotent));
+}
+
+// The answer of cloud_operational_trace_emit. `trace` is the back end's trace record, passed
+// on as it came: the page shows its values as text only.
+struct CloudTraceEmitResult {
+  bool ok = false;
+  JsonValue trace;
+  WorkSessionRecord work_session;  // workSession
+  bool idempotent = false;
+
+  bool operator==(const CloudTraceEmitResult&) const = default;
+};
+
+constexpr auto describe_record(const CloudTraceEmitResult*) {
+  using R = CloudTraceEmitResult;
+  return record_table<R>("CloudTraceEmitResult",
+                         required_field("ok", &R::ok),
+                         required_field("trace", &R::trace),
+                         required_field("workSession", &R::work_session),
+                         required_field("idempotent", &R::idempotent));
+}
+
 std::string encode_cloud_installation_status_json(const CloudInstallationStatus& status);
 std::string encode_cloud_authorization_start_result_json(const CloudAuthorizationStartResult& result);
 std::string encode_cloud_work_session_event_result_json(const CloudWorkSessionEventResult& result);
+std::string encode_cloud_work_session_sync_result_json(const CloudWorkSessionSyncResult& result);
+std::string encode_cloud_trace_emit_result_json(const CloudTraceEmitResult& result);
 
 }  // namespace halvion

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/json/json_value_reader.h"
+
 namespace halvion {
 namespace {
 
@@ -33,6 +35,40 @@ TEST(CloudResults, CompactAnswers) {
                 "r-1", "https://cloud.example/verify?c=\"x\"", 5, "authorization_pending", false}),
             R"({"requestId":"r-1","verificationUrl":"https://cloud.example/verify?c=\"x\"",)"
             R"("intervalSeconds":5,"state":"authorization_pending","browserOpened":false})");
+}
+
+// A Work Session with its required texts only, and its compact text.
+WorkSessionRecord small_session() {
+  WorkSessionRecord ws;
+  ws.id = "ws-1";
+  ws.status = "active";
+  ws.backend_work_session_id = "be-1";
+  ws.sync_enabled = true;
+  ws.cloud_sync_status = "synced";
+  return ws;
+}
+
+constexpr const char* kSmallSession =
+    R"({"id":"ws-1","sessionType":"","reference":"","customer":"","circuitService":"",)"
+    R"("product":"","objective":"","engineer":"","status":"active","startedAt":"",)"
+    R"("pausedAt":null,"endedAt":null,"activeDurationSeconds":0,"createdAt":"","updatedAt":"",)"
+    R"("archivedAt":null,"backendWorkSessionId":"be-1","syncEnabled":true,)"
+    R"("cloudSyncStatus":"synced","lastSyncedAt":null,"cloudWorkspaceId":null,)"
+    R"("cloudWorkspaceName":null,"lastCloudTraceRecordId":null,"lastCloudTraceId":null,)"
+    R"("lastCloudTraceSha256":null,"lastCloudTraceRevision":null,)"
+    R"("lastCloudTraceEmittedAt":null,"linkedDevices":[]})";
+
+TEST(CloudResults, SyncAndTraceAnswersCarryTheWorkSession) {
+  EXPECT_EQ(encode_cloud_work_session_sync_result_json({small_session(), "be-1", true}),
+            std::string(R"({"workSession":)") + kSmallSession +
+                R"(,"backendWorkSessionId":"be-1","idempotent":true})");
+
+  // The back end's trace record goes out as it came, its keys in the value tree's order.
+  Result<JsonValue> trace = parse_json_value(R"({"traceId":"tr-1","revision":2,"b":[1.5,null]})");
+  ASSERT_TRUE(trace.ok());
+  EXPECT_EQ(encode_cloud_trace_emit_result_json({true, *trace, small_session(), false}),
+            std::string(R"({"ok":true,"trace":{"b":[1.5,null],"revision":2,"traceId":"tr-1"},)") +
+                R"("workSession":)" + kSmallSession + R"(,"idempotent":false})");
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ describe('links and navigation', { skip }, () => {
     await writeFile(path.join(scratch, 'data/applications/halvion-test-browser.desktop'),
       `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${browser} %u\n` +
       'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n');
+    await writeFile(path.join(scratch, 'config/user-dirs.dirs'),
+      `XDG_DOWNLOAD_DIR="${path.join(scratch, 'downloads')}"\n`);
+    await mkdir(path.join(scratch, 'downloads'));
     await writeFile(path.join(scratch, 'config/mimeapps.list'),
       '[Default Applications]\n' +
       ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=halvion-test-browser.desktop\n`).join(''));
@@ -197,9 +200,19 @@ describe('links and navigation', { skip }, () => {
 
   async function assertStillOnThePage() {
     await sleep(400);
-    assert.equal(await session.getCurrentUrl(), pageUrl);
-    assert.equal((await session.getAllWindowHandles()).length, 1);
-    assert.equal(await session.executeScript("return document.getElementById('echoForm') !== null"), true);
+    // A refused navigation can leave the driver busy for a moment: ask again until it answers.
+    const state = await waitFor(async () => {
+      try {
+        return {
+          url: await session.getCurrentUrl(),
+          windows: (await session.getAllWindowHandles()).length,
+          page: await session.executeScript("return document.getElementById('echoForm') !== null"),
+        };
+      } catch {
+        return undefined;
+      }
+    }, 10_000, 'the driver to answer');
+    assert.deepEqual(state, { url: pageUrl, windows: 1, page: true });
   }
 
   test('a _blank link opens in the default browser and the view stays on the page', async () => {
@@ -207,6 +220,21 @@ describe('links and navigation', { skip }, () => {
     await session.findElement(By.id('blankLink')).click();
     await waitFor(async () => (await openedUrls()).includes('https://example.com/approve?code=ABCD'), 5000,
       'the default browser to be asked');
+    await assertStillOnThePage();
+  });
+
+  test('a file the page makes is saved as a download, not shown in place of the page', async () => {
+    await session.executeScript(`
+      const a = document.createElement('a');
+      a.id = 'exportLink';
+      a.textContent = 'export';
+      a.download = 'ferrow-devices.csv';
+      a.href = URL.createObjectURL(new Blob(['hostname,managementIp\\nedge-1,10.0.0.1\\n'], { type: 'text/csv' }));
+      document.body.prepend(a);`);
+    await session.findElement(By.id('exportLink')).click();
+    const saved = path.join(scratch, 'downloads', 'ferrow-devices.csv');
+    const text = await waitFor(() => readFile(saved, 'utf8').catch(() => ''), 5000, 'the download');
+    assert.equal(text, 'hostname,managementIp\nedge-1,10.0.0.1\n');
     await assertStillOnThePage();
   });
 

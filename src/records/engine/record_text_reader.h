@@ -238,9 +238,9 @@ bool read_kind(TextReader& reader, T& out) {
     if constexpr (std::is_same_v<T, std::string>) {
       // The common case without building a token.
       if (in.peek() == '"') {
-        Result<std::string_view> text = in.read_string();
-        if (!text.ok()) return reader.fail(std::move(text).take_error());
-        out.assign(text->data(), text->size());
+        // Decoded straight into the member: no copy through the reader's scratch buffer.
+        Status read = in.read_string_into(out);
+        if (!read.ok()) return reader.fail(std::move(read));
         return true;
       }
     }

@@ -79,6 +79,22 @@ std::size_t find_string_special(std::string_view s, std::size_t from) {
   return n;
 }
 
+// The byte a one-letter escape stands for ("\\n" gives a line feed), or '\0' for 'u' and for
+// any letter that is no escape.
+inline char one_letter_escape(char letter) {
+  switch (letter) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return '\0';
+  }
+}
+
 }  // namespace
 
 JsonNumber JsonNumber::from_value(const JsonValue& value) {
@@ -263,21 +279,21 @@ Result<std::uint32_t> JsonTextInput::read_hex4() {
   return value;
 }
 
-// Decodes the escape at pos_ (its backslash) into scratch_.
-Status JsonTextInput::read_escape() {
+// Decodes the escape at pos_ (its backslash) onto the end of `out`.
+Status JsonTextInput::read_escape(std::string& out) {
   advance();  // the backslash
   if (pos_ >= input_.size()) return error_at_next(kEofString);
   char c = input_[pos_];
   advance();
   switch (c) {
-    case '"': scratch_.push_back('"'); return ok_status();
-    case '\\': scratch_.push_back('\\'); return ok_status();
-    case '/': scratch_.push_back('/'); return ok_status();
-    case 'b': scratch_.push_back('\b'); return ok_status();
-    case 'f': scratch_.push_back('\f'); return ok_status();
-    case 'n': scratch_.push_back('\n'); return ok_status();
-    case 'r': scratch_.push_back('\r'); return ok_status();
-    case 't': scratch_.push_back('\t'); return ok_status();
+    case '"': out.push_back('"'); return ok_status();
+    case '\\': out.push_back('\\'); return ok_status();
+    case '/': out.push_back('/'); return ok_status();
+    case 'b': out.push_back('\b'); return ok_status();
+    case 'f': out.push_back('\f'); return ok_status();
+    case 'n': out.push_back('\n'); return ok_status();
+    case 'r': out.push_back('\r'); return ok_status();
+    case 't': out.push_back('\t'); return ok_status();
     case 'u': break;
     default: return error_at_last("invalid escape");
   }
@@ -296,7 +312,7 @@ Status JsonTextInput::read_escape() {
     }
     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(scratch_, cp);
+  append_utf8(out, cp);
   return ok_status();
 }
 
@@ -305,6 +321,7 @@ Result<std::string_view> JsonTextInput::read_string() {
   const std::size_t start = pos_;
   std::size_t i = find_string_special(input_, pos_);
   if (i < input_.size() && input_[i] == '"') {
+    // No escape: the text is returned where it lies.
     pos_ = i + 1;
     std::string_view text = input_.substr(start, i - start);
     if (form_ == JsonInputForm::bytes && !is_valid_utf8(text)) {
@@ -312,28 +329,70 @@ Result<std::string_view> JsonTextInput::read_string() {
     }
     return text;
   }
-  scratch_.clear();
+  return decode_string_rest(i);
+}
+
+Status JsonTextInput::read_string_into(std::string& out) {
+  // Through read_string: an escaped text is decoded in a buffer whose capacity
+  // is kept from string to string, and then lands in `out` with one allocation of its
+  // size, where decoding into `out` itself would grow it a few times over.
+  ASSIGN_OR_RETURN(std::string_view text, read_string());
+  out.assign(text.data(), text.size());
+  return ok_status();
+}
+
+Result<std::string_view> JsonTextInput::decode_string_rest(std::size_t special) {
+  // decoded_ is used as a plain buffer of its whole size, kept from string to string: runs
+  // are copied and escapes stored without a capacity check per byte. `length` is the part
+  // that holds this string.
+  std::size_t length = 0;
+  auto make_room = [this, &length](std::size_t more) {
+    if (length + more > decoded_.size()) {
+      decoded_.resize(std::max(length + more, 2 * decoded_.size()));
+    }
+  };
+  const char* data = input_.data();
+  const std::size_t n = input_.size();
   for (;;) {
-    scratch_.append(input_.data() + pos_, i - pos_);
-    pos_ = i;
-    if (pos_ >= input_.size()) return error_at_next(kEofString);
-    unsigned char c = static_cast<unsigned char>(input_[pos_]);
+    // The plain run up to the next special byte goes over in one piece.
+    const std::size_t run = special - pos_;
+    make_room(run);
+    std::memcpy(decoded_.data() + length, data + pos_, run);
+    length += run;
+    pos_ = special;
+    if (pos_ >= n) return error_at_next(kEofString);
+    const unsigned char c = static_cast<unsigned char>(data[pos_]);
     if (c == '"') {
       advance();
       break;
     }
-    if (c == '\\') {
-      RETURN_IF_ERROR(read_escape());
-    } else {  // a control character
+    if (c != '\\') {  // a control character
       advance();
       return error_at_last(kControlCharacter);
     }
-    i = find_string_special(input_, pos_);
+    // Escapes tend to come in runs (a line end is \r\n): the one-letter ones are decoded here,
+    // one after another without a call each; \u and bad escapes go the long way.
+    do {
+      make_room(4);  // the longest escape gives four bytes
+      const char decoded = pos_ + 1 < n ? one_letter_escape(data[pos_ + 1]) : '\0';
+      if (decoded == '\0') {
+        std::string code;  // fits the small-string buffer: no allocation
+        RETURN_IF_ERROR(read_escape(code));
+        std::memcpy(decoded_.data() + length, code.data(), code.size());
+        length += code.size();
+      } else {
+        decoded_[length++] = decoded;
+        pos_ += 2;
+      }
+    } while (pos_ < n && data[pos_] == '\\');
+    special = find_string_special(input_, pos_);
   }
-  if (form_ == JsonInputForm::bytes && !is_valid_utf8(scratch_)) {
+  std::string_view text(decoded_.data(), length);
+  // Checked once the string is whole, so that a syntax fault further on is named first.
+  if (form_ == JsonInputForm::bytes && !is_valid_utf8(text)) {
     return error_at_last("invalid unicode code point");
   }
-  return std::string_view(scratch_);
+  return text;
 }
 
 Status JsonTextInput::skip_string() {

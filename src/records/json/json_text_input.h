@@ -146,6 +146,9 @@ class JsonTextInput {
   // view stays valid only until the next read_string, read_token or skip_value (they reuse
   // the scratch buffer): match or copy a key before reading its value.
   Result<std::string_view> read_string();
+  // The same string stored in `out`, which it replaces, with one allocation of its size.
+  // Same checks and messages as read_string; on failure `out` is left as it was.
+  Status read_string_into(std::string& out);
   // A number; the next byte must be "-" or a digit. Classified as JsonNumber says.
   Result<JsonNumber> read_number();
   // Any value: scalars are consumed whole; for "[" and "{" nothing is consumed and only
@@ -162,7 +165,11 @@ class JsonTextInput {
 
  private:
   Status read_literal(std::string_view word);
-  Status read_escape();
+  Status read_escape(std::string& out);
+  // The rest of a string whose opening quote was consumed: `special` is the offset of the
+  // first quote, backslash or control byte at or after pos_. The text is decoded into
+  // decoded_.
+  Result<std::string_view> decode_string_rest(std::size_t special);
   Result<std::uint32_t> read_hex4();
   Status skip_string();
   Status skip_number();
@@ -172,7 +179,8 @@ class JsonTextInput {
   std::size_t pos_ = 0;
   JsonInputForm form_;
   int budget_ = kNestingBudget;
-  std::string scratch_;
+  std::string scratch_;   // skip_value's stack of open brackets
+  std::string decoded_;   // the last escaped string read, at its front
 };
 
 }  // namespace halvion

@@ -92,6 +92,34 @@ TEST(JsonTextInputTest, SpecialBytesAtEveryOffsetOfALongString) {
   }
 }
 
+// Runs of one-letter escapes are decoded on a short road and \u on the long one; both must
+// agree with each other and keep the messages and positions of a bad escape inside a run.
+TEST(JsonTextInputTest, EscapeRunsAndTheirFaults) {
+  const ErrorCase cases[] = {
+      {R"("a\r\n\tb\"c\u00e9\n\/")", "ok: \"a\\r\\n\\tb\\\"c\xc3\xa9\\n/\""},
+      {R"("\n\q")", "invalid escape at line 1 column 5"},
+      {R"("\n\u12g4")", "invalid escape at line 1 column 9"},
+      {"\"\\n\\", "EOF while parsing a string at line 1 column 4"},
+      {"\"\\t\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+      {"\"\\r\\n", "EOF while parsing a string at line 1 column 5"},
+  };
+  for (const ErrorCase& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+
+  // The decoding buffer is reused: a short string after a long one holds only its own bytes.
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += "line\\r\\n";
+  EXPECT_EQ(error_of("[\"" + long_text + "\",\"x\\ty\"]"),
+            "ok: [\"" + long_text + "\",\"x\\ty\"]");
+
+  JsonTextInput in(R"("a\nb" "plain")");
+  std::string out = "earlier text";
+  ASSERT_TRUE(in.read_string_into(out).ok());
+  EXPECT_EQ(out, "a\nb");
+  ASSERT_EQ(in.peek(), '"');  // past the blank, at the next quote
+  ASSERT_TRUE(in.read_string_into(out).ok());
+  EXPECT_EQ(out, "plain");
+}
+
 TEST(JsonTextInputTest, ValuesAndNumberClasses) {
   const ErrorCase cases[] = {
       {R"( {"b":[1,-2,3.5,-0,1e2,0.5E-1],"a":{"x":null,"x":true}} )",
