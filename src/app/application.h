@@ -12,14 +12,17 @@
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
 #include "platform/app_paths.h"
+#include "platform/credential_store.h"
 
 namespace halvion {
 
 class Application {
  public:
-  // `opener` may be null (no desktop); it must outlive the application.
+  // `opener` may be null (no desktop); it must outlive the application. Without
+  // `credentials` the secrets live in the desktop's Secret Service.
   Application(CommandRows table, std::unique_ptr<AppPathResolver> paths, EventSink& events,
-              UrlOpener* opener = nullptr, AsyncRuntime::Options runtime_options = {});
+              UrlOpener* opener = nullptr, AsyncRuntime::Options runtime_options = {},
+              std::unique_ptr<CredentialStore> credentials = nullptr);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
   // Stops the runtime first: no task runs while the rest is taken down.
@@ -32,6 +35,7 @@ class Application {
 
  private:
   std::unique_ptr<AppPathResolver> paths_;
+  std::unique_ptr<CredentialStore> credentials_;
   AsyncRuntime runtime_;
   AppState state_;
   ApplicationHandle handle_;

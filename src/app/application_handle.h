@@ -1,6 +1,7 @@
 // The handle of the running application that command handlers declare as `app`: where the
 // data folder is, where events towards the page go, the managed state, the runtime on which
-// background work (a terminal session's task) is started, and the opener of the default
+// background work (a terminal session's task) is started, the credential store the secrets
+// live in (its calls block: make them off the UI thread), and the opener of the default
 // browser (absent where there is none). It is a small value: copy it
 // into a task that outlives its command. The application it points to outlives every task.
 #pragma once
@@ -11,6 +12,7 @@
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
 #include "platform/app_paths.h"
+#include "platform/credential_store.h"
 #include "platform/url_opener.h"
 #include "records/engine/record.h"
 
@@ -19,13 +21,16 @@ namespace halvion {
 class ApplicationHandle {
  public:
   ApplicationHandle(const AppPathResolver& paths, EventSink& events, AppState& state,
-                    AsyncRuntime& runtime, UrlOpener* opener = nullptr)
-      : paths_(&paths), events_(&events), state_(&state), runtime_(&runtime), opener_(opener) {}
+                    AsyncRuntime& runtime, CredentialStore& credentials,
+                    UrlOpener* opener = nullptr)
+      : paths_(&paths), events_(&events), state_(&state), runtime_(&runtime),
+        credentials_(&credentials), opener_(opener) {}
 
   const AppPathResolver& paths() const { return *paths_; }
   EventSink& events() const { return *events_; }
   AppState& state() const { return *state_; }
   AsyncRuntime& runtime() const { return *runtime_; }
+  CredentialStore& credentials() const { return *credentials_; }
   // Null when the program runs without a desktop to open pages on.
   UrlOpener* opener() const { return opener_; }
 
@@ -34,6 +39,7 @@ class ApplicationHandle {
   EventSink* events_;
   AppState* state_;
   AsyncRuntime* runtime_;
+  CredentialStore* credentials_;
   UrlOpener* opener_;
 };
 
