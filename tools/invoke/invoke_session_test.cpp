@@ -18,6 +18,7 @@
 
 #include "app/application.h"
 #include "app/echo_command.h"
+#include "invoke_process.h"
 
 namespace halvion {
 namespace {
@@ -74,6 +75,20 @@ TEST(HalvionInvoke, AnswersEveryLineOfTheRealProgram) {
       "invalid type: integer `5`, expected a string\"}\n"
       "{\"id\": 4, \"ok\": \"Servidor leu: \\\"q\\\"\"}\n");
   EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
+}
+
+TEST(HalvionInvoke, TheTestDriverHandsBackAnswersInCallOrder) {
+  const auto home = std::filesystem::temp_directory_path() /
+                    ("halvion-invoke-driver-" + std::to_string(::getpid()));
+  const std::vector<testing::InvokeAnswer> answers = testing::run_halvion_invoke(
+      home, {{"echo_from_backend", R"({"message": "a 'quoted' word"})"},
+             {"no_such_command"},
+             {"echo_from_backend", R"({"message": "b"})"}});
+  std::filesystem::remove_all(home);
+  EXPECT_EQ(answers, (std::vector<testing::InvokeAnswer>{
+                         testing::answered(R"("Servidor leu: a 'quoted' word")"),
+                         testing::failed("Command no_such_command not found"),
+                         testing::answered(R"("Servidor leu: b")")}));
 }
 
 Task<Result<std::string>> slow_answer(std::string message, ApplicationHandle app) {
