@@ -1,0 +1,18 @@
+#include "inventory/credential_existence.h"
+
+#include "store/db_error.h"
+#include "store/row_query.h"
+#include "store/value_lookups.h"
+
+namespace halvion {
+
+Status credential_ensure_exists(SqliteConnection& connection, std::string_view credential_id) {
+  Result<SqliteStatement> statement = connection.prepare("SELECT 1 FROM credentials WHERE id = ?1");
+  if (!statement.ok()) return inventory_db_error(std::move(statement).take_error());
+  RowResult<std::int64_t> found = query_single_integer(*statement, {credential_id});
+  if (found.is_no_row()) return make_error(kCredentialNotFound);
+  if (!found.ok()) return inventory_db_error(std::move(found).take_error());
+  return {};
+}
+
+}  // namespace halvion
