@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "inventory/device_csv_commands.h"
 
 namespace halvion {
 namespace {
@@ -17,6 +18,7 @@ void append_rows(CommandRows& table, CommandRows rows) {
 CommandRows program_command_table() {
   CommandRows table;
   append_rows(table, echo_command_rows());
+  append_rows(table, device_csv_command_rows());
   return table;
 }
 

@@ -19,11 +19,11 @@ std::string join_tags(const std::vector<std::string>& tags) {
 
 }  // namespace
 
-std::string write_devices_csv(std::span<const DeviceCsvFields> devices) {
+std::string write_devices_csv(std::span<const InventoryDeviceRecord> devices) {
   std::string out;
   out.reserve(128 + devices.size() * 128);
   append_csv_record(out, kDeviceCsvHeader);
-  for (const DeviceCsvFields& device : devices) {
+  for (const InventoryDeviceRecord& device : devices) {
     const std::string port = std::to_string(device.connection_port);
     const std::string tags = join_tags(device.tags);
     const std::array<std::string_view, kDeviceCsvHeader.size()> fields = {
