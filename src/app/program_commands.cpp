@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "inventory/credential_commands.h"
+#include "inventory/device_commands.h"
 
 namespace halvion {
 namespace {
@@ -17,6 +19,8 @@ void append_rows(CommandRows& table, CommandRows rows) {
 CommandRows program_command_table() {
   CommandRows table;
   append_rows(table, echo_command_rows());
+  append_rows(table, device_command_rows());
+  append_rows(table, credential_command_rows());
   return table;
 }
 
