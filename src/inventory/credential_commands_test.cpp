@@ -12,10 +12,10 @@ using testing::failed;
 using testing::InvokeAnswer;
 using CredentialCommands = testing::InventoryInvokeTest;
 
+// The test driver hands answers back with their keys in sorted order.
 std::string created(const std::string& id, const std::string& label) {
-  return R"({"id":")" + id + R"(","label":")" + label +
-         R"(","authType":"stored-password","secretRef":"Ferrow/ssh/)" + id +
-         R"(","source":"user","usedCount":0,"canDelete":true})";
+  return R"({"authType":"stored-password","canDelete":true,"id":")" + id + R"(","label":")" +
+         label + R"(","secretRef":"Ferrow/ssh/)" + id + R"(","source":"user","usedCount":0})";
 }
 
 std::string label_args(const std::string& label) { return R"({"label":")" + label + R"("})"; }
@@ -78,12 +78,12 @@ TEST_F(CredentialCommands, RelabelKeepsTheIdAndListsByLabelInByteOrderWithUseCou
   EXPECT_EQ(answers[5], failed("Credential name is required."));
   EXPECT_EQ(answers[6], failed("Credential not found."));
   EXPECT_EQ(answers[7], answered(
-      R"([{"id":"ask-at-connect","label":"Prompt","authType":"transient-password",)"
-      R"("secretRef":"transient","source":"builtin","usedCount":0,"canDelete":false},)"
-      R"({"id":"zeta","label":"Zeta","authType":"stored-password","secretRef":"Ferrow/ssh/zeta",)"
-      R"("source":"user","usedCount":0,"canDelete":true},)"
-      R"({"id":"alpha","label":"beta","authType":"stored-password","secretRef":"Ferrow/ssh/alpha",)"
-      R"("source":"user","usedCount":1,"canDelete":false}])"));
+      R"([{"authType":"transient-password","canDelete":false,"id":"ask-at-connect",)"
+      R"("label":"Prompt","secretRef":"transient","source":"builtin","usedCount":0},)"
+      R"({"authType":"stored-password","canDelete":true,"id":"zeta","label":"Zeta",)"
+      R"("secretRef":"Ferrow/ssh/zeta","source":"user","usedCount":0},)"
+      R"({"authType":"stored-password","canDelete":false,"id":"alpha","label":"beta",)"
+      R"("secretRef":"Ferrow/ssh/alpha","source":"user","usedCount":1}])"));
 }
 
 TEST_F(CredentialCommands, DeleteRefusesBuiltInUnknownAndUsedCredentialsInThatOrder) {

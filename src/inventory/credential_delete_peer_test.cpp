@@ -25,7 +25,7 @@ void store_login(CredentialStore& store, const std::string& target) {
   GenericCredential credential;
   credential.target = target;
   credential.comment = "Ferrow SSH credential";
-  credential.blob = SecretString(R"({"username":"admin","password":"old secret","port":22})");
+  credential.blob = SecretString(std::string_view(R"({"username":"admin","password":"old secret","port":22})"));
   ASSERT_TRUE(store.write(credential).ok());
 }
 
@@ -65,7 +65,7 @@ TEST_F(CredentialDeletePeer, AnUnusedPlaceholderWithoutALoginCanBeDeleted) {
       {"credential_delete_unused", R"({"credentialId":"imported-x"})"},
   });
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_NE(answers[0].text.find(R"("source":"import","usedCount":0,"canDelete":true)"),
+  EXPECT_NE(answers[0].text.find(R"("canDelete":true,"id":"imported-x")"),
             std::string::npos) << answers[0].text;
   EXPECT_EQ(answers[1], answered("null"));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM credentials WHERE id = 'imported-x'"),

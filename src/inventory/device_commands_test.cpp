@@ -11,8 +11,6 @@ using testing::failed;
 using testing::InvokeAnswer;
 using DeviceCommands = testing::InventoryInvokeTest;
 
-constexpr char kDefaultHealth[] =
-    R"("health":{"bgpValue":"-","bgpStatus":"not connected","isisValue":"-","isisStatus":"not connected","cpu":"-","memory":"-"})";
 
 // A save request with the given host name and address; `more` adds keys (",\"id\":\"r1\"").
 std::string save_args(const std::string& hostname, const std::string& more = "") {
@@ -23,12 +21,14 @@ std::string save_args(const std::string& hostname, const std::string& more = "")
 }
 
 TEST_F(DeviceCommands, SaveFillsDefaultsAndAnswersTheStoredDeviceThatTheListShows) {
+  // The test driver hands answers back with their keys in sorted order.
   const std::string saved =
-      R"({"id":"core-router-1","hostname":"Core Router #1","managementIp":"192.0.2.1",)"
-      R"("connectionProtocol":"telnet","connectionPort":23,"vendor":"Unknown","model":"-",)"
-      R"("role":"-","location":"-","os":"-","uptime":"-","status":"online","group":"Manual",)"
-      R"("credentialId":null,"favorite":false,"recent":false,"tags":["a","b","a"],)" +
-      std::string(kDefaultHealth) + "}";
+      R"({"connectionPort":23,"connectionProtocol":"telnet","credentialId":null,)"
+      R"("favorite":false,"group":"Manual","health":{"bgpStatus":"not connected",)"
+      R"("bgpValue":"-","cpu":"-","isisStatus":"not connected","isisValue":"-","memory":"-"},)"
+      R"("hostname":"Core Router #1","id":"core-router-1","location":"-",)"
+      R"("managementIp":"192.0.2.1","model":"-","os":"-","recent":false,"role":"-",)"
+      R"("status":"online","tags":["a","b","a"],"uptime":"-","vendor":"Unknown"})";
   const auto answers = invoke({
       {"inventory_save_device",
        R"({"device":{"id":null,"hostname":"  Core Router #1 ","managementIp":" 192.0.2.1 ",)"
@@ -57,10 +57,12 @@ TEST_F(DeviceCommands, SaveMatchesByIdThenByHostnameAndNeverMovesAnId) {
   });
   ASSERT_EQ(answers.size(), 8u);
   for (const InvokeAnswer& answer : answers) EXPECT_TRUE(answer.ok) << answer.text;
-  EXPECT_NE(answers[4].text.find(R"("id":"a","hostname":"A-host")"), std::string::npos);
-  EXPECT_NE(answers[4].text.find(R"("vendor":"Juniper")"), std::string::npos);
-  EXPECT_NE(answers[4].text.find(R"("favorite":true,"recent":true)"), std::string::npos);
-  EXPECT_NE(answers[6].text.find(R"("id":"b","hostname":"B-host")"), std::string::npos);
+  for (const char* part : {R"("hostname":"A-host","id":"a")", R"("vendor":"Juniper")",
+                           R"("favorite":true)", R"("recent":true)"}) {
+    EXPECT_NE(answers[4].text.find(part), std::string::npos) << part << " in " << answers[4].text;
+  }
+  EXPECT_NE(answers[6].text.find(R"("hostname":"B-host","id":"b")"), std::string::npos)
+      << answers[6].text;
   EXPECT_EQ(rows("SELECT id, hostname, vendor, model, favorite, recent FROM devices ORDER BY id"),
             (std::vector<std::string>{"a|A-renamed|Nokia|7750|1|1", "b|B-host|Nokia|MX|0|0",
                                       "ghost|new-host|Nokia|7750|0|0"}));
@@ -103,10 +105,10 @@ TEST_F(DeviceCommands, SaveCreatesAPlaceholderForAnUnknownCredential) {
   EXPECT_NE(answers[0].text.find(R"("credentialId":"lab-nokia")"), std::string::npos)
       << answers[0].text;
   EXPECT_EQ(answers[1], answered(
-      R"([{"id":"ask-at-connect","label":"Ask at connect","authType":"transient-password",)"
-      R"("secretRef":"transient","source":"builtin","usedCount":0,"canDelete":false},)"
-      R"({"id":"lab-nokia","label":"lab-nokia","authType":"unknown","secretRef":"lab-nokia",)"
-      R"("source":"import","usedCount":1,"canDelete":false}])"));
+      R"([{"authType":"transient-password","canDelete":false,"id":"ask-at-connect",)"
+      R"("label":"Ask at connect","secretRef":"transient","source":"builtin","usedCount":0},)"
+      R"({"authType":"unknown","canDelete":false,"id":"lab-nokia","label":"lab-nokia",)"
+      R"("secretRef":"lab-nokia","source":"import","usedCount":1}])"));
 }
 
 TEST_F(DeviceCommands, FlagsDeleteAndAssignmentAnswerDeviceNotFoundForAnUnknownId) {

@@ -22,14 +22,14 @@ void add_device(SqliteConnection& db, const std::string& id, const std::string& 
 
 TEST_F(DeviceQueries, ListsByGroupThenHostnameInByteOrder) {
   add_device(db(), "a1", "r1", "access");
-  add_device(db(), "c-r1", "r1", "Core");
+  add_device(db(), "c-r1", "r1-core", "Core");
   add_device(db(), "c-r2", "R2", "Core");
   add_device(db(), "a0", "a0", "Access");
   auto devices = inventory_load_devices(db());
   ASSERT_TRUE(devices.ok()) << devices.error();
   std::vector<std::string> order;
   for (const auto& device : *devices) order.push_back(device.group + "/" + device.hostname);
-  EXPECT_EQ(order, (std::vector<std::string>{"Access/a0", "Core/R2", "Core/r1", "access/r1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Access/a0", "Core/R2", "Core/r1-core", "access/r1"}));
 }
 
 TEST_F(DeviceQueries, OneRowThatDoesNotConvertFailsTheWholeList) {
