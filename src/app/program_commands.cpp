@@ -5,6 +5,7 @@
 #include "app/echo_command.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
+#include "inventory/credential_secret_commands.h"
 
 namespace halvion {
 namespace {
@@ -21,6 +22,7 @@ CommandRows program_command_table() {
   append_rows(table, echo_command_rows());
   append_rows(table, device_command_rows());
   append_rows(table, credential_command_rows());
+  append_rows(table, credential_secret_command_rows());
   return table;
 }
 

@@ -252,5 +252,16 @@ TEST(JsonTextInputTest, RecordArrayClosingCheck) {
   }
 }
 
+// A password with escapes is decoded into the reader's own buffer; readers of secrets wipe it.
+TEST(JsonTextInputTest, WipingTheScratchOverwritesDecodedStrings) {
+  JsonTextInput in(R"("pa\"ss\u0041word\t")");
+  Result<std::string_view> text = in.read_string();
+  ASSERT_TRUE(text.ok()) << text.error();
+  const std::string_view decoded = *text;
+  ASSERT_EQ(decoded, "pa\"ssAword\t");
+  in.wipe_scratch();
+  EXPECT_EQ(std::string(decoded), std::string(decoded.size(), '\0'));
+}
+
 }  // namespace
 }  // namespace halvion
