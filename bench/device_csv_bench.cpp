@@ -9,7 +9,7 @@
 
 #include "inventory/device_csv_export.h"
 #include "inventory/device_csv_import.h"
-#include "store/device_rows.h"
+#include "inventory/device_queries.h"
 #include "store/inventory_database.h"
 #include "store/testing/temp_app_dir.h"
 
@@ -83,7 +83,8 @@ void BM_ExportTheSameInventory(benchmark::State& state) {
   }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Result<std::vector<InventoryDeviceRecord>> devices = collect_device_rows(*inventory.connection);
+    Result<std::vector<InventoryDeviceRecord>> devices =
+        inventory_load_devices(*inventory.connection);
     if (!devices.ok()) {
       state.SkipWithError(devices.error().c_str());
       break;

@@ -5,7 +5,7 @@
 
 #include "inventory/device_csv_export.h"
 #include "inventory/device_csv_import.h"
-#include "store/device_rows.h"
+#include "inventory/device_queries.h"
 #include "store/inventory_database.h"
 #include "store/schema_upgrade.h"
 
@@ -14,7 +14,7 @@ namespace halvion {
 Result<std::string> inventory_export_devices_csv(ApplicationHandle app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   ASSIGN_OR_RETURN(const std::vector<InventoryDeviceRecord> devices,
-                   collect_device_rows(connection));
+                   inventory_load_devices(connection));
   return write_devices_csv(devices);
 }
 
