@@ -3,7 +3,8 @@
 //   count     the unsigned count in decimal digits
 //   text      one JSON string literal
 //   record    the record's compact form
-//   list      "[" compact records separated by "," "]"; "[]" when empty
+//   list      "[" compact records separated by "," "]"; "[]" when empty (also a list the
+//             handler wrote itself as CompactJsonList)
 // A failure goes as the handler's error text, unchanged.
 #pragma once
 
@@ -67,6 +68,21 @@ struct ReplyForm<Result<std::vector<R>>> {
   static CommandAnswer write(Result<std::vector<R>> list) {
     if (!list.ok()) return std::move(list).take_error();
     return record_to_compact_json(*list);
+  }
+};
+
+// A list of records that the handler wrote itself in the list form above, record by record
+// as it read them, so that a long list is never held twice (as records and as text).
+struct CompactJsonList {
+  std::string text;
+};
+
+template <>
+struct ReplyForm<Result<CompactJsonList>> {
+  static constexpr ReplyKind kind = ReplyKind::list;
+  static CommandAnswer write(Result<CompactJsonList> list) {
+    if (!list.ok()) return std::move(list).take_error();
+    return std::move(list).value().text;
   }
 };
 

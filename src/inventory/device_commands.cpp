@@ -7,6 +7,8 @@
 #include "inventory/device_queries.h"
 #include "inventory/device_save_row.h"
 #include "inventory/device_upsert.h"
+#include "records/engine/record.h"
+#include "records/json/json_writer.h"
 #include "store/db_error.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
@@ -27,9 +29,20 @@ Status change_one_device(SqliteConnection& connection, std::string_view sql,
 
 }  // namespace
 
-Result<std::vector<InventoryDeviceRecord>> inventory_list_devices(const ApplicationHandle& app) {
+Result<CompactJsonList> inventory_list_devices(const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
-  return inventory_load_devices(connection);
+  CompactJsonList list{make_json_buffer()};
+  list.text += '[';
+  bool first = true;
+  RETURN_IF_ERROR(with_inventory_db_error(
+      for_each_device_row(connection, [&](const InventoryDeviceRecord& device) -> Status {
+        if (!first) list.text += ',';
+        first = false;
+        append_record_compact(list.text, device);
+        return ok_status();
+      })));
+  list.text += ']';
+  return list;
 }
 
 Result<InventoryDeviceRecord> inventory_save_device(const InventoryDeviceSaveRequest& device,

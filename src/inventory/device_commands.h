@@ -10,13 +10,16 @@
 
 #include "app/application_handle.h"
 #include "app/command_row.h"
+#include "app/reply_forms.h"
 #include "base/result.h"
 #include "records/device_records.h"
 #include "requests/device_save_request.h"
 
 namespace halvion {
 
-Result<std::vector<InventoryDeviceRecord>> inventory_list_devices(const ApplicationHandle& app);
+// Every device in list order (group, then host name, in byte order), written out row by row:
+// an inventory of thousands is never gathered as records first.
+Result<CompactJsonList> inventory_list_devices(const ApplicationHandle& app);
 
 // Matched by id, then by host name; answers the stored device as read back after the write.
 Result<InventoryDeviceRecord> inventory_save_device(const InventoryDeviceSaveRequest& device,

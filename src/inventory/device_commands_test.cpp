@@ -201,6 +201,11 @@ TEST_F(DeviceCommands, ListsByGroupThenHostnameInByteOrder) {
   EXPECT_LT(at("R2"), at("r1-core"));
   EXPECT_LT(at("r1-core"), at("r1"));
   EXPECT_NE(at("r1"), std::string::npos);
+
+  // One row that does not convert fails the whole list; nothing half written is answered.
+  run_sql("UPDATE devices SET connection_port = 70000 WHERE hostname = 'r1'");
+  EXPECT_EQ(invoke("inventory_list_devices"),
+            failed("Inventory database error: Integer 70000 out of range at index 4"));
 }
 
 }  // namespace

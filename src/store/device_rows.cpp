@@ -69,6 +69,17 @@ Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection&
   return collect_rows_sql(connection, kSelectAllDevicesSql, {}, map_device_list_row);
 }
 
+Status for_each_device_row(SqliteConnection& connection,
+                           const std::function<Status(const InventoryDeviceRecord&)>& visit) {
+  ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kSelectAllDevicesSql));
+  while (true) {
+    ASSIGN_OR_RETURN(const bool has_row, statement.step());
+    if (!has_row) return ok_status();
+    ASSIGN_OR_RETURN(const InventoryDeviceRecord device, inventory_device_from_row(statement));
+    RETURN_IF_ERROR(visit(device));
+  }
+}
+
 RowResult<DeviceConnectionTarget> query_device_connection_target(SqliteConnection& connection,
                                                                  std::string_view device_id) {
   return query_one_row_sql(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ RowResult<InventoryDeviceRecord> query_device_row(SqliteConnection& connection,
 
 // Every device, ordered by group and then host name (byte order). One bad row fails the list.
 Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection& connection);
+
+// The same devices in the same order, each handed to `visit` as soon as its row is mapped,
+// for callers that write them out one by one instead of gathering a list of thousands. The
+// first failure of a step, a mapping or a visit ends the walk and is the result.
+Status for_each_device_row(SqliteConnection& connection,
+                           const std::function<Status(const InventoryDeviceRecord&)>& visit);
 
 struct DeviceConnectionTarget {
   std::string hostname;

@@ -1,0 +1,221 @@
+// inventory_list_devices over 10,000 devices through the dispatcher, as the page calls it,
+// against a bare loop in the same run that opens the file, runs the same SELECT and writes
+// the same JSON with the SQLite C API and the JSON core's writers, with no dispatcher, no
+// schema step and no records in between. Both answers are compared once before timing.
+//
+// Each run writes a text of about 6 MB. With glibc's default thresholds such a block comes
+// fresh from the kernel on one call and from the heap on the next, depending on what ran
+// before, and on a virtual machine the page faults of fresh blocks outweigh the work being
+// measured; main() therefore keeps freed memory in the heap, the same for both loops. Run
+// with --benchmark_enable_random_interleaving=true to spread the machine's noise evenly.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "app/program_commands.h"
+#include "records/json/json_writer.h"
+#include "store/device_rows.h"
+#include "store/inventory_database.h"
+#include "store/testing/sql_probe.h"
+#include "store/testing/temp_app_dir.h"
+
+namespace halvion {
+namespace {
+
+constexpr int kDevices = 10000;
+
+class FixedDataDir final : public AppPathResolver {
+ public:
+  explicit FixedDataDir(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  Result<std::filesystem::path> app_data_dir() const override { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class NoEvents final : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+void fill(SqliteConnection& connection) {
+  testing::run(connection, "BEGIN");
+  auto device = connection.prepare(
+      "INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port, "
+      "vendor, model, role, location, os, uptime, status, device_group, credential_id, favorite, "
+      "tags) VALUES (?1, ?1, ?2, 'ssh', 22, 'Vendor', 'Model X', 'edge', 'Lab \"1\"', 'OS 1.2', "
+      "'12 days', 'online', 'group-' || (?3 % 50), 'ask-at-connect', ?3 % 2, 'lab, edge,,pe')");
+  for (int i = 0; i < kDevices; ++i) {
+    device->reset();
+    (void)device->bind_text(1, "device-" + std::to_string(i));
+    (void)device->bind_text(2, "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+    (void)device->bind_int64(3, i);
+    (void)device->execute();
+  }
+  testing::run(connection, "COMMIT");
+}
+
+struct Inventory {
+  Inventory() {
+    auto connection = open_inventory_database(dir);
+    if (!connection.ok()) {
+      std::fprintf(stderr, "setup failed: %s\n", connection.error().c_str());
+      std::exit(1);
+    }
+    fill(*connection);
+  }
+  testing::TempAppDir dir;
+};
+
+Inventory& inventory() {
+  static Inventory shared;
+  return shared;
+}
+
+std::string list_through_dispatcher(Application& app) {
+  std::string answer;
+  CommandRequest request{"inventory_list_devices", JsonValue(JsonObject()),
+                         Responder([&answer](CommandAnswer a) {
+                           answer = a.ok() ? std::move(a).value() : "error: " + a.error();
+                         })};
+  app.dispatcher().dispatch_command(std::move(request));
+  return answer;
+}
+
+void append_text_column(std::string& out, sqlite3_stmt* row, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  append_json_string(out, std::string_view(text, sqlite3_column_bytes(row, column)));
+}
+
+void append_tags(std::string& out, std::string_view stored) {
+  out += '[';
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= stored.size()) {
+    std::size_t comma = stored.find(',', start);
+    if (comma == std::string_view::npos) comma = stored.size();
+    std::string_view piece = stored.substr(start, comma - start);
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    if (!piece.empty()) {
+      if (!first) out += ',';
+      append_json_string(out, piece);
+      first = false;
+    }
+    start = comma + 1;
+  }
+  out += ']';
+}
+
+std::string list_bare(const std::string& path) {
+  static const char* const kTextKeys[] = {"id", "hostname", "managementIp", "connectionProtocol"};
+  static const char* const kDescriptionKeys[] = {"vendor", "model",  "role",  "location",
+                                                 "os",     "uptime", "status", "group"};
+  static const char* const kHealthKeys[] = {"bgpValue", "bgpStatus", "isisValue",
+                                            "isisStatus", "cpu",      "memory"};
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, kInventoryOpenFlags, nullptr);
+  const std::string sql = std::string("SELECT ") + kDeviceColumnsSql +
+                          " FROM devices ORDER BY device_group ASC, hostname ASC";
+  sqlite3_stmt* row = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr);
+  std::string out = make_json_buffer();
+  out += '[';
+  bool first = true;
+  while (sqlite3_step(row) == SQLITE_ROW) {
+    if (!first) out += ',';
+    first = false;
+    out += '{';
+    for (int c = 0; c < 4; ++c) {
+      if (c > 0) out += ',';
+      append_json_string(out, kTextKeys[c]);
+      out += ':';
+      append_text_column(out, row, c);
+    }
+    out += ",\"connectionPort\":";
+    append_json_unsigned(out, static_cast<std::uint64_t>(sqlite3_column_int64(row, 4)));
+    for (int c = 5; c < 13; ++c) {
+      out += ',';
+      append_json_string(out, kDescriptionKeys[c - 5]);
+      out += ':';
+      append_text_column(out, row, c);
+    }
+    out += ",\"credentialId\":";
+    if (sqlite3_column_type(row, 13) == SQLITE_NULL) {
+      append_json_null(out);
+    } else {
+      append_text_column(out, row, 13);
+    }
+    out += ",\"favorite\":";
+    append_json_bool(out, sqlite3_column_int64(row, 14) != 0);
+    out += ",\"recent\":";
+    append_json_bool(out, sqlite3_column_int64(row, 15) != 0);
+    out += ",\"tags\":";
+    append_tags(out, reinterpret_cast<const char*>(sqlite3_column_text(row, 16)));
+    out += ",\"health\":{";
+    for (int c = 17; c < 23; ++c) {
+      if (c > 17) out += ',';
+      append_json_string(out, kHealthKeys[c - 17]);
+      out += ':';
+      append_text_column(out, row, c);
+    }
+    out += "}}";
+  }
+  out += ']';
+  sqlite3_finalize(row);
+  sqlite3_close_v2(db);
+  return out;
+}
+
+std::unique_ptr<Application> make_application() {
+  static NoEvents events;
+  return std::make_unique<Application>(program_command_table(),
+                                       std::make_unique<FixedDataDir>(inventory().dir.data_dir()),
+                                       events);
+}
+
+void BM_ListDevicesThroughDispatcher(benchmark::State& state) {
+  auto app = make_application();
+  const std::string expected = list_bare(inventory().dir.database_file().string());
+  if (list_through_dispatcher(*app) != expected) {
+    state.SkipWithError("the dispatcher's answer differs from the bare loop's");
+    return;
+  }
+  for (auto _ : state) {
+    std::string answer = list_through_dispatcher(*app);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.SetItemsProcessed(state.iterations() * kDevices);
+}
+
+void BM_ListDevicesBareLoop(benchmark::State& state) {
+  const std::string path = inventory().dir.database_file().string();
+  for (auto _ : state) {
+    std::string answer = list_bare(path);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.SetItemsProcessed(state.iterations() * kDevices);
+}
+
+BENCHMARK(BM_ListDevicesBareLoop)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListDevicesThroughDispatcher)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace halvion
+
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
