@@ -627,8 +627,10 @@ Status JsonTextInput::skip_value() {
 }
 
 void JsonTextInput::wipe_scratch() {
-  if (scratch_.capacity() > 0) explicit_bzero(scratch_.data(), scratch_.capacity());
-  scratch_.clear();
+  for (std::string* buffer : {&scratch_, &decoded_}) {
+    if (buffer->capacity() > 0) explicit_bzero(buffer->data(), buffer->capacity());
+    buffer->clear();
+  }
 }
 
 }  // namespace halvion

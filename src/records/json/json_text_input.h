@@ -159,8 +159,9 @@ class JsonTextInput {
   // budget; strings are checked for form, not decoded, and never for UTF-8.
   Status skip_value();
 
-  // Zeroes the whole scratch buffer, where strings with escapes were decoded. Readers of
-  // secrets call it once they are done, so that no decoded password stays behind.
+  // Zeroes the whole scratch buffers, the one where strings with escapes were decoded among
+  // them. Readers of secrets call it once they are done, so that no decoded password stays
+  // behind.
   void wipe_scratch();
 
  private:
