@@ -88,20 +88,29 @@ bool read_object_members(TextReader& reader, R& record) {
   std::uint64_t seen = 0;
   std::size_t expected = 0;
   for (bool first = true;; first = false) {
-    Result<bool> more = in.next_object_key(first);
-    if (!more.ok()) return reader.fail(std::move(more).take_error());
-    if (!*more) break;
-    Result<std::string_view> key = in.read_string();
-    if (!key.ok()) return reader.fail(std::move(key).take_error());
-    const int index = match_field(table, *key, expected);
+    // Well-formed input takes the inline shortcut; the full call names any fault.
+    if (!in.take_key_start(first)) {
+      Result<bool> more = in.next_object_key(first);
+      if (!more.ok()) return reader.fail(std::move(more).take_error());
+      if (!*more) break;
+    }
+    std::string_view key;
+    if (!in.take_plain_key(key)) {
+      Result<std::string_view> read = in.read_string();
+      if (!read.ok()) return reader.fail(std::move(read).take_error());
+      key = *read;
+    }
+    const int index = match_field(table, key, expected);
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),
                   [&](const auto& field) { message = duplicate_field_message(field.key); });
       return reader.fail_pending(std::move(message));
     }
-    Status colon = in.read_colon();
-    if (!colon.ok()) return reader.fail(std::move(colon));
+    if (!in.take_colon()) {
+      Status colon = in.read_colon();
+      if (!colon.ok()) return reader.fail(std::move(colon));
+    }
     if (index < 0) {
       Status skipped = in.skip_value();
       if (!skipped.ok()) return reader.fail(std::move(skipped));

@@ -65,6 +65,9 @@ TEST(RecordFromText, StoredCredentialSecretFailuresWithPositions) {
           {R"({"username":"a")", "EOF while parsing an object at line 1 column 15"},
           {R"(["a")", "EOF while parsing a list at line 1 column 4"},
           {R"({"username":"\u00")", "EOF while parsing a string at line 1 column 18"},
+          // Keys that end badly: cut off, or holding a control character.
+          {R"({"username":"a","pass)", "EOF while parsing a string at line 1 column 21"},
+          {"{\"a\x01\":1}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       },
       JsonInputForm::bytes);
 }
@@ -80,6 +83,9 @@ TEST(RecordFromText, StoredCredentialSecretReads) {
       {"{\"username\":\"a\",\"password\":\"b\",\"port\":2222}\n", {"a", "b", 2222}},
       {R"(["a","b",null])", {"a", "b", std::nullopt}},
       {" [ \"a\" ,\t\"b\" ,\r\n65535 ] ", {"a", "b", 65535}},
+      // Blanks between the members, and a key that is not ASCII.
+      {"{\"username\":\"a\" ,\n \"password\" : \"b\"}", {"a", "b", std::nullopt}},
+      {"{\"\xC3\xA9\":1,\"username\":\"a\",\"password\":\"b\"}", {"a", "b", std::nullopt}},
       // A key spelt with an escape matches the key it spells.
       {R"({"\u0075sername":"a","password":"b\n"})", {"a", "b\n", std::nullopt}},
       // Unknown keys are skipped whatever they hold, deeper than the nesting budget included.
