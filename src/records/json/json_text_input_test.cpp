@@ -175,8 +175,12 @@ TEST(JsonTextInputTest, BytesFormChecksUtf8OfStrings) {
 
   // Runs are passed over a word at a time: a bad byte or a character across a word boundary
   // must be judged wherever it falls, before and after an escape, in keys and values.
-  for (std::size_t offset = 0; offset < 20; ++offset) {
+  for (std::size_t offset = 0; offset < 40; ++offset) {
     const std::string plain(offset, 'a');
+    EXPECT_EQ(error_of("[\"" + plain + "\xff" + plain + "\"]", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " + std::to_string(2 * offset + 4));
+    EXPECT_EQ(error_of("[\"" + plain + "\xff\"]", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " + std::to_string(offset + 4));
     const std::string good = plain + "\xe2\x86\x92" + plain;
     EXPECT_EQ(error_of("\"" + good + "\\n" + good + "\"", JsonInputForm::bytes),
               "ok: \"" + good + "\\n" + good + "\"");
