@@ -81,6 +81,23 @@ bool read_field(TextReader& reader, const Field& field, Member& out) {
   return true;
 }
 
+// Whether every key of R is plain ASCII with no quote, backslash or control byte, so that a
+// key of the input equal to it byte for byte, closing quote included, is that key in either
+// form (no escape can hide in it, and it is valid UTF-8).
+template <DescribedRecord R>
+inline constexpr bool kPlainKeys = std::apply(
+    [](const auto&... field) {
+      auto plain = [](std::string_view key) {
+        for (char ch : key) {
+          const auto c = static_cast<unsigned char>(ch);
+          if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return false;
+        }
+        return true;
+      };
+      return (plain(field.key) && ...);
+    },
+    kRecordTable<R>.fields);
+
 template <DescribedRecord R>
 bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
@@ -94,13 +111,25 @@ bool read_object_members(TextReader& reader, R& record) {
       if (!more.ok()) return reader.fail(std::move(more).take_error());
       if (!*more) break;
     }
-    std::string_view key;
-    if (!in.take_plain_key(key)) {
-      Result<std::string_view> read = in.read_string();
-      if (!read.ok()) return reader.fail(std::move(read).take_error());
-      key = *read;
+    // Members usually come in declaration order: the key of the field after the last one met
+    // is compared where it lies, with no scan for the key's end.
+    int index = -1;
+    if constexpr (kPlainKeys<R>) {
+      if (expected < table.kFieldCount) {
+        visit_field(table, expected, [&](const auto& field) {
+          if (in.take_key_text(field.key)) index = static_cast<int>(expected);
+        });
+      }
     }
-    const int index = match_field(table, key, expected);
+    if (index < 0) {
+      std::string_view key;
+      if (!in.take_plain_key(key)) {
+        Result<std::string_view> read = in.read_string();
+        if (!read.ok()) return reader.fail(std::move(read).take_error());
+        key = *read;
+      }
+      index = match_field(table, key);
+    }
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),

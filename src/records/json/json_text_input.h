@@ -156,6 +156,17 @@ class JsonTextInput {
     }
     return false;
   }
+  // At a key's opening quote: whether the key is exactly `text`, which must be plain ASCII
+  // (no quote, backslash or control byte); if so it is consumed with its closing quote.
+  bool take_key_text(std::string_view text) {
+    const std::size_t close = pos_ + 1 + text.size();
+    if (close >= input_.size() || input_[close] != '"' ||
+        input_.compare(pos_ + 1, text.size(), text) != 0) {
+      return false;
+    }
+    pos_ = close + 1;
+    return true;
+  }
   bool take_colon() {
     if (!at_byte(':')) return false;
     ++pos_;
