@@ -24,6 +24,27 @@ std::string unexpected_failure(std::string_view command) {
 
 }  // namespace command_row_detail
 
+void wipe_secret_arguments(const CommandRow& row, CommandArguments& arguments) {
+  JsonValue* object = std::get_if<JsonValue>(&arguments);
+  if (object == nullptr || !object->is_object()) return;
+  for (const ParameterSpec& parameter : row.parameters) {
+    if (parameter.kind != ParameterKind::secret_text) continue;
+    JsonValue* value = object->as_object().find(parameter.key);
+    if (value != nullptr && value->is_string()) wipe_text(value->as_string());
+  }
+}
+
+namespace {
+
+CommandAnswer run_sync_row(const CommandRow& row, CommandArguments& arguments,
+                           const ApplicationHandle& app) {
+  CommandAnswer answer = row.run_sync(arguments, app);
+  wipe_secret_arguments(row, arguments);
+  return answer;
+}
+
+}  // namespace
+
 CommandDispatcher::CommandDispatcher(CommandRows rows, ApplicationHandle app)
     : rows_(std::move(rows)), app_(app), ordered_(app.runtime()),
       sync_worker_(asio::make_strand(app.runtime().blocking_pool().get_executor())) {
@@ -45,7 +66,7 @@ bool CommandDispatcher::dispatch_command(CommandRequest&& request) {
     return true;
   }
   CommandRequest owned = std::move(request);
-  owned.responder.answer(row->run_sync(owned.arguments, app_));
+  owned.responder.answer(run_sync_row(*row, owned.arguments, app_));
   return true;
 }
 
@@ -61,7 +82,7 @@ void CommandDispatcher::submit(CommandRequest request) {
   }
   auto owned = std::make_shared<CommandRequest>(std::move(request));
   asio::post(sync_worker_, [this, row, owned] {
-    owned->responder.answer(row->run_sync(owned->arguments, app_));
+    owned->responder.answer(run_sync_row(*row, owned->arguments, app_));
   });
 }
 

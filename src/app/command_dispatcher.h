@@ -29,6 +29,11 @@ namespace halvion {
 
 std::string command_not_found_error(std::string_view name);
 
+// Overwrites the texts of the row's secret parameters (arg<SecretString>) in the arguments a
+// command was given, which would otherwise go back to the heap with the password in them. The
+// dispatcher calls it once a synchronous command has run.
+void wipe_secret_arguments(const CommandRow& row, CommandArguments& arguments);
+
 class CommandDispatcher {
  public:
   CommandDispatcher(CommandRows rows, ApplicationHandle app);

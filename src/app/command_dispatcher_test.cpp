@@ -18,6 +18,7 @@
 #include "app/echo_command.h"
 #include "app/program_commands.h"
 #include "records/json/json_value_reader.h"
+#include "records/json/json_value_writer.h"
 
 namespace halvion {
 namespace {
@@ -342,6 +343,27 @@ TEST(Responder, AnswersExactlyOnce) {
   }
   { Responder dropped([&](CommandAnswer a) { answers.push_back(shown(a)); }); }
   EXPECT_EQ(answers, (std::vector<std::string>{"ok 1", std::string("err ") + kUnansweredCommandError}));
+}
+
+TEST(SecretArguments, ReachTheHandlerAndAreWipedFromTheArgumentsAfterwards) {
+  std::string seen;
+  CommandRow row = sync_command(
+      "probe_secret",
+      [&seen](std::string user, SecretString password) -> Status {
+        seen = user + "|" + std::string(password.view());
+        return {};
+      },
+      arg<std::string>("user"), arg<SecretString>("password"));
+  EXPECT_EQ(row.parameters, (std::vector<ParameterSpec>{{"user", ParameterKind::text},
+                                                        {"password", ParameterKind::secret_text}}));
+  CommandArguments args = parse_json_value(R"({"user":"u","password":" hunter2","note":"n"})").value();
+  NoEvents events;
+  Application app(CommandRows{}, std::make_unique<XdgAppPathResolver>(), events);
+  ASSERT_TRUE(row.run_sync(args, app.handle()).ok());
+  EXPECT_EQ(seen, "u| hunter2");
+
+  wipe_secret_arguments(row, args);
+  EXPECT_EQ(write_json_compact(std::get<JsonValue>(args)), R"({"note":"n","password":"","user":"u"})");
 }
 
 TEST(ProgramCommandTable, NamesAreUniqueAndWithinTheKnownLengths) {

@@ -8,7 +8,9 @@
 //
 // Parameters: arg<T>("key") reads the argument under its camelCase key (argument_kinds.h);
 // app_param and state_param are supplied by the program and never read from the page, so a
-// page value under "app" or "state" changes nothing. A synchronous handler returns a Result,
+// page value under "app" or "state" changes nothing. arg<SecretString>("password") binds a
+// secret; once a synchronous command has run, the dispatcher overwrites that text in the
+// request's arguments, so the handler's wiped copy is the only one it made. A synchronous handler returns a Result,
 // an asynchronous one a Task of a Result. The reply kind follows from the value type:
 //   Status -> nothing ("null"); Result<std::uint64_t> -> count; Result<std::string> -> text
 //   (one JSON string literal); Result<R> -> record (its compact form); Result<std::vector<R>>
@@ -30,6 +32,7 @@
 #include "app/command_request.h"
 #include "app/reply_forms.h"
 #include "base/async_runtime.h"
+#include "base/secret_string.h"
 
 namespace halvion {
 
@@ -38,6 +41,7 @@ enum class CommandKind { synchronous, asynchronous };
 enum class ParameterKind {
   text,
   optional_text,
+  secret_text,  // a password: bound as a SecretString, wiped from the arguments after the run
   boolean,
   u16,
   u32,
@@ -115,6 +119,7 @@ template <typename T>
 constexpr ParameterKind kind_of_argument() {
   if constexpr (std::is_same_v<T, std::string>) return ParameterKind::text;
   else if constexpr (std::is_same_v<T, std::optional<std::string>>) return ParameterKind::optional_text;
+  else if constexpr (std::is_same_v<T, SecretString>) return ParameterKind::secret_text;
   else if constexpr (std::is_same_v<T, bool>) return ParameterKind::boolean;
   else if constexpr (std::is_same_v<T, std::uint16_t>) return ParameterKind::u16;
   else if constexpr (std::is_same_v<T, std::uint32_t>) return ParameterKind::u32;

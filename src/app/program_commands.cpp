@@ -3,6 +3,10 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "inventory/credential_commands.h"
+#include "inventory/device_commands.h"
+#include "inventory/credential_secret_commands.h"
+#include "inventory/device_csv_commands.h"
 
 namespace halvion {
 namespace {
@@ -17,6 +21,10 @@ void append_rows(CommandRows& table, CommandRows rows) {
 CommandRows program_command_table() {
   CommandRows table;
   append_rows(table, echo_command_rows());
+  append_rows(table, device_command_rows());
+  append_rows(table, credential_command_rows());
+  append_rows(table, credential_secret_command_rows());
+  append_rows(table, device_csv_command_rows());
   return table;
 }
 

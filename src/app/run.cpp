@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/program_commands.h"
+#include "base/secret_string.h"
 #include "platform/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/shell_window.h"
@@ -39,6 +40,8 @@ class DispatcherCommands final : public CommandHandler {
                            pending->fail(std::move(answer).error());
                          }
                        }));
+    // Read into the command's arguments by now; the text may hold a password.
+    wipe_text(args_json);
   }
 
  private:

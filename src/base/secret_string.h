@@ -66,4 +66,7 @@ class SecretString {
   std::string text_;
 };
 
+// The same for a SecretString, so that code written for either kind of password reads alike.
+inline void wipe_text(SecretString& text) { text.wipe(); }
+
 }  // namespace halvion

@@ -16,4 +16,7 @@ inline constexpr char kCredentialNotFound[] = "Credential not found.";
 // fails.
 Status credential_ensure_exists(SqliteConnection& connection, std::string_view credential_id);
 
+// The same lookup as a question: whether the id is taken, or "Inventory database error: {e}".
+Result<bool> credential_exists(SqliteConnection& connection, std::string_view credential_id);
+
 }  // namespace halvion

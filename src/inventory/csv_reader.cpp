@@ -8,13 +8,22 @@ namespace halvion {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUnclosedQuote = "quoted field is not closed before the end of the text";
 
 }  // namespace
 
 CsvReader::CsvReader(std::string_view text) : text_(text) {
   if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
   Position where;
-  read_record(header_, where);
+  if (read_record(header_, where) && where.unclosed_quote) {
+    header_status_ = record_error(where, kUnclosedQuote);
+  }
+}
+
+Error CsvReader::record_error(const Position& where, std::string_view what) {
+  return make_error("CSV error: record " + std::to_string(where.record) +
+                    " (line: " + std::to_string(where.line) +
+                    ", byte: " + std::to_string(where.byte) + "): " + std::string(what));
 }
 
 bool CsvReader::consume_line_break() {
@@ -90,18 +99,12 @@ std::optional<Result<CsvRecord>> CsvReader::next_record() {
   CsvRecord fields;
   Position where;
   if (!read_record(fields, where)) return std::nullopt;
-  const std::string position = "CSV error: record " + std::to_string(where.record) +
-                               " (line: " + std::to_string(where.line) +
-                               ", byte: " + std::to_string(where.byte) + "): ";
-  if (where.unclosed_quote) {
-    return Result<CsvRecord>(
-        make_error(position + "quoted field is not closed before the end of the text"));
-  }
+  if (where.unclosed_quote) return Result<CsvRecord>(record_error(where, kUnclosedQuote));
   if (fields.size() != header_.size()) {
-    return Result<CsvRecord>(make_error(position + "found record with " +
-                                        std::to_string(fields.size()) +
-                                        " fields, but the previous record has " +
-                                        std::to_string(header_.size()) + " fields"));
+    return Result<CsvRecord>(record_error(
+        where, "found record with " + std::to_string(fields.size()) +
+                   " fields, but the previous record has " + std::to_string(header_.size()) +
+                   " fields"));
   }
   return Result<CsvRecord>(std::move(fields));
 }

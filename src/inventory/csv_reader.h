@@ -38,6 +38,9 @@ class CsvReader {
 
   // The header record; empty when the text holds no record at all.
   const CsvRecord& header() const { return header_; }
+  // Fails when the header itself could not be read (its quoted field is never closed); its
+  // fields are then not the file's column names.
+  const Status& header_status() const { return header_status_; }
 
   // The next data record, or nullopt at the end of the text. A record with another number of
   // fields than the header gives the error "CSV error: record {r} (line: {l}, byte: {b}):
@@ -56,6 +59,8 @@ class CsvReader {
 
   // Reads one record at the current place; false at the end of the text.
   bool read_record(CsvRecord& fields, Position& where);
+  // "CSV error: record {r} (line: {l}, byte: {b}): {what}".
+  static Error record_error(const Position& where, std::string_view what);
   // Consumes the line break at the current place, if there is one; true when it did.
   bool consume_line_break();
   // Reads a quoted field from its opening quote; false when the text ends inside it.
@@ -66,6 +71,7 @@ class CsvReader {
   std::size_t line_ = 1;
   std::size_t records_read_ = 0;
   CsvRecord header_;
+  Status header_status_;
 };
 
 }  // namespace halvion

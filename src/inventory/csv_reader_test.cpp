@@ -133,5 +133,14 @@ TEST(CsvReaderTest, RefusesRecordsOfTheWrongLengthWithTheirPositionAndReadsOn) {
   }
 }
 
+TEST(CsvReaderTest, RefusesAHeaderWhoseQuotedFieldIsNeverClosed) {
+  EXPECT_TRUE(CsvReader("a,\"b\"\n1,2\n").header_status().ok());
+  CsvReader reader("\xEF\xBB\xBF" "\nhostname,managementIp,\"tags\nr1,10.0.0.1,x\n");
+  ASSERT_FALSE(reader.header_status().ok());
+  EXPECT_EQ(reader.header_status().error(),
+            "CSV error: record 1 (line: 2, byte: 4): quoted field is not closed before the end "
+            "of the text");
+}
+
 }  // namespace
 }  // namespace halvion

@@ -4,28 +4,17 @@
 
 #include "inventory/csv_writer.h"
 #include "inventory/device_csv_columns.h"
+#include "inventory/device_tags.h"
 
 namespace halvion {
-namespace {
 
-std::string join_tags(const std::vector<std::string>& tags) {
-  std::string joined;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (i > 0) joined.push_back(',');
-    joined.append(tags[i]);
-  }
-  return joined;
-}
-
-}  // namespace
-
-std::string write_devices_csv(std::span<const DeviceCsvFields> devices) {
+std::string write_devices_csv(std::span<const InventoryDeviceRecord> devices) {
   std::string out;
   out.reserve(128 + devices.size() * 128);
   append_csv_record(out, kDeviceCsvHeader);
-  for (const DeviceCsvFields& device : devices) {
+  for (const InventoryDeviceRecord& device : devices) {
     const std::string port = std::to_string(device.connection_port);
-    const std::string tags = join_tags(device.tags);
+    const std::string tags = join_device_tags(device.tags);
     const std::array<std::string_view, kDeviceCsvHeader.size()> fields = {
         device.id,
         device.hostname,

@@ -2,34 +2,15 @@
 // record per device in the order given.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "records/device_records.h"
 
 namespace halvion {
 
-// What the export writes of one device. Its members carry the names and types of the
-// device record the page sees, which can take its place once it exists.
-struct DeviceCsvFields {
-  std::string id;
-  std::string hostname;
-  std::string management_ip;
-  std::string connection_protocol;
-  std::uint16_t connection_port = 22;
-  std::string vendor;
-  std::string model;
-  std::string role;
-  std::string location;
-  std::string os;
-  std::string uptime;
-  std::string status;
-  std::string group;
-  std::optional<std::string> credential_id;
-  std::vector<std::string> tags;
-};
-
-std::string write_devices_csv(std::span<const DeviceCsvFields> devices);
+// The texts as stored, the port in decimal digits, an empty field for a device without a
+// credential and the tags joined with ",". Flags and health are not part of the list.
+std::string write_devices_csv(std::span<const InventoryDeviceRecord> devices);
 
 }  // namespace halvion

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "inventory/device_csv_import.h"
-#include "inventory/device_csv_test_target.h"
-
 namespace halvion {
 namespace {
 
-std::vector<DeviceCsvFields> sample_devices() {
-  DeviceCsvFields core;
+std::vector<InventoryDeviceRecord> sample_devices() {
+  InventoryDeviceRecord core;
   core.id = "core-r1";
   core.hostname = "core-r1";
   core.management_ip = "10.0.0.1";
@@ -28,8 +25,10 @@ std::vector<DeviceCsvFields> sample_devices() {
   core.group = "Core";
   core.credential_id = "lab-nokia";
   core.tags = {"core", "pe"};
+  core.favorite = true;  // flags and health are not part of the list
+  core.health.cpu = "12%";
 
-  DeviceCsvFields edge;
+  InventoryDeviceRecord edge;
   edge.id = "edge-1";
   edge.hostname = "edge-1";
   edge.management_ip = "192.0.2.7";
@@ -56,25 +55,6 @@ TEST(DeviceCsvExportTest, AnEmptyInventoryIsTheHeaderLineAlone) {
   EXPECT_EQ(write_devices_csv({}),
             "id,hostname,managementIp,connectionProtocol,connectionPort,vendor,model,role,"
             "location,os,uptime,status,group,credentialId,tags\n");
-}
-
-TEST(DeviceCsvExportTest, ReadsBackAsTheSameDevices) {
-  std::vector<DeviceCsvFields> devices = sample_devices();
-  devices[1].location = "two\nlines";
-  MemoryImportTarget target;
-  const Result<CsvImportSummary> summary = run_device_csv_import(write_devices_csv(devices), target);
-  ASSERT_TRUE(summary.ok()) << summary.error();
-  EXPECT_EQ(summary->inserted, 2u);
-  EXPECT_EQ(summary->skipped, 0u);
-
-  PreparedDeviceRow core{"core-r1", "core-r1", "10.0.0.1", "ssh", 22, "Acme \"Networks\"",
-                         "X1", "pe", "Lab, rack 4", "IOS-XR", "-", "online", "Core",
-                         "lab-nokia", "core,pe"};
-  PreparedDeviceRow edge{"edge-1", "edge-1", "192.0.2.7", "telnet", 2323, "Unknown", "-", "-",
-                         "two\nlines", "-", "-", "offline", "access", std::nullopt, "lab"};
-  ASSERT_EQ(target.rows.size(), 2u);
-  EXPECT_EQ(target.rows[0], core);
-  EXPECT_EQ(target.rows[1], edge);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "base/result.h"
 #include "base/secret_string.h"
 #include "records/engine/record.h"
+#include "records/json/json_text_input.h"
 
 namespace halvion {
 
@@ -50,8 +51,13 @@ struct SecretPayloadCodec<Record> {
     return SecretString(std::move(out));
   }
   static Result<Record> from_json(std::string_view bytes) {
-    Result<Record> payload = parse_record_bytes<Record>(bytes);
+    JsonTextInput in(bytes, JsonInputForm::bytes);
+    Result<Record> payload = read_record_from_text<Record>(in);
+    Status end = payload.ok() ? in.expect_end() : ok_status();
+    // A password with escapes in it was decoded into the reader's buffer.
+    in.wipe_scratch();
     if (!payload.ok()) return make_error(redact_json_reader_values(payload.error()));
+    if (!end.ok()) return make_error(redact_json_reader_values(end.error()));
     return payload;
   }
 };

@@ -26,4 +26,16 @@ std::string stored_ssh_username(std::string_view username) {
   return std::string(trim_unicode_whitespace(username));
 }
 
+Result<CredentialSecretStatus> ssh_credential_secret_status(CredentialStore& store,
+                                                            std::string_view credential_id) {
+  ASSIGN_OR_RETURN(bool available,
+                   ssh_credential_secret_available<StoredCredentialSecret>(store, credential_id));
+  CredentialSecretStatus status;
+  status.credential_id = std::string(credential_id);
+  status.target = ssh_credential_secret_target(credential_id);
+  status.available = available;
+  status.source = kCredentialSecretSource;
+  return status;
+}
+
 }  // namespace halvion

@@ -2,20 +2,22 @@
 // credential id), the comment its entry carries, the checks a login must pass before it is
 // stored, and its write, read and availability over the credential manager.
 //
-// The operations are written over `StoredSecret`, the StoredCredentialSecret payload record
-// ({username, password, port}: text, text, optional unsigned 16-bit), which the records
-// declare for the record engine.
+// The operations are written over `StoredSecret`, a payload record of the StoredCredentialSecret
+// shape ({username, password, port}: text, text or SecretString, optional unsigned 16-bit);
+// the program uses StoredCredentialSecret itself (records/credential_records.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/result.h"
 #include "base/secret_string.h"
 #include "inventory/credential_manager.h"
 #include "platform/credential_store.h"
+#include "records/credential_records.h"
 
 namespace halvion {
 
@@ -46,8 +48,12 @@ Status ssh_credential_secret_write(CredentialStore& store, std::string_view cred
                                    std::uint16_t port) {
   StoredSecret secret;
   secret.username = stored_ssh_username(username);
-  secret.password.reserve(password.size());
-  secret.password.assign(password);
+  if constexpr (std::is_same_v<decltype(secret.password), SecretString>) {
+    secret.password = SecretString(password);
+  } else {
+    secret.password.reserve(password.size());  // one buffer, so no stray copy is left behind
+    secret.password.assign(password);
+  }
   secret.port = port;
   Status written = credential_manager_write_secret(
       store, ssh_credential_secret_target(credential_id), kSshCredentialSecretComment, secret);
@@ -74,5 +80,11 @@ Result<bool> ssh_credential_secret_available(CredentialStore& store,
   wipe_text(secret->password);
   return true;
 }
+
+// What the page is told about the credential's login: {the id as given, its target, whether a
+// valid login is stored, "windows-credential-manager"}. A read error (a locked keyring, an
+// entry whose payload is empty or not a login) is answered as it is, not as "unavailable".
+Result<CredentialSecretStatus> ssh_credential_secret_status(CredentialStore& store,
+                                                            std::string_view credential_id);
 
 }  // namespace halvion

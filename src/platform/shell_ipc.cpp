@@ -1,5 +1,7 @@
 #include "platform/shell_ipc.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <optional>
 #include <string>
 
@@ -53,7 +55,10 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
   GCharPtr text(jsc_value_to_string(value.get()));
-  return std::string(text.get());
+  std::string copy(text.get());
+  // The arguments can hold a password: the copy freed here is zeroed first.
+  explicit_bzero(text.get(), copy.size());
+  return copy;
 }
 
 }  // namespace

@@ -141,4 +141,14 @@ auto collect_rows_sql(Connection& connection, std::string_view sql, const SqlPar
   return collect_rows(statement, params, std::forward<Mapping>(map));
 }
 
+// Prepares the constant `sql`, binds `params` and runs it to the end: the number of rows it
+// changed (inserted, updated or deleted), or the failure of any step.
+template <typename Connection>
+Result<std::int64_t> execute_sql(Connection& connection, std::string_view sql,
+                                 const SqlParams& params) {
+  ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(sql));
+  RETURN_IF_ERROR(bind_query_params(statement, params));
+  return statement.execute();
+}
+
 }  // namespace halvion

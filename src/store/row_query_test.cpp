@@ -54,6 +54,18 @@ TEST_F(RowQuery, AWrongParameterCountFailsBeforeAnythingRuns) {
             "Wrong number of parameters passed to query. Got 0, needed 1");
 }
 
+TEST_F(RowQuery, ExecuteAnswersTheChangedRowsOrTheFailure) {
+  const char* insert = "INSERT INTO app_settings (key, value) VALUES (?1, ?2)";
+  EXPECT_EQ(execute_sql(db(), insert, {"k1", "v"}).value(), 1);
+  EXPECT_EQ(execute_sql(db(), insert, {"k2", "v"}).value(), 1);
+  EXPECT_EQ(execute_sql(db(), "UPDATE app_settings SET value = 'w' WHERE value = ?1", {"v"}).value(), 2);
+  EXPECT_EQ(execute_sql(db(), "DELETE FROM app_settings WHERE key = ?1", {"none"}).value(), 0);
+  EXPECT_EQ(execute_sql(db(), insert, {"k1", "v"}).error(), "UNIQUE constraint failed: app_settings.key");
+  EXPECT_EQ(execute_sql(db(), insert, {"k3"}).error(),
+            "Wrong number of parameters passed to query. Got 1, needed 2");
+  EXPECT_EQ(execute_sql(db(), "UPDATE nowhere SET a = 1", {}).error(), "no such table: nowhere");
+}
+
 TEST_F(RowQuery, NoRowIsAnOutcomeOfItsOwn) {
   SqliteStatement statement = prepared(db(), "SELECT value FROM app_settings WHERE key = ?1");
 

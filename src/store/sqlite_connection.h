@@ -34,6 +34,9 @@ class SqliteConnection {
   Result<SqliteStatement> prepare(std::string_view sql);
 
   std::int64_t changes() const;
+  // Whether a transaction is open. SQLite ends one by itself after some failures (a full
+  // disk, an I/O error), so a caller that goes on after a failed statement asks here.
+  bool in_transaction() const { return sqlite3_get_autocommit(connection_.get()) == 0; }
   sqlite3* raw() const { return connection_.get(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "invoke_session.h"
 
+#include "base/secret_string.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
 #include "records/json/json_writer.h"
@@ -83,7 +84,10 @@ void InvokeSession::handle_line(std::string_view line) {
 
 void InvokeSession::run(std::istream& in) {
   std::string line;
-  while (std::getline(in, line)) handle_line(line);
+  while (std::getline(in, line)) {
+    handle_line(line);
+    wipe_text(line);  // a request line can hold a password
+  }
   wait_for_answers();
 }
 

@@ -348,7 +348,12 @@ Result<std::string_view> JsonTextInput::decode_string_rest(std::size_t special) 
   std::size_t length = 0;
   auto make_room = [this, &length](std::size_t more) {
     if (length + more > decoded_.size()) {
-      decoded_.resize(std::max(length + more, 2 * decoded_.size()));
+      // Grown by hand so that the old buffer is zeroed before it is freed: the text may be a
+      // password.
+      std::string bigger(std::max(length + more, 2 * decoded_.size()), '\0');
+      std::memcpy(bigger.data(), decoded_.data(), length);
+      if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
+      decoded_.swap(bigger);
     }
   };
   const char* data = input_.data();
@@ -627,10 +632,10 @@ Status JsonTextInput::skip_value() {
 }
 
 void JsonTextInput::wipe_scratch() {
-  for (std::string* buffer : {&scratch_, &decoded_}) {
-    if (buffer->capacity() > 0) explicit_bzero(buffer->data(), buffer->capacity());
-    buffer->clear();
-  }
+  if (scratch_.capacity() > 0) explicit_bzero(scratch_.data(), scratch_.capacity());
+  scratch_.clear();
+  // The decoded strings' buffer keeps its size: it is reused as it is.
+  if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
 }
 
 }  // namespace halvion

@@ -193,17 +193,6 @@ TEST(JsonTextInputTest, BytesFormChecksUtf8OfStrings) {
   }
 }
 
-// Readers of secrets wipe what the input decoded: a password with an escape is decoded in a
-// buffer of the input, which must hold only zeros afterwards.
-TEST(JsonTextInputTest, WipeScratchZeroesDecodedStrings) {
-  JsonTextInput in(R"("pass\"word")", JsonInputForm::bytes);
-  Result<std::string_view> text = in.read_string();
-  ASSERT_TRUE(text.ok());
-  ASSERT_EQ(*text, "pass\"word");
-  in.wipe_scratch();
-  EXPECT_EQ(std::string(text->data(), text->size()), std::string(text->size(), '\0'));
-}
-
 TEST(JsonTextInputTest, NestingLimit) {
   std::string ok = std::string(127, '[') + std::string(127, ']');
   EXPECT_TRUE(parse_json_value(ok).ok());
@@ -289,6 +278,17 @@ TEST(JsonTextInputTest, RecordArrayClosingCheck) {
     Status status = in.close_record_array();
     EXPECT_EQ(status.ok() ? "ok" : status.error(), c.message) << c.text;
   }
+}
+
+// A password with escapes is decoded into the reader's own buffer; readers of secrets wipe it.
+TEST(JsonTextInputTest, WipingTheScratchOverwritesDecodedStrings) {
+  JsonTextInput in(R"("pa\"ss\u0041word\t")");
+  Result<std::string_view> text = in.read_string();
+  ASSERT_TRUE(text.ok()) << text.error();
+  const std::string_view decoded = *text;
+  ASSERT_EQ(decoded, "pa\"ssAword\t");
+  in.wipe_scratch();
+  EXPECT_EQ(std::string(decoded), std::string(decoded.size(), '\0'));
 }
 
 }  // namespace

@@ -56,8 +56,11 @@ Result<JsonValue> read_json_value(JsonTextInput& in) {
 
 Result<JsonValue> parse_json_value(std::string_view input, JsonInputForm form) {
   JsonTextInput in(input, form);
-  ASSIGN_OR_RETURN(JsonValue value, read_json_value(in));
-  RETURN_IF_ERROR(in.expect_end());
+  Result<JsonValue> value = read_json_value(in);
+  Status end = value.ok() ? in.expect_end() : ok_status();
+  // Command arguments can hold a password: no decoded copy of it stays in the reader.
+  in.wipe_scratch();
+  if (!end.ok()) return std::move(end).take_error();
   return value;
 }
 
