@@ -81,6 +81,23 @@ bool read_field(TextReader& reader, const Field& field, Member& out) {
   return true;
 }
 
+// Whether every key of R is plain ASCII with no quote, backslash or control byte, so that a
+// key of the input equal to it byte for byte, closing quote included, is that key in either
+// form (no escape can hide in it, and it is valid UTF-8).
+template <DescribedRecord R>
+inline constexpr bool kPlainKeys = std::apply(
+    [](const auto&... field) {
+      auto plain = [](std::string_view key) {
+        for (char ch : key) {
+          const auto c = static_cast<unsigned char>(ch);
+          if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return false;
+        }
+        return true;
+      };
+      return (plain(field.key) && ...);
+    },
+    kRecordTable<R>.fields);
+
 template <DescribedRecord R>
 bool read_object_members(TextReader& reader, R& record) {
   constexpr auto& table = kRecordTable<R>;
@@ -88,20 +105,41 @@ bool read_object_members(TextReader& reader, R& record) {
   std::uint64_t seen = 0;
   std::size_t expected = 0;
   for (bool first = true;; first = false) {
-    Result<bool> more = in.next_object_key(first);
-    if (!more.ok()) return reader.fail(std::move(more).take_error());
-    if (!*more) break;
-    Result<std::string_view> key = in.read_string();
-    if (!key.ok()) return reader.fail(std::move(key).take_error());
-    const int index = match_field(table, *key, expected);
+    // Well-formed input takes the inline shortcut; the full call names any fault.
+    if (!in.take_key_start(first)) {
+      Result<bool> more = in.next_object_key(first);
+      if (!more.ok()) return reader.fail(std::move(more).take_error());
+      if (!*more) break;
+    }
+    // Members usually come in declaration order: the key of the field after the last one met
+    // is compared where it lies, with no scan for the key's end.
+    int index = -1;
+    if constexpr (kPlainKeys<R>) {
+      if (expected < table.kFieldCount) {
+        visit_field(table, expected, [&](const auto& field) {
+          if (in.take_key_text(field.key)) index = static_cast<int>(expected);
+        });
+      }
+    }
+    if (index < 0) {
+      std::string_view key;
+      if (!in.take_plain_key(key)) {
+        Result<std::string_view> read = in.read_string();
+        if (!read.ok()) return reader.fail(std::move(read).take_error());
+        key = *read;
+      }
+      index = match_field(table, key);
+    }
     if (index >= 0 && (seen & (std::uint64_t{1} << index))) {
       std::string message;
       visit_field(table, static_cast<std::size_t>(index),
                   [&](const auto& field) { message = duplicate_field_message(field.key); });
       return reader.fail_pending(std::move(message));
     }
-    Status colon = in.read_colon();
-    if (!colon.ok()) return reader.fail(std::move(colon));
+    if (!in.take_colon()) {
+      Status colon = in.read_colon();
+      if (!colon.ok()) return reader.fail(std::move(colon));
+    }
     if (index < 0) {
       Status skipped = in.skip_value();
       if (!skipped.ok()) return reader.fail(std::move(skipped));

@@ -65,6 +65,13 @@ TEST(RecordFromText, StoredCredentialSecretFailuresWithPositions) {
           {R"({"username":"a")", "EOF while parsing an object at line 1 column 15"},
           {R"(["a")", "EOF while parsing a list at line 1 column 4"},
           {R"({"username":"\u00")", "EOF while parsing a string at line 1 column 18"},
+          // Keys that end badly: cut off, or holding a control character.
+          {R"({"username":"a","pass)", "EOF while parsing a string at line 1 column 21"},
+          {R"({"username":"a","password)", "EOF while parsing a string at line 1 column 25"},
+          {R"({"username":"a","password")", "EOF while parsing an object at line 1 column 26"},
+          // A repeat of the very field that comes next in declaration order.
+          {R"({"password":"p","username":"a","password":"q"})", "duplicate field `password` at line 1 column 41"},
+          {"{\"a\x01\":1}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       },
       JsonInputForm::bytes);
 }
@@ -80,6 +87,12 @@ TEST(RecordFromText, StoredCredentialSecretReads) {
       {"{\"username\":\"a\",\"password\":\"b\",\"port\":2222}\n", {"a", "b", 2222}},
       {R"(["a","b",null])", {"a", "b", std::nullopt}},
       {" [ \"a\" ,\t\"b\" ,\r\n65535 ] ", {"a", "b", 65535}},
+      // Unknown keys that begin or extend the next declared key.
+      {R"({"usernam":"x","username":"a","passwordx":"y","password":"b","p":1})",
+       {"a", "b", std::nullopt}},
+      // Blanks between the members, and a key that is not ASCII.
+      {"{\"username\":\"a\" ,\n \"password\" : \"b\"}", {"a", "b", std::nullopt}},
+      {"{\"\xC3\xA9\":1,\"username\":\"a\",\"password\":\"b\"}", {"a", "b", std::nullopt}},
       // A key spelt with an escape matches the key it spells.
       {R"({"\u0075sername":"a","password":"b\n"})", {"a", "b\n", std::nullopt}},
       // Unknown keys are skipped whatever they hold, deeper than the nesting budget included.

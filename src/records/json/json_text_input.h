@@ -124,6 +124,55 @@ class JsonTextInput {
   // Skips blanks and consumes the "}" if it stands there.
   void close_object();
 
+  // Inline shortcuts of next_object_key, read_string and read_colon for the record readers'
+  // hot loop (a call and a Result each would cost more than the work), for
+  // well-formed input only: true when the common case stands there, which is then consumed
+  // (a key's quote is left for read_string). On false only blanks were consumed, and the full
+  // call gives the answer and its message.
+  //   take_key_start(true):  '"' right after the '{'
+  //   take_key_start(false): ',' and then '"' after a member's value
+  bool take_key_start(bool first) {
+    if (!at_byte(first ? '"' : ',')) return false;
+    if (first) return true;
+    std::size_t next = pos_ + 1;
+    while (next < input_.size() && is_blank_byte(input_[next])) ++next;
+    if (next >= input_.size() || input_[next] != '"') return false;
+    pos_ = next;
+    return true;
+  }
+  // Shortcut of read_string for a key, at its opening quote: plain ASCII up to the closing
+  // quote (no escape, no control byte, nothing of 0x80 or above, so valid in either form)
+  // is taken where it lies. The view stays valid as long as the input.
+  bool take_plain_key(std::string_view& key) {
+    const std::size_t n = input_.size();
+    for (std::size_t i = pos_ + 1; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(input_[i]);
+      if (c == '"') {
+        key = input_.substr(pos_ + 1, i - pos_ - 1);
+        pos_ = i + 1;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
+    }
+    return false;
+  }
+  // At a key's opening quote: whether the key is exactly `text`, which must be plain ASCII
+  // (no quote, backslash or control byte); if so it is consumed with its closing quote.
+  bool take_key_text(std::string_view text) {
+    const std::size_t close = pos_ + 1 + text.size();
+    if (close >= input_.size() || input_[close] != '"' ||
+        input_.compare(pos_ + 1, text.size(), text) != 0) {
+      return false;
+    }
+    pos_ = close + 1;
+    return true;
+  }
+  bool take_colon() {
+    if (!at_byte(':')) return false;
+    ++pos_;
+    return true;
+  }
+
   // After an array's "[" was consumed (first = true) or after an element: whether another
   // element follows. false when "]" is next (not consumed). Messages: "EOF while parsing a
   // list", "expected `,` or `]`", "trailing comma", "EOF while parsing a value".
@@ -159,11 +208,18 @@ class JsonTextInput {
   // budget; strings are checked for form, not decoded, and never for UTF-8.
   Status skip_value();
 
-  // Zeroes the whole scratch buffer, where strings with escapes were decoded. Readers of
-  // secrets call it once they are done, so that no decoded password stays behind.
+  // Zeroes the whole scratch buffers, the one where strings with escapes were decoded among
+  // them. Readers of secrets call it once they are done, so that no decoded password stays
+  // behind.
   void wipe_scratch();
 
  private:
+  static bool is_blank_byte(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  // Skips blanks; whether `c` is the next byte.
+  bool at_byte(char c) {
+    while (pos_ < input_.size() && is_blank_byte(input_[pos_])) ++pos_;
+    return pos_ < input_.size() && input_[pos_] == c;
+  }
   Status read_literal(std::string_view word);
   Status read_escape(std::string& out);
   // The rest of a string whose opening quote was consumed: `special` is the offset of the

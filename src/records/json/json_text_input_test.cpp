@@ -158,11 +158,39 @@ TEST(JsonTextInputTest, BytesFormChecksUtf8OfStrings) {
       {"[\"\xc0\xaf\"]", "invalid unicode code point at line 1 column 5"},          // overlong
       {"[\"\xf4\x90\x80\x80\"]", "invalid unicode code point at line 1 column 7"},  // > U+10FFFF
       {"\"caf\xc3\xa9 \xf0\x9f\x98\x80\"", "ok: \"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
+      // Escapes between the raw bytes: a character cut by an escape, a stray continuation
+      // byte after one, and whole characters on both sides.
+      {"[\"\xc3\\n\"]", "invalid unicode code point at line 1 column 6"},
+      {"[\"\\u00e9\xa9\"]", "invalid unicode code point at line 1 column 10"},
+      {"[\"\xc3\\u00a9\"]", "invalid unicode code point at line 1 column 10"},
+      {"[\"\xc3\xa9\\n\xe2\x86\x92\\t\"]", "ok: [\"\xc3\xa9\\n\xe2\x86\x92\\t\"]"},
+      // A syntax fault later in the string is named before the bad byte.
+      {"[\"\xff\\q\"]", "invalid escape at line 1 column 5"},
+      {"[\"\xff\\n\x01\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 6"},
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(error_of(c.text, JsonInputForm::bytes), c.message) << c.text;
   }
   EXPECT_EQ(error_of("[\"\xff\"]", JsonInputForm::text), "ok: [\"\xff\"]");
+
+  // Runs are passed over a word at a time: a bad byte or a character across a word boundary
+  // must be judged wherever it falls, before and after an escape, in keys and values.
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    const std::string plain(offset, 'a');
+    EXPECT_EQ(error_of("[\"" + plain + "\xff" + plain + "\"]", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " + std::to_string(2 * offset + 4));
+    EXPECT_EQ(error_of("[\"" + plain + "\xff\"]", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " + std::to_string(offset + 4));
+    const std::string good = plain + "\xe2\x86\x92" + plain;
+    EXPECT_EQ(error_of("\"" + good + "\\n" + good + "\"", JsonInputForm::bytes),
+              "ok: \"" + good + "\\n" + good + "\"");
+    const std::string bad = plain + "\xe2\x86" + plain;
+    EXPECT_EQ(error_of("{\"" + bad + "\":1}", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " + std::to_string(bad.size() + 3));
+    EXPECT_EQ(error_of("\"" + good + "\\t" + bad + "\"", JsonInputForm::bytes),
+              "invalid unicode code point at line 1 column " +
+                  std::to_string(good.size() + bad.size() + 4));
+  }
 }
 
 TEST(JsonTextInputTest, NestingLimit) {
