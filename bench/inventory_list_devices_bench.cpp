@@ -3,14 +3,10 @@
 // the same JSON with the SQLite C API and the JSON core's writers, with no dispatcher, no
 // schema step and no records in between. Both answers are compared once before timing.
 //
-// Each run writes a text of about 6 MB. With glibc's default thresholds such a block comes
-// fresh from the kernel on one call and from the heap on the next, depending on what ran
-// before, and on a virtual machine the page faults of fresh blocks outweigh the work being
-// measured; main() therefore keeps freed memory in the heap, the same for both loops. Run
-// with --benchmark_enable_random_interleaving=true to spread the machine's noise evenly.
+// Each run writes a text of about 6 MB, kept in the heap between runs for both loops
+// (bench_main.h). Run with --benchmark_enable_random_interleaving=true to spread the
+// machine's noise evenly.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -18,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "bench_main.h"
+#include "filled_inventory.h"
 #include "app/application.h"
 #include "app/program_commands.h"
 #include "records/json/json_writer.h"
@@ -62,20 +60,8 @@ void fill(SqliteConnection& connection) {
   testing::run(connection, "COMMIT");
 }
 
-struct Inventory {
-  Inventory() {
-    auto connection = open_inventory_database(dir);
-    if (!connection.ok()) {
-      std::fprintf(stderr, "setup failed: %s\n", connection.error().c_str());
-      std::exit(1);
-    }
-    fill(*connection);
-  }
-  testing::TempAppDir dir;
-};
-
-Inventory& inventory() {
-  static Inventory shared;
+bench::FilledInventory& inventory() {
+  static bench::FilledInventory shared(fill);
   return shared;
 }
 
@@ -210,12 +196,4 @@ BENCHMARK(BM_ListDevicesThroughDispatcher)->Unit(benchmark::kMillisecond)->Repet
 }  // namespace
 }  // namespace halvion
 
-int main(int argc, char** argv) {
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return halvion::bench::run_benchmarks(argc, argv); }

@@ -5,7 +5,6 @@
 // of JSON text.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_main.h"
 #include "records/json/json_text_input.h"
 #include "records/json/json_value.h"
 #include "records/json/json_value_reader.h"
@@ -209,15 +209,4 @@ BENCHMARK(BM_Write_Nlohmann_Pretty)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace halvion
 
-// Multi-MB buffers are otherwise mapped afresh and faulted in page by page on every
-// iteration (glibc's dynamic mmap threshold), which on a virtual machine swamps what is
-// measured; keeping them on the heap measures the JSON code, for both libraries alike.
-int main(int argc, char** argv) {
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return halvion::bench::run_benchmarks(argc, argv); }

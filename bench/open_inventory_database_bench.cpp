@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "filled_inventory.h"
 #include "store/inventory_database.h"
 #include "store/testing/sql_probe.h"
 #include "store/testing/temp_app_dir.h"
@@ -77,20 +78,8 @@ void fill(SqliteConnection& connection) {
 }
 
 // One large database for every benchmark of the run, removed at exit.
-struct LargeInventory {
-  LargeInventory() {
-    auto connection = open_inventory_database(dir);
-    if (!connection.ok()) {
-      std::fprintf(stderr, "setup failed: %s\n", connection.error().c_str());
-      std::exit(1);
-    }
-    fill(*connection);
-  }
-  testing::TempAppDir dir;
-};
-
 testing::TempAppDir& large_inventory() {
-  static LargeInventory inventory;
+  static bench::FilledInventory inventory(fill);
   return inventory.dir;
 }
 

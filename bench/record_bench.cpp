@@ -9,13 +9,13 @@
 // machine).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "records/engine/record.h"
 #include "records/json/json_text_input.h"
 #include "records/json/json_value_reader.h"
@@ -221,15 +221,7 @@ BENCHMARK(BM_WriteRecords_Compact);
 }  // namespace
 }  // namespace halvion
 
-// Large buffers would otherwise be mapped and unmapped on every iteration (glibc's dynamic
-// mmap threshold), which on a virtual machine swamps what is measured.
 int main(int argc, char** argv) {
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  halvion::document();  // built once, outside what is measured
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // The document is built once, outside what is measured.
+  return halvion::bench::run_benchmarks(argc, argv, [] { halvion::document(); });
 }
