@@ -9,7 +9,9 @@ function(halvion_library name)
 endfunction()
 
 # halvion_test(NAME SOURCES a_test.cpp DEPS lib ... LABELS unit|peer|gui)
-# One test binary per folder; every TEST becomes a CTest case with the given label.
+# One test binary per folder; every TEST becomes a CTest case with the given label. Peer
+# tests share the one keyring of the test session, and some lock collections of their own in
+# it: they run one at a time, so that no test sees another's half-made state.
 function(halvion_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_LABELS)
@@ -17,5 +19,9 @@ function(halvion_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  set(properties LABELS "${ARG_LABELS}")
+  if("peer" IN_LIST ARG_LABELS)
+    list(APPEND properties RESOURCE_LOCK keyring)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
