@@ -45,18 +45,7 @@ class NoEvents final : public EventSink {
 
 void fill(SqliteConnection& connection) {
   testing::run(connection, "BEGIN");
-  auto device = connection.prepare(
-      "INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port, "
-      "vendor, model, role, location, os, uptime, status, device_group, credential_id, favorite, "
-      "tags) VALUES (?1, ?1, ?2, 'ssh', 22, 'Vendor', 'Model X', 'edge', 'Lab \"1\"', 'OS 1.2', "
-      "'12 days', 'online', 'group-' || (?3 % 50), 'ask-at-connect', ?3 % 2, 'lab, edge,,pe')");
-  for (int i = 0; i < kDevices; ++i) {
-    device->reset();
-    (void)device->bind_text(1, "device-" + std::to_string(i));
-    (void)device->bind_text(2, "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
-    (void)device->bind_int64(3, i);
-    (void)device->execute();
-  }
+  bench::insert_bench_devices(connection, kDevices);
   testing::run(connection, "COMMIT");
 }
 

@@ -20,18 +20,7 @@ constexpr int kCommandsPerSession = 100;  // 100,000 commands in all
 
 void fill(SqliteConnection& connection) {
   testing::run(connection, "BEGIN");
-  auto device = connection.prepare(
-      "INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port, vendor, "
-      "model, role, location, os, uptime, status, device_group, credential_id, tags) VALUES "
-      "(?1, ?1, ?2, 'ssh', 22, 'Vendor', 'Model X', 'edge', 'Lab 1', 'OS 1.2', '12 days', 'up', "
-      "'group-' || (?3 % 50), 'ask-at-connect', 'lab,edge')");
-  for (int i = 0; i < kDevices; ++i) {
-    device->reset();
-    (void)device->bind_text(1, "device-" + std::to_string(i));
-    (void)device->bind_text(2, "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
-    (void)device->bind_int64(3, i);
-    (void)device->execute();
-  }
+  bench::insert_bench_devices(connection, kDevices);
   auto work_session = connection.prepare(
       "INSERT INTO work_sessions (id, session_type, reference, customer, status, started_at, "
       "active_started_at, paused_at, ended_at) VALUES (?1, 'Troubleshooting', ?1, 'Customer', ?2, "
