@@ -6,6 +6,7 @@
 
 #include "inventory/connection_protocol.h"
 #include "inventory/csv_header_index.h"
+#include "inventory/testing/device_row_with_defaults.h"
 
 namespace halvion {
 namespace {
@@ -124,15 +125,8 @@ TEST(CsvDeviceRowTest, TakesEveryColumnAsRead) {
 }
 
 TEST(CsvDeviceRowTest, GivesEmptyAndMissingCellsTheImportDefaults) {
-  PreparedDeviceRow expected;
-  expected.hostname = "r1";
-  expected.management_ip = "10.0.0.1";
-  expected.connection_protocol = "ssh";
-  expected.connection_port = 22;
-  expected.vendor = "Unknown";
-  expected.model = expected.role = expected.location = expected.os = expected.uptime = "-";
-  expected.status = "online";
-  expected.group = "Imported";
+  const PreparedDeviceRow expected =
+      testing::device_row_with_defaults("r1", "10.0.0.1", "Imported");
 
   // Only the two required columns, spelled the way people write them.
   const Result<PreparedDeviceRow> narrow =

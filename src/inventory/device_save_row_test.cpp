@@ -1,4 +1,5 @@
 #include "inventory/device_save_row.h"
+#include "inventory/testing/device_row_with_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,7 @@ TEST(DeviceSaveRow, TrimsAndFillsTheBlankFieldsWithTheirDefaults) {
   device.tags = {" a ", "", "b", "a"};
   Result<PreparedDeviceRow> row = prepare_device_save_row(device);
   ASSERT_TRUE(row.ok()) << row.error();
-  PreparedDeviceRow expected;
-  expected.hostname = "core-r1";
-  expected.management_ip = "10.0.0.1";
-  expected.connection_protocol = "ssh";
-  expected.connection_port = 22;
-  expected.vendor = "Unknown";
-  expected.model = expected.role = expected.location = expected.os = expected.uptime = "-";
-  expected.status = "online";
-  expected.group = "Manual";
+  PreparedDeviceRow expected = testing::device_row_with_defaults("core-r1", "10.0.0.1", "Manual");
   expected.tags = "a,b,a";
   EXPECT_EQ(*row, expected);
 }

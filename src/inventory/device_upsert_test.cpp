@@ -7,6 +7,7 @@
 
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
+#include "inventory/testing/device_row_with_defaults.h"
 
 namespace halvion {
 namespace {
@@ -16,16 +17,8 @@ using testing::run;
 using testing::value;
 
 PreparedDeviceRow device(std::optional<std::string> id, std::string hostname) {
-  PreparedDeviceRow row;
+  PreparedDeviceRow row = testing::device_row_with_defaults(std::move(hostname), "10.0.0.1", "Manual");
   row.id = std::move(id);
-  row.hostname = std::move(hostname);
-  row.management_ip = "10.0.0.1";
-  row.connection_protocol = "ssh";
-  row.connection_port = 22;
-  row.vendor = "Unknown";
-  row.model = row.role = row.location = row.os = row.uptime = "-";
-  row.status = "online";
-  row.group = "Manual";
   return row;
 }
 
