@@ -9,6 +9,7 @@
 
 #include "inventory/credential_manager.h"
 #include "inventory/testing/inventory_invoke_fixture.h"
+#include "inventory/testing/raw_login_entry.h"
 #include "platform/scratch_keyring_collection.h"
 #include "platform/secret_service_credential_store.h"
 #include "records/credential_records.h"
@@ -53,14 +54,6 @@ class SecretCommands : public testing::InventoryInvokeTest {
   }
   void TearDown() override {
     for (const std::string& target : targets_) (void)store_.remove(target);
-  }
-
-  void write_raw(const std::string& target, std::string_view blob) {
-    GenericCredential credential;
-    credential.target = target;
-    credential.comment = "Ferrow SSH credential";
-    credential.blob = SecretString(blob);
-    ASSERT_TRUE(store_.write(credential).ok());
   }
 
   // The stored login as "user / password / port", "no secret", or the read's error.
@@ -158,7 +151,7 @@ TEST_F(SecretCommands, AnEntryThatIsNotALoginFailsTheStatusAndCanStillBeRemoved)
       {R"({"username":"u","password":"p","port":null})", answered(status("cmd-bad", true))},
   };
   for (const Case& c : cases) {
-    write_raw("Ferrow/ssh/cmd-bad", c.blob);
+    testing::write_raw_login_entry(store_, "Ferrow/ssh/cmd-bad", c.blob);
     if (std::string_view(c.blob).find("null") != std::string_view::npos) {
       EXPECT_EQ(stored_login("cmd-bad"), "u / p / no port");
     }
@@ -174,9 +167,8 @@ TEST_F(SecretCommands, ALockedKeyringIsAReadFailureNotAMissingSecret) {
   auto collection = ScratchKeyringCollection::create("Halvion locked command test");
   ASSERT_TRUE(collection.ok()) << collection.error();
   SecretServiceCredentialStore scratch(collection->path());
-  GenericCredential credential{"Ferrow/ssh/cmd-locked", "Ferrow SSH credential",
-                               SecretString(std::string_view(R"({"username":"u","password":"p","port":22})"))};
-  ASSERT_TRUE(scratch.write(credential).ok());
+  testing::write_raw_login_entry(scratch, "Ferrow/ssh/cmd-locked",
+                                 R"({"username":"u","password":"p","port":22})");
   ASSERT_TRUE(collection->lock().ok());
 
   EXPECT_EQ(invoke({status_call("cmd-locked"), remove_call("cmd-locked")}),

@@ -6,19 +6,14 @@
 
 #include "inventory/ssh_credential_secret.h"
 #include "inventory/ssh_login_resolution.h"
+#include "inventory/testing/raw_login_entry.h"
 #include "platform/secret_service_credential_store.h"
 #include "records/credential_records.h"
 
 namespace halvion {
 namespace {
 
-void write_raw(CredentialStore& store, const std::string& target, std::string_view blob) {
-  GenericCredential credential;
-  credential.target = target;
-  credential.comment = "Ferrow SSH credential";
-  credential.blob = SecretString(blob);
-  ASSERT_TRUE(store.write(credential).ok());
-}
+using testing::write_raw_login_entry;
 
 std::string describe(const Result<ResolvedSshCredential>& login) {
   if (!login.ok()) return login.error();
@@ -74,7 +69,7 @@ TEST(SshCredentialSecret, ReadsStoredPayloadsAndRefusesBadOnesWithoutShowingValu
        "column 47"},
   };
   for (const Case& c : cases) {
-    write_raw(store, target, c.blob);
+    write_raw_login_entry(store, target, c.blob);
     auto read = ssh_credential_secret_read(store, "peer-payloads");
     std::string outcome;
     if (!read.ok()) {
@@ -92,7 +87,7 @@ TEST(SshCredentialSecret, ReadsStoredPayloadsAndRefusesBadOnesWithoutShowingValu
   EXPECT_TRUE(credential_manager_delete_secret(store, target).ok());
 }
 
-class ResolveSshCredential : public testing::Test {
+class ResolveSshCredential : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK", "1", 1);
@@ -110,13 +105,15 @@ class ResolveSshCredential : public testing::Test {
 TEST_F(ResolveSshCredential, PrefersTheStoredSecretOverTheLabProfile) {
   EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "env-user / env-password / 22");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", R"({"username":"stored","password":"pw","port":null})");
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia",
+                        R"({"username":"stored","password":"pw","port":null})");
   EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "stored / pw / 22");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", R"({"username":"  ","password":"pw","port":22})");
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia",
+                        R"({"username":"  ","password":"pw","port":22})");
   EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "Stored SSH credential has an empty username: lab-nokia");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", "not json");
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia", "not json");
   EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "Stored credential payload is invalid: expected ident at line 1 column 2");
   EXPECT_TRUE(credential_manager_delete_secret(store_, "Ferrow/ssh/lab-nokia").ok());
