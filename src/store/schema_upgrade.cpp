@@ -7,6 +7,7 @@
 
 #include "store/db_error.h"
 #include "store/inventory_schema.h"
+#include "store/row_query.h"
 #include "store/schema_snapshot.h"
 
 namespace halvion {
@@ -194,17 +195,11 @@ Status add_column_if_missing(SqliteConnection& connection, const char* table,
 }
 
 Status seed_builtin_credentials(SqliteConnection& connection) {
-  auto seed = [&]() -> Status {
-    ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kSeedBuiltinCredential));
-    RETURN_IF_ERROR(statement.bind_text(1, "ask-at-connect"));
-    RETURN_IF_ERROR(statement.bind_text(2, "Ask at connect"));
-    RETURN_IF_ERROR(statement.bind_text(3, "transient-password"));
-    RETURN_IF_ERROR(statement.bind_text(4, "transient"));
-    RETURN_IF_ERROR(statement.bind_text(5, "builtin"));
-    RETURN_IF_ERROR(statement.execute());
-    return ok_status();
-  };
-  return with_inventory_db_error(seed());
+  RETURN_IF_ERROR(with_inventory_db_error(
+      execute_sql(connection, kSeedBuiltinCredential,
+                  {"ask-at-connect", "Ask at connect", "transient-password", "transient",
+                   "builtin"})));
+  return ok_status();
 }
 
 Status mark_inventory_seeded(SqliteConnection& connection) {
