@@ -9,6 +9,7 @@
 #include "store/inventory_schema.h"
 #include "store/row_query.h"
 #include "store/schema_snapshot.h"
+#include "store/value_lookups.h"
 
 namespace halvion {
 
@@ -116,24 +117,9 @@ Status create_missing(SqliteConnection& connection, SchemaSnapshot& snapshot,
   return ok_status();
 }
 
-// The column names of `table` in table order; none for a table that does not exist.
-Result<std::vector<std::string>> table_column_names(SqliteConnection& connection,
-                                                    const char* table) {
-  ASSIGN_OR_RETURN(SqliteStatement statement,
-                   connection.prepare(std::string("PRAGMA table_info(") + table + ")"));
-  std::vector<std::string> names;
-  while (true) {
-    ASSIGN_OR_RETURN(const bool has_row, statement.step());
-    if (!has_row) break;
-    ASSIGN_OR_RETURN(std::string name, statement.column_text(1));
-    names.push_back(std::move(name));
-  }
-  return names;
-}
-
 Result<bool> table_has_column(SqliteConnection& connection, const char* table,
                               const char* column) {
-  ASSIGN_OR_RETURN(const std::vector<std::string> names, table_column_names(connection, table));
+  ASSIGN_OR_RETURN(const std::vector<std::string> names, collect_table_info_rows(connection, table));
   return std::find(names.begin(), names.end(), column) != names.end();
 }
 
