@@ -9,6 +9,7 @@
 #include "store/inventory_schema.h"
 #include "store/row_query.h"
 #include "store/schema_snapshot.h"
+#include "store/settings.h"
 #include "store/value_lookups.h"
 
 namespace halvion {
@@ -95,10 +96,6 @@ UPDATE work_sessions
 constexpr char kSeedBuiltinCredential[] =
     "INSERT OR IGNORE INTO credentials (id, label, auth_type, secret_ref, source) "
     "VALUES (?1, ?2, ?3, ?4, ?5)";
-
-constexpr char kMarkInventorySeeded[] =
-    "INSERT INTO app_settings (key, value) VALUES ('inventory_seeded', '1') "
-    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
 Status execute_batch(SqliteConnection& connection, const char* sql) {
   return with_inventory_db_error(connection.execute_batch(sql));
@@ -189,7 +186,7 @@ Status seed_builtin_credentials(SqliteConnection& connection) {
 }
 
 Status mark_inventory_seeded(SqliteConnection& connection) {
-  return execute_batch(connection, kMarkInventorySeeded);
+  return upsert_setting(connection, "inventory_seeded", "1");
 }
 
 Status ensure_inventory_schema(SqliteConnection& connection) {
