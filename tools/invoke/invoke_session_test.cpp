@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/application.h"
@@ -30,7 +30,7 @@ std::vector<std::string> sorted_lines(const std::string& text) {
   return lines;
 }
 
-// The real program, fed a file on standard input, in a data folder of its own.
+// The real program, fed the text on standard input, in a data folder of its own.
 std::string run_invoke_binary(const std::string& input) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("halvion-invoke-test-" + std::to_string(::getpid()));
