@@ -55,10 +55,6 @@ Result<InventoryDeviceRecord> inventory_device_from_row(const SqliteStatement& r
   return device;
 }
 
-Result<InventoryDeviceRecord> map_device_list_row(const SqliteStatement& row) {
-  return inventory_device_from_row(row);
-}
-
 RowResult<InventoryDeviceRecord> query_device_row(SqliteConnection& connection,
                                                   std::string_view device_id) {
   return query_one_row_sql(connection, kSelectDeviceByIdSql, {device_id},
@@ -66,7 +62,7 @@ RowResult<InventoryDeviceRecord> query_device_row(SqliteConnection& connection,
 }
 
 Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection& connection) {
-  return collect_rows_sql(connection, kSelectAllDevicesSql, {}, map_device_list_row);
+  return collect_rows_sql(connection, kSelectAllDevicesSql, {}, inventory_device_from_row);
 }
 
 Status for_each_device_row(SqliteConnection& connection,

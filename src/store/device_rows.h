@@ -28,8 +28,6 @@ std::vector<std::string> split_device_tags(std::string_view stored);
 // One row of the 23 device columns. The flags and tags are read first, then columns 0-13,
 // then the health columns 17-22, so the first of those that fails is the one reported.
 Result<InventoryDeviceRecord> inventory_device_from_row(const SqliteStatement& row);
-// The list form; it only forwards.
-Result<InventoryDeviceRecord> map_device_list_row(const SqliteStatement& row);
 
 // The device with id `device_id`, or no row.
 RowResult<InventoryDeviceRecord> query_device_row(SqliteConnection& connection,

@@ -72,14 +72,14 @@ class [[nodiscard]] RowResult {
   bool no_row_ = false;
 };
 
-// The value of the first row mapped by `map`. Rows after the first are never stepped to;
-// the statement is reset whatever the outcome.
 // Resets a statement when the scope ends, whatever the outcome, so that it can run again.
 struct ResetStatementOnExit {
   SqliteStatement& statement;
   ~ResetStatementOnExit() { statement.reset(); }
 };
 
+// The value of the first row mapped by `map`. Rows after the first are never stepped to;
+// the statement is reset whatever the outcome.
 template <typename Mapping>
 auto query_one_row(SqliteStatement& statement, const SqlParams& params, Mapping&& map)
     -> RowResult<typename decltype(map(statement))::value_type> {

@@ -7,7 +7,10 @@
 
 #include "store/db_error.h"
 #include "store/inventory_schema.h"
+#include "store/row_query.h"
 #include "store/schema_snapshot.h"
+#include "store/settings.h"
+#include "store/value_lookups.h"
 
 namespace halvion {
 
@@ -94,10 +97,6 @@ constexpr char kSeedBuiltinCredential[] =
     "INSERT OR IGNORE INTO credentials (id, label, auth_type, secret_ref, source) "
     "VALUES (?1, ?2, ?3, ?4, ?5)";
 
-constexpr char kMarkInventorySeeded[] =
-    "INSERT INTO app_settings (key, value) VALUES ('inventory_seeded', '1') "
-    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-
 Status execute_batch(SqliteConnection& connection, const char* sql) {
   return with_inventory_db_error(connection.execute_batch(sql));
 }
@@ -115,24 +114,9 @@ Status create_missing(SqliteConnection& connection, SchemaSnapshot& snapshot,
   return ok_status();
 }
 
-// The column names of `table` in table order; none for a table that does not exist.
-Result<std::vector<std::string>> table_column_names(SqliteConnection& connection,
-                                                    const char* table) {
-  ASSIGN_OR_RETURN(SqliteStatement statement,
-                   connection.prepare(std::string("PRAGMA table_info(") + table + ")"));
-  std::vector<std::string> names;
-  while (true) {
-    ASSIGN_OR_RETURN(const bool has_row, statement.step());
-    if (!has_row) break;
-    ASSIGN_OR_RETURN(std::string name, statement.column_text(1));
-    names.push_back(std::move(name));
-  }
-  return names;
-}
-
 Result<bool> table_has_column(SqliteConnection& connection, const char* table,
                               const char* column) {
-  ASSIGN_OR_RETURN(const std::vector<std::string> names, table_column_names(connection, table));
+  ASSIGN_OR_RETURN(const std::vector<std::string> names, collect_table_info_rows(connection, table));
   return std::find(names.begin(), names.end(), column) != names.end();
 }
 
@@ -194,21 +178,15 @@ Status add_column_if_missing(SqliteConnection& connection, const char* table,
 }
 
 Status seed_builtin_credentials(SqliteConnection& connection) {
-  auto seed = [&]() -> Status {
-    ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kSeedBuiltinCredential));
-    RETURN_IF_ERROR(statement.bind_text(1, "ask-at-connect"));
-    RETURN_IF_ERROR(statement.bind_text(2, "Ask at connect"));
-    RETURN_IF_ERROR(statement.bind_text(3, "transient-password"));
-    RETURN_IF_ERROR(statement.bind_text(4, "transient"));
-    RETURN_IF_ERROR(statement.bind_text(5, "builtin"));
-    RETURN_IF_ERROR(statement.execute());
-    return ok_status();
-  };
-  return with_inventory_db_error(seed());
+  RETURN_IF_ERROR(with_inventory_db_error(
+      execute_sql(connection, kSeedBuiltinCredential,
+                  {"ask-at-connect", "Ask at connect", "transient-password", "transient",
+                   "builtin"})));
+  return ok_status();
 }
 
 Status mark_inventory_seeded(SqliteConnection& connection) {
-  return execute_batch(connection, kMarkInventorySeeded);
+  return upsert_setting(connection, "inventory_seeded", "1");
 }
 
 Status ensure_inventory_schema(SqliteConnection& connection) {

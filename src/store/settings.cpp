@@ -1,42 +1,37 @@
 #include "store/settings.h"
 
 #include "store/db_error.h"
+#include "store/row_query.h"
+#include "store/value_lookups.h"
 
 namespace halvion {
 
 namespace {
 
-Status upsert(SqliteConnection& connection, std::string_view key, std::string_view value) {
-  ASSIGN_OR_RETURN(SqliteStatement statement,
-                   connection.prepare("INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
-                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
-  RETURN_IF_ERROR(statement.bind_text(1, key));
-  RETURN_IF_ERROR(statement.bind_text(2, value));
-  RETURN_IF_ERROR(statement.execute());
-  return ok_status();
-}
-
 Result<std::string> backend_url(SqliteConnection& connection) {
   ASSIGN_OR_RETURN(SqliteStatement statement,
                    connection.prepare("SELECT value FROM app_settings WHERE key = ?1"));
-  RETURN_IF_ERROR(statement.bind_text(1, kCloudBackendUrlSettingKey));
-  ASSIGN_OR_RETURN(const bool has_row, statement.step());
-  if (!has_row) return std::string(kDefaultCloudBackendUrl);
-  return statement.column_text(0);
+  ASSIGN_OR_RETURN(std::optional<std::string> stored,
+                   optional_row(query_single_text_param(statement, {kCloudBackendUrlSettingKey})));
+  if (!stored) return std::string(kDefaultCloudBackendUrl);
+  return std::move(*stored);
 }
 
 Result<std::string> now_timestamp(SqliteConnection& connection) {
   ASSIGN_OR_RETURN(SqliteStatement statement,
                    connection.prepare("SELECT strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"));
-  ASSIGN_OR_RETURN(const bool has_row, statement.step());
-  if (!has_row) return make_error("Query returned no rows");
-  return statement.column_text(0);
+  return query_single_text(statement).to_result();
 }
 
 }  // namespace
 
 Status upsert_setting(SqliteConnection& connection, std::string_view key, std::string_view value) {
-  return with_inventory_db_error(upsert(connection, key, value));
+  RETURN_IF_ERROR(with_inventory_db_error(
+      execute_sql(connection,
+                  "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
+                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                  {key, value})));
+  return ok_status();
 }
 
 Result<std::string> read_cloud_backend_url(SqliteConnection& connection) {
