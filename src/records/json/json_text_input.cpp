@@ -285,17 +285,11 @@ Status JsonTextInput::read_escape(std::string& out) {
   if (pos_ >= input_.size()) return error_at_next(kEofString);
   char c = input_[pos_];
   advance();
-  switch (c) {
-    case '"': out.push_back('"'); return ok_status();
-    case '\\': out.push_back('\\'); return ok_status();
-    case '/': out.push_back('/'); return ok_status();
-    case 'b': out.push_back('\b'); return ok_status();
-    case 'f': out.push_back('\f'); return ok_status();
-    case 'n': out.push_back('\n'); return ok_status();
-    case 'r': out.push_back('\r'); return ok_status();
-    case 't': out.push_back('\t'); return ok_status();
-    case 'u': break;
-    default: return error_at_last("invalid escape");
+  if (c != 'u') {
+    const char decoded = one_letter_escape(c);
+    if (decoded == '\0') return error_at_last("invalid escape");
+    out.push_back(decoded);
+    return ok_status();
   }
   ASSIGN_OR_RETURN(std::uint32_t cp, read_hex4());
   if (cp >= 0xDC00 && cp <= 0xDFFF) return error_at_last("lone leading surrogate in hex escape");
