@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/secret_string.h"
 #include "records/json/json_utf8.h"
 
 namespace halvion {
@@ -346,8 +347,8 @@ Result<std::string_view> JsonTextInput::decode_string_rest(std::size_t special) 
       // password.
       std::string bigger(std::max(length + more, 2 * decoded_.size()), '\0');
       std::memcpy(bigger.data(), decoded_.data(), length);
-      if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
       decoded_.swap(bigger);
+      wipe_text(bigger);
     }
   };
   const char* data = input_.data();
@@ -626,8 +627,7 @@ Status JsonTextInput::skip_value() {
 }
 
 void JsonTextInput::wipe_scratch() {
-  if (scratch_.capacity() > 0) explicit_bzero(scratch_.data(), scratch_.capacity());
-  scratch_.clear();
+  wipe_text(scratch_);
   // The decoded strings' buffer keeps its size: it is reused as it is.
   if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
 }
