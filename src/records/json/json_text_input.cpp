@@ -20,9 +20,6 @@ constexpr char kEofString[] = "EOF while parsing a string";
 constexpr char kControlCharacter[] =
     "control character (\\u0000-\\u001F) found while parsing a string";
 
-inline bool is_blank(unsigned char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(unsigned char c) {
@@ -133,8 +130,7 @@ JsonTextInput::JsonTextInput(std::string_view input, JsonInputForm form)
 int JsonTextInput::peek() {
   const std::size_t n = input_.size();
   while (pos_ < n) {
-    unsigned char c = static_cast<unsigned char>(input_[pos_]);
-    if (!is_blank(c)) return c;
+    if (!is_blank_byte(input_[pos_])) return static_cast<unsigned char>(input_[pos_]);
     ++pos_;
   }
   return kEnd;
