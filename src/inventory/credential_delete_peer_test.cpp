@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "inventory/testing/inventory_invoke_fixture.h"
+#include "inventory/testing/raw_login_entry.h"
 #include "platform/scratch_keyring_collection.h"
 #include "platform/secret_service_credential_store.h"
 
@@ -22,11 +23,8 @@ std::string unique_label(const std::string& base) {
 }
 
 void store_login(CredentialStore& store, const std::string& target) {
-  GenericCredential credential;
-  credential.target = target;
-  credential.comment = "Ferrow SSH credential";
-  credential.blob = SecretString(std::string_view(R"({"username":"admin","password":"old secret","port":22})"));
-  ASSERT_TRUE(store.write(credential).ok());
+  testing::write_raw_login_entry(store, target,
+                                 R"({"username":"admin","password":"old secret","port":22})");
 }
 
 bool has_secret(CredentialStore& store, const std::string& target) {

@@ -24,7 +24,7 @@ Result<CredentialSecretStatus> credential_store_secret(std::string credential_id
                                                        const ApplicationHandle& app) {
   RETURN_IF_ERROR(ensure_credential_row(app, credential_id));
   RETURN_IF_ERROR(check_ssh_login_to_store(credential_id, username, password.view(), port));
-  RETURN_IF_ERROR(ssh_credential_secret_write<StoredCredentialSecret>(
+  RETURN_IF_ERROR(ssh_credential_secret_write(
       app.credentials(), credential_id, username, password.view(), port));
   password.wipe();
   return ssh_credential_secret_status(app.credentials(), credential_id);

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "inventory/credential_manager.h"
-#include "invoke_process.h"
+#include "inventory/testing/inventory_invoke_fixture.h"
+#include "inventory/testing/raw_login_entry.h"
 #include "platform/scratch_keyring_collection.h"
 #include "platform/secret_service_credential_store.h"
 #include "records/credential_records.h"
-#include "store/inventory_database.h"
-#include "store/testing/sql_probe.h"
-#include "store/testing/temp_app_dir.h"
 
 namespace halvion {
 namespace {
@@ -42,34 +40,20 @@ InvokeCall store_call(std::string args_json) {
   return {"credential_store_secret", std::move(args_json)};
 }
 
-class SecretCommands : public ::testing::Test {
+class SecretCommands : public testing::InventoryInvokeTest {
  protected:
   // A database with a user credential row for each id (the built-in "ask-at-connect" row is
   // seeded by every open); the secrets of those ids are removed again at the end.
   void add_credentials(const std::vector<std::string>& ids) {
-    auto db = open_inventory_database(dir_);
-    ASSERT_TRUE(db.ok()) << db.error();
     for (const std::string& id : ids) {
-      testing::run(*db, "INSERT INTO credentials (id, label, auth_type, secret_ref, source) "
-                        "VALUES ('" + id + "', 'Label', 'stored-password', 'Ferrow/ssh/" + id +
-                        "', 'user')");
+      run_sql("INSERT INTO credentials (id, label, auth_type, secret_ref, source) "
+              "VALUES ('" + id + "', 'Label', 'stored-password', 'Ferrow/ssh/" + id +
+              "', 'user')");
       targets_.push_back("Ferrow/ssh/" + id);
     }
   }
   void TearDown() override {
     for (const std::string& target : targets_) (void)store_.remove(target);
-  }
-
-  std::vector<InvokeAnswer> run(const std::vector<InvokeCall>& calls) {
-    return testing::run_halvion_invoke(dir_.root() / "share", calls);
-  }
-
-  void write_raw(const std::string& target, std::string_view blob) {
-    GenericCredential credential;
-    credential.target = target;
-    credential.comment = "Ferrow SSH credential";
-    credential.blob = SecretString(blob);
-    ASSERT_TRUE(store_.write(credential).ok());
   }
 
   // The stored login as "user / password / port", "no secret", or the read's error.
@@ -82,17 +66,16 @@ class SecretCommands : public ::testing::Test {
            ((login.port) ? std::to_string(*login.port) : "no port");
   }
 
-  testing::TempAppDir dir_;
   SecretServiceCredentialStore store_;
   std::vector<std::string> targets_;
 };
 
 TEST_F(SecretCommands, StoresReplacesAndRemovesTheLoginOfACredential) {
   add_credentials({"cmd-life"});
-  EXPECT_EQ(run({status_call("cmd-life"),
-                 store_call(R"({"credentialId":"cmd-life","username":" admin\t",)"
-                            R"("password":"  pass word ","port":2222})"),
-                 status_call("cmd-life")}),
+  EXPECT_EQ(invoke({status_call("cmd-life"),
+                    store_call(R"({"credentialId":"cmd-life","username":" admin\t",)"
+                               R"("password":"  pass word ","port":2222})"),
+                    status_call("cmd-life")}),
             (std::vector<InvokeAnswer>{answered(status("cmd-life", false)),
                                        answered(status("cmd-life", true)),
                                        answered(status("cmd-life", true))}));
@@ -100,13 +83,13 @@ TEST_F(SecretCommands, StoresReplacesAndRemovesTheLoginOfACredential) {
   EXPECT_EQ(stored_login("cmd-life"), "admin /   pass word  / 2222");
 
   // Stored again: the one entry holds the second login.
-  EXPECT_EQ(run({store_call(
+  EXPECT_EQ(invoke({store_call(
                 R"({"credentialId":"cmd-life","username":"root","password":"second","port":22})")}),
             std::vector<InvokeAnswer>{answered(status("cmd-life", true))});
   EXPECT_EQ(stored_login("cmd-life"), "root / second / 22");
 
   // Removed twice: the second removal of nothing is no error either.
-  EXPECT_EQ(run({remove_call("cmd-life"), remove_call("cmd-life"), status_call("cmd-life")}),
+  EXPECT_EQ(invoke({remove_call("cmd-life"), remove_call("cmd-life"), status_call("cmd-life")}),
             (std::vector<InvokeAnswer>{answered(status("cmd-life", false)),
                                        answered(status("cmd-life", false)),
                                        answered(status("cmd-life", false))}));
@@ -117,7 +100,7 @@ TEST_F(SecretCommands, StoreChecksTheCredentialThenTheLoginInOrder) {
   // A row whose id is blank exists only where something outside the program made it.
   add_credentials({"cmd-order", "cmd-blanks", "  "});
   EXPECT_EQ(
-      run({
+      invoke({
           // No row: refused before any other check, however bad the rest is.
           store_call(R"({"credentialId":"cmd-none","username":"","password":"","port":0})"),
           store_call(R"({"credentialId":"","username":"u","password":"p","port":22})"),
@@ -168,11 +151,11 @@ TEST_F(SecretCommands, AnEntryThatIsNotALoginFailsTheStatusAndCanStillBeRemoved)
       {R"({"username":"u","password":"p","port":null})", answered(status("cmd-bad", true))},
   };
   for (const Case& c : cases) {
-    write_raw("Ferrow/ssh/cmd-bad", c.blob);
+    testing::write_raw_login_entry(store_, "Ferrow/ssh/cmd-bad", c.blob);
     if (std::string_view(c.blob).find("null") != std::string_view::npos) {
       EXPECT_EQ(stored_login("cmd-bad"), "u / p / no port");
     }
-    EXPECT_EQ(run({status_call("cmd-bad"), remove_call("cmd-bad")}),
+    EXPECT_EQ(invoke({status_call("cmd-bad"), remove_call("cmd-bad")}),
               (std::vector<InvokeAnswer>{c.status, answered(status("cmd-bad", false))}))
         << c.blob;
     EXPECT_EQ(stored_login("cmd-bad"), "no secret") << c.blob;
@@ -184,18 +167,17 @@ TEST_F(SecretCommands, ALockedKeyringIsAReadFailureNotAMissingSecret) {
   auto collection = ScratchKeyringCollection::create("Halvion locked command test");
   ASSERT_TRUE(collection.ok()) << collection.error();
   SecretServiceCredentialStore scratch(collection->path());
-  GenericCredential credential{"Ferrow/ssh/cmd-locked", "Ferrow SSH credential",
-                               SecretString(std::string_view(R"({"username":"u","password":"p","port":22})"))};
-  ASSERT_TRUE(scratch.write(credential).ok());
+  testing::write_raw_login_entry(scratch, "Ferrow/ssh/cmd-locked",
+                                 R"({"username":"u","password":"p","port":22})");
   ASSERT_TRUE(collection->lock().ok());
 
-  EXPECT_EQ(run({status_call("cmd-locked"), remove_call("cmd-locked")}),
+  EXPECT_EQ(invoke({status_call("cmd-locked"), remove_call("cmd-locked")}),
             (std::vector<InvokeAnswer>{
                 failed("Windows Credential Manager read failed for Ferrow/ssh/cmd-locked: 5"),
                 failed("Windows Credential Manager delete failed for Ferrow/ssh/cmd-locked: 5")}));
 
   ASSERT_TRUE(collection->unlock().ok());
-  EXPECT_EQ(run({status_call("cmd-locked")}),
+  EXPECT_EQ(invoke({status_call("cmd-locked")}),
             std::vector<InvokeAnswer>{answered(status("cmd-locked", true))});
 }
 

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "invoke_process.h"
+#include "inventory/testing/inventory_invoke_fixture.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
-#include "store/inventory_database.h"
-#include "store/testing/sql_probe.h"
-#include "store/testing/temp_app_dir.h"
 
 namespace halvion {
 namespace {
@@ -28,17 +25,8 @@ constexpr char kDeviceColumns[] =
 
 // The test driver hands each answer back re-encoded, with the keys of objects sorted.
 
-// The program's data folder lies below XDG_DATA_HOME, which is `share` in a TempAppDir.
-std::filesystem::path data_home(const TempAppDir& dir) { return dir.root() / "share"; }
-
-SqliteConnection open_database(const TempAppDir& dir) {
-  auto connection = open_inventory_database(dir);
-  if (!connection.ok()) throw std::runtime_error(connection.error());
-  return std::move(connection).value();
-}
-
 std::vector<std::string> devices_in(const TempAppDir& dir, const std::string& columns = kDeviceColumns) {
-  SqliteConnection db = open_database(dir);
+  SqliteConnection db = testing::open_invoked_inventory(dir);
   return testing::rows(db, columns + " FROM devices ORDER BY id");
 }
 
@@ -49,12 +37,14 @@ std::string import_args(const std::string& csv) {
 }
 
 InvokeAnswer import_csv(const TempAppDir& dir, const std::string& csv) {
-  return testing::invoke_once(data_home(dir), "inventory_import_devices_csv", import_args(csv));
+  return testing::invoke_once(testing::invoke_data_home(dir), "inventory_import_devices_csv",
+                              import_args(csv));
 }
 
 // The export's text, out of its JSON answer.
 std::string export_csv(const TempAppDir& dir) {
-  const InvokeAnswer answer = testing::invoke_once(data_home(dir), "inventory_export_devices_csv");
+  const InvokeAnswer answer =
+      testing::invoke_once(testing::invoke_data_home(dir), "inventory_export_devices_csv");
   EXPECT_TRUE(answer.ok) << answer.text;
   Result<JsonValue> text = parse_json_value(answer.text);
   if (!text.ok() || !text->is_string()) {
@@ -67,7 +57,7 @@ std::string export_csv(const TempAppDir& dir) {
 TEST(DeviceCsvCommands, AnExportReadBackByTheImportGivesTheSameInventory) {
   TempAppDir source;
   {
-    SqliteConnection db = open_database(source);
+    SqliteConnection db = testing::open_invoked_inventory(source);
     testing::run(db,
                  "INSERT INTO credentials (id, label, auth_type, secret_ref, source) "
                  "VALUES ('lab-core', 'Lab core', 'stored-password', 'Ferrow/ssh/lab-core', 'user');"
@@ -153,7 +143,7 @@ TEST(DeviceCsvCommands, SkipsEachBadRowWithItsNumberAndReason) {
   EXPECT_THAT(devices_in(dir, "SELECT id, hostname, management_ip, connection_protocol, "
                               "connection_port, credential_id"),
               ElementsAre("good-1|good-1|10.0.0.11|ssh|22|vault-7", "r8|r8|10.0.0.8|telnet|23|NULL"));
-  SqliteConnection db = open_database(dir);
+  SqliteConnection db = testing::open_invoked_inventory(dir);
   EXPECT_EQ(testing::value(db, "SELECT id || '|' || label || '|' || auth_type || '|' || "
                                "secret_ref || '|' || source FROM credentials WHERE id = 'vault-7'"),
             "vault-7|vault-7|unknown|vault-7|import");
@@ -171,7 +161,7 @@ TEST(DeviceCsvCommands, KeepsNothingWhenSQLiteEndsTheTransactionByItself) {
   {
     // A trigger that makes SQLite abandon the whole transaction at row 3, as a full disk or
     // an I/O error does.
-    SqliteConnection db = open_database(dir);
+    SqliteConnection db = testing::open_invoked_inventory(dir);
     testing::run(db,
                  "CREATE TRIGGER abandon_r3 BEFORE INSERT ON devices WHEN NEW.hostname = 'r3' "
                  "BEGIN SELECT RAISE(ROLLBACK, 'transaction abandoned'); END");

@@ -52,7 +52,7 @@ Result<PreparedDeviceRow> prepare_csv_device_row(const CsvRecord& record,
                    normalize_connection_protocol(field_or("connectionprotocol", "ssh")));
   const std::string_view port = field("connectionport");
   if (port.empty()) {
-    row.connection_port = row.connection_protocol == "telnet" ? 23 : 22;
+    row.connection_port = default_connection_port(row.connection_protocol);
   } else {
     ASSIGN_OR_RETURN(row.connection_port, parse_csv_port_cell(port));
   }

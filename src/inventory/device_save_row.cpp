@@ -35,7 +35,7 @@ Result<PreparedDeviceRow> prepare_device_save_row(const InventoryDeviceSaveReque
     return make_error("Connection port must be greater than zero.");
   }
   row.connection_port =
-      device.connection_port.value_or(row.connection_protocol == "telnet" ? 23 : 22);
+      device.connection_port.value_or(default_connection_port(row.connection_protocol));
   row.vendor = trimmed_or_default(device.vendor, "Unknown");
   row.model = trimmed_or_default(device.model, "-");
   row.role = trimmed_or_default(device.role, "-");

@@ -45,15 +45,6 @@ SqlParams device_params(const std::string& id, const PreparedDeviceRow& row) {
           row.tags};
 }
 
-Result<std::int64_t> run(SqliteStatement& statement, const SqlParams& params) {
-  struct ResetOnExit {
-    SqliteStatement& statement;
-    ~ResetOnExit() { statement.reset(); }
-  } reset_on_exit{statement};
-  RETURN_IF_ERROR(bind_query_params(statement, params));
-  return statement.execute();
-}
-
 Result<SqliteStatement> prepare_one(SqliteConnection& connection, const char* sql) {
   return with_inventory_db_error(connection.prepare(sql));
 }
@@ -87,15 +78,15 @@ Result<std::optional<std::string>> DeviceUpsert::find_device_id(const PreparedDe
 
 Result<bool> DeviceUpsert::import_row(const PreparedDeviceRow& row) {
   if (row.credential_id) {
-    RETURN_IF_ERROR(with_inventory_db_error(run(ensure_credential_, {*row.credential_id})));
+    RETURN_IF_ERROR(with_inventory_db_error(execute_statement(ensure_credential_, {*row.credential_id})));
   }
   ASSIGN_OR_RETURN(std::optional<std::string> found, find_device_id(row));
   if (found) {
-    RETURN_IF_ERROR(with_inventory_db_error(run(update_, device_params(*found, row))));
+    RETURN_IF_ERROR(with_inventory_db_error(execute_statement(update_, device_params(*found, row))));
     return false;
   }
   const std::string new_id = row.id ? *row.id : slugify_id(row.hostname);
-  RETURN_IF_ERROR(with_inventory_db_error(run(insert_, device_params(new_id, row))));
+  RETURN_IF_ERROR(with_inventory_db_error(execute_statement(insert_, device_params(new_id, row))));
   return true;
 }
 

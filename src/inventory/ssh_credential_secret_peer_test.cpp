@@ -6,21 +6,14 @@
 
 #include "inventory/ssh_credential_secret.h"
 #include "inventory/ssh_login_resolution.h"
-#include "inventory/stored_login_for_test.h"
+#include "inventory/testing/raw_login_entry.h"
 #include "platform/secret_service_credential_store.h"
+#include "records/credential_records.h"
 
 namespace halvion {
 namespace {
 
-using testing_records::StoredLogin;
-
-void write_raw(CredentialStore& store, const std::string& target, std::string_view blob) {
-  GenericCredential credential;
-  credential.target = target;
-  credential.comment = "Ferrow SSH credential";
-  credential.blob = SecretString(blob);
-  ASSERT_TRUE(store.write(credential).ok());
-}
+using testing::write_raw_login_entry;
 
 std::string describe(const Result<ResolvedSshCredential>& login) {
   if (!login.ok()) return login.error();
@@ -30,8 +23,8 @@ std::string describe(const Result<ResolvedSshCredential>& login) {
 
 TEST(SshCredentialSecret, StoresTheLoginAsCompactJsonUnderItsTarget) {
   SecretServiceCredentialStore store;
-  ASSERT_TRUE(ssh_credential_secret_write<StoredLogin>(store, "peer-core", " admin\t",
-                                                       "  pass word", 2222).ok());
+  ASSERT_TRUE(
+      ssh_credential_secret_write(store, "peer-core", " admin\t", "  pass word", 2222).ok());
   CredentialReadResult raw = store.read("Ferrow/ssh/peer-core");
   ASSERT_TRUE(raw.ok());
   EXPECT_EQ(raw.value().comment, "Ferrow SSH credential");
@@ -39,17 +32,18 @@ TEST(SshCredentialSecret, StoresTheLoginAsCompactJsonUnderItsTarget) {
             R"({"username":"admin","password":"  pass word","port":2222})");
 
   // Stored again: one entry holding the second login.
-  ASSERT_TRUE(ssh_credential_secret_write<StoredLogin>(store, "peer-core", "root", "x", 22).ok());
-  Result<std::optional<StoredLogin>> read = ssh_credential_secret_read<StoredLogin>(store, "peer-core");
+  ASSERT_TRUE(ssh_credential_secret_write(store, "peer-core", "root", "x", 22).ok());
+  Result<std::optional<StoredCredentialSecret>> read =
+      ssh_credential_secret_read(store, "peer-core");
   ASSERT_TRUE(read.ok()) << read.error();
   ASSERT_TRUE(read->has_value());
   EXPECT_EQ((*read)->username, "root");
-  EXPECT_EQ((*read)->password, "x");
+  EXPECT_EQ((*read)->password.view(), "x");
   EXPECT_EQ((*read)->port, 22);
-  EXPECT_EQ(ssh_credential_secret_available<StoredLogin>(store, "peer-core").value(), true);
+  EXPECT_EQ(ssh_credential_secret_available(store, "peer-core").value(), true);
 
   ASSERT_TRUE(credential_manager_delete_secret(store, "Ferrow/ssh/peer-core").ok());
-  EXPECT_EQ(ssh_credential_secret_available<StoredLogin>(store, "peer-core").value(), false);
+  EXPECT_EQ(ssh_credential_secret_available(store, "peer-core").value(), false);
 }
 
 TEST(SshCredentialSecret, ReadsStoredPayloadsAndRefusesBadOnesWithoutShowingValues) {
@@ -75,8 +69,8 @@ TEST(SshCredentialSecret, ReadsStoredPayloadsAndRefusesBadOnesWithoutShowingValu
        "column 47"},
   };
   for (const Case& c : cases) {
-    write_raw(store, target, c.blob);
-    auto read = ssh_credential_secret_read<StoredLogin>(store, "peer-payloads");
+    write_raw_login_entry(store, target, c.blob);
+    auto read = ssh_credential_secret_read(store, "peer-payloads");
     std::string outcome;
     if (!read.ok()) {
       outcome = read.error();
@@ -86,14 +80,14 @@ TEST(SshCredentialSecret, ReadsStoredPayloadsAndRefusesBadOnesWithoutShowingValu
     }
     EXPECT_EQ(outcome, c.expected) << c.blob;
     // The availability fails the same way: a bad entry is not "no secret".
-    auto available = ssh_credential_secret_available<StoredLogin>(store, "peer-payloads");
+    auto available = ssh_credential_secret_available(store, "peer-payloads");
     EXPECT_EQ(available.ok() ? "available" : available.error(),
               read.ok() ? "available" : read.error());
   }
   EXPECT_TRUE(credential_manager_delete_secret(store, target).ok());
 }
 
-class ResolveSshCredential : public testing::Test {
+class ResolveSshCredential : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK", "1", 1);
@@ -109,23 +103,25 @@ class ResolveSshCredential : public testing::Test {
 };
 
 TEST_F(ResolveSshCredential, PrefersTheStoredSecretOverTheLabProfile) {
-  EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "lab-nokia")),
+  EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "env-user / env-password / 22");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", R"({"username":"stored","password":"pw","port":null})");
-  EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "lab-nokia")),
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia",
+                        R"({"username":"stored","password":"pw","port":null})");
+  EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "stored / pw / 22");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", R"({"username":"  ","password":"pw","port":22})");
-  EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "lab-nokia")),
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia",
+                        R"({"username":"  ","password":"pw","port":22})");
+  EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "Stored SSH credential has an empty username: lab-nokia");
-  write_raw(store_, "Ferrow/ssh/lab-nokia", "not json");
-  EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "lab-nokia")),
+  write_raw_login_entry(store_, "Ferrow/ssh/lab-nokia", "not json");
+  EXPECT_EQ(describe(resolve_ssh_credential(store_, "lab-nokia")),
             "Stored credential payload is invalid: expected ident at line 1 column 2");
   EXPECT_TRUE(credential_manager_delete_secret(store_, "Ferrow/ssh/lab-nokia").ok());
 }
 
 TEST_F(ResolveSshCredential, TellsTheUserToStoreASecretWhenTheFallbackIsOff) {
   unsetenv("FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK");
-  EXPECT_EQ(describe(resolve_ssh_credential<StoredLogin>(store_, "peer-unstored")),
+  EXPECT_EQ(describe(resolve_ssh_credential(store_, "peer-unstored")),
             "Secure SSH credential secret is not stored for peer-unstored. Use the credential "
             "lock icon to save it.");
 }

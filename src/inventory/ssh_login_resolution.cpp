@@ -4,6 +4,7 @@
 
 #include "base/unicode_text.h"
 #include "inventory/legacy_lab_profile.h"
+#include "inventory/ssh_credential_secret.h"
 
 namespace halvion {
 
@@ -37,6 +38,17 @@ Result<ResolvedSshCredential> resolve_ssh_credential_without_secret(
                    legacy_ssh_config_value(environment, kLegacyLabPrefixes, "PASSWORD"));
   ASSIGN_OR_RETURN(std::uint16_t port, legacy_ssh_credential_port(environment, kLegacyLabPrefixes));
   return ResolvedSshCredential{std::string(username.view()), std::move(password), port};
+}
+
+Result<ResolvedSshCredential> resolve_ssh_credential(CredentialStore& store,
+                                                     std::string_view credential_id) {
+  ASSIGN_OR_RETURN(std::optional<StoredCredentialSecret> stored,
+                   ssh_credential_secret_read(store, credential_id));
+  if (stored) {
+    return resolve_stored_ssh_login(credential_id, std::move(stored->username),
+                                    std::move(stored->password), stored->port);
+  }
+  return resolve_ssh_credential_without_secret(credential_id, load_local_environment());
 }
 
 }  // namespace halvion

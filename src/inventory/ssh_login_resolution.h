@@ -1,8 +1,6 @@
 // Turning a credential id into the login an SSH connect uses: the secret stored for the
 // credential when there is one (always, also for "lab-nokia"), else the opt-in legacy lab
 // profile for exactly "lab-nokia", else an error that tells the user to store a secret.
-//
-// `StoredSecret` is the StoredCredentialSecret payload record (see ssh_credential_secret.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +11,6 @@
 #include "base/result.h"
 #include "base/secret_string.h"
 #include "inventory/local_environment.h"
-#include "inventory/ssh_credential_secret.h"
 #include "platform/credential_store.h"
 
 namespace halvion {
@@ -38,16 +35,7 @@ Result<ResolvedSshCredential> resolve_ssh_credential_without_secret(
 
 // The login for `credential_id`: the stored secret when there is one (the environment is then
 // not read at all), else the legacy lab profile over the local environment as it is now.
-template <typename StoredSecret>
 Result<ResolvedSshCredential> resolve_ssh_credential(CredentialStore& store,
-                                                     std::string_view credential_id) {
-  ASSIGN_OR_RETURN(std::optional<StoredSecret> stored,
-                   ssh_credential_secret_read<StoredSecret>(store, credential_id));
-  if (stored) {
-    return resolve_stored_ssh_login(credential_id, std::move(stored->username),
-                                    SecretString(std::move(stored->password)), stored->port);
-  }
-  return resolve_ssh_credential_without_secret(credential_id, load_local_environment());
-}
+                                                     std::string_view credential_id);
 
 }  // namespace halvion

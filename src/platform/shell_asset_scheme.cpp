@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "platform/shell_gobject.h"
+#include "platform/glib_handles.h"
 
 namespace halvion {
 namespace {
@@ -12,11 +12,11 @@ void respond(WebKitURISchemeRequest* request, int status, std::string_view conte
   auto* text = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(
       text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  UniqueGObject<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);
 
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+  UniqueGObject<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
   // Once headers are set, the response's own content type is ignored: it goes in the headers.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

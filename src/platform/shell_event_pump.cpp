@@ -1,6 +1,6 @@
 #include "platform/shell_event_pump.h"
 
-#include "platform/shell_gobject.h"
+#include "platform/glib_handles.h"
 
 namespace halvion {
 namespace {
@@ -59,11 +59,11 @@ void EventPump::flush() {
 void EventPump::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<WeakPump> weak(static_cast<WeakPump*>(data));
   GError* error = nullptr;
-  GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+  UniqueGObject<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
       WEBKIT_WEB_VIEW(view), result, &error));
   // A page without the bridge loaded (still starting, or reloading) has no listener either:
   // its events are dropped, as events with no listener are.
-  GErrorPtr owned(error);
+  UniqueGError owned(error);
   auto pump = weak->lock();
   if (!pump) return;
   --pump->in_flight_;

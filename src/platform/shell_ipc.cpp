@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/shell_gobject.h"
+#include "platform/glib_handles.h"
 
 namespace halvion {
 namespace {
@@ -32,7 +32,7 @@ void release(PendingReply* target) {
 void return_answer(const PendingReply& target, bool ok, const std::string& text) {
   if (ok) {
     // A value made in another script context corrupts memory: use the message's own.
-    GObjectPtr<JSCValue> value(jsc_value_new_string(target.context, text.c_str()));
+    UniqueGObject<JSCValue> value(jsc_value_new_string(target.context, text.c_str()));
     webkit_script_message_reply_return_value(target.reply, value.get());
   } else {
     webkit_script_message_reply_return_error_message(target.reply, text.c_str());
@@ -52,9 +52,9 @@ void free_answer(gpointer data) {
 }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+  UniqueGObject<JSCValue> value(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  GCharPtr text(jsc_value_to_string(value.get()));
+  UniqueGChars text(jsc_value_to_string(value.get()));
   std::string copy(text.get());
   // The arguments can hold a password: the copy freed here is zeroed first.
   explicit_bzero(text.get(), copy.size());

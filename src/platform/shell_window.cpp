@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/glib_handles.h"
 #include "platform/shell_asset_scheme.h"
 #include "platform/shell_event_pump.h"
-#include "platform/shell_gobject.h"
 #include "platform/shell_ipc.h"
 #include "platform/shell_navigation.h"
 
@@ -23,14 +23,14 @@ struct OpenWindow {
   WebKitWebView* view = nullptr;
 };
 
-GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const ShellOptions& options) {
+UniqueGObject<WebKitWebsiteDataManager> make_data_manager(const ShellOptions& options) {
   if (!options.web_data_dir) {
-    return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    return UniqueGObject<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
   }
   const std::string data = options.web_data_dir->string();
   const std::string cache =
       (options.web_cache_dir ? *options.web_cache_dir : *options.web_data_dir / "cache").string();
-  return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+  return UniqueGObject<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 }
 
@@ -115,7 +115,7 @@ void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
     return;
   }
   // The icon's bytes are program constants, so the pixbuf may point at them.
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE,
+  UniqueGObject<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE,
                                                         8, icon.width, icon.height, icon.width * 4,
                                                         nullptr, nullptr));
   gtk_window_set_icon(window, pixbuf.get());
@@ -143,7 +143,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   OpenWindow window{context, opener_};
 
   auto data_manager = make_data_manager(options_);
-  GObjectPtr<WebKitWebContext> web_context(
+  UniqueGObject<WebKitWebContext> web_context(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   assets.install(web_context.get());
   if (options_.allow_automation) {
@@ -152,7 +152,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
                      &window);
   }
 
-  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  UniqueGObject<WebKitUserContentManager> content(webkit_user_content_manager_new());
   bridge.install(content.get());
 
   window.view = WEBKIT_WEB_VIEW(g_object_new(

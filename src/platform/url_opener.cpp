@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/glib_handles.h"
+
 namespace halvion {
 namespace {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+  GError* raw = nullptr;
+  if (!g_app_info_launch_default_for_uri_finish(result, &raw)) {
+    UniqueGError error(raw);
     std::fprintf(stderr, "halvion: could not open the address: %s\n",
                  error ? error->message : "unknown error");
-    if (error) g_error_free(error);
   }
 }
 

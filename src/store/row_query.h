@@ -74,14 +74,17 @@ class [[nodiscard]] RowResult {
 
 // The value of the first row mapped by `map`. Rows after the first are never stepped to;
 // the statement is reset whatever the outcome.
+// Resets a statement when the scope ends, whatever the outcome, so that it can run again.
+struct ResetStatementOnExit {
+  SqliteStatement& statement;
+  ~ResetStatementOnExit() { statement.reset(); }
+};
+
 template <typename Mapping>
 auto query_one_row(SqliteStatement& statement, const SqlParams& params, Mapping&& map)
     -> RowResult<typename decltype(map(statement))::value_type> {
   using T = typename decltype(map(statement))::value_type;
-  struct ResetOnExit {
-    SqliteStatement& statement;
-    ~ResetOnExit() { statement.reset(); }
-  } reset_on_exit{statement};
+  ResetStatementOnExit reset_on_exit{statement};
   if (Status bound = bind_query_params(statement, params); !bound.ok()) {
     return std::move(bound).take_error();
   }
@@ -107,10 +110,7 @@ template <typename Mapping>
 auto collect_rows(SqliteStatement& statement, const SqlParams& params, Mapping&& map)
     -> Result<std::vector<typename decltype(map(statement))::value_type>> {
   using T = typename decltype(map(statement))::value_type;
-  struct ResetOnExit {
-    SqliteStatement& statement;
-    ~ResetOnExit() { statement.reset(); }
-  } reset_on_exit{statement};
+  ResetStatementOnExit reset_on_exit{statement};
   RETURN_IF_ERROR(bind_query_params(statement, params));
   std::vector<T> rows;
   while (true) {
@@ -141,14 +141,21 @@ auto collect_rows_sql(Connection& connection, std::string_view sql, const SqlPar
   return collect_rows(statement, params, std::forward<Mapping>(map));
 }
 
-// Prepares the constant `sql`, binds `params` and runs it to the end: the number of rows it
-// changed (inserted, updated or deleted), or the failure of any step.
+// Binds `params` to a prepared statement and runs it to the end: the number of rows it
+// changed (inserted, updated or deleted), or the failure of either step. The statement is
+// reset afterwards, ready to run again.
+inline Result<std::int64_t> execute_statement(SqliteStatement& statement, const SqlParams& params) {
+  ResetStatementOnExit reset_on_exit{statement};
+  RETURN_IF_ERROR(bind_query_params(statement, params));
+  return statement.execute();
+}
+
+// The same for the constant `sql`, prepared for this one run.
 template <typename Connection>
 Result<std::int64_t> execute_sql(Connection& connection, std::string_view sql,
                                  const SqlParams& params) {
   ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(sql));
-  RETURN_IF_ERROR(bind_query_params(statement, params));
-  return statement.execute();
+  return execute_statement(statement, params);
 }
 
 }  // namespace halvion

@@ -6,14 +6,11 @@
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/application.h"
@@ -33,21 +30,11 @@ std::vector<std::string> sorted_lines(const std::string& text) {
   return lines;
 }
 
-// The real program, fed a file on standard input, in a data folder of its own.
+// The real program, fed the text on standard input, in a data folder of its own.
 std::string run_invoke_binary(const std::string& input) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("halvion-invoke-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto input_file = dir / "requests.jsonl";
-  std::ofstream(input_file) << input;
-  const std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
-                              HALVION_INVOKE_BINARY + "' < '" + input_file.string() + "'";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  EXPECT_EQ(::pclose(pipe), 0) << "exit status";
+  std::string output = testing::run_halvion_invoke_on_input(dir / "data", input);
   std::filesystem::remove_all(dir);
   return output;
 }

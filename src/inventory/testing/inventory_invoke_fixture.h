@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,26 @@
 
 namespace halvion::testing {
 
+// The program's data folder lies below XDG_DATA_HOME, which is `share` in a TempAppDir.
+inline std::filesystem::path invoke_data_home(const TempAppDir& dir) { return dir.root() / "share"; }
+
+// The program's database file in `dir`, opened as a command opens it.
+inline SqliteConnection open_invoked_inventory(const TempAppDir& dir) {
+  auto opened = open_inventory_database(dir);
+  if (!opened.ok()) throw std::runtime_error(opened.error());
+  return std::move(opened).value();
+}
+
 class InventoryInvokeTest : public ::testing::Test {
  protected:
   std::vector<InvokeAnswer> invoke(const std::vector<InvokeCall>& calls) {
-    return run_halvion_invoke(dir_.root() / "share", calls);
+    return run_halvion_invoke(invoke_data_home(dir_), calls);
   }
   InvokeAnswer invoke(const std::string& cmd, const std::string& args_json = "{}") {
-    return invoke_once(dir_.root() / "share", cmd, args_json);
+    return invoke_once(invoke_data_home(dir_), cmd, args_json);
   }
   // The program's database file, opened as a command opens it.
-  SqliteConnection db() {
-    auto opened = open_inventory_database(dir_);
-    if (!opened.ok()) throw std::runtime_error(opened.error());
-    return std::move(opened).value();
-  }
+  SqliteConnection db() { return open_invoked_inventory(dir_); }
   std::vector<std::string> rows(const std::string& sql) {
     SqliteConnection connection = db();
     return testing::rows(connection, sql);

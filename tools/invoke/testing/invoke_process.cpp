@@ -53,18 +53,12 @@ std::map<long long, InvokeAnswer> answers_by_id(const std::string& output) {
 
 }  // namespace
 
-std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_data_home,
-                                             const std::vector<InvokeCall>& calls) {
+std::string run_halvion_invoke_on_input(const std::filesystem::path& xdg_data_home,
+                                        const std::string& input) {
   std::filesystem::create_directories(xdg_data_home);
   const std::filesystem::path input_file =
       xdg_data_home / ("invoke-requests-" + std::to_string(::getpid()) + ".jsonl");
-  {
-    std::ofstream input(input_file);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      input << "{\"id\": " << i << ", \"cmd\": \"" << calls[i].cmd
-            << "\", \"args\": " << calls[i].args_json << "}\n";
-    }
-  }
+  std::ofstream(input_file) << input;
   const std::string command = "XDG_DATA_HOME=" + quoted_for_shell(xdg_data_home.string()) + " " +
                               quoted_for_shell(HALVION_INVOKE_BINARY) + " < " +
                               quoted_for_shell(input_file.string());
@@ -80,6 +74,17 @@ std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_da
     EXPECT_EQ(::pclose(pipe), 0) << "exit status of halvion-invoke";
   }
   std::filesystem::remove(input_file);
+  return output;
+}
+
+std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_data_home,
+                                             const std::vector<InvokeCall>& calls) {
+  std::ostringstream input;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    input << "{\"id\": " << i << ", \"cmd\": \"" << calls[i].cmd
+          << "\", \"args\": " << calls[i].args_json << "}\n";
+  }
+  const std::string output = run_halvion_invoke_on_input(xdg_data_home, input.str());
 
   std::map<long long, InvokeAnswer> by_id = answers_by_id(output);
   std::vector<InvokeAnswer> answers;

@@ -27,6 +27,11 @@ struct InvokeAnswer {
   bool operator==(const InvokeAnswer&) const = default;
 };
 
+// One run of the program with `input` on its standard input: everything it wrote to its
+// standard output. An exit status other than 0 fails the running test.
+std::string run_halvion_invoke_on_input(const std::filesystem::path& xdg_data_home,
+                                        const std::string& input);
+
 // One run of the program over `calls`, answers in the order of the calls. A call the program
 // did not answer, or an exit status other than 0, fails the running test and answers
 // {false, "no answer"}.
