@@ -1,5 +1,6 @@
 // What reading declared records costs next to the JSON core: a document of a few MB holding a
-// list of captured terminal commands (a 14-field record with a nested summary) is
+// list of captured terminal commands (SessionHistoryCommandRecord: 14 fields with a nested
+// summary) is
 //   - scanned by the core alone (skip_value over the whole text: the floor of any reader),
 //   - read into records from text by the engine, in place,
 //   - parsed into a value tree by the core and then read into records from the value,
@@ -8,7 +9,6 @@
 // Run: build/rel/bench/halvion_record_bench (Release; --benchmark_repetitions=5 on a busy
 // machine).
 #include <benchmark/benchmark.h>
-
 
 #include <cstdint>
 #include <optional>
@@ -19,68 +19,13 @@
 #include "records/engine/record.h"
 #include "records/json/json_text_input.h"
 #include "records/json/json_value_reader.h"
+#include "records/session_history_records.h"
 
 namespace halvion {
 namespace {
 
-struct BenchOutputSummary {
-  std::int64_t output_lines = 0;
-  std::int64_t output_bytes = 0;
-  bool has_output = false;
-  bool has_error = false;
-  bool has_warning = false;
-  bool truncated = false;
-};
-
-constexpr auto describe_record(const BenchOutputSummary*) {
-  using R = BenchOutputSummary;
-  return record_table<R>("SessionCommandOutputSummary",
-                         required_field("outputLines", &R::output_lines),
-                         required_field("outputBytes", &R::output_bytes),
-                         required_field("hasOutput", &R::has_output),
-                         required_field("hasError", &R::has_error),
-                         required_field("hasWarning", &R::has_warning),
-                         required_field("truncated", &R::truncated));
-}
-
-struct BenchCommandRecord {
-  std::optional<std::string> work_session_id;
-  std::string command;
-  std::string raw_input;
-  std::string submitted_command;
-  std::string normalized_command;
-  std::optional<double> normalization_confidence;
-  std::string parser_version;
-  std::string raw_terminal_output;
-  std::string timestamp;
-  std::optional<std::string> ended_at;
-  std::string output;
-  std::int64_t output_bytes = 0;
-  bool output_truncated = false;
-  std::optional<BenchOutputSummary> output_summary;
-};
-
-constexpr auto describe_record(const BenchCommandRecord*) {
-  using R = BenchCommandRecord;
-  return record_table<R>("SessionHistoryCommandRecord",
-                         optional_field("workSessionId", &R::work_session_id),
-                         required_field("command", &R::command),
-                         defaulted_field("rawInput", &R::raw_input),
-                         defaulted_field("submittedCommand", &R::submitted_command),
-                         defaulted_field("normalizedCommand", &R::normalized_command),
-                         optional_field("normalizationConfidence", &R::normalization_confidence),
-                         defaulted_field("parserVersion", &R::parser_version),
-                         defaulted_field("rawTerminalOutput", &R::raw_terminal_output),
-                         required_field("timestamp", &R::timestamp),
-                         optional_field("endedAt", &R::ended_at),
-                         required_field("output", &R::output),
-                         required_field("outputBytes", &R::output_bytes),
-                         required_field("outputTruncated", &R::output_truncated),
-                         optional_field("outputSummary", &R::output_summary));
-}
-
-std::vector<BenchCommandRecord> make_records(int count) {
-  std::vector<BenchCommandRecord> records;
+std::vector<SessionHistoryCommandRecord> make_records(int count) {
+  std::vector<SessionHistoryCommandRecord> records;
   records.reserve(count);
   std::uint32_t seed = 12345;
   auto next = [&seed] {
@@ -88,7 +33,7 @@ std::vector<BenchCommandRecord> make_records(int count) {
     return seed >> 8;
   };
   for (int i = 0; i < count; ++i) {
-    BenchCommandRecord r;
+    SessionHistoryCommandRecord r;
     if (i % 3 != 0) r.work_session_id = "ws-core-router-maintenance-" + std::to_string(i % 17);
     r.command = "show interfaces GigabitEthernet0/" + std::to_string(i % 48) + " | include rate";
     r.raw_input = r.command + "\r";
@@ -108,16 +53,16 @@ std::vector<BenchCommandRecord> make_records(int count) {
     r.output_bytes = static_cast<std::int64_t>(r.output.size());
     r.output_truncated = (i % 7) == 0;
     if (i % 5 != 0) {
-      r.output_summary = BenchOutputSummary{lines, r.output_bytes, true, (i % 11) == 0, false,
-                                            r.output_truncated};
+      r.output_summary = SessionCommandOutputSummary{lines, r.output_bytes, true, (i % 11) == 0,
+                                                     false, r.output_truncated};
     }
     records.push_back(std::move(r));
   }
   return records;
 }
 
-const std::vector<BenchCommandRecord>& records() {
-  static const auto* r = new std::vector<BenchCommandRecord>(make_records(5000));
+const std::vector<SessionHistoryCommandRecord>& records() {
+  static const auto* r = new std::vector<SessionHistoryCommandRecord>(make_records(5000));
   return *r;
 }
 const std::string& document() {
@@ -180,8 +125,8 @@ BENCHMARK(BM_Tokens_Core);
 
 void BM_ReadRecords_FromText(benchmark::State& state) {
   for (auto _ : state) {
-    Result<std::vector<BenchCommandRecord>> read =
-        parse_record_text<std::vector<BenchCommandRecord>>(document());
+    Result<std::vector<SessionHistoryCommandRecord>> read =
+        parse_record_text<std::vector<SessionHistoryCommandRecord>>(document());
     benchmark::DoNotOptimize(read);
   }
   report(state);
@@ -190,8 +135,8 @@ BENCHMARK(BM_ReadRecords_FromText);
 
 void BM_ReadRecords_FromBytes(benchmark::State& state) {
   for (auto _ : state) {
-    Result<std::vector<BenchCommandRecord>> read =
-        parse_record_bytes<std::vector<BenchCommandRecord>>(document());
+    Result<std::vector<SessionHistoryCommandRecord>> read =
+        parse_record_bytes<std::vector<SessionHistoryCommandRecord>>(document());
     benchmark::DoNotOptimize(read);
   }
   report(state);
@@ -201,8 +146,8 @@ BENCHMARK(BM_ReadRecords_FromBytes);
 void BM_ReadRecords_ViaValueTree(benchmark::State& state) {
   for (auto _ : state) {
     Result<JsonValue> value = parse_json_value(document());
-    Result<std::vector<BenchCommandRecord>> read =
-        read_kind_from_json_value<std::vector<BenchCommandRecord>>(*value);
+    Result<std::vector<SessionHistoryCommandRecord>> read =
+        read_kind_from_json_value<std::vector<SessionHistoryCommandRecord>>(*value);
     benchmark::DoNotOptimize(read);
   }
   report(state);

@@ -10,20 +10,14 @@
 
 #include "records/engine/record.h"
 #include "records/json/json_value_reader.h"
+#include "records/records_test_support.h"
 
 namespace halvion {
 namespace {
 
-struct Case {
-  const char* json;
-  const char* message;  // empty: the read succeeds
-};
-
-JsonValue value_of(std::string_view json) {
-  Result<JsonValue> value = parse_json_value(json);
-  EXPECT_TRUE(value.ok()) << json << ": " << value.error();
-  return value.ok() ? std::move(value).value() : JsonValue();
-}
+using testing_support::expect_cases;
+using testing_support::json;
+using testing_support::ReadCase;
 
 Result<CloudInstallationRecord> installation_from_text(std::string_view text) {
   JsonTextInput in(text);
@@ -35,27 +29,14 @@ Result<CloudUserRecord> user_from_bytes(std::string_view bytes) {
   return read_cloud_user_record_from_bytes(in);
 }
 
-template <typename R>
-void expect_cases(const std::vector<Case>& cases, Result<R> (*read)(std::string_view)) {
-  for (const Case& c : cases) {
-    Result<R> result = read(c.json);
-    if (std::string(c.message).empty()) {
-      EXPECT_TRUE(result.ok()) << c.json << ": " << result.error();
-    } else {
-      EXPECT_FALSE(result.ok()) << c.json;
-      EXPECT_EQ(result.error(), c.message) << c.json;
-    }
-  }
+Result<CloudInstallationRecord> installation_from_value(std::string_view text) {
+  return read_cloud_installation_record_from_json_value(json(text));
 }
-
-Result<CloudInstallationRecord> installation_from_value(std::string_view json) {
-  return read_cloud_installation_record_from_json_value(value_of(json));
+Result<CloudUserRecord> user_from_value(std::string_view text) {
+  return read_cloud_user_record_from_json_value(json(text));
 }
-Result<CloudUserRecord> user_from_value(std::string_view json) {
-  return read_cloud_user_record_from_json_value(value_of(json));
-}
-Result<CloudWorkspaceRecord> workspace_from_value(std::string_view json) {
-  return read_cloud_workspace_record_from_json_value(value_of(json));
+Result<CloudWorkspaceRecord> workspace_from_value(std::string_view text) {
+  return read_cloud_workspace_record_from_json_value(json(text));
 }
 
 TEST(CloudInstallationRecord, SnakeCaseKeysFillTheFieldsAndAreWrittenInCamelCase) {
@@ -199,12 +180,12 @@ TEST(CloudWorkspaceRecord, TypeAndAccessRoleDefaultAndAccessRoleHasAnAlias) {
 
 TEST(CloudWorkspaceRecord, ListReaderStopsAtTheFirstFaultyElement) {
   Result<std::vector<CloudWorkspaceRecord>> list = read_cloud_workspace_record_list_from_value(
-      value_of(R"([{"id":"a","name":"A"},["b","B","t"]])").as_array());
+      json(R"([{"id":"a","name":"A"},["b","B","t"]])").as_array());
   ASSERT_TRUE(list.ok()) << list.error();
   EXPECT_EQ(*list, (std::vector<CloudWorkspaceRecord>{{"a", "A", "", ""}, {"b", "B", "t", ""}}));
 
   Result<std::vector<CloudWorkspaceRecord>> faulty = read_cloud_workspace_record_list_from_value(
-      value_of(R"([{"id":"a","name":"A"},{"id":"b"},7])").as_array());
+      json(R"([{"id":"a","name":"A"},{"id":"b"},7])").as_array());
   EXPECT_EQ(faulty.error(), "missing field `name`");
 }
 
@@ -334,7 +315,7 @@ TEST(CloudInstallationSecret, TokenWithAControlCharacterIsRefused) {
   EXPECT_EQ(printable->access_token, " t\u00e9 \u20ac ");
   // The value road applies the same test, without a position.
   Result<CloudInstallationSecret> from_value = read_record_from_json_value<CloudInstallationSecret>(
-      value_of(R"(["x\ny",["i",null,null,"l","p"]])"));
+      json(R"(["x\ny",["i",null,null,"l","p"]])"));
   EXPECT_EQ(from_value.error(), kRefused);
   EXPECT_EQ(check_installation_token("x\ny").error(), kRefused);
   EXPECT_TRUE(check_installation_token("").ok());

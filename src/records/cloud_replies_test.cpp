@@ -10,40 +10,21 @@
 #include <gtest/gtest.h>
 
 #include "records/json/json_value_reader.h"
+#include "records/records_test_support.h"
 
 namespace halvion {
 namespace {
 
-struct Case {
-  std::string json;
-  std::string message;  // empty: the read succeeds
-};
+using testing_support::expect_cases;
+using testing_support::json;
+using testing_support::ReadCase;
 
-template <typename R>
-void expect_cases(const std::vector<Case>& cases, Result<R> (*read)(std::string_view)) {
-  for (const Case& c : cases) {
-    Result<R> result = read(c.json);
-    if (c.message.empty()) {
-      EXPECT_TRUE(result.ok()) << c.json << ": " << result.error();
-    } else {
-      EXPECT_FALSE(result.ok()) << c.json;
-      EXPECT_EQ(result.error(), c.message) << c.json;
-    }
-  }
+Result<CloudWorkspaceListResponse> workspaces_from_value(std::string_view text) {
+  return read_cloud_workspace_list_response_from_json_value(json(text));
 }
 
-JsonValue value_of(std::string_view json) {
-  Result<JsonValue> value = parse_json_value(json);
-  EXPECT_TRUE(value.ok()) << json << ": " << value.error();
-  return value.ok() ? std::move(value).value() : JsonValue();
-}
-
-Result<CloudWorkspaceListResponse> workspaces_from_value(std::string_view json) {
-  return read_cloud_workspace_list_response_from_json_value(value_of(json));
-}
-
-Result<CloudInstallationContextResponse> context_from_value(std::string_view json) {
-  return read_cloud_installation_context_response_from_json_value(value_of(json));
+Result<CloudInstallationContextResponse> context_from_value(std::string_view text) {
+  return read_cloud_installation_context_response_from_json_value(json(text));
 }
 
 // A create reply with the interval given as `interval`.
@@ -157,7 +138,7 @@ TEST(CloudCompleteInstallationResponse, ArrayFormHasTheInstallationBeforeTheUser
 }
 
 TEST(CloudCompleteInstallationResponse, FaultsAreTheSameAsTextAndAsBytes) {
-  const std::vector<Case> cases = {
+  const std::vector<ReadCase> cases = {
       {R"({"ok":true,"accessToken":" ","access_token":" "})",
        "duplicate field `accessToken` at line 1 column 43"},
       {R"({"ok":true,"access_token":" ","accessToken":" "})",
@@ -197,7 +178,7 @@ TEST(CloudCompleteInstallationResponse, TokenWithAControlCharacterIsRefused) {
   const std::string refused =
       "invalid value: access token with a control character, expected a token without control "
       "characters at line 1 column ";
-  const std::vector<Case> cases = {
+  const std::vector<ReadCase> cases = {
       {complete_reply(R"("accessToken":"abc\r\nSet-Cookie: x")"), refused + "47"},
       {complete_reply(R"("access_token":"abc\n")"), refused + "33"},
       {R"([true,"\u001b[0m",["i",null,null,"L","w"],["u","e"]])", refused + "17"},

@@ -9,29 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "records/json/json_value_reader.h"
+#include "records/records_test_support.h"
 
 namespace halvion {
 namespace {
 
-struct Case {
-  const char* json;
-  const char* message;  // empty: the read succeeds
-};
-
-template <typename R>
-void expect_cases(const std::vector<Case>& cases, Result<R> (*read)(const JsonValue&)) {
-  for (const Case& c : cases) {
-    Result<JsonValue> value = parse_json_value(c.json);
-    ASSERT_TRUE(value.ok()) << c.json;
-    Result<R> result = read(*value);
-    if (std::string(c.message).empty()) {
-      EXPECT_TRUE(result.ok()) << c.json << ": " << result.error();
-    } else {
-      EXPECT_FALSE(result.ok()) << c.json;
-      EXPECT_EQ(result.error(), c.message) << c.json;
-    }
-  }
-}
+using testing_support::expect_cases;
+using testing_support::ReadCase;
 
 TEST(CloudOneFieldRequests, ObjectAndArrayForms) {
   expect_cases<CloudBackendConfigRequest>(

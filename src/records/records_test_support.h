@@ -1,5 +1,6 @@
-// Helpers of the record tests: a whole document read by an in-place text reader, and a JSON
-// value parsed from text for the value-tree readers.
+// Helpers of the record tests: a whole document read by an in-place text reader, a JSON
+// value parsed from text for the value-tree readers, and tables of reads with the outcome
+// each must give.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +42,42 @@ inline std::vector<std::string> keys_of(const JsonValue& value) {
   std::vector<std::string> keys;
   for (const JsonMember& member : value.as_object()) keys.push_back(member.key);
   return keys;
+}
+
+// A read and what it must give: an empty message means the read succeeds.
+struct ReadCase {
+  std::string json;
+  std::string message;
+};
+
+// Every case through `read`, a reader of JSON text: success, or failure with the exact message.
+template <typename R>
+void expect_cases(const std::vector<ReadCase>& cases, Result<R> (*read)(std::string_view)) {
+  for (const ReadCase& c : cases) {
+    Result<R> result = read(c.json);
+    if (c.message.empty()) {
+      EXPECT_TRUE(result.ok()) << c.json << ": " << result.error();
+    } else {
+      EXPECT_FALSE(result.ok()) << c.json;
+      EXPECT_EQ(result.error(), c.message) << c.json;
+    }
+  }
+}
+
+// The same for a reader of a JSON value: each case's text is parsed into the value first.
+template <typename R>
+void expect_cases(const std::vector<ReadCase>& cases, Result<R> (*read)(const JsonValue&)) {
+  for (const ReadCase& c : cases) {
+    Result<JsonValue> value = parse_json_value(c.json);
+    ASSERT_TRUE(value.ok()) << c.json;
+    Result<R> result = read(*value);
+    if (c.message.empty()) {
+      EXPECT_TRUE(result.ok()) << c.json << ": " << result.error();
+    } else {
+      EXPECT_FALSE(result.ok()) << c.json;
+      EXPECT_EQ(result.error(), c.message) << c.json;
+    }
+  }
 }
 
 }  // namespace halvion::testing_support

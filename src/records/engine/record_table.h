@@ -170,19 +170,4 @@ int match_field(const Table& table, std::string_view key) {
   return result;
 }
 
-// Position of the field that `key` names (its alias included), or -1. `expected` is tried
-// first: members usually come in declaration order, so the field after the last one met is
-// the likely match and most keys cost one comparison.
-template <typename Table>
-int match_field(const Table& table, std::string_view key, std::size_t expected) {
-  int result = -1;
-  if (expected < Table::kFieldCount) {
-    visit_field(table, expected, [&](const auto& field) {
-      if (field.matches(key)) result = static_cast<int>(expected);
-    });
-    if (result >= 0) return result;
-  }
-  return match_field(table, key);
-}
-
 }  // namespace halvion

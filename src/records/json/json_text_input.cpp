@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/secret_string.h"
 #include "records/json/json_utf8.h"
 
 namespace halvion {
@@ -19,9 +20,6 @@ constexpr char kEofString[] = "EOF while parsing a string";
 constexpr char kControlCharacter[] =
     "control character (\\u0000-\\u001F) found while parsing a string";
 
-inline bool is_blank(unsigned char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(unsigned char c) {
@@ -132,8 +130,7 @@ JsonTextInput::JsonTextInput(std::string_view input, JsonInputForm form)
 int JsonTextInput::peek() {
   const std::size_t n = input_.size();
   while (pos_ < n) {
-    unsigned char c = static_cast<unsigned char>(input_[pos_]);
-    if (!is_blank(c)) return c;
+    if (!is_blank_byte(input_[pos_])) return static_cast<unsigned char>(input_[pos_]);
     ++pos_;
   }
   return kEnd;
@@ -285,17 +282,11 @@ Status JsonTextInput::read_escape(std::string& out) {
   if (pos_ >= input_.size()) return error_at_next(kEofString);
   char c = input_[pos_];
   advance();
-  switch (c) {
-    case '"': out.push_back('"'); return ok_status();
-    case '\\': out.push_back('\\'); return ok_status();
-    case '/': out.push_back('/'); return ok_status();
-    case 'b': out.push_back('\b'); return ok_status();
-    case 'f': out.push_back('\f'); return ok_status();
-    case 'n': out.push_back('\n'); return ok_status();
-    case 'r': out.push_back('\r'); return ok_status();
-    case 't': out.push_back('\t'); return ok_status();
-    case 'u': break;
-    default: return error_at_last("invalid escape");
+  if (c != 'u') {
+    const char decoded = one_letter_escape(c);
+    if (decoded == '\0') return error_at_last("invalid escape");
+    out.push_back(decoded);
+    return ok_status();
   }
   ASSIGN_OR_RETURN(std::uint32_t cp, read_hex4());
   if (cp >= 0xDC00 && cp <= 0xDFFF) return error_at_last("lone leading surrogate in hex escape");
@@ -352,8 +343,8 @@ Result<std::string_view> JsonTextInput::decode_string_rest(std::size_t special) 
       // password.
       std::string bigger(std::max(length + more, 2 * decoded_.size()), '\0');
       std::memcpy(bigger.data(), decoded_.data(), length);
-      if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
       decoded_.swap(bigger);
+      wipe_text(bigger);
     }
   };
   const char* data = input_.data();
@@ -632,8 +623,7 @@ Status JsonTextInput::skip_value() {
 }
 
 void JsonTextInput::wipe_scratch() {
-  if (scratch_.capacity() > 0) explicit_bzero(scratch_.data(), scratch_.capacity());
-  scratch_.clear();
+  wipe_text(scratch_);
   // The decoded strings' buffer keeps its size: it is reused as it is.
   if (decoded_.capacity() > 0) explicit_bzero(decoded_.data(), decoded_.capacity());
 }
