@@ -17,7 +17,7 @@
 #include "bench_main.h"
 #include "filled_inventory.h"
 #include "app/application.h"
-#include "app/program_commands.h"
+#include "program/program_commands.h"
 #include "records/json/json_writer.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"

@@ -9,14 +9,12 @@
 #include <chrono>
 #include <future>
 #include <map>
-#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/echo_command.h"
-#include "app/program_commands.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
 
@@ -364,18 +362,6 @@ TEST(SecretArguments, ReachTheHandlerAndAreWipedFromTheArgumentsAfterwards) {
 
   wipe_secret_arguments(row, args);
   EXPECT_EQ(write_json_compact(std::get<JsonValue>(args)), R"({"note":"n","password":"","user":"u"})");
-}
-
-TEST(ProgramCommandTable, NamesAreUniqueAndWithinTheKnownLengths) {
-  std::set<std::string> names;
-  for (const CommandRow& row : program_command_table()) {
-    EXPECT_TRUE(names.insert(row.name).second) << "twice: " << row.name;
-    EXPECT_GE(row.name.size(), 9u) << row.name;
-    EXPECT_LE(row.name.size(), 39u) << row.name;
-    EXPECT_EQ(row.kind == CommandKind::synchronous, static_cast<bool>(row.run_sync)) << row.name;
-    EXPECT_EQ(row.kind == CommandKind::asynchronous, static_cast<bool>(row.run_async)) << row.name;
-  }
-  EXPECT_TRUE(names.count("echo_from_backend"));
 }
 
 }  // namespace

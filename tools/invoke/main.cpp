@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/application.h"
-#include "app/program_commands.h"
+#include "program/program_commands.h"
 #include "invoke_session.h"
 
 int main(int argc, char** argv) {

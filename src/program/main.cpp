@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/run.h"
+#include "program/run.h"
 
 int main(int argc, char** argv) {
   halvion::RunOptions options;

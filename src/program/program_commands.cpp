@@ -1,4 +1,4 @@
-#include "app/program_commands.h"
+#include "program/program_commands.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "app/run.h"
+#include "program/run.h"
 
 #include <pthread.h>
 
@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "app/application.h"
-#include "app/program_commands.h"
+#include "program/program_commands.h"
 #include "base/secret_string.h"
 #include "platform/app_context.h"
 #include "platform/app_paths.h"
