@@ -1,7 +1,8 @@
 // @ts-check
 // The one reader of time texts in the page. The database writes "YYYY-MM-DD HH:MM:SS" in UTC
 // without a zone; the page and the back end's records write ISO 8601 texts. A browser's own
-// parser takes the database form as local time, so neither `Date.parse` nor `new Date(text)`
+// parser takes the database form as local time (a text without a zone, with a blank or a "T"
+// between date and time, is always the database's UTC), so neither `Date.parse` nor `new Date(text)`
 // is used on time texts anywhere in the page.
 
 const databaseForm = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?$/;
