@@ -52,9 +52,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     if (activate) {
       activateTab(tab.id);
     } else {
-      applyTerminalLayout();
-      renderTerminalTabs();
-      refreshHeaderControls();
+      renderLayout();
     }
     return tab;
   }
@@ -67,6 +65,22 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     writeLine(tab, '');
     tab.terminal.write(localPrompt);
     return tab;
+  }
+
+  /** Redraws everything that follows the active tab after it changed. */
+  function showActiveTab() {
+    loadActiveTabContext(state);
+    renderLayout();
+    pageHooks.renderSessionHistory();
+    pageHooks.renderWorkSessionPanel();
+    void fitVisibleTerminals();
+  }
+
+  /** The panes, the tab bar and the header controls. */
+  function renderLayout() {
+    applyTerminalLayout();
+    renderTerminalTabs();
+    refreshHeaderControls();
   }
 
   /** @param {string} id */
@@ -84,13 +98,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
       state.workSessionFocusCleared = false;
     }
     if (state.splitTabId === tab.id && previous && previous !== tab) state.splitTabId = previous.id;
-    loadActiveTabContext(state);
-    applyTerminalLayout();
-    renderTerminalTabs();
-    refreshHeaderControls();
-    pageHooks.renderSessionHistory();
-    pageHooks.renderWorkSessionPanel();
-    void fitVisibleTerminals();
+    showActiveTab();
     state.currentTerminal?.focus();
   }
 
@@ -221,9 +229,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     tab.element?.remove();
     state.terminalTabs = state.terminalTabs.filter((t) => t !== tab);
     if (!wasActive) {
-      applyTerminalLayout();
-      renderTerminalTabs();
-      refreshHeaderControls();
+      renderLayout();
       return;
     }
     const next = state.terminalTabs[0];
@@ -233,21 +239,13 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     }
     state.activeTabId = null;
     state.splitTabId = null;
-    loadActiveTabContext(state);
-    applyTerminalLayout();
-    renderTerminalTabs();
-    refreshHeaderControls();
-    pageHooks.renderSessionHistory();
-    pageHooks.renderWorkSessionPanel();
-    void fitVisibleTerminals();
+    showActiveTab();
   }
 
   /** @param {string | null} id */
   function setSplitTab(id) {
     state.splitTabId = !id || id === getActiveTab(state)?.id ? null : id;
-    applyTerminalLayout();
-    renderTerminalTabs();
-    refreshHeaderControls();
+    renderLayout();
     void fitVisibleTerminals();
     state.currentTerminal?.focus();
   }
