@@ -19,6 +19,9 @@ import { markAppReady, showStartupFailure } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
+import { createConnectFlow } from './terminal/connect.js';
+import { createHostKeyDialog } from './terminal/host-key-dialog.js';
+import { createTerminalInput } from './terminal/input.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -27,10 +30,28 @@ export { invoke, listen };
 console.log('Módulo principal do Halvion carregado');
 
 export const state = createPageState();
-export const tabs = createTabs(state, { invoke });
+export const tabs = createTabs(state, { invoke, onTabCreated: (tab) => input.bindTerminalInput(tab) });
 export const backendEvents = createBackendEvents(state, { listen, tabs });
 const showSelectedDevice = () => renderSelectedDevice(state, tabs.refreshHeaderControls);
 tabs.actions.renderSelectedDevice = showSelectedDevice;
+export const connect = createConnectFlow(state, {
+  invoke,
+  tabs,
+  events: backendEvents,
+  bindTerminalInput: (tab) => input.bindTerminalInput(tab),
+  renderSelectedDevice: showSelectedDevice,
+});
+const input = createTerminalInput(state, {
+  invoke,
+  tabs,
+  connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
+});
+pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+const hostKeyDialog = createHostKeyDialog(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  confirm: (text) => window.confirm(text),
+});
 
 /** Caches of the Work Session contexts by Work Session id. */
 const troubleshootingContexts = new Map();
@@ -61,6 +82,7 @@ export async function startApp() {
   console.log('terminalHostElement:', terminalHost);
 
   on('connectSelectedButton', 'click', () => void pageHooks.connectSelectedDevice());
+  on('disconnectButton', 'click', () => void input.disconnectActiveTab());
   on('newTerminalTabButton', 'click', () => {
     const tab = tabs.createLocalTab();
     tab?.terminal?.focus();
@@ -92,6 +114,8 @@ export async function startApp() {
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());
 
   setInterval(() => pageHooks.refreshWorkSessionCounters(), 1000);
+
+  onModalShow('hostKeyModal', () => void hostKeyDialog.renderHostKeyDialog());
 
   pageHooks.renderSessionHistory();
   tabs.applyTerminalLayout();

@@ -17,6 +17,21 @@ export const pageHooks = {
   /** Ends a tab's session record with a status; runs while the tab still has its session id. */
   /** @type {(tab: any, status: string) => void} */
   endSessionRecord: () => {},
+  /** Feeds keystrokes sent to a tab's session into that tab's capture. */
+  /** @type {(tab: any, data: string) => void} */
+  captureInput: () => {},
+  /** Starts the session history recording of a tab that has just connected. */
+  /** @type {(sessionId: string, device: any, tab: any) => void} */
+  startSessionRecord: () => {},
+  /** Joins a tab that has just connected to the Active Work Session. */
+  /** @type {(tab: any, workSession: any, device: any) => Promise<void> | void} */
+  joinTabToWorkSession: () => {},
+  /** Links a tab to the device's link in the Work Session; answers whether there was one. */
+  /** @type {(tab: any, workSession: any, device: any) => boolean} */
+  attachTabToWorkSession: () => false,
+  /** The Active Work Session, if any. */
+  /** @type {() => any} */
+  getActiveWorkSession: () => null,
   /** Feeds output that was written to a tab into that tab's capture. */
   /** @type {(tab: any, data: string) => void} */
   captureOutput: () => {},

@@ -40,12 +40,13 @@ export function createEventRouter(limits = {}) {
       return activeTab ? { kind: 'fallback', tab: activeTab } : { kind: 'dropped', reason: 'no tab' };
     }
     const owner = tabs.find((tab) => tab.sessionId === sessionId);
-    if (owner) return { kind: 'tab', tab: owner };
-    if (!tabs.some((tab) => tab.sshState === 'connecting')) {
+    let entry = held.get(sessionId);
+    // Until the held events are handed over, later ones join them, so the tab sees them in order.
+    if (owner && !entry) return { kind: 'tab', tab: owner };
+    if (!entry && !tabs.some((tab) => tab.sshState === 'connecting')) {
       held.clear();
       return { kind: 'dropped', reason: 'unknown session' };
     }
-    let entry = held.get(sessionId);
     if (!entry) {
       if (held.size >= maxSessions) return { kind: 'dropped', reason: 'too many held sessions' };
       entry = { events: [], bytes: 0 };

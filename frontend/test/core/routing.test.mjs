@@ -40,6 +40,16 @@ describe('event routing by session id', () => {
     assert.deepEqual(router.heldSessionIds(), []);
   });
 
+  test('events that come after the id is given but before the hand-over join the held ones', () => {
+    const router = createEventRouter();
+    const connecting = tab(null, 'connecting');
+    router.route([connecting], connecting, 'session-4', 'ssh-output', 'banner ', 7);
+    connecting.sessionId = 'session-4';
+    assert.deepEqual(router.route([connecting], connecting, 'session-4', 'ssh-output', 'login: ', 7), { kind: 'held' });
+    assert.deepEqual(router.claim('session-4').map((e) => e.payload), ['banner ', 'login: ']);
+    assert.deepEqual(router.route([connecting], connecting, 'session-4', 'ssh-output', 'x', 1), { kind: 'tab', tab: connecting });
+  });
+
   test('held events stay within their bounds: the first ones are kept', () => {
     const router = createEventRouter({ events: 2, bytes: 10, sessions: 1 });
     const tabs = [tab(null, 'connecting')];
