@@ -87,9 +87,8 @@ SshConnection::~SshConnection() {
 
 int SshConnection::socket_fd() const { return ssh_get_fd(session_.get()); }
 
-Task<void> wait_for_ssh_socket(ssh_session session, DescriptorWaiter& waiter, int socket_fd) {
-  const bool output_waits = ssh_blocking_flush(session, 0) == SSH_AGAIN;
-  waiter.watch(socket_fd, output_waits);
+Task<void> wait_for_ssh_socket(DescriptorWaiter& waiter, int socket_fd) {
+  waiter.watch(socket_fd);
   co_await waiter.wait();
 }
 
@@ -117,7 +116,7 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
   auto waiter = std::make_unique<DescriptorWaiter>(executor);
 
   int rc = SSH_AGAIN;
-  while ((rc = ssh_connect(s)) == SSH_AGAIN) co_await wait_for_ssh_socket(s, *waiter, fd);
+  while ((rc = ssh_connect(s)) == SSH_AGAIN) co_await wait_for_ssh_socket(*waiter, fd);
   if (rc != SSH_OK) {
     request.password.wipe();
     co_return prefixed("SSH connect error: ", s);
@@ -134,7 +133,7 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
 
   while ((rc = ssh_userauth_password(s, request.username.c_str(), request.password.data())) ==
          SSH_AUTH_AGAIN) {
-    co_await wait_for_ssh_socket(s, *waiter, fd);
+    co_await wait_for_ssh_socket(*waiter, fd);
   }
   request.password.wipe();
   if (rc == SSH_AUTH_ERROR) co_return prefixed("SSH authentication error: ", s);
@@ -144,7 +143,7 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
   if (!channel) co_return prefixed("SSH channel open error: ", s);
   ssh_channel c = channel.get();
   while ((rc = ssh_channel_open_session(c)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(s, *waiter, fd);
+    co_await wait_for_ssh_socket(*waiter, fd);
   }
   if (rc != SSH_OK) co_return prefixed("SSH channel open error: ", s);
   auto inbox = std::make_unique<SshChannelInbox>();
@@ -152,11 +151,11 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
 
   while ((rc = ssh_channel_request_pty_size(c, kSshTerminalType, kSshTerminalColumns,
                                             kSshTerminalRows)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(s, *waiter, fd);
+    co_await wait_for_ssh_socket(*waiter, fd);
   }
   if (rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH PTY request error: ", s);
   while ((rc = ssh_channel_request_shell(c)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(s, *waiter, fd);
+    co_await wait_for_ssh_socket(*waiter, fd);
   }
   if (rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH shell request error: ", s);
 

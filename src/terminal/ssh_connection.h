@@ -20,6 +20,7 @@
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_client_config.h"
 #include "terminal/ssh_host_key_verifier.h"
+#include "terminal/ssh_session_channel.h"
 
 namespace halvion {
 
@@ -30,12 +31,6 @@ inline constexpr int kSshTerminalRows = 40;
 // What the remote side sent on the channel, one entry per SSH message, in arrival order; libssh's
 // channel callbacks fill it from the moment the channel exists, so nothing sent while the
 // shell starts is lost.
-struct SshChannelMessage {
-  enum class Kind { data, eof, close };
-  Kind kind = Kind::data;
-  std::string bytes;  // data and extended data (the error stream) alike
-};
-
 struct SshChannelInbox {
   std::deque<SshChannelMessage> messages;
   // libssh keeps a pointer to these for as long as the channel lives.
@@ -84,8 +79,8 @@ struct SshConnectRequest {
 Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
                                                 SshConnectRequest request);
 
-// Waits, on the connection's waiter, until libssh can go on: its socket is readable, or
-// writable when libssh still holds output it could not send.
-Task<void> wait_for_ssh_socket(ssh_session session, DescriptorWaiter& waiter, int socket_fd);
+// Waits until the socket is readable: what a libssh step of the connect that answered "again"
+// waits for (its messages are small, so its output never waits for room).
+Task<void> wait_for_ssh_socket(DescriptorWaiter& waiter, int socket_fd);
 
 }  // namespace halvion
