@@ -59,6 +59,10 @@ TestSshd TestSshd::start(const std::vector<std::string>& config_lines) {
     return server;
   }
   server.dir_ = pattern;
+  // The test user's home lies below: the user must be able to pass through.
+  std::filesystem::permissions(server.dir_, std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_exec);
   const std::filesystem::path error_file = server.dir_ / "start-errors.txt";
   std::vector<std::string> arguments = {"start", (server.dir_ / "server").string()};
   arguments.insert(arguments.end(), config_lines.begin(), config_lines.end());
