@@ -5,65 +5,20 @@
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
+import { invokeBackEnd, tabLinesScript, texts, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
   : false;
-
-/** Runs commands through halvion-invoke on the data folder `dataHome`; resolves with the answers. */
-function invokeBackEnd(dataHome, commands) {
-  return new Promise((resolve, reject) => {
-    const child = execFile(invokeTool, [], { env: { ...process.env, XDG_DATA_HOME: dataHome } }, (error, stdout) => {
-      if (error) return reject(error);
-      resolve(stdout.trim().split('\n').map((line) => JSON.parse(line)));
-    });
-    child.stdin.end(commands.map((c, i) => JSON.stringify({ id: i + 1, ...c })).join('\n') + '\n');
-  });
-}
-
-/** The texts of the elements with these ids. */
-async function texts(session, ids) {
-  return session.executeScript(
-    'return Object.fromEntries(arguments[0].map((id) => [id, document.getElementById(id)?.textContent]));', ids);
-}
-
-/** A fresh data folder with its own driver and window; `setUp` runs on the folder first. */
-function windowOnFreshData(setUp = async () => {}) {
-  const ctx = { dataHome: '', driver: null, session: null };
-  before(async () => {
-    ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-page-'));
-    await setUp(ctx.dataHome);
-    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
-    ctx.session = await openWindow(ctx.driver, program);
-  });
-  after(async () => {
-    await closeWindow(ctx.session);
-    await ctx.driver?.stop();
-    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
-  });
-  return ctx;
-}
-
-/** The text of a tab's emulator by line (cells never written are left out), blank lines at the end dropped. */
-const tabLinesScript = `
-  const lines = async (tab) => {
-    await new Promise((resolve) => tab.terminal.write('', resolve));
-    const buffer = tab.terminal.buffer.active;
-    const out = [];
-    for (let i = 0; i < buffer.length; i += 1) out.push(buffer.getLine(i).translateToString(true));
-    while (out.length && out[out.length - 1] === '') out.pop();
-    return out;
-  };`;
 
 describe('the page on an empty inventory', { skip }, () => {
   const ctx = windowOnFreshData();
