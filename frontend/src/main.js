@@ -25,7 +25,7 @@ import { createTerminalInput } from './terminal/input.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
-export { invoke, listen };
+export { invoke, listen, pageHooks };
 
 console.log('Módulo principal do Halvion carregado');
 

@@ -227,4 +227,37 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
     assert.equal(view.lines.at(-1), '$ ');
   });
+
+  test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await inPage(session, `
+      bridge.pageHooks.startSessionRecord = (sessionId) => {
+        window.__failedSessionId = sessionId;
+        throw new Error('recording failed');
+      };`);
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    await (await session.switchTo().alert()).accept();
+    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    const closed = await inPage(session, `
+      const sessionId = window.__failedSessionId;
+      const deadline = Date.now() + 10000;
+      for (;;) {
+        try {
+          await bridge.invoke('ssh_write', { sessionId, data: 'x' });
+          if (Date.now() > deadline) return { sessionId, error: 'the session is still open' };
+        } catch (error) {
+          if (!String(error).includes('not connected') || Date.now() > deadline) return { sessionId, error };
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }`);
+    assert.match(closed.sessionId, /^session-\d+$/);
+    // The only session there was is gone.
+    assert.equal(closed.error, 'No SSH session is open.');
+  });
 });
