@@ -47,7 +47,7 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
-const hostKeyDialog = createHostKeyDialog(state, {
+export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),

@@ -85,7 +85,10 @@ export async function openWindow(driver, binary) {
   const state = await session.wait(
     async () => session.executeScript(`
       if (document.readyState !== 'complete') return null;
-      if (document.body.classList.contains('app-ready')) return { ready: true };
+      // Ready once the overlay has faded out: until then it takes the clicks.
+      if (document.body.classList.contains('app-ready')) {
+        return getComputedStyle(document.getElementById('appLoading')).visibility === 'hidden' ? { ready: true } : null;
+      }
       const title = document.getElementById('appLoadingTitle')?.textContent;
       if (title === 'Halvion could not start') {
         return { ready: false, reason: document.getElementById('appLoadingMessage')?.textContent };

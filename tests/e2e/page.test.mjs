@@ -25,9 +25,6 @@ describe('the page on an empty inventory', { skip }, () => {
 
   test('shows the empty texts, the empty terminal area and the frame instead of the overlay', async () => {
     const { session } = ctx;
-    // The overlay fades out (0.16 s) once the page is ready.
-    await session.wait(() => session.executeScript(
-      "return getComputedStyle(document.getElementById('appLoading')).visibility === 'hidden'"), 3000);
     assert.deepEqual(await texts(session, [
       'headerHostname', 'headerSubtitle', 'statusbarHostname', 'statusbarVendor', 'statusbarBgp',
       'statusbarIsis', 'connectionProtocolLabel', 'overviewTitle', 'overviewConnection', 'overviewCpuValue',
@@ -127,6 +124,26 @@ describe('a device saved by the back end', { skip }, () => {
       credentialSelectDisabled: true,
       statusDot: 'status-dot online',
     });
+  });
+});
+
+describe('the host-key dialog without an SSH device', { skip }, () => {
+  const ctx = windowOnFreshData(async (dataHome) => {
+    await invokeBackEnd(dataHome, [{ cmd: 'inventory_save_device', args: { device: {
+      id: 'tn-1', hostname: 'tn-1', managementIp: '192.0.2.20', connectionProtocol: 'telnet', vendor: '', model: '',
+      role: '', location: '', os: '', uptime: '', status: 'online', group: '', tags: [] } } }]);
+  });
+
+  test('a Telnet device: "Unavailable", the back end\'s text and no Remove trust; no device: "No device selected" twice', async () => {
+    const dialog = (session) => inPage(session, `
+      await bridge.hostKeyDialog.renderHostKeyDialog();
+      const text = (id) => document.getElementById(id).textContent;
+      return [text('hostKeySubtitle'), text('hostKeyStatus'), text('hostKeyDetails'),
+        document.getElementById('hostKeyRemoveButton').hidden];`);
+    assert.deepEqual(await dialog(ctx.session),
+      ['tn-1 - 192.0.2.20', 'Unavailable', 'Telnet devices do not use SSH host keys.', true]);
+    await inPage(ctx.session, 'bridge.state.inventoryDevices = [];');
+    assert.deepEqual(await dialog(ctx.session), ['No device selected', 'No device', 'No device selected', true]);
   });
 });
 

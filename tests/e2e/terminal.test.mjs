@@ -189,6 +189,10 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await typeIntoTerminal(session, 'echo halvion-$((6*7))', Key.ENTER);
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
 
+    // While connected, Ctrl+K belongs to the remote device: the focus stays in the terminal.
+    await session.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    assert.equal(await session.executeScript('return document.activeElement.className'), 'xterm-helper-textarea');
+
     await session.findElement(By.id('disconnectButton')).click();
     view = await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
     assert.ok(view.lines.some((l) => /^\[SSH\] .*disconnected/i.test(l)), JSON.stringify(view.lines.slice(-6)));
