@@ -8,6 +8,7 @@
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
 #include "terminal/session_commands.h"
+#include "terminal/telnet_connect.h"
 
 namespace halvion {
 namespace {
@@ -27,6 +28,7 @@ CommandRows program_command_table() {
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
   append_rows(table, terminal_session_command_rows());
+  append_rows(table, telnet_command_rows());
   return table;
 }
 
