@@ -7,75 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/application.h"
-#include "store/inventory_database.h"
-#include "store/testing/sql_probe.h"
-#include "store/testing/temp_app_dir.h"
-#include "terminal/session_commands.h"
-#include "terminal/telnet_connect.h"
 #include "terminal/testing/scripted_peer.h"
-#include "terminal/testing/terminal_test_support.h"
+#include "terminal/testing/telnet_app_fixture.h"
 
 namespace halvion {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::b;
 using testing::ScriptedPeer;
 
-CommandRows telnet_test_rows() {
-  CommandRows rows = terminal_session_command_rows();
-  for (CommandRow& row : telnet_command_rows()) rows.push_back(std::move(row));
-  return rows;
-}
-
-std::string b(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-// Telnet sessions through the real dispatcher, against a scripted device on loopback.
-class TelnetSessionTest : public ::testing::Test {
- protected:
-  TelnetSessionTest() {
-    auto dir = std::make_unique<testing::TempAppDir>();
-    dir_ = dir.get();
-    app_.emplace(telnet_test_rows(), std::move(dir), events_);
-  }
-
-  // The host name is the id unless given: host names are unique.
-  void add_device(const std::string& id, const std::string& protocol, long port,
-                  std::string hostname = "") {
-    if (hostname.empty()) hostname = id;
-    auto opened = open_inventory_database(*dir_);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    testing::run(*opened,
-                 "INSERT INTO devices (id, hostname, management_ip, connection_protocol, "
-                 "connection_port, vendor, model, role, location, os, uptime, status, "
-                 "device_group) VALUES ('" + id + "', '" + hostname + "', '127.0.0.1', '" +
-                     protocol + "', " + std::to_string(port) +
-                     ", 'V', 'M', 'R', 'L', 'O', '-', 'online', 'Lab')");
-  }
-  std::string call(const std::string& name, const std::string& args_json,
-                   std::chrono::milliseconds limit = 10s) {
-    const std::string label = name + std::to_string(++calls_);
-    answers_.submit(app_->dispatcher(), label, name, args_json);
-    return answers_.answer(label, limit);
-  }
-  std::string connect(const std::string& device_id) {
-    return call("telnet_connect_device", R"({"deviceId":")" + device_id + R"("})");
-  }
-  std::string write(const std::string& json_text) {
-    return call("ssh_write", R"({"sessionId":"session-1","data":)" + json_text + "}");
-  }
-  std::vector<std::string> events() { return events_.events(); }
-
-  testing::RecordingEvents events_;
-  testing::TempAppDir* dir_ = nullptr;
-  std::optional<Application> app_;
-  testing::AnswerLog answers_;
-  int calls_ = 0;
-};
+using TelnetSessionTest = testing::TelnetAppTest;
 
 TEST_F(TelnetSessionTest, RefusesOptionsBeforeOutputAndPassesWritesUnchanged) {
   ScriptedPeer device;
