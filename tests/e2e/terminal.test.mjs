@@ -5,12 +5,14 @@
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_TEST_SSHD the test-sshd script (the SSH cases are skipped without it or without root)
+//   HALVION_TELNETD  the telnetd peer script (likewise for the Telnet cases)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
@@ -20,6 +22,7 @@ const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const sshdScript = process.env.HALVION_TEST_SSHD;
+const telnetdScript = process.env.HALVION_TELNETD;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
   : false;
@@ -142,6 +145,15 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     }
   });
 
+  /** Waits for the host-key dialog's status text (read as text: the dialog may still be fading in). */
+  async function waitForStatus(session, want) {
+    let seen;
+    await session.wait(async () => {
+      seen = await session.executeScript("return document.getElementById('hostKeyStatus').textContent");
+      return seen === want;
+    }, 10_000).catch(() => { throw new Error(`host-key status ${JSON.stringify(seen)}, not ${JSON.stringify(want)}`); });
+  }
+
   async function loginDialog(session) {
     const dialog = await session.findElement(By.id('transientCredentialModal'));
     await session.wait(until.elementIsVisible(dialog), 5000);
@@ -203,7 +215,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await session.findElement(By.id('hostKeyButton')).click();
-    await session.wait(async () => (await session.findElement(By.id('hostKeyStatus')).getText()) === 'Trusted', 5000);
+    await waitForStatus(session, 'Trusted');
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
     assert.deepEqual(rows.slice(0, 2), [
@@ -216,7 +228,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     const question = await session.switchTo().alert();
     assert.equal(await question.getText(), `Remove trusted SSH host key for lab-ssh (127.0.0.1:${server.port})?`);
     await question.accept();
-    await session.wait(async () => (await session.findElement(By.id('hostKeyStatus')).getText()) === 'Not trusted', 5000);
+    await waitForStatus(session, 'Not trusted');
     assert.equal(await session.findElement(By.id('hostKeyRemoveButton')).isDisplayed(), false);
     await session.findElement(By.css('#hostKeyModal .btn-close')).click();
     await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
@@ -265,3 +277,94 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     assert.equal(closed.error, 'No SSH session is open.');
   });
 });
+
+describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScript && 'HALVION_TELNETD must name the telnetd peer') }, () => {
+  let serverDir;
+  let skipReason = '';
+  const user = `hvn${process.pid}`;
+  const password = `pw-${process.pid}-${Date.now()}`;
+  const ctx = windowOnFreshData(async (dataHome) => {
+    serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-telnetd-'));
+    const port = await new Promise((resolve, reject) => {
+      const child = execFile(telnetdScript, ['start', serverDir, user], (error, stdout, stderr) => {
+        if (error?.code === 77) {
+          skipReason = String(stderr).trim();
+          return resolve(0);
+        }
+        if (error) return reject(error);
+        resolve(Number(stdout.trim()));
+      });
+      child.stdin.end(`${password}\n`);
+    });
+    if (!port) return;
+    // A closed port next to it: nothing listens on port 9 (discard) of loopback here.
+    const answers = await invokeBackEnd(dataHome, ['tn-lab', 'tn-closed'].map((id) => ({
+      cmd: 'inventory_save_device',
+      args: { device: { id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: 'telnet',
+        connectionPort: id === 'tn-lab' ? port : 9, credentialId: 'ask-at-connect', vendor: '', model: '', role: '',
+        location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
+    })));
+    for (const answer of answers) assert.ok(answer.ok, JSON.stringify(answer));
+  });
+  after(async () => {
+    if (serverDir) {
+      await run(telnetdScript, ['stop', serverDir]).catch(() => {});
+      await rm(serverDir, { recursive: true, force: true });
+    }
+  });
+
+  /** Connects the device with this id through the page's own selection. */
+  async function connectDeviceById(session, id) {
+    await inPage(session, `
+      const device = bridge.state.inventoryDevices.find((d) => d.id === args[0]);
+      await bridge.connect.connectSelectedDevice(device);`, id);
+  }
+
+  test('a refused connect shows the back end\'s text and leaves the tab disconnected', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-closed');
+    const view = await waitForLines(session, (v) => v.lines.some((l) => l.startsWith('Erro: ')), 'the refusal');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'tn-closed', 'disconnected']]);
+    assert.equal(view.lines[0], 'Conectando em tn-closed via TELNET...');
+    assert.match(view.lines[1], /^Erro: .+/);
+    assert.equal(view.lines.at(-1), '$ ');
+  });
+
+  test('no login dialog; typed keys arrive in order; the disconnect button ends it through the status events', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-lab');
+    let view = await waitForLines(session, (v) => v.lines.includes('TELNET conectado.'), 'the connect');
+    assert.equal(await session.findElement(By.id('transientCredentialModal')).isDisplayed(), false);
+    const at = view.lines.indexOf('Conectando em tn-lab via TELNET...');
+    assert.match(view.lines[at + 1], /^Telnet session opened on 127\.0\.0\.1:\d+ \(tn-lab\)$/);
+    await waitForLines(session, (v) => v.lines.some((l) => /login: ?$/i.test(l)), 'the login prompt', 15_000);
+    await typeIntoTerminal(session, user, Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => /password: ?$/i.test(l)), 'the password prompt', 15_000);
+    await typeIntoTerminal(session, password, Key.ENTER);
+    await typeIntoTerminal(session, 'echo typed-', 'in-order-', 'z9', Key.ENTER);
+    view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'typed-in-order-z9'), 'the shell\'s answer', 15_000);
+    assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
+
+    await session.findElement(By.id('disconnectButton')).click();
+    view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+    assert.ok(view.lines.includes('[TELNET] Telnet disconnected'), JSON.stringify(view.lines.slice(-8)));
+  });
+
+  test('the peer closing the connection disconnects the tab', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-lab');
+    await waitForLines(session, (v) => v.tabs[1]?.[2] === 'connected', 'the connect');
+    await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
+    await typeIntoTerminal(session, user, Key.ENTER);
+    await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
+    await typeIntoTerminal(session, password, Key.ENTER);
+    await sleep(1000);
+    await typeIntoTerminal(session, 'exit', Key.ENTER);
+    const view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected', 'the peer\'s close', 15_000);
+    assert.equal(view.lines.at(-1), '$ ');
+  });
+});
+
