@@ -201,6 +201,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await typeIntoTerminal(session, 'echo halvion-$((6*7))', Key.ENTER);
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
 
+    // The fit after connecting sent the emulator's size to the remote terminal.
+    const size = await inPage(session, 'const t = bridge.state.terminalTabs[0].terminal; return `${t.rows} ${t.cols}`;');
+    await typeIntoTerminal(session, 'stty size', Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => l.trim() === size), `the remote size ${size}`);
+
     // While connected, Ctrl+K belongs to the remote device: the focus stays in the terminal.
     await session.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
     assert.equal(await session.executeScript('return document.activeElement.className'), 'xterm-helper-textarea');
@@ -214,7 +219,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
+    // Clicks go to the dialog once Bootstrap has finished showing it.
+    await session.executeScript(`window.__hostKeyShown = false;
+      document.getElementById('hostKeyModal').addEventListener('shown.bs.modal', () => { window.__hostKeyShown = true; }, { once: true });`);
     await session.findElement(By.id('hostKeyButton')).click();
+    await session.wait(() => session.executeScript('return window.__hostKeyShown'), 10_000);
     await waitForStatus(session, 'Trusted');
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
@@ -252,6 +261,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
         window.__failedSessionId = sessionId;
         throw new Error('recording failed');
       };`);
+    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
     await loginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
