@@ -154,6 +154,19 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     }, 10_000).catch(() => { throw new Error(`host-key status ${JSON.stringify(seen)}, not ${JSON.stringify(want)}`); });
   }
 
+  /** Connects the selected device with the server's login and answers the host-key question. */
+  async function connectWithLogin(session, trustKey) {
+    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    const question = await session.switchTo().alert();
+    if (trustKey) await question.accept();
+    else await question.dismiss();
+  }
+
   async function loginDialog(session) {
     const dialog = await session.findElement(By.id('transientCredentialModal'));
     await session.wait(until.elementIsVisible(dialog), 5000);
@@ -240,14 +253,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await waitForStatus(session, 'Not trusted');
     assert.equal(await session.findElement(By.id('hostKeyRemoveButton')).isDisplayed(), false);
     await session.findElement(By.css('#hostKeyModal .btn-close')).click();
-    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
-
-    await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).dismiss();
+    await connectWithLogin(session, false);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: SSH host key was not trusted.'), 'the refusal');
     assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
     assert.equal(view.lines.at(-1), '$ ');
@@ -261,13 +267,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
         window.__failedSessionId = sessionId;
         throw new Error('recording failed');
       };`);
-    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
-    await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).accept();
+    await connectWithLogin(session, true);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
     assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
     const closed = await inPage(session, `
