@@ -1,0 +1,88 @@
+#include "worksessions/session_history_store.h"
+
+#include "base/unicode_text.h"
+#include "store/db_error.h"
+#include "store/inventory_database.h"
+#include "store/row_query.h"
+#include "store/session_history_rows.h"
+#include "worksessions/list_limits.h"
+#include "worksessions/session_history_save.h"
+
+namespace halvion {
+namespace {
+
+const std::string kCommandsOfSessionSql = std::string("SELECT ") +
+                                          kSessionHistoryCommandColumnsSql +
+                                          " FROM session_history_commands WHERE session_id = ?1"
+                                          " ORDER BY command_index ASC";
+
+const std::string kCommandsOfWorkSessionSql =
+    std::string("SELECT ") + kSessionHistoryCommandColumnsSql +
+    " FROM session_history_commands WHERE session_id = ?1 AND (work_session_id = ?2 OR "
+    "(?3 = 1 AND (work_session_id IS NULL OR work_session_id = '') AND NOT EXISTS ("
+    "SELECT 1 FROM session_history_commands c2 WHERE c2.session_id = ?1 "
+    "AND c2.work_session_id IS NOT NULL AND c2.work_session_id <> ''))) "
+    "ORDER BY command_index ASC";
+
+}  // namespace
+
+Result<std::vector<SessionHistoryRecord>> session_history_list(const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
+                   with_inventory_db_error(
+                       collect_recent_session_history_rows(connection, kPageListLimit)));
+  ASSIGN_OR_RETURN(SqliteStatement commands,
+                   with_inventory_db_error(connection.prepare(kCommandsOfSessionSql)));
+  for (SessionHistoryRecord& session : sessions) {
+    ASSIGN_OR_RETURN(session.commands, with_inventory_db_error(collect_session_history_command_rows(
+                                           commands, {session.id})));
+  }
+  return sessions;
+}
+
+Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(const std::int64_t deleted,
+                   with_inventory_db_error(execute_sql(
+                       connection, "DELETE FROM session_history_sessions WHERE id = ?1",
+                       {trim_unicode_whitespace(session_history_id)})));
+  if (deleted == 0) return make_error("Session History not found.");
+  return ok_status();
+}
+
+Result<std::uint64_t> session_history_clear(const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(const std::int64_t deleted,
+                   with_inventory_db_error(
+                       execute_sql(connection, "DELETE FROM session_history_sessions", {})));
+  return static_cast<std::uint64_t>(deleted);
+}
+
+Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
+    SqliteConnection& connection, std::string_view work_session_id) {
+  ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
+                   with_inventory_db_error(
+                       collect_work_session_history_rows(connection, work_session_id)));
+  ASSIGN_OR_RETURN(SqliteStatement commands,
+                   with_inventory_db_error(connection.prepare(kCommandsOfWorkSessionSql)));
+  for (SessionHistoryRecord& session : sessions) {
+    const int belongs = session.work_session_id == work_session_id ? 1 : 0;
+    ASSIGN_OR_RETURN(session.commands,
+                     with_inventory_db_error(collect_session_history_command_rows(
+                         commands, {session.id, work_session_id, belongs})));
+  }
+  return sessions;
+}
+
+CommandRows session_history_command_rows() {
+  CommandRows rows;
+  rows.push_back(sync_command("session_history_save", session_history_save,
+                              arg<SessionHistoryRecord>("session"), app_param));
+  rows.push_back(sync_command("session_history_list", session_history_list, app_param));
+  rows.push_back(sync_command("session_history_delete", session_history_delete,
+                              arg<std::string>("sessionHistoryId"), app_param));
+  rows.push_back(sync_command("session_history_clear", session_history_clear, app_param));
+  return rows;
+}
+
+}  // namespace halvion
