@@ -22,4 +22,12 @@ std::optional<std::string> given_activity_time(const std::optional<std::string>&
   return std::string(*trimmed);
 }
 
+std::string_view cut_to_characters(std::string_view text, std::size_t limit) {
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept < limit && end < text.size(); ++kept) {
+    end += decode_utf8_char(text, end).length;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace halvion

@@ -1,8 +1,10 @@
-// How the optional texts of timeline events and evidence are stored: identity texts
-// trimmed, with a blank one stored as NULL; and the time of the happening, where no time,
-// a blank one or the text "CURRENT_TIMESTAMP" means "now" as the database tells it.
+// How the texts of timeline events and evidence are stored: identity texts trimmed, with a
+// blank one stored as NULL; the time of the happening, where no time, a blank one or the
+// text "CURRENT_TIMESTAMP" means "now" as the database tells it; and excerpts cut by
+// characters.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +22,8 @@ SqlParam trimmed_or_null(const std::optional<std::string>& text);
 // The trimmed time the page gave, or none for a happening timed now. The INSERT then stores
 // COALESCE(NULL, CURRENT_TIMESTAMP): the database's "YYYY-MM-DD HH:MM:SS" in UTC.
 std::optional<std::string> given_activity_time(const std::optional<std::string>& text);
+
+// The first `limit` characters (Unicode scalar values) of `text`, never cutting one apart.
+std::string_view cut_to_characters(std::string_view text, std::size_t limit);
 
 }  // namespace halvion

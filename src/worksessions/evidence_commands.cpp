@@ -5,10 +5,12 @@
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/work_session_companion_rows.h"
+#include "worksessions/activity_lists.h"
 #include "worksessions/activity_texts.h"
 #include "worksessions/list_limits.h"
 #include "worksessions/row_id.h"
 #include "worksessions/work_session_guards.h"
+#include "worksessions/work_session_store.h"
 
 namespace halvion {
 namespace {
@@ -22,14 +24,6 @@ constexpr char kInsertEvidenceSql[] =
     "COALESCE(?11, CURRENT_TIMESTAMP))";
 
 }  // namespace
-
-std::string_view cut_to_characters(std::string_view text, std::size_t limit) {
-  std::size_t end = 0;
-  for (std::size_t kept = 0; kept < limit && end < text.size(); ++kept) {
-    end += decode_utf8_char(text, end).length;
-  }
-  return text.substr(0, end);
-}
 
 Result<OperationalEvidenceRecord> operational_evidence_record(
     const OperationalEvidenceRequest& evidence, const ApplicationHandle& app) {
@@ -70,15 +64,6 @@ Status operational_evidence_delete(const std::string& evidence_id, const Applica
                        connection, "DELETE FROM operational_evidence WHERE id = ?1", {id})));
   if (deleted == 0) return make_error(kEvidenceNotFound);
   return ok_status();
-}
-
-Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& connection,
-                                                             std::string_view work_session_id,
-                                                             std::int64_t limit) {
-  const std::string_view id = trim_unicode_whitespace(work_session_id);
-  if (id.empty()) return std::vector<OperationalEvidenceRecord>();
-  RETURN_IF_ERROR(work_session_ensure_exists(connection, id));
-  return with_inventory_db_error(collect_evidence_rows(connection, id, limit));
 }
 
 CommandRows evidence_command_rows() {

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/application_handle.h"
@@ -14,8 +12,6 @@
 #include "base/result.h"
 #include "records/operational_records.h"
 #include "requests/operational_requests.h"
-#include "store/sqlite_connection.h"
-#include "worksessions/list_limits.h"
 
 namespace halvion {
 
@@ -34,16 +30,6 @@ Result<std::vector<OperationalEvidenceRecord>> operational_evidence_list(
 
 // Deletes one piece by its trimmed id, whatever its Work Session's status.
 Status operational_evidence_delete(const std::string& evidence_id, const ApplicationHandle& app);
-
-// The newest `limit` pieces of one Work Session, by its trimmed id: a blank id lists nothing
-// without asking the database, an unknown one fails with "Work Session not found.". The
-// export and the summary pass kEveryRow.
-Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& connection,
-                                                             std::string_view work_session_id,
-                                                             std::int64_t limit);
-
-// The first `limit` characters of `text`, never cutting one apart.
-std::string_view cut_to_characters(std::string_view text, std::size_t limit);
 
 CommandRows evidence_command_rows();
 

@@ -38,11 +38,15 @@ TEST_F(EvidenceCommands, RecordTrimsCutsTheExcerptByCharactersAndAnswersTheStore
                            R"("command":" show log ","note":" \u00a0 ",)"
                            R"("capturedAt":" 2024-05-01T10:00:00.000Z ")"));
   ASSERT_TRUE(recorded.ok) << recorded.text.substr(0, 300);
-  const std::regex answer(
-      R"(\{"capturedAt":"2024-05-01T10:00:00.000Z","command":"show log","deviceId":"r1",)"
-      R"("hostname":null,"id":"ev-\d{19}","managementIp":null,"note":null,"outputExcerpt":"a+\u00e9",)"
-      R"("sessionHistoryId":null,"terminalSessionId":null,"workSessionId":"ws"\})");
-  EXPECT_TRUE(std::regex_match(recorded.text, answer)) << recorded.text.substr(0, 300);
+  const std::size_t id_at = recorded.text.find(R"("id":"ev-)");
+  ASSERT_NE(id_at, std::string::npos) << recorded.text.substr(0, 300);
+  const std::string id = recorded.text.substr(id_at + 6, recorded.text.find('"', id_at + 6) - id_at - 6);
+  EXPECT_TRUE(std::regex_match(id, std::regex(R"(ev-\d{19})"))) << id;
+  EXPECT_EQ(recorded.text,
+            R"({"capturedAt":"2024-05-01T10:00:00.000Z","command":"show log","deviceId":"r1",)"
+            R"("hostname":null,"id":")" + id + R"(","managementIp":null,"note":null,)"
+            R"("outputExcerpt":")" + repeated("a", 11999) + "\u00e9" +
+                R"(","sessionHistoryId":null,"terminalSessionId":null,"workSessionId":"ws"})");
   EXPECT_EQ(rows("SELECT length(output_excerpt), substr(output_excerpt, 11999) "
                  "FROM operational_evidence"),
             (std::vector<std::string>{"12000|a\u00e9"}));

@@ -11,6 +11,7 @@
 #include "store/row_query.h"
 #include "store/sql_transaction.h"
 #include "worksessions/activity_texts.h"
+#include "worksessions/command_output_summary.h"
 #include "worksessions/work_session_guards.h"
 
 namespace halvion {
@@ -84,22 +85,6 @@ Status insert_commands(SqliteConnection& connection, std::string_view session_id
 }
 
 }  // namespace
-
-SessionCommandOutputSummary effective_output_summary(const SessionHistoryCommandRecord& command) {
-  if (command.output_summary) return *command.output_summary;
-  SessionCommandOutputSummary summary;
-  std::string_view rest = command.output;
-  while (true) {
-    const std::size_t feed = rest.find('\n');
-    if (!trim_unicode_whitespace(rest.substr(0, feed)).empty()) ++summary.output_lines;
-    if (feed == std::string_view::npos) break;
-    rest.remove_prefix(feed + 1);
-  }
-  summary.output_bytes = command.output_bytes;
-  summary.has_output = !trim_unicode_whitespace(command.output).empty();
-  summary.truncated = command.output_truncated;
-  return summary;
-}
 
 Status session_history_save(const SessionHistoryRecord& session, const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));

@@ -17,9 +17,4 @@ namespace halvion {
 // stored but keeps its place in the numbering.
 Status session_history_save(const SessionHistoryRecord& session, const ApplicationHandle& app);
 
-// The summary stored for a command: the one the page gave, else one made from the output
-// (lines that are not blank, whether anything but blanks came, the command's byte count and
-// truncated flag; no error or warning).
-SessionCommandOutputSummary effective_output_summary(const SessionHistoryCommandRecord& command);
-
 }  // namespace halvion

@@ -5,10 +5,12 @@
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/work_session_companion_rows.h"
+#include "worksessions/activity_lists.h"
 #include "worksessions/activity_texts.h"
 #include "worksessions/row_id.h"
 #include "worksessions/timeline_event_type.h"
 #include "worksessions/work_session_guards.h"
+#include "worksessions/work_session_store.h"
 
 namespace halvion {
 namespace {
@@ -62,13 +64,6 @@ Result<std::vector<OperationalTimelineEventRecord>> operational_timeline_list(
     const std::optional<std::string>& work_session_id, const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   return list_timeline_events(connection, trimmed_if_present(work_session_id), kPageListLimit);
-}
-
-Result<std::vector<OperationalTimelineEventRecord>> list_timeline_events(
-    SqliteConnection& connection, std::optional<std::string_view> work_session_id,
-    std::int64_t limit) {
-  if (work_session_id) RETURN_IF_ERROR(work_session_ensure_exists(connection, *work_session_id));
-  return with_inventory_db_error(collect_timeline_event_rows(connection, work_session_id, limit));
 }
 
 CommandRows timeline_command_rows() {

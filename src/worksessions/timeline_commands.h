@@ -4,10 +4,8 @@
 // own connection to the inventory database.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/application_handle.h"
@@ -15,8 +13,6 @@
 #include "base/result.h"
 #include "records/operational_records.h"
 #include "requests/operational_requests.h"
-#include "store/sqlite_connection.h"
-#include "worksessions/list_limits.h"
 
 namespace halvion {
 
@@ -30,12 +26,6 @@ Result<OperationalTimelineEventRecord> operational_timeline_record(
 // blank.
 Result<std::vector<OperationalTimelineEventRecord>> operational_timeline_list(
     const std::optional<std::string>& work_session_id, const ApplicationHandle& app);
-
-// The newest `limit` events, of one Work Session ("Work Session not found." for an unknown
-// id, which is used as given) or of every one. The export and the summary pass kEveryRow.
-Result<std::vector<OperationalTimelineEventRecord>> list_timeline_events(
-    SqliteConnection& connection, std::optional<std::string_view> work_session_id,
-    std::int64_t limit);
 
 CommandRows timeline_command_rows();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "base/unicode_text.h"
+#include "worksessions/enumerated_text.h"
 
 namespace halvion {
 namespace {
@@ -28,10 +28,7 @@ bool contains(const auto& list, std::string_view text) {
 }  // namespace
 
 Result<std::string> normalize_timeline_event_type(std::string_view text) {
-  std::string folded(trim_unicode_whitespace(text));
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string folded = enumerated_text_key(text);
   if (!contains(kTimelineEventTypes, folded)) return make_error("Unsupported timeline event type.");
   return folded;
 }

@@ -2,19 +2,18 @@
 // recording in session_history_sessions, one per command in session_history_commands. A
 // recording may belong to a Work Session as a whole, and each command may name a Work
 // Session of its own, since the page can start or switch one while a terminal stays open.
-// The save is in session_history_save.h.
+// The save is in session_history_save.h, the list of one Work Session's recordings in
+// activity_lists.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/application_handle.h"
 #include "app/command_row.h"
 #include "base/result.h"
 #include "records/session_history_records.h"
-#include "store/sqlite_connection.h"
 
 namespace halvion {
 
@@ -27,14 +26,6 @@ Status session_history_delete(const std::string& session_history_id, const Appli
 
 // Deletes every recording; answers how many there were.
 Result<std::uint64_t> session_history_clear(const ApplicationHandle& app);
-
-// The recordings of one Work Session (the id used as given), latest start first: those that
-// belong to it and those with a command that names it. Each carries the commands that name
-// it; a command that names no Work Session only when the recording belongs to this one and
-// none of its commands names any (recordings from before commands carried their own). A
-// recording may come with no commands. Reads only, on the caller's connection.
-Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
-    SqliteConnection& connection, std::string_view work_session_id);
 
 CommandRows session_history_command_rows();
 

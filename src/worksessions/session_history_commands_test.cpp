@@ -6,7 +6,7 @@
 
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
-#include "worksessions/session_history_store.h"
+#include "worksessions/activity_lists.h"
 #include "worksessions/testing/activity_invoke_fixture.h"
 
 namespace halvion {
@@ -28,8 +28,8 @@ struct Recording {
   std::string id = "rec-1";
   std::string hostname = "core-r1";
   std::string started_at = "2024-05-01T10:00:00.000Z";
-  std::string more;  // further keys, each with its leading comma
-  std::vector<std::string> commands;
+  std::string more = "";  // further keys, each with its leading comma
+  std::vector<std::string> commands = {};
 };
 
 std::string save_args(const Recording& recording) {
@@ -94,7 +94,7 @@ TEST_F(SessionHistoryCommands, SaveTrimsIdentityTextsKeepsTerminalTextsAndNumber
                       .started_at = " 2024-05-01T10:00:00.000Z ",
                       .more = R"(,"workSessionId":" ws-a ","endedAt":" later ",)"
                               R"("rawTerminalStream":" \u001b[0m stream ")",
-                      .commands = {first, command_json(" \t "), command_json("exit")}};
+                      .commands = {first, command_json(" \\t "), command_json("exit")}};
   ASSERT_EQ(invoke("session_history_save", save_args(recording)), answered("null"));
 
   EXPECT_EQ(rows("SELECT id, work_session_id, hostname, started_at, ended_at, "
@@ -192,7 +192,8 @@ TEST_F(SessionHistoryCommands, ListShowsTheTwentyLatestWithTheirCommandsInOrder)
   EXPECT_NE(listed.text.find(R"("id":"rec-11")"), std::string::npos);
   const std::size_t first = listed.text.find(R"("command":"first")");
   const std::size_t third = listed.text.find(R"("command":"third")");
-  EXPECT_TRUE(newest < first && first < third && third < next) << listed.text;
+  // Keys come sorted from the test driver: a recording's commands stand before its id.
+  EXPECT_TRUE(first < third && third < newest && newest < next) << listed.text;
 }
 
 TEST_F(SessionHistoryCommands, DeleteTakesOneRecordingWithItsCommandsAndClearCountsThemAll) {

@@ -1,4 +1,4 @@
-#include "worksessions/session_history_store.h"
+#include "worksessions/session_history_commands.h"
 
 #include "base/unicode_text.h"
 #include "store/db_error.h"
@@ -15,14 +15,6 @@ const std::string kCommandsOfSessionSql = std::string("SELECT ") +
                                           kSessionHistoryCommandColumnsSql +
                                           " FROM session_history_commands WHERE session_id = ?1"
                                           " ORDER BY command_index ASC";
-
-const std::string kCommandsOfWorkSessionSql =
-    std::string("SELECT ") + kSessionHistoryCommandColumnsSql +
-    " FROM session_history_commands WHERE session_id = ?1 AND (work_session_id = ?2 OR "
-    "(?3 = 1 AND (work_session_id IS NULL OR work_session_id = '') AND NOT EXISTS ("
-    "SELECT 1 FROM session_history_commands c2 WHERE c2.session_id = ?1 "
-    "AND c2.work_session_id IS NOT NULL AND c2.work_session_id <> ''))) "
-    "ORDER BY command_index ASC";
 
 }  // namespace
 
@@ -56,22 +48,6 @@ Result<std::uint64_t> session_history_clear(const ApplicationHandle& app) {
                    with_inventory_db_error(
                        execute_sql(connection, "DELETE FROM session_history_sessions", {})));
   return static_cast<std::uint64_t>(deleted);
-}
-
-Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
-    SqliteConnection& connection, std::string_view work_session_id) {
-  ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
-                   with_inventory_db_error(
-                       collect_work_session_history_rows(connection, work_session_id)));
-  ASSIGN_OR_RETURN(SqliteStatement commands,
-                   with_inventory_db_error(connection.prepare(kCommandsOfWorkSessionSql)));
-  for (SessionHistoryRecord& session : sessions) {
-    const int belongs = session.work_session_id == work_session_id ? 1 : 0;
-    ASSIGN_OR_RETURN(session.commands,
-                     with_inventory_db_error(collect_session_history_command_rows(
-                         commands, {session.id, work_session_id, belongs})));
-  }
-  return sessions;
 }
 
 CommandRows session_history_command_rows() {
