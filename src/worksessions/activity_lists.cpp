@@ -43,14 +43,12 @@ Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
                    with_inventory_db_error(
                        collect_work_session_history_rows(connection, work_session_id)));
-  ASSIGN_OR_RETURN(SqliteStatement commands,
-                   with_inventory_db_error(connection.prepare(kCommandsOfWorkSessionSql)));
-  for (SessionHistoryRecord& session : sessions) {
-    const int belongs = session.work_session_id == work_session_id ? 1 : 0;
-    ASSIGN_OR_RETURN(session.commands,
-                     with_inventory_db_error(collect_session_history_command_rows(
-                         commands, {session.id, work_session_id, belongs})));
-  }
+  RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
+      connection, kCommandsOfWorkSessionSql, sessions,
+      [&](const SessionHistoryRecord& session) -> SqlParams {
+        const int belongs = session.work_session_id == work_session_id ? 1 : 0;
+        return {session.id, work_session_id, belongs};
+      })));
   return sessions;
 }
 

@@ -104,12 +104,7 @@ TEST_F(EvidenceCommands, ListsTheTwentyLatestOfOneWorkSessionByTheInstant) {
           "('elsewhere', 'other', 'x', '2024-06-01T00:00:00.000Z')");
   const InvokeAnswer listed = invoke("operational_evidence_list", R"({"workSessionId":" ws "})");
   ASSERT_TRUE(listed.ok) << listed.text;
-  std::vector<std::string> ids;
-  const std::regex id(R"re("id":"([^"]+)")re");
-  for (auto it = std::sregex_iterator(listed.text.begin(), listed.text.end(), id);
-       it != std::sregex_iterator(); ++it) {
-    ids.push_back((*it)[1]);
-  }
+  const std::vector<std::string> ids = testing::listed_ids(listed.text);
   ASSERT_EQ(ids.size(), 20u);
   EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
             (std::vector<std::string>{"iso-late", "db-now", "iso-early", "old-29"}));

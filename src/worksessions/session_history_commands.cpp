@@ -23,12 +23,9 @@ Result<std::vector<SessionHistoryRecord>> session_history_list(const Application
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
                    with_inventory_db_error(
                        collect_recent_session_history_rows(connection, kPageListLimit)));
-  ASSIGN_OR_RETURN(SqliteStatement commands,
-                   with_inventory_db_error(connection.prepare(kCommandsOfSessionSql)));
-  for (SessionHistoryRecord& session : sessions) {
-    ASSIGN_OR_RETURN(session.commands, with_inventory_db_error(collect_session_history_command_rows(
-                                           commands, {session.id})));
-  }
+  RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
+      connection, kCommandsOfSessionSql, sessions,
+      [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; })));
   return sessions;
 }
 

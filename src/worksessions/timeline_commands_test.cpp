@@ -171,13 +171,7 @@ TEST_F(TimelineCommands, ListsTheTwentyLatestByTheInstantWhicheverFormItIsWritte
   auto ids = [&](const std::string& args) {
     const InvokeAnswer listed = invoke("operational_timeline_list", args);
     EXPECT_TRUE(listed.ok) << listed.text;
-    std::vector<std::string> found;
-    const std::regex id(R"re("id":"([^"]+)")re");
-    for (auto it = std::sregex_iterator(listed.text.begin(), listed.text.end(), id);
-         it != std::sregex_iterator(); ++it) {
-      found.push_back((*it)[1]);
-    }
-    return found;
+    return testing::listed_ids(listed.text);
   };
   const std::vector<std::string> of_ws = ids(R"({"workSessionId":" ws "})");
   ASSERT_EQ(of_ws.size(), 20u);

@@ -2,11 +2,24 @@
 // over a fresh database file, with Work Sessions put in place by SQL in any lifecycle state.
 #pragma once
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "inventory/testing/inventory_invoke_fixture.h"
 
 namespace halvion::testing {
+
+// The ids of the records in a list answer, in order.
+inline std::vector<std::string> listed_ids(const std::string& answer_text) {
+  static const std::regex id(R"re("id":"([^"]+)")re");
+  std::vector<std::string> ids;
+  for (auto it = std::sregex_iterator(answer_text.begin(), answer_text.end(), id);
+       it != std::sregex_iterator(); ++it) {
+    ids.push_back((*it)[1]);
+  }
+  return ids;
+}
 
 class ActivityInvokeTest : public InventoryInvokeTest {
  protected:
