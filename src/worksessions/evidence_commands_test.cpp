@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "worksessions/testing/activity_invoke_fixture.h"
+#include "worksessions/testing/work_session_invoke_fixture.h"
 
 namespace halvion {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using testing::answered;
 using testing::failed;
 using testing::InvokeAnswer;
-using EvidenceCommands = testing::ActivityInvokeTest;
+using EvidenceCommands = testing::WorkSessionInvokeTest;
 
 std::string evidence_args(const std::string& work_session_id, const std::string& excerpt,
                           const std::string& more = "") {
@@ -28,39 +28,39 @@ std::string repeated(const std::string& piece, int times) {
 }
 
 TEST_F(EvidenceCommands, RecordTrimsCutsTheExcerptByCharactersAndAnswersTheStoredRow) {
-  add_work_session("ws", "Active");
+  insert_work_session("ws", "Active");
   // 11,999 ASCII letters, then two letters of two bytes each: the cut falls between them.
   const std::string excerpt = " \\n" + repeated("a", 11999) + "\u00e9\u00fc \\t";
-  const InvokeAnswer recorded =
-      invoke("operational_evidence_record",
-             evidence_args(" ws ", excerpt,
-                           R"(,"deviceId":" r1 ","hostname":"","managementIp":null,)"
-                           R"("command":" show log ","note":" \u00a0 ",)"
-                           R"("capturedAt":" 2024-05-01T10:00:00.000Z ")"));
-  ASSERT_TRUE(recorded.ok) << recorded.text.substr(0, 300);
-  const std::size_t id_at = recorded.text.find(R"("id":"ev-)");
-  ASSERT_NE(id_at, std::string::npos) << recorded.text.substr(0, 300);
-  const std::string id = recorded.text.substr(id_at + 6, recorded.text.find('"', id_at + 6) - id_at - 6);
-  EXPECT_TRUE(std::regex_match(id, std::regex(R"(ev-\d{19})"))) << id;
-  EXPECT_EQ(recorded.text,
-            R"({"capturedAt":"2024-05-01T10:00:00.000Z","command":"show log","deviceId":"r1",)"
-            R"("hostname":null,"id":")" + id + R"(","managementIp":null,"note":null,)"
-            R"("outputExcerpt":")" + repeated("a", 11999) + "\u00e9" +
-                R"(","sessionHistoryId":null,"terminalSessionId":null,"workSessionId":"ws"})");
+  const std::string recorded =
+      raw_answer("operational_evidence_record",
+                 evidence_args(" ws ", excerpt,
+                               R"(,"deviceId":" r1 ","hostname":"","managementIp":null,)"
+                               R"("command":" show log ","note":" \u00a0 ",)"
+                               R"("capturedAt":" 2024-05-01T10:00:00.000Z ")"));
+  const std::string id = recorded.substr(7, recorded.find('"', 7) - 7);
+  EXPECT_TRUE(std::regex_match(id, std::regex(R"(ev-\d{19})"))) << recorded.substr(0, 300);
+  // The record in its own key order, as the page gets it.
+  EXPECT_EQ(recorded,
+            R"({"id":")" + id + R"(","workSessionId":"ws","deviceId":"r1","hostname":null,)"
+            R"("managementIp":null,"terminalSessionId":null,"sessionHistoryId":null,)"
+            R"("command":"show log","outputExcerpt":")" + repeated("a", 11999) + "\u00e9" +
+                R"(","note":null,"capturedAt":"2024-05-01T10:00:00.000Z"})");
   EXPECT_EQ(rows("SELECT length(output_excerpt), substr(output_excerpt, 11999) "
                  "FROM operational_evidence"),
             (std::vector<std::string>{"12000|a\u00e9"}));
 
   // Exactly at the limit nothing is cut.
-  ASSERT_TRUE(invoke("operational_evidence_record", evidence_args("ws", repeated("\u20ac", 12000))).ok);
+  ASSERT_TRUE(
+      invoke("operational_evidence_record", evidence_args("ws", repeated("\u20ac", 12000))).ok);
   EXPECT_EQ(rows("SELECT length(output_excerpt), length(CAST(output_excerpt AS BLOB)) "
                  "FROM operational_evidence WHERE output_excerpt LIKE '\u20ac%'"),
             (std::vector<std::string>{"12000|36000"}));
 }
 
 TEST_F(EvidenceCommands, RecordRefusesInOrderAndWritesNothing) {
-  add_work_session("done", "Completed", "'2024-05-01 12:00:00'");
-  add_work_session("filed", "Archived", "'2024-05-01 12:00:00'", "'2024-05-02 08:00:00'");
+  insert_work_session("done", "Completed", ", ended_at", ", '2024-05-01 12:00:00'");
+  insert_work_session("filed", "Archived", ", ended_at, archived_at",
+                      ", '2024-05-01 12:00:00', '2024-05-02 08:00:00'");
   struct Case {
     std::string args;
     std::string error;
@@ -89,8 +89,8 @@ TEST_F(EvidenceCommands, RecordRefusesInOrderAndWritesNothing) {
 }
 
 TEST_F(EvidenceCommands, ListsTheTwentyLatestOfOneWorkSessionByTheInstant) {
-  add_work_session("ws", "Active");
-  add_work_session("other", "Active");
+  insert_work_session("ws", "Active");
+  insert_work_session("other", "Active");
   std::string values;
   for (int i = 10; i < 30; ++i) {
     values += "('old-" + std::to_string(i) + "', 'ws', 'x', '2024-04-01T00:00:" +
@@ -102,9 +102,8 @@ TEST_F(EvidenceCommands, ListsTheTwentyLatestOfOneWorkSessionByTheInstant) {
           "('db-now', 'ws', 'x', '2024-05-01 10:00:00'),"
           "('iso-early', 'ws', 'x', '2024-05-01T09:00:00.000Z'),"
           "('elsewhere', 'other', 'x', '2024-06-01T00:00:00.000Z')");
-  const InvokeAnswer listed = invoke("operational_evidence_list", R"({"workSessionId":" ws "})");
-  ASSERT_TRUE(listed.ok) << listed.text;
-  const std::vector<std::string> ids = testing::listed_ids(listed.text);
+  const std::vector<std::string> ids =
+      testing::ids_in(raw_answer("operational_evidence_list", R"({"workSessionId":" ws "})"));
   ASSERT_EQ(ids.size(), 20u);
   EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
             (std::vector<std::string>{"iso-late", "db-now", "iso-early", "old-29"}));
@@ -116,7 +115,8 @@ TEST_F(EvidenceCommands, ListsTheTwentyLatestOfOneWorkSessionByTheInstant) {
 }
 
 TEST_F(EvidenceCommands, DeleteNeedsAnIdButNoWorkSessionRule) {
-  add_work_session("filed", "Archived", "NULL", "'2024-05-02 08:00:00'");
+  insert_work_session("filed", "Archived", ", ended_at, archived_at",
+                      ", NULL, '2024-05-02 08:00:00'");
   run_sql("INSERT INTO operational_evidence (id, work_session_id, output_excerpt, captured_at) "
           "VALUES ('ev-1', 'filed', 'x', '2024-05-01T00:00:00.000Z')");
   const auto answers = invoke({

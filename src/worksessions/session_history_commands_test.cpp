@@ -7,7 +7,7 @@
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
 #include "worksessions/activity_lists.h"
-#include "worksessions/testing/activity_invoke_fixture.h"
+#include "worksessions/testing/work_session_invoke_fixture.h"
 
 namespace halvion {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::answered;
 using testing::failed;
 using testing::InvokeAnswer;
-using SessionHistoryCommands = testing::ActivityInvokeTest;
+using SessionHistoryCommands = testing::WorkSessionInvokeTest;
 
 // One command typed at `timestamp`; `more` adds keys (",\"workSessionId\":\"ws\"").
 std::string command_json(const std::string& command, const std::string& more = "",
@@ -45,7 +45,7 @@ std::string save_args(const Recording& recording) {
 }
 
 TEST_F(SessionHistoryCommands, SaveChecksEverythingInOrderBeforeWritingAnything) {
-  add_work_session("done", "Completed", "'2024-05-01 12:00:00'");
+  insert_work_session("done", "Completed", ", ended_at", ", '2024-05-01 12:00:00'");
   const std::string late = "2024-05-01T12:05:00.000Z";
   struct Case {
     Recording recording;
@@ -81,8 +81,8 @@ TEST_F(SessionHistoryCommands, SaveChecksEverythingInOrderBeforeWritingAnything)
 }
 
 TEST_F(SessionHistoryCommands, SaveTrimsIdentityTextsKeepsTerminalTextsAndNumbersAroundBlanks) {
-  add_work_session("ws-a", "Active");
-  add_work_session("ws-b", "Paused");
+  insert_work_session("ws-a", "Active");
+  insert_work_session("ws-b", "Paused");
   const std::string first =
       R"({"workSessionId":" ws-b ","command":" show  ip route ","rawInput":" sh ip ro\t",)"
       R"("submittedCommand":" show ip route ","normalizedCommand":" show ip route ",)"

@@ -10,7 +10,7 @@
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
 #include "worksessions/row_id.h"
-#include "worksessions/testing/activity_invoke_fixture.h"
+#include "worksessions/testing/work_session_invoke_fixture.h"
 #include "worksessions/timeline_event_type.h"
 
 namespace halvion {
@@ -19,7 +19,7 @@ namespace {
 using testing::answered;
 using testing::failed;
 using testing::InvokeAnswer;
-using TimelineCommands = testing::ActivityInvokeTest;
+using TimelineCommands = testing::WorkSessionInvokeTest;
 
 // An event of `type`; `more` adds keys (",\"workSessionId\":\"ws\"").
 std::string event_args(const std::string& type, const std::string& more = "") {
@@ -56,8 +56,8 @@ TEST(TimelineEventType, IsTrimmedAndFoldedInAsciiOnlyWithNoAliases) {
 }
 
 TEST_F(TimelineCommands, RecordTrimsIdentityTextsAndKeepsTerminalTextsAsSent) {
-  add_work_session("ws", "Active");
-  const InvokeAnswer recorded = invoke(
+  insert_work_session("ws", "Active");
+  const std::string recorded = raw_answer(
       "operational_timeline_record",
       R"({"event":{"workSessionId":" ws ","eventType":" Output_Received ","deviceId":" r1 ",)"
       R"("hostname":" core ","managementIp":" ","terminalSessionId":"","sessionHistoryId":null,)"
@@ -65,15 +65,15 @@ TEST_F(TimelineCommands, RecordTrimsIdentityTextsAndKeepsTerminalTextsAsSent) {
       R"("outputSummary":{"outputLines":1,"outputBytes":7,"hasOutput":true,"hasError":false,)"
       R"("hasWarning":false,"truncated":false},"summary":" clock read ",)"
       R"("occurredAt":" 2024-05-01T10:00:00.000Z "}})");
-  ASSERT_TRUE(recorded.ok) << recorded.text;
+  // The record in its own key order, as the page gets it.
   const std::regex answer(
-      R"(\{"command":"show clock","deviceId":"r1","eventType":"output_received",)"
-      R"("hostname":"core","id":"tl-\d{19}","managementIp":null,"occurredAt":)"
-      R"("2024-05-01T10:00:00.000Z","output":" 10:00 \\n","outputSummary":\{"hasError":false,)"
-      R"("hasOutput":true,"hasWarning":false,"outputBytes":7,"outputLines":1,"truncated":false\},)"
-      R"("rawTerminalOutput":"\\r\\n10:00 ","sessionHistoryId":null,"summary":"clock read",)"
-      R"("terminalSessionId":null,"workSessionId":"ws"\})");
-  EXPECT_TRUE(std::regex_match(recorded.text, answer)) << recorded.text;
+      R"(\{"id":"tl-\d{19}","workSessionId":"ws","eventType":"output_received","deviceId":"r1",)"
+      R"("hostname":"core","managementIp":null,"terminalSessionId":null,"sessionHistoryId":null,)"
+      R"("command":"show clock","output":" 10:00 \\n","rawTerminalOutput":"\\r\\n10:00 ",)"
+      R"("outputSummary":\{"outputLines":1,"outputBytes":7,"hasOutput":true,"hasError":false,)"
+      R"("hasWarning":false,"truncated":false\},"summary":"clock read",)"
+      R"("occurredAt":"2024-05-01T10:00:00.000Z"\})");
+  EXPECT_TRUE(std::regex_match(recorded, answer)) << recorded;
   // The summary column holds the compact text in its own key order.
   EXPECT_EQ(rows("SELECT output_summary_json, terminal_session_id IS NULL FROM "
                  "operational_timeline_events"),
@@ -82,7 +82,7 @@ TEST_F(TimelineCommands, RecordTrimsIdentityTextsAndKeepsTerminalTextsAsSent) {
 }
 
 TEST_F(TimelineCommands, RecordRefusesInOrderAndWritesNothing) {
-  add_work_session("done", "Completed", "'2024-05-01 12:00:00'");
+  insert_work_session("done", "Completed", ", ended_at", ", '2024-05-01 12:00:00'");
   struct Case {
     std::string args;
     std::string error;
@@ -114,8 +114,8 @@ TEST_F(TimelineCommands, RecordRefusesInOrderAndWritesNothing) {
 }
 
 TEST_F(TimelineCommands, TheTimeDecidesWhatAFinishedWorkSessionTakesAndNowIsTheDatabaseClock) {
-  add_work_session("done", "Completed", "'2024-05-01 12:00:00'");
-  add_work_session("paused", "Paused");
+  insert_work_session("done", "Completed", ", ended_at", ", '2024-05-01 12:00:00'");
+  insert_work_session("paused", "Paused");
   struct Case {
     std::string more;
     std::string stored;  // empty: the database's own "now"
@@ -154,8 +154,8 @@ TEST_F(TimelineCommands, TheTimeDecidesWhatAFinishedWorkSessionTakesAndNowIsTheD
 }
 
 TEST_F(TimelineCommands, ListsTheTwentyLatestByTheInstantWhicheverFormItIsWrittenIn) {
-  add_work_session("ws", "Active");
-  add_work_session("empty", "Active");
+  insert_work_session("ws", "Active");
+  insert_work_session("empty", "Active");
   std::string values;
   for (int i = 10; i < 30; ++i) {
     values += "('old-" + std::to_string(i) + "', 'ws', 'note_added', 's', '2024-04-01T00:00:" +
@@ -169,9 +169,7 @@ TEST_F(TimelineCommands, ListsTheTwentyLatestByTheInstantWhicheverFormItIsWritte
           "('tie-old', NULL, 'note_added', 's', '2024-04-01T00:00:29.000Z', '2024-04-30 00:00:00'),"
           "('tie-new', NULL, 'note_added', 's', '2024-04-01T00:00:29.000Z', '2024-05-01 00:00:01')");
   auto ids = [&](const std::string& args) {
-    const InvokeAnswer listed = invoke("operational_timeline_list", args);
-    EXPECT_TRUE(listed.ok) << listed.text;
-    return testing::listed_ids(listed.text);
+    return testing::ids_in(raw_answer("operational_timeline_list", args));
   };
   const std::vector<std::string> of_ws = ids(R"({"workSessionId":" ws "})");
   ASSERT_EQ(of_ws.size(), 20u);
