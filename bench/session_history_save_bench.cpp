@@ -14,10 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
 #include "bench_main.h"
+#include "program_application.h"
 #include "filled_inventory.h"
-#include "program/program_commands.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
 #include "store/inventory_database.h"
@@ -28,20 +27,6 @@ namespace {
 
 constexpr int kCommands = 1000;
 constexpr int kOutputBytesPerCommand = 5000;
-
-class FixedDataDir final : public AppPathResolver {
- public:
-  explicit FixedDataDir(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  Result<std::filesystem::path> app_data_dir() const override { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
-class NoEvents final : public EventSink {
- public:
-  void emit(std::string_view, std::string) override {}
-};
 
 bench::FilledInventory& inventory() {
   static bench::FilledInventory shared([](SqliteConnection& connection) {
@@ -183,15 +168,8 @@ std::vector<std::string> stored_rows() {
                        "has_warning FROM session_history_commands ORDER BY command_index");
 }
 
-std::unique_ptr<Application> make_application() {
-  static NoEvents events;
-  return std::make_unique<Application>(program_command_table(),
-                                       std::make_unique<FixedDataDir>(inventory().dir.data_dir()),
-                                       events);
-}
-
 void BM_SaveThroughDispatcher(benchmark::State& state) {
-  auto app = make_application();
+  auto app = bench::make_program_application(inventory().dir.data_dir());
   save_bare(inventory().dir.database_file().string());
   const std::vector<std::string> expected = stored_rows();
   if (const std::string answer = save_through_dispatcher(*app); answer != "null") {
