@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "worksessions/evidence_commands.h"
+#include "worksessions/session_history_commands.h"
+#include "worksessions/timeline_commands.h"
 #include "worksessions/work_session_lifecycle_commands.h"
 #include "worksessions/work_session_query_commands.h"
 
@@ -16,6 +19,9 @@ CommandRows work_session_command_rows() {
   for (CommandRows (*rows_of)() : {
            work_session_query_command_rows,
            work_session_lifecycle_command_rows,
+           session_history_command_rows,
+           timeline_command_rows,
+           evidence_command_rows,
        }) {
     CommandRows rows = rows_of();
     table.insert(table.end(), std::make_move_iterator(rows.begin()),
