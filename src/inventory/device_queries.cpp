@@ -2,7 +2,6 @@
 
 #include "store/db_error.h"
 #include "store/device_rows.h"
-#include "store/row_query.h"
 
 namespace halvion {
 
@@ -21,20 +20,6 @@ Result<SshDeviceConnection> ssh_device_load(SqliteConnection& connection,
   return SshDeviceConnection{std::string(device_id), std::move(found.hostname),
                              std::move(found.management_ip), std::move(found.connection_protocol),
                              found.connection_port, std::move(found.credential_id)};
-}
-
-Result<DeviceAddress> device_address_load(SqliteConnection& connection,
-                                          std::string_view device_id) {
-  RowResult<DeviceAddress> row = query_one_row_sql(
-      connection, "SELECT hostname, management_ip FROM devices WHERE id = ?1", {device_id},
-      [](const SqliteStatement& found) -> Result<DeviceAddress> {
-        DeviceAddress address;
-        ASSIGN_OR_RETURN(address.hostname, found.column_text(0));
-        ASSIGN_OR_RETURN(address.management_ip, found.column_text(1));
-        return address;
-      });
-  if (row.is_no_row()) return make_error(kDeviceNotFound);
-  return with_inventory_db_error(std::move(row).to_result());
 }
 
 }  // namespace halvion

@@ -1,7 +1,6 @@
 // Reads of the devices table that other parts of the program build on: the whole inventory in
 // list order (the device list, the CSV export) and one device's connection row (the SSH
-// connect and the host-key commands), and the host name and address that a Work Session's
-// device link copies.
+// connect and the host-key commands).
 #pragma once
 
 #include <cstdint>
@@ -41,17 +40,5 @@ struct SshDeviceConnection {
 // convert.
 Result<SshDeviceConnection> ssh_device_load(SqliteConnection& connection,
                                             std::string_view device_id);
-
-// The two texts a Work Session link copies of a device.
-struct DeviceAddress {
-  std::string hostname;
-  std::string management_ip;
-
-  bool operator==(const DeviceAddress&) const = default;
-};
-
-// The host name and management address of the device whose id is exactly `device_id`;
-// "Device not found." when there is none; "Inventory database error: {e}" on a failure.
-Result<DeviceAddress> device_address_load(SqliteConnection& connection, std::string_view device_id);
 
 }  // namespace halvion

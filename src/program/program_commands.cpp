@@ -7,6 +7,7 @@
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
+#include "worksessions/work_session_command_table.h"
 
 namespace halvion {
 namespace {
@@ -25,6 +26,7 @@ CommandRows program_command_table() {
   append_rows(table, credential_command_rows());
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
+  append_rows(table, work_session_command_rows());
   return table;
 }
 

@@ -65,12 +65,8 @@ Result<WorkSessionLinkedDevice> map_work_session_link_row(const SqliteStatement&
 
 Result<std::vector<WorkSessionLinkedDevice>> collect_work_session_link_rows(
     SqliteConnection& connection, std::string_view work_session_id) {
-  return collect_rows_sql(connection,
-                          "SELECT device_id, hostname, management_ip, terminal_session_id, "
-                          "linked_at FROM work_session_links "
-                          "WHERE work_session_id = ?1 AND unlinked_at IS NULL "
-                          "ORDER BY linked_at ASC",
-                          {work_session_id}, map_work_session_link_row);
+  return collect_rows_sql(connection, kOpenWorkSessionLinksSql, {work_session_id},
+                          map_work_session_link_row);
 }
 
 RowResult<TroubleshootingContextRecord> query_troubleshooting_context_row(

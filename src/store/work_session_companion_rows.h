@@ -19,6 +19,12 @@ namespace halvion {
 // empty terminal_session_id (a link made without a terminal session) reads as absent.
 Result<WorkSessionLinkedDevice> map_work_session_link_row(const SqliteStatement& row);
 
+// The open links of the Work Session ?1, oldest first: for callers that run it for many.
+inline constexpr char kOpenWorkSessionLinksSql[] =
+    "SELECT device_id, hostname, management_ip, terminal_session_id, linked_at "
+    "FROM work_session_links WHERE work_session_id = ?1 AND unlinked_at IS NULL "
+    "ORDER BY linked_at ASC";
+
 // The open links of one Work Session, oldest first.
 Result<std::vector<WorkSessionLinkedDevice>> collect_work_session_link_rows(
     SqliteConnection& connection, std::string_view work_session_id);

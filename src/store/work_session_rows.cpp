@@ -52,9 +52,7 @@ Result<std::string> map_work_session_id_row(const SqliteStatement& row) {
 
 Result<std::vector<std::string>> collect_work_session_id_rows(SqliteConnection& connection) {
   return collect_rows_sql(connection,
-                          "SELECT id FROM work_sessions ORDER BY CASE status "
-                          "WHEN 'Active' THEN 0 WHEN 'Paused' THEN 1 WHEN 'Completed' THEN 2 "
-                          "WHEN 'Archived' THEN 3 ELSE 5 END, started_at DESC",
+                          std::string("SELECT id FROM work_sessions") + kWorkSessionListOrderSql,
                           {}, map_work_session_id_row);
 }
 

@@ -28,6 +28,12 @@ inline constexpr char kWorkSessionColumnsSql[] =
     "last_cloud_trace_record_id, last_cloud_trace_id, last_cloud_trace_sha256, "
     "last_cloud_trace_revision, last_cloud_trace_emitted_at";
 
+// The list order of Work Sessions, to follow "FROM work_sessions": Active, Paused,
+// Completed, Archived, then any other status; within one status the latest start first.
+inline constexpr char kWorkSessionListOrderSql[] =
+    " ORDER BY CASE status WHEN 'Active' THEN 0 WHEN 'Paused' THEN 1 WHEN 'Completed' THEN 2 "
+    "WHEN 'Archived' THEN 3 ELSE 5 END, started_at DESC";
+
 // One row of those 27 columns, read in column order; linkedDevices is empty.
 Result<WorkSessionRecord> map_work_session_row(const SqliteStatement& row);
 

@@ -7,11 +7,10 @@
 #include "store/row_query.h"
 #include "store/work_session_companion_rows.h"
 #include "worksessions/context_statuses.h"
+#include "worksessions/work_session_store.h"
 
 namespace halvion {
 namespace {
-
-constexpr char kWorkSessionNotFound[] = "Work Session not found.";
 
 Status ensure_work_session_type(SqliteConnection& connection, std::string_view id,
                                 std::string_view wanted, std::string_view refusal) {

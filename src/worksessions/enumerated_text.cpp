@@ -4,17 +4,25 @@
 
 namespace halvion {
 
-Result<std::string> normalize_enumerated_text(std::string_view text,
-                                              std::span<const AcceptedText> accepted,
-                                              std::string_view refusal) {
-  std::string folded(trim_unicode_whitespace(text));
+std::string fold_ascii_letters(std::string_view text) {
+  std::string folded(text);
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (const AcceptedText& entry : accepted) {
-    if (entry.input == folded) return std::string(entry.canonical);
+  return folded;
+}
+
+std::string enumerated_text_key(std::string_view text) {
+  return fold_ascii_letters(trim_unicode_whitespace(text));
+}
+
+std::optional<std::string> lookup_enumerated_text(std::string_view text,
+                                                  std::initializer_list<EnumeratedAlias> aliases) {
+  const std::string key = enumerated_text_key(text);
+  for (const EnumeratedAlias& alias : aliases) {
+    if (alias.key == key) return std::string(alias.canonical);
   }
-  return make_error(std::string(refusal));
+  return std::nullopt;
 }
 
 }  // namespace halvion

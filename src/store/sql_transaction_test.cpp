@@ -1,4 +1,4 @@
-#include "store/sqlite_transaction.h"
+#include "store/sql_transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ const char kInsert[] = "INSERT INTO app_settings (key, value) VALUES ('probe', '
 
 TEST_F(Transaction, KeepsItsWritesOnlyWhenCommitted) {
   {
-    auto dropped = SqliteTransaction::begin_immediate(db());
+    auto dropped = SqlTransaction::begin(db(), TransactionMode::immediate);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     testing::run(db(), kInsert);
   }
   EXPECT_FALSE(db().in_transaction());
   EXPECT_EQ(testing::value(db(), kCount), "0");
 
-  auto kept = SqliteTransaction::begin_immediate(db());
+  auto kept = SqlTransaction::begin(db(), TransactionMode::immediate);
   ASSERT_TRUE(kept.ok()) << kept.error();
   testing::run(db(), kInsert);
   ASSERT_TRUE(kept->commit().ok());
@@ -34,7 +34,7 @@ TEST_F(Transaction, BeginWaitsForTheWriteLockAndReportsWhenItCannotHaveIt) {
   ASSERT_TRUE(other.ok()) << other.error();
   testing::run(*other, "BEGIN IMMEDIATE");
   ASSERT_TRUE(db().set_busy_timeout(0).ok());
-  auto refused = SqliteTransaction::begin_immediate(db());
+  auto refused = SqlTransaction::begin(db(), TransactionMode::immediate);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "database is locked");
   EXPECT_FALSE(db().in_transaction());
