@@ -23,8 +23,8 @@ struct TroubleshootingForm {
     return request.investigation_status;
   }
   static Record form_of(const Request& request, std::string_view id, std::string status) {
-    return {std::string(id),      request.ticket,    request.problem, request.impact,
-            request.next_step,    std::move(status), {}};
+    return {std::string(id),   request.ticket,    request.problem, request.impact,
+            request.next_step, std::move(status), {}};
   }
 };
 
@@ -39,9 +39,9 @@ struct ProvisioningForm {
     return request.provisioning_status;
   }
   static Record form_of(const Request& request, std::string_view id, std::string status) {
-    return {std::string(id),    request.customer,  request.circuit_identifier,
+    return {std::string(id),   request.customer,  request.circuit_identifier,
             request.order_reference, request.product, request.bandwidth,
-            request.endpoints,  request.next_step, std::move(status),
+            request.endpoints, request.next_step, std::move(status),
             {}};
   }
 };

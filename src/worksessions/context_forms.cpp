@@ -35,8 +35,9 @@ std::string trimmed(std::string_view text) { return std::string(trim_unicode_whi
 }  // namespace
 
 Status ensure_troubleshooting_work_session(SqliteConnection& connection, std::string_view id) {
-  return ensure_work_session_type(connection, id, "Troubleshooting",
-                                  "Troubleshooting context requires a Troubleshooting Work Session.");
+  return ensure_work_session_type(
+      connection, id, "Troubleshooting",
+      "Troubleshooting context requires a Troubleshooting Work Session.");
 }
 
 Status ensure_provisioning_work_session(SqliteConnection& connection, std::string_view id) {

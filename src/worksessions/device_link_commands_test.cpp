@@ -50,7 +50,9 @@ struct LinkCase {
 std::string args_of(const Step& step) {
   std::string args = R"({"workSessionId":")" + step.work_session_id + R"(","deviceId":")" +
                      step.device_id + "\"";
-  if (step.terminal_session_id) args += R"(,"terminalSessionId":")" + *step.terminal_session_id + "\"";
+  if (step.terminal_session_id) {
+    args += R"(,"terminalSessionId":")" + *step.terminal_session_id + "\"";
+  }
   return args + "}";
 }
 
