@@ -28,7 +28,10 @@ Status SqliteStatement::check_bind(int code) const {
 }
 
 Status SqliteStatement::bind_text(int index, std::string_view value) {
-  return check_bind(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(),
+  // SQLite binds a null pointer as NULL, and an empty std::string_view may hold one: an empty
+  // text must stay a text.
+  const char* data = value.data() != nullptr ? value.data() : "";
+  return check_bind(sqlite3_bind_text64(statement_.get(), index, data, value.size(),
                                         SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 

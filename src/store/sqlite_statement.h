@@ -23,6 +23,7 @@ class SqliteStatement {
   SqliteStatement& operator=(SqliteStatement&&) noexcept = default;
 
   // Parameters are numbered from 1, as ?1, ?2 ... in the SQL text.
+  // Always a text, the empty one too (whatever its view points at); NULL is bind_null.
   Status bind_text(int index, std::string_view value);
   Status bind_int64(int index, std::int64_t value);
   Status bind_double(int index, double value);
