@@ -12,7 +12,6 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
@@ -323,6 +322,12 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     }
   });
 
+  /** Waits for the shell's prompt after the password was answered. */
+  function waitForShellPrompt(session) {
+    return waitForLines(session, (v) => v.lines.at(-1) === '$ '
+      && v.lines.lastIndexOf('$ ') > v.lines.findLastIndex((l) => /password: ?$/i.test(l)), 'the shell\'s prompt', 15_000);
+  }
+
   /** Connects the device with this id through the page's own selection. */
   async function connectDeviceById(session, id) {
     await inPage(session, `
@@ -353,6 +358,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => v.lines.some((l) => /password: ?$/i.test(l)), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
+    await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'echo typed-', 'in-order-', 'z9', Key.ENTER);
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'typed-in-order-z9'), 'the shell\'s answer', 15_000);
     assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
@@ -371,7 +377,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
-    await sleep(1000);
+    await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'exit', Key.ENTER);
     const view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected', 'the peer\'s close', 15_000);
     assert.equal(view.lines.at(-1), '$ ');
