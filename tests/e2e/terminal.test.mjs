@@ -322,6 +322,9 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     }
   });
 
+  /** The state of the device's tab. */
+  const labState = (view) => view.tabs.find((tab) => tab[1] === 'tn-lab')?.[2];
+
   /** Waits for the shell's prompt after the password was answered. */
   function waitForShellPrompt(session) {
     return waitForLines(session, (v) => v.lines.at(-1) === '$ '
@@ -364,7 +367,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
 
     await session.findElement(By.id('disconnectButton')).click();
-    view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+    view = await waitForLines(session, (v) => labState(v) === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
     assert.ok(view.lines.includes('[TELNET] Telnet disconnected'), JSON.stringify(view.lines.slice(-8)));
   });
 
@@ -372,14 +375,14 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
-    await waitForLines(session, (v) => v.tabs[1]?.[2] === 'connected', 'the connect');
+    await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');
     await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
     await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'exit', Key.ENTER);
-    const view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected', 'the peer\'s close', 15_000);
+    const view = await waitForLines(session, (v) => labState(v) === 'disconnected', 'the peer\'s close', 15_000);
     assert.equal(view.lines.at(-1), '$ ');
   });
 });
