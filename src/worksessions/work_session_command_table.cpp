@@ -8,6 +8,9 @@
 
 #include "worksessions/context_commands.h"
 #include "worksessions/device_link_commands.h"
+#include "worksessions/evidence_commands.h"
+#include "worksessions/session_history_commands.h"
+#include "worksessions/timeline_commands.h"
 #include "worksessions/work_session_lifecycle_commands.h"
 #include "worksessions/work_session_query_commands.h"
 
@@ -20,6 +23,9 @@ CommandRows work_session_command_rows() {
            work_session_lifecycle_command_rows,
            context_command_rows,
            device_link_command_rows,
+           session_history_command_rows,
+           timeline_command_rows,
+           evidence_command_rows,
        }) {
     CommandRows rows = rows_of();
     table.insert(table.end(), std::make_move_iterator(rows.begin()),
