@@ -11,6 +11,8 @@
 #include "worksessions/evidence_commands.h"
 #include "worksessions/session_history_commands.h"
 #include "worksessions/timeline_commands.h"
+#include "worksessions/work_session_deletion_commands.h"
+#include "worksessions/work_session_export_commands.h"
 #include "worksessions/work_session_lifecycle_commands.h"
 #include "worksessions/work_session_query_commands.h"
 
@@ -26,6 +28,8 @@ CommandRows work_session_command_rows() {
            session_history_command_rows,
            timeline_command_rows,
            evidence_command_rows,
+           work_session_export_command_rows,
+           work_session_deletion_command_rows,
        }) {
     CommandRows rows = rows_of();
     table.insert(table.end(), std::make_move_iterator(rows.begin()),
