@@ -113,18 +113,23 @@ TEST_F(SessionHistoryCommands, SaveTrimsIdentityTextsKeepsTerminalTextsAndNumber
 }
 
 TEST_F(SessionHistoryCommands, SavingAgainReplacesTheCommandsAndKeepsWhenTheRecordingWasMade) {
+  insert_work_session("ws", "Paused");
   ASSERT_EQ(invoke("session_history_save",
-                   save_args({.commands = {command_json("one"), command_json("two"),
+                   save_args({.more = R"(,"workSessionId":"ws")",
+                              .commands = {command_json("one"), command_json("two"),
                                            command_json("three")}})),
             answered("null"));
   run_sql("UPDATE session_history_sessions SET created_at = '2000-01-01 00:00:00', "
           "updated_at = '2000-01-01 00:00:00'");
+  // A blank Work Session id is none: stored NULL, and no Work Session is looked for.
   ASSERT_EQ(invoke("session_history_save",
-                   save_args({.hostname = "renamed", .commands = {command_json("four")}})),
+                   save_args({.hostname = "renamed",
+                              .more = R"(,"workSessionId":" \t")",
+                              .commands = {command_json("four")}})),
             answered("null"));
-  EXPECT_EQ(rows("SELECT hostname, created_at, updated_at > '2000-01-01 00:00:00' "
-                 "FROM session_history_sessions"),
-            (std::vector<std::string>{"renamed|2000-01-01 00:00:00|1"}));
+  EXPECT_EQ(rows("SELECT hostname, work_session_id, created_at, "
+                 "updated_at > '2000-01-01 00:00:00' FROM session_history_sessions"),
+            (std::vector<std::string>{"renamed|NULL|2000-01-01 00:00:00|1"}));
   EXPECT_EQ(rows("SELECT command_index, command FROM session_history_commands"),
             (std::vector<std::string>{"0|four"}));
 }

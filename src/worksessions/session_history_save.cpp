@@ -1,6 +1,8 @@
 #include "worksessions/session_history_save.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,18 +40,37 @@ constexpr char kInsertCommandSql[] =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
     "?19)";
 
-std::string trimmed(std::string_view text) { return std::string(trim_unicode_whitespace(text)); }
-
 // The Work Session rules, all before anything is written: the first refusal ends the save.
+// A recording's commands mostly name one Work Session, so each one's lifecycle is read once.
+class SaveGuard {
+ public:
+  explicit SaveGuard(SqliteConnection& connection) : connection_(connection) {}
+
+  Status accepts(std::string_view work_session_id, std::string_view time, std::string_view what) {
+    auto known = lifecycles_.find(work_session_id);
+    if (known == lifecycles_.end()) {
+      ASSIGN_OR_RETURN(WorkSessionLifecycle lifecycle,
+                       work_session_load_lifecycle(connection_, work_session_id));
+      known = lifecycles_.emplace(std::string(work_session_id), std::move(lifecycle)).first;
+    }
+    return work_session_lifecycle_accepts_activity(known->second, std::string(time), what);
+  }
+
+ private:
+  SqliteConnection& connection_;
+  std::map<std::string, WorkSessionLifecycle, std::less<>> lifecycles_;
+};
+
 Status ensure_save_accepted(SqliteConnection& connection, const SessionHistoryRecord& session) {
+  SaveGuard guard(connection);
   if (const auto work_session_id = trimmed_if_present(session.work_session_id)) {
-    RETURN_IF_ERROR(work_session_ensure_accepts_activity(
-        connection, *work_session_id, trimmed(session.started_at), "session history"));
+    RETURN_IF_ERROR(guard.accepts(*work_session_id, trim_unicode_whitespace(session.started_at),
+                                  "session history"));
   }
   for (const SessionHistoryCommandRecord& command : session.commands) {
     if (const auto work_session_id = trimmed_if_present(command.work_session_id)) {
-      RETURN_IF_ERROR(work_session_ensure_accepts_activity(
-          connection, *work_session_id, trimmed(command.timestamp), "commands"));
+      RETURN_IF_ERROR(guard.accepts(*work_session_id, trim_unicode_whitespace(command.timestamp),
+                                    "commands"));
     }
   }
   return ok_status();

@@ -55,6 +55,12 @@ Status work_session_ensure_accepts_activity(SqliteConnection& connection, std::s
                                             std::string_view what) {
   ASSIGN_OR_RETURN(const WorkSessionLifecycle lifecycle,
                    work_session_load_lifecycle(connection, id));
+  return work_session_lifecycle_accepts_activity(lifecycle, activity_time, what);
+}
+
+Status work_session_lifecycle_accepts_activity(const WorkSessionLifecycle& lifecycle,
+                                               const std::optional<std::string>& activity_time,
+                                               std::string_view what) {
   if (lifecycle.status == kStatusActive || lifecycle.status == kStatusPaused) return ok_status();
   std::optional<std::string> end;
   if (lifecycle.status == kStatusCompleted) {

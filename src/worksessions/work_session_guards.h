@@ -42,4 +42,10 @@ Status work_session_ensure_accepts_activity(SqliteConnection& connection, std::s
                                             const std::optional<std::string>& activity_time,
                                             std::string_view what);
 
+// The same rule on a lifecycle already read, for a caller that judges many activities of one
+// Work Session (a recording's commands) and reads its lifecycle once.
+Status work_session_lifecycle_accepts_activity(const WorkSessionLifecycle& lifecycle,
+                                               const std::optional<std::string>& activity_time,
+                                               std::string_view what);
+
 }  // namespace halvion
