@@ -9,6 +9,7 @@
 #include "inventory/device_csv_commands.h"
 #include "terminal/session_commands.h"
 #include "terminal/telnet_connect.h"
+#include "worksessions/work_session_command_table.h"
 
 namespace halvion {
 namespace {
@@ -29,6 +30,7 @@ CommandRows program_command_table() {
   append_rows(table, device_csv_command_rows());
   append_rows(table, terminal_session_command_rows());
   append_rows(table, telnet_command_rows());
+  append_rows(table, work_session_command_rows());
   return table;
 }
 
