@@ -3,6 +3,10 @@
 // session's keyring. The server's fingerprint comes from ssh-keygen, not from our code.
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -237,6 +241,42 @@ TEST_F(SshConnectTest, AStoredLoginsPortReplacesOnlyADevicePortOf22) {
                    R"({"sessionId":"session-)" + std::to_string(session) + R"("})"),
               "null");
   }
+}
+
+TEST_F(SshConnectTest, TheLegacyProfileConnectsToItsHostAndAnswersWithoutAHostName) {
+  start_server();
+  trust_server();
+  const std::vector<std::pair<std::string, std::string>> variables = {
+      {"FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK", "1"},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_HOST", "127.0.0.1"},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_PORT", port()},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_USERNAME", server().user()},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_PASSWORD", server().password()},
+  };
+  for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+  const std::string answer = call("ssh_connect_profile", R"({"profileId":"lab-nokia"})");
+  for (const auto& variable : variables) unsetenv(variable.first.c_str());
+  EXPECT_EQ(answer, R"({"sessionId":"session-1","message":"SSH shell opened on 127.0.0.1:)" +
+                        port() + " as " + server().user() + R"("})");
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
+// libssh limits each blocking call to 10 seconds unless told otherwise; no step of ours may
+// have a limit. A server that stays silent for longer is still waited for.
+TEST_F(SshConnectTest, ASilentServerIsWaitedForPastLibsshsDefaultLimit) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int silent_port = acceptor.local_endpoint().port();
+  add_device("silent", silent_port);
+  answers_.submit(app_.dispatcher(), "silent", "ssh_connect_transient",
+                  R"({"deviceId":"silent","username":"u","password":"p"})");
+  asio::ip::tcp::socket peer(io);
+  acceptor.accept(peer);
+  std::this_thread::sleep_for(11s);
+  EXPECT_FALSE(answers_.answered("silent"));
+  peer.close();
+  const std::string answer = answers_.answer("silent");
+  EXPECT_EQ(answer.rfind("err: SSH connect error: ", 0), 0u) << answer;
 }
 
 TEST_F(SshConnectTest, AServerThatRefusesThePtyStillOpensTheSession) {
