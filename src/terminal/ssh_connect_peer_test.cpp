@@ -7,6 +7,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::eventually;
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
 
 CommandRows connect_test_rows() {
   CommandRows rows = ssh_connect_command_rows();
@@ -201,6 +210,10 @@ TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) 
   EXPECT_EQ(transient("dev", server().password()),
             "err: SSH host key verification failed for 127.0.0.1:" + port() + ". Expected " +
                 kOtherKey + ", observed " + server().fingerprint() + ".");
+  // Counted after the first network use, which starts the runtime's own reactor.
+  const std::size_t descriptors_before = open_descriptors();
+  EXPECT_EQ(transient("dev", server().password()).rfind("err: SSH host key verification", 0),
+            0u);
   trust_server();
   EXPECT_EQ(transient("dev", "wrong " + server().password()),
             "err: SSH username or password rejected.");
@@ -212,8 +225,11 @@ TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) 
   const std::string refused = transient("closed", "p");
   EXPECT_EQ(refused.rfind("err: SSH connect error: ", 0), 0u) << refused;
 
-  ASSERT_EQ(transient("dev", server().password()), opened(4, "dev"));
-  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-4"})"), "null");
+  // Nothing of the failed attempts is left open.
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+
+  ASSERT_EQ(transient("dev", server().password()), opened(5, "dev"));
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-5"})"), "null");
 }
 
 TEST_F(SshConnectTest, AStoredLoginsPortReplacesOnlyADevicePortOf22) {
