@@ -10,6 +10,7 @@
 #include "terminal/session_commands.h"
 #include "terminal/ssh_connect_commands.h"
 #include "terminal/ssh_host_key_commands.h"
+#include "terminal/telnet_connect.h"
 
 namespace halvion {
 namespace {
@@ -31,6 +32,7 @@ CommandRows program_command_table() {
   append_rows(table, terminal_session_command_rows());
   append_rows(table, ssh_host_key_command_rows());
   append_rows(table, ssh_connect_command_rows());
+  append_rows(table, telnet_command_rows());
   return table;
 }
 
