@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "cloud/installation_commands.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
@@ -25,6 +26,7 @@ CommandRows program_command_table() {
   append_rows(table, credential_command_rows());
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
+  append_rows(table, cloud_installation_command_rows());
   return table;
 }
 
