@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "cloud/authorization_commands.h"
 #include "cloud/installation_commands.h"
+#include "cloud/pairing_commands.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
@@ -27,6 +29,8 @@ CommandRows program_command_table() {
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
   append_rows(table, cloud_installation_command_rows());
+  append_rows(table, cloud_authorization_command_rows());
+  append_rows(table, cloud_pairing_command_rows());
   return table;
 }
 
