@@ -10,6 +10,7 @@
 
 #include "cloud/authorization_commands.h"
 #include "cloud/installation_secret.h"
+#include "inventory/credential_manager.h"
 #include "cloud/pairing_commands.h"
 #include "cloud/testing/cloud_command_harness.h"
 #include "cloud_stand_in.h"
@@ -22,23 +23,19 @@ namespace halvion {
 namespace {
 
 using testing::answer_text;
+using testing::logged_text;
 using testing::CloudCommandHarness;
 using testing::CloudStandIn;
 
-constexpr char kTarget[] = "Ferrow/cloud/installation";
-
-std::string field(const JsonValue& object, const char* key) {
-  const JsonValue* value = object.as_object().find(key);
-  return value != nullptr && value->is_string() ? value->as_string() : "";
-}
+constexpr const char* kTarget = kCloudInstallationSecretTarget;
 
 // Each logged request as "METHOD path body", with " +auth" when it carried Authorization.
 std::vector<std::string> request_lines(CloudStandIn& cloud) {
   std::vector<std::string> lines;
   const JsonValue log = cloud.requests();
   for (const JsonValue& request : log.as_array()) {
-    std::string line = field(request, "method") + " " + field(request, "path") + " " +
-                       field(request, "body");
+    std::string line = logged_text(request, "method") + " " + logged_text(request, "path") +
+                       " " + logged_text(request, "body");
     for (const JsonValue& header : request.as_object().find("headers")->as_array()) {
       if (header.as_array()[0].as_string() == "Authorization") line += " +auth";
     }
@@ -146,7 +143,8 @@ TEST_F(Authorization, StartPendingApprovalStoresTheTokenAndMarksBoundWorkSession
   const std::vector<std::string> sent = request_lines(cloud_);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], R"(POST /api/v1/terminal-authorizations )"
-                     R"({"app_version":"0.1.10","installation_label":"Lab desk","platform":"linux"})");
+                     R"({"app_version":"0.1.10","installation_label":"Lab desk",)"
+                     R"("platform":"linux"})");
   const std::string exchange_body = sent[1].substr(sent[1].find('{'));
   EXPECT_EQ(exchange_body.rfind(R"({"device_code":")", 0), 0u);
   EXPECT_NE(exchange_body.find(R"(","request_id":")" + id + R"("})"), std::string::npos);
@@ -193,7 +191,8 @@ TEST_F(Authorization, StartChecksTheLabelThenTheTokenBeforeAnyRequest) {
   long_label.resize(long_label.size() - 2);
   EXPECT_EQ(start("  " + long_label + "  ").find("\"requestId\""), 1u);
   EXPECT_EQ(request_lines(cloud_).at(0),
-            R"(POST /api/v1/terminal-authorizations {"app_version":"0.1.10","installation_label":")" +
+            "POST /api/v1/terminal-authorizations "
+            R"({"app_version":"0.1.10","installation_label":")" +
                 long_label + R"(","platform":"linux"})");
 }
 
@@ -344,13 +343,14 @@ TEST_F(Authorization, TwoConcurrentStartsCreateOneRequest) {
   auto first = harness_.start(cloud_installation_authorization_start(label("A"), harness_.app()));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto second = harness_.start(cloud_installation_authorization_start(label("B"), harness_.app()));
-  EXPECT_EQ(answer_text(second.get()), "error: A Terminal CLI authorization is already in progress.");
+  EXPECT_EQ(answer_text(second.get()),
+            "error: A Terminal CLI authorization is already in progress.");
   EXPECT_EQ(answer_text(first.get()).find("\"requestId\":\"r-1\""), 1u);
   EXPECT_EQ(request_lines(cloud_).size(), 1u);
 }
 
 TEST_F(Authorization, ARefreshOverlappingAPairingLeavesThePairingsToken) {
-  auto code = [&] { return field(cloud_.control("pairing-codes"), "code"); };
+  auto code = [&] { return logged_text(cloud_.control("pairing-codes"), "code"); };
   auto pair = [&](std::string value) {
     return answer_text(harness_.run(
         cloud_installation_pair(CloudPairInstallationRequest{std::move(value)}, harness_.app())));

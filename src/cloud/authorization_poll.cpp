@@ -61,11 +61,7 @@ Result<CloudInstallationSecret> approved_secret(const UntokenedReply& reply) {
   if (!approved->ok || trim_unicode_whitespace(approved->access_token).empty()) {
     return make_error("The authorization response did not include a usable installation token.");
   }
-  CloudInstallationSecret secret;
-  secret.access_token = std::move(approved->access_token);
-  secret.installation = std::move(approved->installation);
-  secret.user = std::move(approved->user);
-  return secret;
+  return installation_secret_from(std::move(approved).value());
 }
 
 bool closes_the_request(long status) { return status == 403 || status == 409 || status == 410; }
@@ -85,8 +81,7 @@ Task<Result<CloudInstallationStatus>> cloud_installation_authorization_poll(Appl
     Status stored = co_await app.runtime().run_blocking(store);
     if (!stored.ok()) co_return std::move(stored).take_error();
     co_await clear_pending_authorization(app.state(), sent->pending.request_id);
-    auto load = [&app] { return load_installation_status(app); };
-    co_return co_await app.runtime().run_blocking(load);
+    co_return co_await answer_installation_status(app);
   }
   if (closes_the_request(reply.status)) {
     co_await clear_pending_authorization(app.state(), sent->pending.request_id);
@@ -102,8 +97,7 @@ Task<Result<CloudInstallationStatus>> cloud_installation_authorization_cancel(
   const long status = sent->reply.status;
   if ((status >= 200 && status <= 299) || status == 409 || status == 410) {
     co_await clear_pending_authorization(app.state(), sent->pending.request_id);
-    auto load = [&app] { return load_installation_status(app); };
-    co_return co_await app.runtime().run_blocking(load);
+    co_return co_await answer_installation_status(app);
   }
   co_return make_error(cloud_authorization_error_message(status, sent->reply.text));
 }

@@ -40,4 +40,17 @@ Result<CloudInstallationStatus> load_installation_status(const ApplicationHandle
   return cloud_installation_status_load(connection, app.credentials());
 }
 
+Task<Result<CloudInstallationStatus>> answer_installation_status(ApplicationHandle app) {
+  auto load = [&app] { return load_installation_status(app); };
+  co_return co_await app.runtime().run_blocking(load);
+}
+
+CloudInstallationSecret installation_secret_from(CloudCompleteInstallationResponse reply) {
+  CloudInstallationSecret secret;
+  secret.access_token = std::move(reply.access_token);
+  secret.installation = std::move(reply.installation);
+  secret.user = std::move(reply.user);
+  return secret;
+}
+
 }  // namespace halvion

@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "app/application_handle.h"
+#include "base/async_runtime.h"
 #include "base/result.h"
 #include "records/cloud_records.h"
+#include "records/cloud_replies.h"
 #include "records/cloud_results.h"
 
 namespace halvion {
@@ -37,5 +39,11 @@ Status store_new_installation_secret(const ApplicationHandle& app,
 
 // Opens the database and loads the installation status.
 Result<CloudInstallationStatus> load_installation_status(const ApplicationHandle& app);
+
+// The same, on the blocking pool: the last step of most cloud commands.
+Task<Result<CloudInstallationStatus>> answer_installation_status(ApplicationHandle app);
+
+// The secret a pairing or an approved authorization stores: the token exactly as received.
+CloudInstallationSecret installation_secret_from(CloudCompleteInstallationResponse reply);
 
 }  // namespace halvion

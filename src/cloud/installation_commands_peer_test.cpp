@@ -53,7 +53,9 @@ class InstallationCommands : public testing::InventoryInvokeTest {
   void SetUp() override { (void)store_.remove(kTarget); }
   void TearDown() override { (void)store_.remove(kTarget); }
 
-  void store_secret() { ASSERT_TRUE(write_cloud_installation_secret(store_, paired_secret()).ok()); }
+  void store_secret() {
+    ASSERT_TRUE(write_cloud_installation_secret(store_, paired_secret()).ok());
+  }
   void store_raw(std::string_view blob) {
     GenericCredential credential;
     credential.target = kTarget;

@@ -73,7 +73,9 @@ Task<Result<CloudInstallationStatus>> cloud_installation_pair(CloudPairInstallat
   JsonObject body;
   body.set("authorization_code", code);
   const JsonValue value(std::move(body));
-  auto send = [&] { return post_untokened_blocking(*base + "/api/v1/installations/complete", value); };
+  auto send = [&] {
+    return post_untokened_blocking(*base + "/api/v1/installations/complete", value);
+  };
   Result<UntokenedReply> reply = co_await run_on_http_pool(send);
   if (!reply.ok()) co_return std::move(reply).take_error();
   if (reply->status < 200 || reply->status > 299) {
@@ -89,16 +91,12 @@ Task<Result<CloudInstallationStatus>> cloud_installation_pair(CloudPairInstallat
   if (!paired->ok || trim_unicode_whitespace(paired->access_token).empty()) {
     co_return make_error("Installation pairing response did not include a usable token.");
   }
-  CloudInstallationSecret secret;
-  secret.access_token = std::move(paired->access_token);
-  secret.installation = std::move(paired->installation);
-  secret.user = std::move(paired->user);
+  CloudInstallationSecret secret = installation_secret_from(std::move(paired).value());
   auto store = [&app, &secret] { return store_new_installation_secret(app, secret); };
   Status stored = co_await app.runtime().run_blocking(store);
   wipe_text(secret.access_token);
   if (!stored.ok()) co_return std::move(stored).take_error();
-  auto load = [&app] { return load_installation_status(app); };
-  co_return co_await app.runtime().run_blocking(load);
+  co_return co_await answer_installation_status(app);
 }
 
 Task<Result<CloudInstallationStatus>> cloud_installation_refresh(ApplicationHandle app) {
@@ -120,8 +118,7 @@ Task<Result<CloudInstallationStatus>> cloud_installation_refresh(ApplicationHand
   Status written = co_await app.runtime().run_blocking(write);
   wipe_text(reply->token);
   if (!written.ok()) co_return std::move(written).take_error();
-  auto load = [&app] { return load_installation_status(app); };
-  co_return co_await app.runtime().run_blocking(load);
+  co_return co_await answer_installation_status(app);
 }
 
 Task<Result<CloudWorkspaceListResponse>> cloud_installation_workspaces(ApplicationHandle app) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cloud/installation_secret.h"
+#include "inventory/credential_manager.h"
 #include "cloud_stand_in.h"
 #include "inventory/testing/inventory_invoke_fixture.h"
 #include "platform/secret_service_credential_store.h"
@@ -18,13 +19,9 @@ using testing::answered;
 using testing::failed;
 using testing::InvokeAnswer;
 using testing::InvokeCall;
+using testing::logged_text;
 
-constexpr char kTarget[] = "Ferrow/cloud/installation";
-
-std::string text_member(const JsonValue& object, const char* key) {
-  const JsonValue* value = object.as_object().find(key);
-  return value != nullptr && value->is_string() ? value->as_string() : "";
-}
+constexpr const char* kTarget = kCloudInstallationSecretTarget;
 
 class PairingCommands : public testing::InventoryInvokeTest {
  protected:
@@ -37,7 +34,7 @@ class PairingCommands : public testing::InventoryInvokeTest {
   void TearDown() override { (void)store_.remove(kTarget); }
 
   InvokeAnswer invoke_call(const InvokeCall& call) { return invoke(call.cmd, call.args_json); }
-  std::string code() { return text_member(cloud_.control("pairing-codes"), "code"); }
+  std::string code() { return logged_text(cloud_.control("pairing-codes"), "code"); }
   InvokeCall pair(const std::string& value) {
     return {"cloud_installation_pair", R"({"request":{"authorizationCode":")" + value + R"("}})"};
   }
@@ -84,8 +81,8 @@ TEST_F(PairingCommands, PairingStoresTheNewTokenWithoutSendingTheOldOneAndMarks)
   const JsonValue log = cloud_.requests();
   ASSERT_EQ(log.as_array().size(), 1u);
   const JsonValue& sent = log.as_array()[0];
-  EXPECT_EQ(text_member(sent, "path"), "/api/v1/installations/complete");
-  EXPECT_EQ(text_member(sent, "body"), R"({"authorization_code":")" + pairing_code + R"("})");
+  EXPECT_EQ(logged_text(sent, "path"), "/api/v1/installations/complete");
+  EXPECT_EQ(logged_text(sent, "body"), R"({"authorization_code":")" + pairing_code + R"("})");
   for (const JsonValue& header : sent.as_object().find("headers")->as_array()) {
     EXPECT_NE(header.as_array()[0].as_string(), "Authorization");
   }
@@ -161,7 +158,8 @@ TEST_F(PairingCommands, AnswerEachFaultWithItsOwnTextAndKeepTheSecret) {
            R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
        pair("c"), failed("Installation pairing response did not include a usable token."),
        "Old desk"},
-      {"refresh without user", context, R"("status":200,"body":"{\"ok\":true,)" + installation + "}\"",
+      {"refresh without user", context,
+       R"("status":200,"body":"{\"ok\":true,)" + installation + "}\"",
        {"cloud_installation_refresh"}, failed("Cloud sync error: missing field `user`"),
        "Old desk"},
       {"refresh not ok", context,

@@ -114,6 +114,11 @@ JsonValue CloudStandIn::control(const std::string& name, const std::string& body
   return std::move(answer).value();
 }
 
+std::string logged_text(const JsonValue& object, const char* key) {
+  const JsonValue* value = object.is_object() ? object.as_object().find(key) : nullptr;
+  return value != nullptr && value->is_string() ? value->as_string() : "";
+}
+
 void make_stand_in_tls(const std::string& folder) {
   const std::string command = std::string(HALVION_PYTHON3) + " " + HALVION_CLOUD_STAND_IN +
                               " make-tls '" + folder + "' > /dev/null";

@@ -59,6 +59,9 @@ class CloudStandIn {
   std::string ca_file_;
 };
 
+// The text member `key` of a logged request (or of any object); "" when it is not a text.
+std::string logged_text(const JsonValue& object, const char* key);
+
 // Writes a self-signed certificate for 127.0.0.1 and localhost (cert.pem, key.pem) into
 // `folder` with the stand-in's make-tls.
 void make_stand_in_tls(const std::string& folder);
