@@ -10,6 +10,7 @@
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
+#include "worksessions/work_session_command_table.h"
 
 namespace halvion {
 namespace {
@@ -28,6 +29,7 @@ CommandRows program_command_table() {
   append_rows(table, credential_command_rows());
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
+  append_rows(table, work_session_command_rows());
   append_rows(table, cloud_installation_command_rows());
   append_rows(table, cloud_authorization_command_rows());
   append_rows(table, cloud_pairing_command_rows());
