@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string url_host_lowercase(std::string_view url) {
@@ -32,10 +30,7 @@ std::string url_host_lowercase(std::string_view url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  std::string lowered;
-  lowered.reserve(host.size());
-  for (char c : host) lowered.push_back(ascii_lower(c));
-  return lowered;
+  return to_ascii_lowercase(host);
 }
 
 bool is_loopback_host(std::string_view host_lowercase) {

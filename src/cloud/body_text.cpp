@@ -6,20 +6,13 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 
 namespace halvion {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view trim_ows(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -86,12 +79,12 @@ std::string content_type_charset(std::string_view content_type) {
     std::string_view parameter = trim_ows(rest.substr(0, next));
     const std::size_t equals = parameter.find('=');
     if (equals != std::string_view::npos &&
-        ascii_lower(trim_ows(parameter.substr(0, equals))) == "charset") {
+        to_ascii_lowercase(trim_ows(parameter.substr(0, equals))) == "charset") {
       std::string_view value = trim_ows(parameter.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
       }
-      return ascii_lower(value);
+      return to_ascii_lowercase(value);
     }
     pos = next == std::string_view::npos ? next : pos + 1 + next;
   }

@@ -109,6 +109,19 @@ TEST_F(CloudRequest, SendsExactlyTheHeadersOfEachMethod) {
   }
 }
 
+TEST_F(CloudRequest, SendsALargeBodyWithoutWaitingForContinue) {
+  cloud_->script(R"({"path":"/api/v1/operational-traces","status":201,"body":"{}"})");
+  JsonObject body;
+  body.set("blob", std::string(2 * 1024 * 1024, 'x'));
+  ASSERT_TRUE(cloud_request_json_blocking(HttpMethod::post, url("/api/v1/operational-traces"),
+                                          "tok", JsonValue(body), {})
+                  .ok());
+  EXPECT_EQ(header_lines(cloud_->requests().as_array().at(0)),
+            (std::vector<std::string>{"accept: */*", "authorization: Bearer tok",
+                                      "content-length: 2097163", "content-type: application/json",
+                                      "host: " + host()}));
+}
+
 TEST_F(CloudRequest, WritesBodiesCompactWithKeysInByteOrderAtEveryDepth) {
   cloud_->script(R"({"path":"/api/v1/echo","status":201,"body":"{\"ok\":true}"})");
   JsonObject inner;

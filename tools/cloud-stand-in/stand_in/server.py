@@ -70,6 +70,9 @@ class Handler(BaseHTTPRequestHandler):
     server_version = "HalvionCloudStandIn"
     sys_version = ""
 
+    def version_string(self):
+        return self.server_version
+
     def log_message(self, fmt, *args):  # quiet: the request log is the test switch's job
         pass
 
