@@ -1,0 +1,41 @@
+// @ts-check
+// The summary text a published trace carries. Its figures are the Work Session's whole ones:
+// the page keeps only the newest session records, so the counts come from the back end's
+// work_session_summary and the output figures from the Work Session's full session history.
+import { traceSummaryFigures } from './trace.js';
+
+/**
+ * @typedef {{
+ *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
+ *   summaryInputs: (ws: any) => { figures: any },
+ *   buildWorkSessionSummary: (ws: any, inputs: any) => string,
+ *   aggregateOutputSummaries: (commands: any[]) => { withOutput: number, truncated: number },
+ * }} TraceSummaryDeps
+ */
+
+/**
+ * Commands of the Work Session in its session records: every command of its own records, and
+ * the commands marked with its id in the records of others.
+ * @param {any[]} records @param {string} workSessionId
+ */
+export function workSessionHistoryCommands(records, workSessionId) {
+  return records.flatMap((record) => {
+    const commands = Array.isArray(record?.commands) ? record.commands : [];
+    return record?.workSessionId === workSessionId ? commands : commands.filter((c) => c?.workSessionId === workSessionId);
+  });
+}
+
+/** @param {TraceSummaryDeps} deps */
+export function createTraceSummary(deps) {
+  /** @param {any} ws @returns {Promise<string>} */
+  return async function buildTraceSummary(ws) {
+    const [backendSummary, history] = await Promise.all([
+      deps.invoke('work_session_summary', { workSessionId: ws.id }),
+      deps.invoke('session_history_list'),
+    ]);
+    const commands = workSessionHistoryCommands(Array.isArray(history) ? history : [], ws.id);
+    const inputs = deps.summaryInputs(ws);
+    const figures = traceSummaryFigures(backendSummary, deps.aggregateOutputSummaries(commands));
+    return deps.buildWorkSessionSummary(ws, { ...inputs, figures });
+  };
+}
