@@ -18,10 +18,10 @@ import { UnitBuffer } from './unit_buffer.js';
 export const captureParserVersion = 'terminal-command-capture-v2';
 
 // Pattern tests that run at every output unit (the pager prompt, the draft following the echo)
-// see the whole visual line up to this length. Beyond it they see a window of
-// `PATTERN_WINDOW_UNITS` around the change (the pager) or at the end of the line (the echo), so a
-// megabyte line without a break costs linear time; any prompt or pager text on such a line lies
-// at its end anyway.
+// see the whole visual line up to this length. Beyond it they run once per run of printable
+// units and see a window of `PATTERN_WINDOW_UNITS` around the change (the pager) or at the end
+// of the line (the echo, the command on Enter), so a megabyte line without a break costs linear
+// time; a prompt on such a line lies at its end anyway.
 export const EXACT_PATTERN_LINE_UNITS = 4096;
 export const PATTERN_WINDOW_UNITS = 1024;
 
@@ -229,8 +229,9 @@ export class TerminalCommandCapture {
 
   /**
    * A run of printable output units. Unit by unit, each insertion is followed by the pager test
-   * and the line sync; text appended at the end of the line without line sync can be tested
-   * once, since a pager prompt in any shorter line is still in the longer one.
+   * and the line sync. Text appended at the end of the line without line sync is tested once,
+   * since a pager prompt in any shorter line is still in the longer one; on a line past
+   * `EXACT_PATTERN_LINE_UNITS` the rest of the run is written at once and tested once.
    * @param {string} run
    */
   writeVisualRun(run) {
@@ -240,12 +241,19 @@ export class TerminalCommandCapture {
       if (!this.paginationActive && this.pagerShownNear(from, this.visual.length)) this.paginationActive = true;
       return;
     }
-    for (let i = 0; i < run.length; i += 1) {
+    let index = 0;
+    for (; index < run.length && this.visual.length < EXACT_PATTERN_LINE_UNITS; index += 1) {
       const at = Math.min(this.visualCursor, this.visual.length);
-      this.insertIntoVisualLine(run[i]);
+      this.insertIntoVisualLine(run[index]);
       if (!this.paginationActive && this.pagerShownNear(at, at + 1)) this.paginationActive = true;
       this.syncDraftFromVisualLine();
     }
+    if (index === run.length) return;
+    const rest = run.slice(index);
+    const at = Math.min(this.visualCursor, this.visual.length);
+    this.insertIntoVisualLine(rest);
+    if (!this.paginationActive && this.pagerShownNear(at, at + rest.length)) this.paginationActive = true;
+    this.syncDraftFromVisualLine();
   }
 
   /**

@@ -24,9 +24,17 @@ export function preparePromptLine(line) {
   return String(line ?? '').replace(/\s+/g, ' ').replace(/^ /, '');
 }
 
-/** @param {string} unit */
+const HASH = 0x23;
+const GREATER = 0x3e;
+const DOLLAR = 0x24;
+const SPACE = 0x20;
+const LESS = 0x3c;
+const OPEN_BRACKET = 0x5b;
+const CLOSE_BRACKET = 0x5d;
+
+/** @param {number} unit */
 function isPromptStop(unit) {
-  return unit === '#' || unit === '>' || unit === '$' || unit === ' ';
+  return unit === HASH || unit === GREATER || unit === DOLLAR || unit === SPACE;
 }
 
 /**
@@ -42,18 +50,19 @@ export function commandAfterPrompt(prepared) {
   let nextBracket = n;
   let nextStop = n;
   for (let start = n - 1; start >= 0; start -= 1) {
-    const unit = prepared[start];
-    if (unit === '<' && nextAngle > start + 1 && nextAngle < n && prepared[nextAngle + 1] === ' ') {
+    const unit = prepared.charCodeAt(start);
+    if (unit === LESS && nextAngle > start + 1 && nextAngle < n && prepared.charCodeAt(nextAngle + 1) === SPACE) {
       return prepared.slice(nextAngle + 2);
     }
-    if (unit === '[' && nextBracket > start + 1 && nextBracket < n && prepared[nextBracket + 1] === ' ') {
+    if (unit === OPEN_BRACKET && nextBracket > start + 1 && nextBracket < n && prepared.charCodeAt(nextBracket + 1) === SPACE) {
       return prepared.slice(nextBracket + 2);
     }
-    if (!isPromptStop(unit) && nextStop < n && prepared[nextStop] !== ' ' && prepared[nextStop + 1] === ' ') {
+    if (!isPromptStop(unit) && nextStop < n && prepared.charCodeAt(nextStop) !== SPACE
+      && prepared.charCodeAt(nextStop + 1) === SPACE) {
       return prepared.slice(nextStop + 2);
     }
-    if (unit === '>') nextAngle = start;
-    if (unit === ']') nextBracket = start;
+    if (unit === GREATER) nextAngle = start;
+    if (unit === CLOSE_BRACKET) nextBracket = start;
     if (isPromptStop(unit)) nextStop = start;
   }
   return null;
@@ -66,8 +75,8 @@ export function commandAfterPrompt(prepared) {
  */
 export function commandAfterLoosePrompt(prepared) {
   for (let start = prepared.length - 2; start >= 0; start -= 1) {
-    const unit = prepared[start];
-    if ((unit === '#' || unit === '>' || unit === '$') && prepared[start + 1] === ' ') {
+    const unit = prepared.charCodeAt(start);
+    if ((unit === HASH || unit === GREATER || unit === DOLLAR) && prepared.charCodeAt(start + 1) === SPACE) {
       return prepared.slice(start + 2);
     }
   }

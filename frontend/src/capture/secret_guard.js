@@ -78,10 +78,13 @@ export function clearSecretGuard(tab) {
  * @param {string} outputChunk
  */
 export function trackTelnetPrompt(tab, outputChunk) {
-  const text = stripAnsi(outputChunk).replace(/\r/g, '\n');
-  const joined = (tab.telnetPromptBuffer ?? '') + text;
-  const recent = joined.slice(-PROMPT_BUFFER_UNITS);
-  const buffer = recent.slice(recent.lastIndexOf('\n') + 1);
+  // Only the output's current line matters. No escape sequence holds a CR or LF, so the line
+  // after the chunk's last break can be cut out before the sequences are removed.
+  const chunk = String(outputChunk ?? '');
+  const lastBreak = Math.max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
+  const current = stripAnsi(chunk.slice(lastBreak + 1));
+  const joined = lastBreak >= 0 ? current : (tab.telnetPromptBuffer ?? '') + current;
+  const buffer = joined.slice(-PROMPT_BUFFER_UNITS);
   tab.telnetPromptBuffer = buffer;
   const telnet = isTelnetTab(tab);
   if (telnet ? isLoginPrompt(buffer) : isPasswordPrompt(buffer)) {

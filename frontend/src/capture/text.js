@@ -72,11 +72,13 @@ export function alphanumericKey(text) {
  * @param {string} haystack
  */
 export function isSubsequence(needle, haystack) {
-  let position = 0;
-  for (let i = 0; i < haystack.length && position < needle.length; i += 1) {
-    if (haystack[i] === needle[position]) position += 1;
+  let from = 0;
+  for (let i = 0; i < needle.length; i += 1) {
+    const found = haystack.indexOf(needle[i], from);
+    if (found < 0) return false;
+    from = found + 1;
   }
-  return position === needle.length;
+  return true;
 }
 
 /**

@@ -44,8 +44,9 @@ export class UnitBuffer {
     const at = Math.min(position, this.length);
     this.reserve(at + text.length);
     for (let i = 0; i < text.length; i += 1) this.units[at + i] = text.charCodeAt(i);
+    // Appending keeps the text form, so a line that only grows is not rebuilt at every unit.
+    this.text = at === this.length && this.text !== null ? this.text + text : null;
     this.length = Math.max(this.length, at + text.length);
-    this.text = null;
   }
 
   /** Removes the unit at `index`; nothing outside the line. @param {number} index */

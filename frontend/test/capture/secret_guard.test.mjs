@@ -80,6 +80,7 @@ test('withheld input lines', () => {
       [['out', 'login: '], ['in', 'ad'], ['out', 'ad'], ['in', 'min\r'], ['in', 'x\r']], ['x\r']],
     ['a shell prompt disarms', [['out', 'login: '], ['out', '\r\nrouter#'], ['in', 'show ver\r']], ['show ver\r']],
     ['a colour sequence around the prompt', [['out', '\x1b[1mPassword:\x1b[0m '], ['in', 's3cret\r']], []],
+    ['a banner and the prompt in one chunk', [['out', 'Welcome\r\n\x1b[1mlogin:\x1b[0m '], ['in', 'admin\r']], []],
     ['Last login is no prompt', [['out', 'Last login: Mon'], ['in', 'show\r']], ['show\r']],
   ];
   for (const [name, steps, expected] of cases) {
