@@ -7,6 +7,10 @@
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
+#include "terminal/session_commands.h"
+#include "terminal/ssh_connect_commands.h"
+#include "terminal/ssh_host_key_commands.h"
+#include "terminal/telnet_connect.h"
 
 namespace halvion {
 namespace {
@@ -25,6 +29,10 @@ CommandRows program_command_table() {
   append_rows(table, credential_command_rows());
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
+  append_rows(table, terminal_session_command_rows());
+  append_rows(table, ssh_host_key_command_rows());
+  append_rows(table, ssh_connect_command_rows());
+  append_rows(table, telnet_command_rows());
   return table;
 }
 

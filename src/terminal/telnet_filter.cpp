@@ -1,0 +1,56 @@
+#include "terminal/telnet_filter.h"
+
+namespace halvion {
+namespace {
+
+void append_reply(std::string& replies, std::uint8_t verb, std::uint8_t option) {
+  replies.push_back(static_cast<char>(kTelnetIac));
+  replies.push_back(static_cast<char>(verb));
+  replies.push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::string_view bytes) {
+  TelnetFilterOutput out;
+  out.data.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    switch (state.phase) {
+      case TelnetFilterPhase::data:
+        if (b == kTelnetIac) {
+          state.phase = TelnetFilterPhase::iac;
+        } else {
+          out.data.push_back(c);
+        }
+        break;
+      case TelnetFilterPhase::iac:
+        if (b >= kTelnetWill && b <= kTelnetDont) {
+          state.verb = b;
+          state.phase = TelnetFilterPhase::option;
+        } else if (b == kTelnetSb) {
+          state.phase = TelnetFilterPhase::subnegotiation;
+        } else {
+          // IAC IAC is one data byte 255; any other command (NOP, GA, a stray SE) is dropped.
+          if (b == kTelnetIac) out.data.push_back(c);
+          state.phase = TelnetFilterPhase::data;
+        }
+        break;
+      case TelnetFilterPhase::option:
+        if (state.verb == kTelnetWill) append_reply(out.replies, kTelnetDont, b);
+        if (state.verb == kTelnetDo) append_reply(out.replies, kTelnetWont, b);
+        state.phase = TelnetFilterPhase::data;
+        break;
+      case TelnetFilterPhase::subnegotiation:
+        if (b == kTelnetIac) state.phase = TelnetFilterPhase::subnegotiation_iac;
+        break;
+      case TelnetFilterPhase::subnegotiation_iac:
+        state.phase =
+            b == kTelnetSe ? TelnetFilterPhase::data : TelnetFilterPhase::subnegotiation;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace halvion
