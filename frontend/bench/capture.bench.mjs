@@ -4,9 +4,9 @@
 // the same text.
 //
 //   node --expose-gc frontend/bench/capture.bench.mjs
-import { createCommandCapture } from '../src/capture/command_capture.js';
-import { createTerminalCapture } from '../src/capture/terminal_capture.js';
-import { createInputFallback } from '../src/capture/input_fallback.js';
+import { createCommandCapture } from '../src/capture/command-capture.js';
+import { createTerminalCapture } from '../src/capture/terminal-capture.js';
+import { createInputFallback } from '../src/capture/input-fallback.js';
 
 function baseline(text) {
   let sum = 0;

@@ -3,8 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   filterSensitiveInput, isLoginPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
-} from '../../src/capture/secret_guard.js';
-import { createCommandCapture } from '../../src/capture/command_capture.js';
+} from '../../src/capture/secret-guard.js';
+import { createCommandCapture } from '../../src/capture/command-capture.js';
 
 function tab(protocol = 'telnet') {
   return {

@@ -1,9 +1,9 @@
 // Per-command capture over a tab's two streams, with a hand-driven clock and timers.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createTerminalCapture } from '../../src/capture/terminal_capture.js';
-import { createCommandCapture } from '../../src/capture/command_capture.js';
-import { createInputFallback } from '../../src/capture/input_fallback.js';
+import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
+import { createCommandCapture } from '../../src/capture/command-capture.js';
+import { createInputFallback } from '../../src/capture/input-fallback.js';
 
 const START = Date.parse('2026-03-01T10:00:00.000Z');
 

@@ -10,6 +10,8 @@
 // `enable`, `su` or `sudo` still ask for a password on the terminal, so password prompts arm the
 // guard on every tab; user-name prompts only on Telnet.
 
+import { deviceProtocol } from '../core/devices.js';
+
 const LOGIN_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio|password|senha)\s*[:>]\s*$/i;
 const USER_NAME_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio)\s*[:>]\s*$/i;
 const PASSWORD_WORD_PROMPT = /(?:^|\s)(?:password|senha)\s*[:>]\s*$/i;
@@ -57,7 +59,7 @@ export function isShellPrompt(text) {
 
 /** @param {GuardedTab} tab */
 export function isTelnetTab(tab) {
-  return tab?.device?.connectionProtocol === 'telnet';
+  return deviceProtocol(tab?.device) === 'telnet';
 }
 
 /**

@@ -3,8 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   aggregateOutputSummaries, buildOutputSummary, describeOutputSummary, getOutputSummary,
-} from '../../src/capture/output_summary.js';
-import { refreshLiveOutputSummary } from '../../src/capture/live_output_summary.js';
+} from '../../src/capture/output-summary.js';
+import { refreshLiveOutputSummary } from '../../src/capture/live-output-summary.js';
 import { utf8Length } from '../../src/capture/text.js';
 
 test('summary of an output', () => {

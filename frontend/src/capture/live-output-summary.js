@@ -4,7 +4,7 @@
 // quadratic time for a long listing arriving in many small chunks; the counters here give the
 // same summary as `buildOutputSummary` on the whole output, for the cost of the appended text.
 
-import { hasErrorWord, summaryBytes } from './output_summary.js';
+import { hasErrorWord, summaryBytes } from './output-summary.js';
 
 // Longer than the longest error or warning word, so a word split between two appends is seen
 // whole in the joined text.
@@ -76,7 +76,7 @@ const liveSummaries = new WeakMap();
  * Records that `appended` was added to the end of `command.output` and returns the refreshed
  * summary, also stored in `command.outputSummary`. A command whose output changed in any other
  * way is counted again from its whole output.
- * @param {import('./output_summary.js').SummarizedCommand & { output: string }} command
+ * @param {import('./output-summary.js').SummarizedCommand & { output: string }} command
  * @param {string} appended
  */
 export function refreshLiveOutputSummary(command, appended) {

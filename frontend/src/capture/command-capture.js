@@ -13,7 +13,7 @@ import {
   collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
 } from './text.js';
 import { echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
-import { UnitBuffer } from './unit_buffer.js';
+import { UnitBuffer } from './unit-buffer.js';
 
 export const captureParserVersion = 'terminal-command-capture-v2';
 

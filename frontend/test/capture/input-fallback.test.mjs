@@ -1,7 +1,7 @@
 // The input fallback: the lines it completes from keystrokes alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createInputFallback, fallbackSubmission, parseFallbackInput } from '../../src/capture/input_fallback.js';
+import { createInputFallback, fallbackSubmission, parseFallbackInput } from '../../src/capture/input-fallback.js';
 
 test('lines completed by the fallback', () => {
   const cases = [

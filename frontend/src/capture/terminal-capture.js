@@ -8,23 +8,24 @@
 // the timeline, the Work Session boundary, the clock and the timers are handed in, so the tab
 // code wires them and the tests drive them by hand.
 
-import { createCommandCapture, captureParserVersion } from './command_capture.js';
-import { createInputFallback, fallbackSubmission, parseFallbackInput } from './input_fallback.js';
-import { filterSensitiveInput, trackTelnetPrompt } from './secret_guard.js';
-import { describeOutputSummary, refreshOutputSummary } from './output_summary.js';
-import { refreshLiveOutputSummary } from './live_output_summary.js';
+import { createCommandCapture, captureParserVersion } from './command-capture.js';
+import { createInputFallback, fallbackSubmission, parseFallbackInput } from './input-fallback.js';
+import { filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
+import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
+import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { ESC, LF, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
+import { parseTimestamp } from '../core/dates.js';
 
-export const commandOutputLimit = 120000;
-export const outputSettleMs = 1200;
+/** How long after its end a command still takes output (the prompt, the next line's echo). */
 export const outputGraceMs = 5000;
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
 
 /**
- * @typedef {import('./output_summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
- * @typedef {import('./command_capture.js').CaptureSubmission} CaptureSubmission
- * @typedef {import('./command_capture.js').TerminalCommandCapture} TerminalCommandCapture
+ * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
+ * @typedef {import('./command-capture.js').CaptureSubmission} CaptureSubmission
+ * @typedef {import('./command-capture.js').TerminalCommandCapture} TerminalCommandCapture
  */
 
 /**
@@ -69,7 +70,7 @@ const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
  * @property {SessionHistoryRecord | null} [sessionRecord]
  * @property {SessionHistoryCommandRecord | null} [activeCommandRecord]
  * @property {TerminalCommandCapture | null} [commandCapture]
- * @property {import('./input_fallback.js').InputFallbackState | null} [remoteCommandFallback]
+ * @property {import('./input-fallback.js').InputFallbackState | null} [remoteCommandFallback]
  * @property {string} [telnetPromptBuffer]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
@@ -243,7 +244,9 @@ export function createTerminalCapture(dependencies = {}) {
     }
     const newest = commands[commands.length - 1];
     if (!newest) return null;
-    const age = now() - Date.parse(String(newest.endedAt));
+    const ended = parseTimestamp(newest.endedAt);
+    if (ended === null) return null;
+    const age = now() - ended;
     return age >= 0 && age <= outputGraceMs ? newest : null;
   }
 

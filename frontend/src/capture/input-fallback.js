@@ -7,7 +7,7 @@
 import {
   BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, isPrintableUnit, scanEscapeSequence,
 } from './text.js';
-import { captureParserVersion, wordStartBefore } from './command_capture.js';
+import { captureParserVersion, wordStartBefore } from './command-capture.js';
 
 export const fallbackParserVersion = `${captureParserVersion}+input-fallback`;
 export const fallbackConfidence = 0.65;
@@ -81,7 +81,7 @@ export function parseFallbackInput(state, data) {
 /**
  * The submission record of a fallback line.
  * @param {string} line
- * @returns {import('./command_capture.js').CaptureSubmission}
+ * @returns {import('./command-capture.js').CaptureSubmission}
  */
 export function fallbackSubmission(line) {
   return {

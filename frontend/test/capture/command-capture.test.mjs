@@ -1,7 +1,7 @@
 // The line-editor capture model: what it submits for keystrokes and echoed output.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createCommandCapture } from '../../src/capture/command_capture.js';
+import { createCommandCapture } from '../../src/capture/command-capture.js';
 
 const UP = '\x1b[A';
 const DOWN = '\x1b[B';
