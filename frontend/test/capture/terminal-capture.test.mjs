@@ -4,36 +4,7 @@ import assert from 'node:assert/strict';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { createCommandCapture } from '../../src/capture/command-capture.js';
 import { createInputFallback } from '../../src/capture/input-fallback.js';
-
-const START = Date.parse('2026-03-01T10:00:00.000Z');
-
-function fakeTimers() {
-  let now = START;
-  let nextId = 1;
-  const pending = new Map();
-  return {
-    now: () => now,
-    setTimer(callback, ms) {
-      const id = nextId++;
-      pending.set(id, { at: now + ms, callback });
-      return id;
-    },
-    clearTimer(id) {
-      pending.delete(id);
-    },
-    advance(ms) {
-      const until = now + ms;
-      for (;;) {
-        const due = [...pending.entries()].filter(([, t]) => t.at <= until).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!due) break;
-        pending.delete(due[0]);
-        now = due[1].at;
-        due[1].callback();
-      }
-      now = until;
-    },
-  };
-}
+import { fakeTimers } from '../support/fake-timers.mjs';
 
 function makeTab(protocol = 'ssh', id = 'history-1') {
   return {
