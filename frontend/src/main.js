@@ -22,6 +22,7 @@ import { createTabs } from './terminal/tabs.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
+import { installSessionHistory } from './history/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -47,6 +48,11 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+export const sessionHistory = installSessionHistory(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  confirm: (text) => window.confirm(text),
+});
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -103,6 +109,7 @@ export async function startApp() {
   pageHooks.renderDeviceTree();
   showSelectedDevice();
   await loadSessionHistory(loadContext);
+  sessionHistory.normalizeLoadedHistory();
   await loadWorkSessions(loadContext);
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
   await loadTimeline(loadContext, focusedId);
