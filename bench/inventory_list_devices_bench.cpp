@@ -15,9 +15,8 @@
 #include <string>
 
 #include "bench_main.h"
+#include "program_application.h"
 #include "filled_inventory.h"
-#include "app/application.h"
-#include "program/program_commands.h"
 #include "records/json/json_writer.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
@@ -28,20 +27,6 @@ namespace halvion {
 namespace {
 
 constexpr int kDevices = 10000;
-
-class FixedDataDir final : public AppPathResolver {
- public:
-  explicit FixedDataDir(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  Result<std::filesystem::path> app_data_dir() const override { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
-class NoEvents final : public EventSink {
- public:
-  void emit(std::string_view, std::string) override {}
-};
 
 void fill(SqliteConnection& connection) {
   testing::run(connection, "BEGIN");
@@ -149,15 +134,8 @@ std::string list_bare(const std::string& path) {
   return out;
 }
 
-std::unique_ptr<Application> make_application() {
-  static NoEvents events;
-  return std::make_unique<Application>(program_command_table(),
-                                       std::make_unique<FixedDataDir>(inventory().dir.data_dir()),
-                                       events);
-}
-
 void BM_ListDevicesThroughDispatcher(benchmark::State& state) {
-  auto app = make_application();
+  auto app = bench::make_program_application(inventory().dir.data_dir());
   const std::string expected = list_bare(inventory().dir.database_file().string());
   if (list_through_dispatcher(*app) != expected) {
     state.SkipWithError("the dispatcher's answer differs from the bare loop's");

@@ -11,6 +11,7 @@
 #include "terminal/ssh_connect_commands.h"
 #include "terminal/ssh_host_key_commands.h"
 #include "terminal/telnet_connect.h"
+#include "worksessions/work_session_command_table.h"
 
 namespace halvion {
 namespace {
@@ -33,6 +34,7 @@ CommandRows program_command_table() {
   append_rows(table, ssh_host_key_command_rows());
   append_rows(table, ssh_connect_command_rows());
   append_rows(table, telnet_command_rows());
+  append_rows(table, work_session_command_rows());
   return table;
 }
 

@@ -94,6 +94,18 @@ Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
                           map_session_history_row);
 }
 
+Status fill_session_history_commands(
+    SqliteConnection& connection, std::string_view command_sql,
+    std::vector<SessionHistoryRecord>& sessions,
+    const std::function<SqlParams(const SessionHistoryRecord&)>& params_of) {
+  ASSIGN_OR_RETURN(SqliteStatement commands, connection.prepare(command_sql));
+  for (SessionHistoryRecord& session : sessions) {
+    ASSIGN_OR_RETURN(session.commands, collect_session_history_command_rows(
+                                           commands, params_of(session)));
+  }
+  return ok_status();
+}
+
 Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
     SqliteConnection& connection, std::string_view session_id) {
   return collect_rows_sql(connection, kSessionCommandsSql, {session_id},

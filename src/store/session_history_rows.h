@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,12 @@ Result<std::vector<SessionHistoryRecord>> collect_recent_session_history_rows(
 // carries it, latest start first.
 Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
     SqliteConnection& connection, std::string_view work_session_id);
+// Fills the commands of each of `sessions` from one statement of `command_sql` (over the 17
+// command columns), run with the parameters `params_of` gives for that session. The first
+// failure ends the filling.
+Status fill_session_history_commands(SqliteConnection& connection, std::string_view command_sql,
+                                     std::vector<SessionHistoryRecord>& sessions,
+                                     const std::function<SqlParams(const SessionHistoryRecord&)>& params_of);
 // Every command of one session, in capture order.
 Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
     SqliteConnection& connection, std::string_view session_id);

@@ -112,5 +112,14 @@ TEST(SqliteStatement, BindsStepsAndReportsSqliteMessages) {
   EXPECT_EQ(connection.prepare("SELEC 1").error(), "near \"SELEC\": syntax error");
 }
 
+TEST(SqliteStatement, AnEmptyViewBindsTheEmptyTextNeverNull) {
+  SqliteConnection connection = memory_database();
+  auto select = connection.prepare("SELECT quote(?1)");
+  ASSERT_TRUE(select.ok());
+  ASSERT_TRUE(select->bind_text(1, std::string_view()).ok());
+  ASSERT_TRUE(select->step().value());
+  EXPECT_EQ(select->column_text(0).value(), "''");
+}
+
 }  // namespace
 }  // namespace halvion

@@ -6,22 +6,27 @@ namespace halvion {
 
 namespace {
 
+// Event and evidence times come in two forms: the page's ISO texts ("...T...Z") and the
+// database's own "YYYY-MM-DD HH:MM:SS" for things timed now. Their text order puts a blank
+// below every "T" of the same day, so the lists order by the instant; a text that is no
+// time at all reads as NULL there and goes last.
 const std::string kTimelineByIdSql = std::string("SELECT ") + kTimelineEventColumnsSql +
                                      " FROM operational_timeline_events WHERE id = ?1";
-const std::string kTimelineAllSql = std::string("SELECT ") + kTimelineEventColumnsSql +
-                                    " FROM operational_timeline_events"
-                                    " ORDER BY occurred_at DESC, created_at DESC LIMIT ?1";
+const std::string kTimelineAllSql =
+    std::string("SELECT ") + kTimelineEventColumnsSql +
+    " FROM operational_timeline_events"
+    " ORDER BY julianday(occurred_at) DESC, occurred_at DESC, created_at DESC LIMIT ?1";
 const std::string kTimelineOfWorkSessionSql =
     std::string("SELECT ") + kTimelineEventColumnsSql +
     " FROM operational_timeline_events WHERE work_session_id = ?1"
-    " ORDER BY occurred_at DESC, created_at DESC LIMIT ?2";
+    " ORDER BY julianday(occurred_at) DESC, occurred_at DESC, created_at DESC LIMIT ?2";
 
 const std::string kEvidenceByIdSql =
     std::string("SELECT ") + kEvidenceColumnsSql + " FROM operational_evidence WHERE id = ?1";
 const std::string kEvidenceOfWorkSessionSql =
     std::string("SELECT ") + kEvidenceColumnsSql +
     " FROM operational_evidence WHERE work_session_id = ?1"
-    " ORDER BY captured_at DESC, created_at DESC LIMIT ?2";
+    " ORDER BY julianday(captured_at) DESC, captured_at DESC, created_at DESC LIMIT ?2";
 
 Result<TroubleshootingContextRecord> map_troubleshooting_context_row(const SqliteStatement& row) {
   TroubleshootingContextRecord context;
@@ -65,12 +70,8 @@ Result<WorkSessionLinkedDevice> map_work_session_link_row(const SqliteStatement&
 
 Result<std::vector<WorkSessionLinkedDevice>> collect_work_session_link_rows(
     SqliteConnection& connection, std::string_view work_session_id) {
-  return collect_rows_sql(connection,
-                          "SELECT device_id, hostname, management_ip, terminal_session_id, "
-                          "linked_at FROM work_session_links "
-                          "WHERE work_session_id = ?1 AND unlinked_at IS NULL "
-                          "ORDER BY linked_at ASC",
-                          {work_session_id}, map_work_session_link_row);
+  return collect_rows_sql(connection, kOpenWorkSessionLinksSql, {work_session_id},
+                          map_work_session_link_row);
 }
 
 RowResult<TroubleshootingContextRecord> query_troubleshooting_context_row(

@@ -19,6 +19,12 @@ namespace halvion {
 // empty terminal_session_id (a link made without a terminal session) reads as absent.
 Result<WorkSessionLinkedDevice> map_work_session_link_row(const SqliteStatement& row);
 
+// The open links of the Work Session ?1, oldest first: for callers that run it for many.
+inline constexpr char kOpenWorkSessionLinksSql[] =
+    "SELECT device_id, hostname, management_ip, terminal_session_id, linked_at "
+    "FROM work_session_links WHERE work_session_id = ?1 AND unlinked_at IS NULL "
+    "ORDER BY linked_at ASC";
+
 // The open links of one Work Session, oldest first.
 Result<std::vector<WorkSessionLinkedDevice>> collect_work_session_link_rows(
     SqliteConnection& connection, std::string_view work_session_id);
@@ -40,8 +46,8 @@ Result<OperationalTimelineEventRecord> map_timeline_event_row(const SqliteStatem
 
 RowResult<OperationalTimelineEventRecord> query_timeline_event_row(SqliteConnection& connection,
                                                                    std::string_view event_id);
-// The latest `limit` events, of every Work Session or of one, latest first (ties: the
-// latest created first).
+// The latest `limit` events, of every Work Session or of one, latest first by the instant
+// whichever of the two time forms it is written in (ties: the latest created first).
 Result<std::vector<OperationalTimelineEventRecord>> collect_timeline_event_rows(
     SqliteConnection& connection, std::optional<std::string_view> work_session_id,
     std::int64_t limit);
@@ -55,7 +61,8 @@ Result<OperationalEvidenceRecord> map_evidence_row(const SqliteStatement& row);
 
 RowResult<OperationalEvidenceRecord> query_evidence_row(SqliteConnection& connection,
                                                         std::string_view evidence_id);
-// The latest `limit` pieces of evidence of one Work Session, latest captured first.
+// The latest `limit` pieces of evidence of one Work Session, latest captured first (by the
+// instant, as the timeline).
 Result<std::vector<OperationalEvidenceRecord>> collect_evidence_rows(
     SqliteConnection& connection, std::string_view work_session_id, std::int64_t limit);
 

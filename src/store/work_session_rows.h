@@ -28,8 +28,19 @@ inline constexpr char kWorkSessionColumnsSql[] =
     "last_cloud_trace_record_id, last_cloud_trace_id, last_cloud_trace_sha256, "
     "last_cloud_trace_revision, last_cloud_trace_emitted_at";
 
+// The list order of Work Sessions, to follow "FROM work_sessions": Active, Paused,
+// Completed, Archived, then any other status; within one status the latest start first.
+inline constexpr char kWorkSessionListOrderSql[] =
+    " ORDER BY CASE status WHEN 'Active' THEN 0 WHEN 'Paused' THEN 1 WHEN 'Completed' THEN 2 "
+    "WHEN 'Archived' THEN 3 ELSE 5 END, started_at DESC";
+
 // One row of those 27 columns, read in column order; linkedDevices is empty.
 Result<WorkSessionRecord> map_work_session_row(const SqliteStatement& row);
+
+// The checks map_work_session_row makes, column by column in the same order and with the
+// same failure texts, without copying anything: a walk that drops most rows checks each and
+// maps only the ones it keeps, and still fails on the same row with the same text.
+Status check_work_session_row(const SqliteStatement& row);
 
 // The Work Session `id`, or no row.
 RowResult<WorkSessionRecord> query_work_session_row(SqliteConnection& connection,

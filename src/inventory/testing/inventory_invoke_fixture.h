@@ -40,6 +40,7 @@ class InventoryInvokeTest : public ::testing::Test {
     SqliteConnection connection = db();
     return testing::rows(connection, sql);
   }
+  const TempAppDir& dir() const { return dir_; }
   void run_sql(const std::string& sql) {
     SqliteConnection connection = db();
     testing::run(connection, sql);

@@ -1,0 +1,61 @@
+#include "worksessions/session_history_commands.h"
+
+#include "base/unicode_text.h"
+#include "store/db_error.h"
+#include "store/inventory_database.h"
+#include "store/row_query.h"
+#include "store/session_history_rows.h"
+#include "worksessions/list_limits.h"
+#include "worksessions/session_history_save.h"
+
+namespace halvion {
+namespace {
+
+const std::string kCommandsOfSessionSql = std::string("SELECT ") +
+                                          kSessionHistoryCommandColumnsSql +
+                                          " FROM session_history_commands WHERE session_id = ?1"
+                                          " ORDER BY command_index ASC";
+
+}  // namespace
+
+Result<std::vector<SessionHistoryRecord>> session_history_list(const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
+                   with_inventory_db_error(
+                       collect_recent_session_history_rows(connection, kPageListLimit)));
+  RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
+      connection, kCommandsOfSessionSql, sessions,
+      [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; })));
+  return sessions;
+}
+
+Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(const std::int64_t deleted,
+                   with_inventory_db_error(execute_sql(
+                       connection, "DELETE FROM session_history_sessions WHERE id = ?1",
+                       {trim_unicode_whitespace(session_history_id)})));
+  if (deleted == 0) return make_error("Session History not found.");
+  return ok_status();
+}
+
+Result<std::uint64_t> session_history_clear(const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  ASSIGN_OR_RETURN(const std::int64_t deleted,
+                   with_inventory_db_error(
+                       execute_sql(connection, "DELETE FROM session_history_sessions", {})));
+  return static_cast<std::uint64_t>(deleted);
+}
+
+CommandRows session_history_command_rows() {
+  CommandRows rows;
+  rows.push_back(sync_command("session_history_save", session_history_save,
+                              arg<SessionHistoryRecord>("session"), app_param));
+  rows.push_back(sync_command("session_history_list", session_history_list, app_param));
+  rows.push_back(sync_command("session_history_delete", session_history_delete,
+                              arg<std::string>("sessionHistoryId"), app_param));
+  rows.push_back(sync_command("session_history_clear", session_history_clear, app_param));
+  return rows;
+}
+
+}  // namespace halvion

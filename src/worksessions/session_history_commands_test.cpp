@@ -1,0 +1,263 @@
+// The session history commands end to end: the real program over a real database file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/testing/inventory_database_test_fixture.h"
+#include "store/testing/sql_probe.h"
+#include "worksessions/activity_lists.h"
+#include "worksessions/testing/work_session_invoke_fixture.h"
+
+namespace halvion {
+namespace {
+
+using testing::answered;
+using testing::failed;
+using testing::InvokeAnswer;
+using SessionHistoryCommands = testing::WorkSessionInvokeTest;
+
+// One command typed at `timestamp`; `more` adds keys (",\"workSessionId\":\"ws\"").
+std::string command_json(const std::string& command, const std::string& more = "",
+                         const std::string& timestamp = "2024-05-01T10:00:01.000Z") {
+  return R"({"command":")" + command + R"(","timestamp":")" + timestamp +
+         R"(","output":"ok","outputBytes":2,"outputTruncated":false)" + more + "}";
+}
+
+struct Recording {
+  std::string id = "rec-1";
+  std::string hostname = "core-r1";
+  std::string started_at = "2024-05-01T10:00:00.000Z";
+  std::string more = "";  // further keys, each with its leading comma
+  std::vector<std::string> commands = {};
+};
+
+std::string save_args(const Recording& recording) {
+  std::string commands;
+  for (const std::string& command : recording.commands) {
+    commands += (commands.empty() ? "" : ",") + command;
+  }
+  return R"({"session":{"id":")" + recording.id + R"(","deviceId":"r1","hostname":")" +
+         recording.hostname +
+         R"(","managementIp":"10.0.0.1","vendor":"Nokia","role":"pe","location":"Lab",)"
+         R"("startedAt":")" + recording.started_at + R"(","status":"connected")" +
+         recording.more + R"(,"commands":[)" + commands + "]}}";
+}
+
+TEST_F(SessionHistoryCommands, SaveChecksEverythingInOrderBeforeWritingAnything) {
+  insert_work_session("done", "Completed", ", ended_at", ", '2024-05-01 12:00:00'");
+  const std::string late = "2024-05-01T12:05:00.000Z";
+  struct Case {
+    Recording recording;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{.id = "  ", .hostname = " "}, "Session history id is required."},
+      {{.hostname = "\u00a0"}, "Session history hostname is required."},
+      // The recording's own Work Session is judged before any command's.
+      {{.more = R"(,"workSessionId":" ghost ")",
+        .commands = {command_json("show clock", R"(,"workSessionId":"done")", late)}},
+       "Work Session not found."},
+      {{.started_at = late, .more = R"(,"workSessionId":"done")"},
+       "Completed Work Sessions cannot receive new session history."},
+      // Started before the end, one command typed after it: a blank command is judged too.
+      {{.more = R"(,"workSessionId":"done")",
+        .commands = {command_json("show clock", R"(,"workSessionId":"done")"),
+                     command_json("  ", R"(,"workSessionId":" done ")", late)}},
+       "Completed Work Sessions cannot receive new commands."},
+      {{.commands = {command_json("show clock", R"(,"workSessionId":"ghost")")}},
+       "Work Session not found."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(invoke("session_history_save", save_args(c.recording)), failed(c.error)) << c.error;
+  }
+  EXPECT_EQ(rows("SELECT count(*) FROM session_history_sessions"), std::vector<std::string>{"0"});
+  // At the end exactly, and with no Work Session at all, a save goes through.
+  EXPECT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"workSessionId":"done")",
+                              .commands = {command_json("show clock", R"(,"workSessionId":"done")",
+                                                        "2024-05-01T12:00:00.000Z")}})),
+            answered("null"));
+}
+
+TEST_F(SessionHistoryCommands, SaveTrimsIdentityTextsKeepsTerminalTextsAndNumbersAroundBlanks) {
+  insert_work_session("ws-a", "Active");
+  insert_work_session("ws-b", "Paused");
+  const std::string first =
+      R"({"workSessionId":" ws-b ","command":" show  ip route ","rawInput":" sh ip ro\t",)"
+      R"("submittedCommand":" show ip route ","normalizedCommand":" show ip route ",)"
+      R"("normalizationConfidence":0.75,"parserVersion":" p1 ","rawTerminalOutput":"\r\n raw ",)"
+      R"("timestamp":" 2024-05-01T10:00:01.000Z ","endedAt":" 2024-05-01T10:00:02.000Z ",)"
+      R"("output":" a \n","outputBytes":4,"outputTruncated":false})";
+  Recording recording{.id = " rec-1 ",
+                      .hostname = " core-r1 ",
+                      .started_at = " 2024-05-01T10:00:00.000Z ",
+                      .more = R"(,"workSessionId":" ws-a ","endedAt":" later ",)"
+                              R"("rawTerminalStream":" \u001b[0m stream ")",
+                      .commands = {first, command_json(" \\t "), command_json("exit")}};
+  ASSERT_EQ(invoke("session_history_save", save_args(recording)), answered("null"));
+
+  EXPECT_EQ(rows("SELECT id, work_session_id, hostname, started_at, ended_at, "
+                 "raw_terminal_stream FROM session_history_sessions"),
+            (std::vector<std::string>{
+                "rec-1|ws-a|core-r1|2024-05-01T10:00:00.000Z| later | \x1b[0m stream "}));
+  // The recording's Work Session is not copied down to commands without one of their own.
+  EXPECT_EQ(rows("SELECT command_index, work_session_id, command, raw_input, submitted_command, "
+                 "normalized_command, normalization_confidence, parser_version, "
+                 "raw_terminal_output, timestamp, ended_at, output "
+                 "FROM session_history_commands ORDER BY command_index"),
+            (std::vector<std::string>{
+                "0|ws-b|show  ip route| sh ip ro\t|show ip route|show ip route|0.75|p1|\r\n raw |"
+                "2024-05-01T10:00:01.000Z| 2024-05-01T10:00:02.000Z | a \n",
+                "2|NULL|exit||||NULL|||2024-05-01T10:00:01.000Z|NULL|ok"}));
+}
+
+TEST_F(SessionHistoryCommands, SavingAgainReplacesTheCommandsAndKeepsWhenTheRecordingWasMade) {
+  insert_work_session("ws", "Paused");
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"workSessionId":"ws")",
+                              .commands = {command_json("one"), command_json("two"),
+                                           command_json("three")}})),
+            answered("null"));
+  run_sql("UPDATE session_history_sessions SET created_at = '2000-01-01 00:00:00', "
+          "updated_at = '2000-01-01 00:00:00'");
+  // A blank Work Session id is none: stored NULL, and no Work Session is looked for.
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.hostname = "renamed",
+                              .more = R"(,"workSessionId":" \t")",
+                              .commands = {command_json("four")}})),
+            answered("null"));
+  EXPECT_EQ(rows("SELECT hostname, work_session_id, created_at, "
+                 "updated_at > '2000-01-01 00:00:00' FROM session_history_sessions"),
+            (std::vector<std::string>{"renamed|NULL|2000-01-01 00:00:00|1"}));
+  EXPECT_EQ(rows("SELECT command_index, command FROM session_history_commands"),
+            (std::vector<std::string>{"0|four"}));
+}
+
+TEST_F(SessionHistoryCommands, AGivenSummaryWinsAndOtherwiseOneIsMadeFromTheOutput) {
+  const std::string given =
+      R"({"command":"show log","timestamp":"t","output":"x","outputBytes":1,)"
+      R"("outputTruncated":false,"outputSummary":{"outputLines":7,"outputBytes":900,)"
+      R"("hasOutput":true,"hasError":true,"hasWarning":true,"truncated":true}})";
+  const std::string made =
+      R"({"command":"show ver","timestamp":"t","output":"a\n\n  \nb","outputBytes":11,)"
+      R"("outputTruncated":true})";
+  const std::string blank_output =
+      R"({"command":"clear","timestamp":"t","output":" \n\u00a0","outputBytes":4,)"
+      R"("outputTruncated":false})";
+  ASSERT_EQ(invoke("session_history_save", save_args({.commands = {given, made, blank_output}})),
+            answered("null"));
+  EXPECT_EQ(rows("SELECT output_lines, output_bytes, has_output, has_error, has_warning, "
+                 "output_truncated FROM session_history_commands ORDER BY command_index"),
+            (std::vector<std::string>{"7|900|1|1|1|1", "2|11|1|0|0|1", "0|4|0|0|0|0"}));
+  // Read back, the command's own byte count and flag are the summary's.
+  const InvokeAnswer listed = invoke("session_history_list");
+  ASSERT_TRUE(listed.ok) << listed.text;
+  EXPECT_NE(listed.text.find(
+                R"("output":"x","outputBytes":900,"outputSummary":{"hasError":true,)"
+                R"("hasOutput":true,"hasWarning":true,"outputBytes":900,"outputLines":7,)"
+                R"("truncated":true},"outputTruncated":true)"),
+            std::string::npos)
+      << listed.text;
+}
+
+TEST_F(SessionHistoryCommands, ASaveFailingHalfwayLeavesTheEarlierRecordingAsItWas) {
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.commands = {command_json("one"), command_json("two")}})),
+            answered("null"));
+  const std::vector<std::string> before_sessions = rows("SELECT * FROM session_history_sessions");
+  const std::vector<std::string> before_commands = rows("SELECT * FROM session_history_commands");
+  run_sql("CREATE TRIGGER refuse_third BEFORE INSERT ON session_history_commands "
+          "WHEN NEW.command_index = 2 BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  EXPECT_EQ(invoke("session_history_save",
+                   save_args({.hostname = "renamed",
+                              .commands = {command_json("a"), command_json("b"),
+                                           command_json("c")}})),
+            failed("Inventory database error: disk trouble"));
+  EXPECT_EQ(rows("SELECT * FROM session_history_sessions"), before_sessions);
+  EXPECT_EQ(rows("SELECT * FROM session_history_commands"), before_commands);
+}
+
+TEST_F(SessionHistoryCommands, ListShowsTheTwentyLatestWithTheirCommandsInOrder) {
+  std::vector<testing::InvokeCall> saves;
+  for (int i = 10; i <= 30; ++i) {
+    Recording recording{.id = "rec-" + std::to_string(i),
+                        .started_at = "2024-05-01T10:00:" + std::to_string(i) + ".000Z"};
+    if (i == 30) recording.commands = {command_json("first"), command_json(""),
+                                       command_json("third")};
+    saves.push_back({"session_history_save", save_args(recording)});
+  }
+  for (const InvokeAnswer& answer : invoke(saves)) ASSERT_EQ(answer, answered("null"));
+  const InvokeAnswer listed = invoke("session_history_list");
+  ASSERT_TRUE(listed.ok) << listed.text;
+  const std::size_t newest = listed.text.find(R"("id":"rec-30")");
+  const std::size_t next = listed.text.find(R"("id":"rec-29")");
+  EXPECT_LT(newest, next);
+  EXPECT_EQ(listed.text.find(R"("id":"rec-10")"), std::string::npos) << "the 21st is left out";
+  EXPECT_NE(listed.text.find(R"("id":"rec-11")"), std::string::npos);
+  const std::size_t first = listed.text.find(R"("command":"first")");
+  const std::size_t third = listed.text.find(R"("command":"third")");
+  // Keys come sorted from the test driver: a recording's commands stand before its id.
+  EXPECT_TRUE(first < third && third < newest && newest < next) << listed.text;
+}
+
+TEST_F(SessionHistoryCommands, DeleteTakesOneRecordingWithItsCommandsAndClearCountsThemAll) {
+  EXPECT_EQ(invoke("session_history_clear"), answered("0"));
+  const auto answers = invoke({
+      {"session_history_save", save_args({.id = "a", .commands = {command_json("one")}})},
+      {"session_history_save", save_args({.id = "b"})},
+      {"session_history_save", save_args({.id = "c"})},
+      {"session_history_delete", R"({"sessionHistoryId":" a "})"},
+      {"session_history_delete", R"({"sessionHistoryId":"a"})"},
+      {"session_history_clear"},
+  });
+  EXPECT_EQ(answers, (std::vector<InvokeAnswer>{
+                         answered("null"), answered("null"), answered("null"), answered("null"),
+                         failed("Session History not found."), answered("2")}));
+  EXPECT_EQ(rows("SELECT count(*) FROM session_history_commands"), std::vector<std::string>{"0"});
+}
+
+// The selection for one Work Session, on a fixture of recordings made by SQL.
+using SessionHistoryOfWorkSession = testing::InventoryDatabaseTest;
+
+TEST_F(SessionHistoryOfWorkSession, SelectsRecordingsAndCommandsByWhoseWorkTheyWere) {
+  testing::run(db(),
+               "INSERT INTO work_sessions (id, session_type, reference, status) VALUES "
+               "('ws', 'Troubleshooting', 'INC-1', 'Paused'), "
+               "('other', 'Troubleshooting', 'INC-2', 'Paused');"
+               "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
+               "management_ip, vendor, role, location, started_at, status) VALUES "
+               "('foreign', 'other', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-03', 's'),"
+               "('legacy', 'ws', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-02', 's'),"
+               "('mixed', 'ws', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-01', 's'),"
+               "('unrelated', NULL, 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-04', 's');"
+               "INSERT INTO session_history_commands (session_id, command_index, "
+               "work_session_id, command, timestamp) VALUES "
+               "('foreign', 0, 'other', 'f0', 't'), ('foreign', 1, 'ws', 'f1', 't'),"
+               "('foreign', 2, NULL, 'f2', 't'),"
+               "('legacy', 0, NULL, 'l0', 't'), ('legacy', 1, '', 'l1', 't'),"
+               "('mixed', 0, NULL, 'm0', 't'), ('mixed', 1, 'other', 'm1', 't'),"
+               "('mixed', 2, 'ws', 'm2', 't'),"
+               "('unrelated', 0, NULL, 'u0', 't')");
+  auto sessions = session_history_list_for_work_session(db(), "ws");
+  ASSERT_TRUE(sessions.ok()) << sessions.error();
+  std::vector<std::string> shown;
+  for (const SessionHistoryRecord& session : *sessions) {
+    std::string line = session.id + ":";
+    for (const SessionHistoryCommandRecord& command : session.commands) line += " " + command.command;
+    shown.push_back(line);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       // Another Work Session's recording: only the command that names this one.
+                       "foreign: f1",
+                       // This one's, with no command naming any Work Session: all of them.
+                       "legacy: l0 l1",
+                       // This one's, with commands naming Work Sessions: only those naming it.
+                       "mixed: m2"}));
+  auto none = session_history_list_for_work_session(db(), " ws");
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_TRUE(none->empty());
+}
+
+}  // namespace
+}  // namespace halvion
