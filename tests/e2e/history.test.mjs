@@ -6,9 +6,10 @@
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_TELNETD  the telnetd peer script
+//   HALVION_TEST_SSHD the test-sshd script (the SSH case)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
@@ -21,9 +22,57 @@ import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
 const telnetd = process.env.HALVION_TELNETD;
+const sshd = process.env.HALVION_TEST_SSHD;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
-  : (!program || !process.env.HALVION_INVOKE || !telnetd) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_TELNETD must be set'
+  : (!program || !process.env.HALVION_INVOKE || !telnetd || !sshd)
+    ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TELNETD and HALVION_TEST_SSHD must be set'
   : false;
+
+/** The active tab's state and its emulator's lines. */
+const activeTab = (session) => inPage(session, `${tabLinesScript}
+  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+  return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
+
+async function waitForTab(session, predicate, what, ms = 15_000) {
+  let seen;
+  await session.wait(async () => predicate(seen = await activeTab(session)), ms)
+    .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
+}
+
+async function keys(session, ...typed) {
+  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+  await session.actions().sendKeys(...typed).perform();
+}
+
+const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(-1) ?? '');
+
+/** Types a command and waits for its answer and the shell's next prompt. */
+async function command(session, text, answered) {
+  await keys(session, text, Key.ENTER);
+  await waitForTab(session, (tab) => tab.lines.some((l) => answered.test(l)) && /\$ ?$/.test(tab.lines.at(-1) ?? ''), text);
+}
+
+/** `su` asks for a password inside the session; the typed one is wrong and su gives up. */
+async function failedSu(session, password) {
+  await keys(session, 'su -c true', Key.ENTER);
+  await waitForTab(session, lastLineMatches(/password: ?$/i), 'the su password prompt');
+  await keys(session, password, Key.ENTER);
+  await waitForTab(session, lastLineMatches(/\$ ?$/), 'su giving up', 20_000);
+}
+
+/** The recordings stored in the data folder. */
+async function storedHistory(dataHome) {
+  const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'session_history_list' }]);
+  assert.ok(answer.ok, JSON.stringify(answer));
+  return answer.ok;
+}
+
+/** A device record on loopback. */
+const loopbackDevice = (id, protocol, port) => ({
+  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
+  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
+  status: 'online', group: 'Lab', tags: [],
+});
 
 describe('command capture and session history on a Telnet device', { skip }, () => {
   const user = `hvh${process.pid}`;
@@ -46,12 +95,9 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     }
     assert.equal(code, 0, err);
     peer.port = Number(out.trim());
-    const [saved] = await invokeBackEnd(dataHome, [{
-      cmd: 'inventory_save_device',
-      args: { device: { id: 'tn-rec', hostname: 'tn-rec', managementIp: '127.0.0.1', connectionProtocol: 'telnet',
-        connectionPort: peer.port, credentialId: 'ask-at-connect', vendor: 'inetutils', model: '', role: 'lab',
-        location: 'loopback', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
-    }]);
+    const [saved] = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('tn-rec', 'telnet', peer.port) } },
+    ]);
     assert.ok(saved.ok, JSON.stringify(saved));
   });
   after(async () => {
@@ -59,24 +105,6 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await run(telnetd, ['stop', peer.dir]).catch(() => {});
     await rm(peer.dir, { recursive: true, force: true });
   });
-
-  /** The active tab's state and its emulator's lines. */
-  const activeTab = (session) => inPage(session, `${tabLinesScript}
-    const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-    return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
-
-  async function waitForTab(session, predicate, what, ms = 15_000) {
-    let seen;
-    await session.wait(async () => predicate(seen = await activeTab(session)), ms)
-      .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
-  }
-
-  async function keys(session, ...typed) {
-    await session.findElement(By.css('#terminal .terminal-pane.active')).click();
-    await session.actions().sendKeys(...typed).perform();
-  }
-
-  const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(-1) ?? '');
 
   /** Connects tn-rec and logs in through the device's own prompts. */
   async function connectAndLogIn(session) {
@@ -92,32 +120,17 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await sleep(1000);
   }
 
-  /** Types a command and waits for the shell's next prompt. */
-  async function command(session, text, answered) {
-    await keys(session, text, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.some((l) => answered.test(l)) && /\$ ?$/.test(tab.lines.at(-1) ?? ''), text);
-  }
-
-  const storedHistory = async () => {
-    const [answer] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'session_history_list' }]);
-    assert.ok(answer.ok, JSON.stringify(answer));
-    return answer.ok;
-  };
-
   test('a connection records its commands, never a typed password, and the dialog shows them as text', async (t) => {
     if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
     await connectAndLogIn(session);
     await command(session, "echo '<b>bold</b>'", /<b>bold<\/b>$/);
-    await keys(session, 'su -c true', Key.ENTER);
-    await waitForTab(session, lastLineMatches(/password: ?$/i), 'the su password prompt');
-    await keys(session, suPassword, Key.ENTER);
-    await waitForTab(session, lastLineMatches(/\$ ?$/), 'su giving up', 20_000);
+    await failedSu(session, suPassword);
     await command(session, 'echo done-1', /(^|\$ )done-1$/);
     await session.findElement(By.id('disconnectButton')).click();
     await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
 
-    const stored = await storedHistory();
+    const stored = await storedHistory(ctx.dataHome);
     assert.equal(stored.length, 1);
     const [recording] = stored;
     assert.equal(recording.status, 'ended');
@@ -156,12 +169,12 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
     await entries[0].findElement(By.css('button[title="Delete this Session History item"]')).click();
     await session.wait(async () => (await view()).commands.length === 2, 5000);
-    assert.deepEqual((await storedHistory())[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true']);
+    assert.deepEqual((await storedHistory(ctx.dataHome))[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true']);
     await session.findElement(By.id('historyClearButton')).click();
     await session.wait(async () => (await view()).empty === 'No recorded sessions', 5000);
     shown = await view();
     assert.equal(shown.clearDisabled, true);
-    assert.deepEqual(await storedHistory(), []);
+    assert.deepEqual(await storedHistory(ctx.dataHome), []);
   });
 
   test('a recording left active by a closed window reads back interrupted', async (t) => {
@@ -179,5 +192,59 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     assert.equal(records[0].status, 'interrupted');
     assert.equal(records[0].endedAt, records[0].startedAt);
     assert.deepEqual(records[0].commands.map((c) => c.command), ['echo kept']);
+  });
+});
+
+describe('an SSH session whose shell asks for a password', { skip }, () => {
+  const suPassword = `su-${process.pid}-${Date.now()}`;
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-sshd-'));
+    try {
+      await run(sshd, ['start', server.dir]);
+    } catch (error) {
+      if (error.code !== 77) throw error;
+      server.skipped = String(error.stderr).trim();
+      return;
+    }
+    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
+      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    const [saved] = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-rec', 'ssh', Number(server.env.PORT)) } },
+    ]);
+    assert.ok(saved.ok, JSON.stringify(saved));
+  });
+  after(async () => {
+    if (!server.dir) return;
+    await run(sshd, ['stop', server.dir]).catch(() => {});
+    await rm(server.dir, { recursive: true, force: true });
+  });
+
+  test('the password typed at the prompt is kept out of the recording', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    const dialog = await session.findElement(By.id('transientCredentialModal'));
+    await session.wait(until.elementIsVisible(dialog), 5000);
+    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    await (await session.switchTo().alert()).accept();
+    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
+    await sleep(1000);
+    await command(session, 'echo before-su', /(^|\$ )before-su$/);
+    await failedSu(session, suPassword);
+    await command(session, 'echo after-su', /(^|\$ )after-su$/);
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+
+    const stored = await storedHistory(ctx.dataHome);
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].status, 'ended');
+    assert.deepEqual(stored[0].commands.map((c) => c.command), ['echo before-su', 'su -c true', 'echo after-su']);
+    const everything = JSON.stringify(stored);
+    assert.equal(everything.includes(suPassword), false, 'the su password is not recorded');
+    assert.equal(everything.includes(server.env.PASSWORD), false, 'the log-in password is not recorded');
   });
 });
