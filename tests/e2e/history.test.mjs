@@ -127,6 +127,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await command(session, "echo '<b>bold</b>'", /<b>bold<\/b>$/);
     await failedSu(session, suPassword);
     await command(session, 'echo done-1', /(^|\$ )done-1$/);
+    await command(session, 'seq 1 9', /^9$/);
     await session.findElement(By.id('disconnectButton')).click();
     await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
 
@@ -135,7 +136,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     const [recording] = stored;
     assert.equal(recording.status, 'ended');
     assert.equal(recording.hostname, 'tn-rec');
-    assert.deepEqual(recording.commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1']);
+    assert.deepEqual(recording.commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1', 'seq 1 9']);
     assert.match(recording.commands[0].output, /<b>bold<\/b>/);
     const everything = JSON.stringify(stored);
     assert.equal(everything.includes(loginPassword), false, 'the log-in password is not recorded');
@@ -160,16 +161,29 @@ describe('command capture and session history on a Telnet device', { skip }, () 
         clearDisabled: document.getElementById('historyClearButton').disabled,
       };`);
     let shown = await view();
-    assert.deepEqual(shown.commands, ['echo done-1', 'su -c true', "echo '<b>bold</b>'"]);
-    assert.equal(shown.chips[0], 'Commands: 3');
+    assert.deepEqual(shown.commands, ['seq 1 9', 'echo done-1', 'su -c true', "echo '<b>bold</b>'"]);
+    assert.deepEqual(shown.chips, ['Commands: 4', 'With output: 4', 'Warnings: 0', 'Errors: 1', 'Truncated: 0']);
     assert.equal(shown.bold, 0);
-    assert.ok(shown.previews[2].includes('<b>bold</b>'), JSON.stringify(shown.previews));
+    assert.ok(shown.previews[3].includes('<b>bold</b>'), JSON.stringify(shown.previews));
+
+    // The longer output opens in full and closes again.
+    const [newest] = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    const toggle = await newest.findElement(By.css('.history-output-load'));
+    const block = await newest.findElement(By.css('.history-output-preview'));
+    assert.equal((await block.getText()).split('\n').length, 6);
+    assert.equal(await toggle.getAttribute('title'), 'Load full captured output');
+    await toggle.click();
+    assert.match(await block.getAttribute('class'), /\bexpanded\b/);
+    assert.match(await block.getText(), /\n9(\n|$)/);
+    assert.equal(await toggle.getAttribute('title'), 'Return to output preview');
+    await toggle.click();
+    assert.equal((await block.getText()).split('\n').length, 6);
 
     // Delete one entry, then clear, through the confirmation boxes (answered yes).
     const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
     await entries[0].findElement(By.css('button[title="Delete this Session History item"]')).click();
-    await session.wait(async () => (await view()).commands.length === 2, 5000);
-    assert.deepEqual((await storedHistory(ctx.dataHome))[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true']);
+    await session.wait(async () => (await view()).commands.length === 3, 5000);
+    assert.deepEqual((await storedHistory(ctx.dataHome))[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1']);
     await session.findElement(By.id('historyClearButton')).click();
     await session.wait(async () => (await view()).empty === 'No recorded sessions', 5000);
     shown = await view();

@@ -93,13 +93,7 @@ export function createHistoryDialog(dependencies) {
     return item;
   }
 
-  function renderSessionHistory() {
-    const active = getActiveTab(state);
-    const recording = active?.sessionRecord;
-    setText('historySessionState', recording
-      ? `${recording.hostname} - active ${formatElapsedClock(recording, now())}`
-      : 'No active terminal session');
-    setDisabled('historyClearButton', !hasSessionHistory(state));
+  function renderList() {
     const list = byId('historySessionList');
     if (!list) return;
     const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords);
@@ -116,6 +110,39 @@ export function createHistoryDialog(dependencies) {
       chips.append(element('span', { className: 'history-output-summary-chip', text: `${label}: ${totals[key]}` }));
     }
     list.replaceChildren(chips, ...entries.map(entryElement));
+  }
+
+  function renderHeader() {
+    const recording = getActiveTab(state)?.sessionRecord;
+    setText('historySessionState', recording
+      ? `${recording.hostname} - active ${formatElapsedClock(recording, now())}`
+      : 'No active terminal session');
+    setDisabled('historyClearButton', !hasSessionHistory(state));
+  }
+
+  // Capture asks for a render after every output chunk. The list is only drawn while the
+  // dialog shows, at most once a frame; opening the dialog draws it at once.
+  let visible = false;
+  let framePending = false;
+  const modal = byId('historyModal');
+  modal?.addEventListener('show.bs.modal', () => {
+    visible = true;
+    renderHeader();
+    renderList();
+  });
+  modal?.addEventListener('hidden.bs.modal', () => {
+    visible = false;
+  });
+
+  function renderSessionHistory() {
+    renderHeader();
+    if (!visible || framePending) return;
+    framePending = true;
+    const frame = globalThis.requestAnimationFrame ?? ((callback) => setTimeout(callback, 16));
+    frame(() => {
+      framePending = false;
+      if (visible) renderList();
+    });
   }
 
   return { renderSessionHistory };
