@@ -147,7 +147,6 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     }));
 
     // The dialog: entries newest first, the totals, device output as text.
-    await inPage(session, 'window.confirm = () => true;');
     await session.findElement(By.id('historyButton')).click();
     await session.wait(until.elementIsVisible(session.findElement(By.id('historyModal'))), 5000);
     const view = () => session.executeScript(`
@@ -179,12 +178,20 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await toggle.click();
     assert.equal((await block.getText()).split('\n').length, 6);
 
-    // Delete one entry, then clear, through the confirmation boxes (answered yes).
+    // Delete one entry, then clear, through the confirmation boxes (answered yes in the real boxes).
     const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
     await entries[0].findElement(By.css('button[title="Delete this Session History item"]')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    let box = await session.switchTo().alert();
+    assert.match(await box.getText(), /^Delete this Session History item\?\n\n\d\d\/\d\d\/\d{4} \d\d:\d\d:\d\d - tn-rec \(127\.0\.0\.1\) - seq 1 9$/);
+    await box.accept();
     await session.wait(async () => (await view()).commands.length === 3, 5000);
     assert.deepEqual((await storedHistory(ctx.dataHome))[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1']);
     await session.findElement(By.id('historyClearButton')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    box = await session.switchTo().alert();
+    assert.equal(await box.getText(), 'Clear Session History? Active SSH connections will stay open, but current command history capture will reset.');
+    await box.accept();
     await session.wait(async () => (await view()).empty === 'No recorded sessions', 5000);
     shown = await view();
     assert.equal(shown.clearDisabled, true);
