@@ -63,7 +63,12 @@ export const hostKeyDialog = createHostKeyDialog(state, {
 const troubleshootingContexts = new Map();
 const provisioningContexts = new Map();
 
-const loadContext = { state, invoke, log: console };
+const loadContext = {
+  state,
+  invoke,
+  log: console,
+  scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+};
 
 /** @param {string} id @param {string} type @param {(event: Event) => void} handler */
 function on(id, type, handler) {
