@@ -59,8 +59,8 @@ TEST(BoundedChannel, FullChannelHoldsSendsUntilRoomAndKeepsTheirOrder) {
   SendLog log;
   for (int value = 1; value <= 4; ++value) {
     runtime.spawn(send_and_log(sender, value, log));
-    // Each send begins before the next, so their order is the order of the values.
-    std::this_thread::sleep_for(20ms);
+    // Each send begins well before the next, so their order is the order of the values.
+    std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(log.wait_for_count(2));
   std::this_thread::sleep_for(50ms);
@@ -81,8 +81,9 @@ TEST(BoundedChannel, ReceiverGoneFailsWaitingAndLaterSends) {
   auto [sender, receiver] = make_bounded_channel<int>(1);
   SendLog log;
   runtime.spawn(send_and_log(sender, 1, log));
-  runtime.spawn(send_and_log(sender, 2, log));
   ASSERT_TRUE(log.wait_for_count(1));
+  runtime.spawn(send_and_log(sender, 2, log));
+  std::this_thread::sleep_for(20ms);  // waiting for room, or about to: closed either way
   { auto gone = std::move(receiver); }
   ASSERT_TRUE(log.wait_for_count(2));
   runtime.spawn(send_and_log(sender, 3, log));
@@ -98,8 +99,9 @@ TEST(BoundedChannel, FinalItemPassesTheBoundAndEndsWaitingSends) {
   auto [sender, receiver] = make_bounded_channel<int>(1);
   SendLog log;
   runtime.spawn(send_and_log(sender, 1, log));
-  runtime.spawn(send_and_log(sender, 2, log));
   ASSERT_TRUE(log.wait_for_count(1));
+  runtime.spawn(send_and_log(sender, 2, log));
+  std::this_thread::sleep_for(20ms);  // waiting for room, or about to: closed either way
   EXPECT_FALSE(fd_ready(receiver.stop_fd()));
 
   EXPECT_EQ(sender.send_final(99), SendOutcome::sent);

@@ -3,6 +3,9 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "cloud/authorization_commands.h"
+#include "cloud/installation_commands.h"
+#include "cloud/pairing_commands.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
@@ -35,6 +38,9 @@ CommandRows program_command_table() {
   append_rows(table, ssh_connect_command_rows());
   append_rows(table, telnet_command_rows());
   append_rows(table, work_session_command_rows());
+  append_rows(table, cloud_installation_command_rows());
+  append_rows(table, cloud_authorization_command_rows());
+  append_rows(table, cloud_pairing_command_rows());
   return table;
 }
 

@@ -11,6 +11,10 @@ LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
   }
 }
 
+LibsshSessionChannel::~LibsshSessionChannel() {
+  ssh_event_remove_session(event_.get(), connection_.session());
+}
+
 Error LibsshSessionChannel::library_error() const {
   return make_error(ssh_error_text(connection_.session()));
 }

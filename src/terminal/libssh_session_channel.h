@@ -12,6 +12,10 @@ class LibsshSessionChannel final : public SshSessionChannel {
  public:
   // Throws std::bad_alloc when libssh cannot make its event context.
   explicit LibsshSessionChannel(SshConnection& connection);
+  // Gives the session back to its own poll context before the event goes.
+  ~LibsshSessionChannel() override;
+  LibsshSessionChannel(const LibsshSessionChannel&) = delete;
+  LibsshSessionChannel& operator=(const LibsshSessionChannel&) = delete;
 
   std::optional<SshChannelMessage> take_message() override;
   Result<std::size_t> write_some(std::string_view bytes) override;

@@ -17,21 +17,32 @@ namespace {
 
 constexpr auto kAsTuple = asio::experimental::as_tuple(asio::use_awaitable);
 
+// libssh calls these from inside its own calls: nothing may be thrown through it. Memory that
+// runs out drops the message (the data callback then takes nothing, so libssh keeps it).
 int on_channel_data(ssh_session, ssh_channel, void* data, uint32_t len, int /*is_stderr*/,
-                    void* userdata) {
-  auto* inbox = static_cast<SshChannelInbox*>(userdata);
-  inbox->messages.push_back(
-      {SshChannelMessage::Kind::data, std::string(static_cast<const char*>(data), len)});
-  return static_cast<int>(len);
+                    void* userdata) noexcept {
+  try {
+    static_cast<SshChannelInbox*>(userdata)->messages.push_back(
+        {SshChannelMessage::Kind::data, std::string(static_cast<const char*>(data), len)});
+    return static_cast<int>(len);
+  } catch (...) {
+    return 0;
+  }
 }
 
-void on_channel_eof(ssh_session, ssh_channel, void* userdata) {
-  static_cast<SshChannelInbox*>(userdata)->messages.push_back({SshChannelMessage::Kind::eof, {}});
+void queue_marker(void* userdata, SshChannelMessage::Kind kind) noexcept {
+  try {
+    static_cast<SshChannelInbox*>(userdata)->messages.push_back({kind, {}});
+  } catch (...) {
+  }
 }
 
-void on_channel_close(ssh_session, ssh_channel, void* userdata) {
-  static_cast<SshChannelInbox*>(userdata)->messages.push_back(
-      {SshChannelMessage::Kind::close, {}});
+void on_channel_eof(ssh_session, ssh_channel, void* userdata) noexcept {
+  queue_marker(userdata, SshChannelMessage::Kind::eof);
+}
+
+void on_channel_close(ssh_session, ssh_channel, void* userdata) noexcept {
+  queue_marker(userdata, SshChannelMessage::Kind::close);
 }
 
 void attach_inbox(ssh_channel channel, SshChannelInbox& inbox) {
@@ -53,12 +64,13 @@ Error prefixed(std::string_view prefix, ssh_session session) {
 Task<Result<int>> connect_tcp(asio::any_io_executor executor, const std::string& host,
                               std::uint16_t port) {
   asio::ip::tcp::resolver resolver(executor);
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(host, std::to_string(port), kAsTuple);
+  const std::string service = std::to_string(port);
+  auto resolved = co_await resolver.async_resolve(host, service, kAsTuple);
+  const asio::error_code resolve_error = std::get<0>(resolved);
   if (resolve_error) co_return make_error("SSH connect error: " + resolve_error.message());
   asio::ip::tcp::socket socket(executor);
-  auto [connect_error, endpoint] = co_await asio::async_connect(socket, endpoints, kAsTuple);
-  (void)endpoint;
+  auto connected = co_await asio::async_connect(socket, std::get<1>(resolved), kAsTuple);
+  const asio::error_code connect_error = std::get<0>(connected);
   if (connect_error) co_return make_error("SSH connect error: " + connect_error.message());
   asio::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);

@@ -4,9 +4,8 @@
 #include <string_view>
 #include <variant>
 
-#include "base/utf8.h"
-#include "records/terminal_records.h"
 #include "terminal/libssh_session_channel.h"
+#include "terminal/session_events.h"
 #include "terminal/session_registry.h"
 
 namespace halvion {
@@ -43,15 +42,9 @@ class SessionLoop {
   }
 
  private:
-  void output(std::string_view bytes) {
-    emit_terminal_event(app_, "ssh-output", TerminalOutputEvent{session_id_, utf8_lossy(bytes)});
-  }
-  void status(std::string message) {
-    emit_terminal_event(app_, "ssh-status", TerminalMessageEvent{session_id_, std::move(message)});
-  }
-  void error(std::string message) {
-    emit_terminal_event(app_, "ssh-error", TerminalMessageEvent{session_id_, std::move(message)});
-  }
+  void output(std::string_view bytes) { emit_session_output(app_, session_id_, bytes); }
+  void status(std::string message) { emit_session_status(app_, session_id_, std::move(message)); }
+  void error(std::string message) { emit_session_error(app_, session_id_, std::move(message)); }
 
   Turn handle(const SshChannelMessage& message) {
     switch (message.kind) {

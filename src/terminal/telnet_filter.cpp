@@ -14,16 +14,19 @@ void append_reply(std::string& replies, std::uint8_t verb, std::uint8_t option) 
 TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::string_view bytes) {
   TelnetFilterOutput out;
   out.data.reserve(bytes.size());
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto b = static_cast<std::uint8_t>(c);
     switch (state.phase) {
-      case TelnetFilterPhase::data:
-        if (b == kTelnetIac) {
-          state.phase = TelnetFilterPhase::iac;
-        } else {
-          out.data.push_back(c);
-        }
+      case TelnetFilterPhase::data: {
+        // Output is mostly plain text: the run up to the next IAC goes across in one piece.
+        std::size_t iac = bytes.find(static_cast<char>(kTelnetIac), i);
+        if (iac == std::string_view::npos) iac = bytes.size();
+        out.data.append(bytes.substr(i, iac - i));
+        if (iac < bytes.size()) state.phase = TelnetFilterPhase::iac;
+        i = iac;
         break;
+      }
       case TelnetFilterPhase::iac:
         if (b >= kTelnetWill && b <= kTelnetDont) {
           state.verb = b;

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "terminal/session_registry.h"
+#include "terminal/telnet_session_task.h"
 #include "terminal/testing/scripted_peer.h"
 #include "terminal/testing/telnet_app_fixture.h"
 
@@ -153,6 +155,25 @@ TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
       << "every write, the connect and the disconnect answered once";
   device.start_reading();
   EXPECT_TRUE(device.wait_end_of_data());
+}
+
+TEST_F(TelnetSessionTest, TaskLeftWithoutSendersKeepsReading) {
+  ScriptedPeer device;
+  asio::ip::tcp::socket socket(app_->runtime().executor());
+  socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
+  ASSERT_TRUE(device.wait_connected());
+  auto channel = make_terminal_command_channel();
+  { TerminalCommandSender gone = std::move(channel.first); }
+  spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
+                            std::move(channel.second));
+
+  device.send("still here");
+  ASSERT_TRUE(events_.wait_for_count(1));
+  device.close_connection();
+  ASSERT_TRUE(events_.wait_for_count(2));
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          R"(ssh-output {"sessionId":"session-7","data":"still here"})",
+                          R"(ssh-status {"sessionId":"session-7","message":"Telnet disconnected"})"}));
 }
 
 }  // namespace
