@@ -10,7 +10,7 @@ import { controlHooks, credentialDialogControls, dialogControls } from './core/c
 import { pageHooks } from './core/hooks.js';
 import {
   getFocusedWorkSession, fetchInventory, loadCloudStatus, loadEvidence, loadProvisioningContext,
-  loadSessionHistory, loadTimeline, loadTroubleshootingContext, loadWorkSessions,
+  loadSessionHistory, loadTimeline, loadTroubleshootingContext,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -24,6 +24,7 @@ import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { installSessionHistory } from './history/install.js';
+import { installWorkSessions } from './worksessions/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -54,6 +55,7 @@ export const sessionHistory = installSessionHistory(state, {
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
 });
+export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -135,7 +137,7 @@ export async function startApp() {
   showSelectedDevice();
   await loadSessionHistory(loadContext);
   sessionHistory.normalizeLoadedHistory();
-  await loadWorkSessions(loadContext);
+  await workSessions.loadWorkSessions();
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
   await loadTimeline(loadContext, focusedId);
   await loadEvidence(loadContext, focusedId);
