@@ -207,6 +207,11 @@ Result<std::uint64_t> insert_evidence(const ImportTarget& target) {
 Result<WorkSessionImportResult> work_session_import(const std::string& package_json,
                                                     const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  return work_session_import_package(connection, package_json);
+}
+
+Result<WorkSessionImportResult> work_session_import_package(SqliteConnection& connection,
+                                                            std::string_view package_json) {
   ASSIGN_OR_RETURN(const CheckedPackage checked, read_checked_package(package_json));
   const WorkSessionExportPackage& package = checked.package;
 

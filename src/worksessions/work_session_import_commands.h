@@ -5,11 +5,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/application_handle.h"
 #include "app/command_row.h"
 #include "base/result.h"
 #include "records/work_session_results.h"
+#include "store/sqlite_connection.h"
 
 namespace halvion {
 
@@ -21,6 +23,10 @@ namespace halvion {
 // commit. The answer is the new Work Session as loaded after the commit, with the counts.
 Result<WorkSessionImportResult> work_session_import(const std::string& package_json,
                                                     const ApplicationHandle& app);
+
+// The same on an open connection that is in no transaction.
+Result<WorkSessionImportResult> work_session_import_package(SqliteConnection& connection,
+                                                            std::string_view package_json);
 
 CommandRows work_session_import_command_rows();
 

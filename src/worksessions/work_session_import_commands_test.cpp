@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,12 +12,15 @@
 
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
+#include "worksessions/testing/core_export_text.h"
 #include "worksessions/testing/work_session_invoke_fixture.h"
 
 namespace halvion {
 namespace {
 
-using testing::answered;
+using testing::core_export_text;
+using testing::edited;
+using testing::kCoreStatus;
 using testing::failed;
 using testing::InvokeAnswer;
 using testing::with_times_as_now;
@@ -71,28 +72,6 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   return all;
-}
-
-// The hand-written export of a small Work Session (ws-core, reference INC-7, Completed):
-// one link with terminal wst-1, a troubleshooting form, three events (one naming wst-1 and
-// history-1), one piece of evidence naming both, its recording history-1 and history-2 of
-// ws-other holding one command of ws-core.
-std::string exported_core() {
-  std::ifstream file(std::string(HALVION_WORKSESSIONS_TESTDATA) + "/export_core.json",
-                     std::ios::binary);
-  EXPECT_TRUE(file);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// `text` with the first occurrence of each `from` replaced by its `to`.
-std::string edited(std::string text,
-                   const std::vector<std::pair<std::string, std::string>>& edits) {
-  for (const auto& [from, to] : edits) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << "not in the package: " << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 class WorkSessionImport : public testing::WorkSessionInvokeTest {
@@ -240,7 +219,7 @@ TEST_P(ImportedPackage, IsStoredOrRefusedAsExpected) {
   const PackageCase& c = GetParam();
   if (!c.setup_sql.empty()) run_sql(c.setup_sql);
   const std::string before = rows(kImportedRowCounts).front();
-  const InvokeAnswer answer = import_package(edited(exported_core(), c.edits));
+  const InvokeAnswer answer = import_package(edited(core_export_text(), c.edits));
   if (!c.error.empty()) {
     EXPECT_EQ(answer, failed(c.error));
     EXPECT_EQ(rows(kImportedRowCounts).front(), before) << "a refused import wrote rows";
@@ -273,7 +252,6 @@ std::string link(const std::string& device, const std::string& terminal) {
          terminal + R"(,"linkedAt":"2026-03-04 01:06:00"},)";
 }
 
-const char kCoreStatus[] = R"("status": "Completed",)";
 const char kCoreEventLinks[] =
     R"("terminalSessionId": "wst-1",
       "sessionHistoryId": "history-1",
@@ -393,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkSessionImport, AnImportedActiveWorkSessionCountsItsTimeOnceFromTheImport) {
   // Active since early 2025 with 5000 s counted up to the export.
   const std::string package =
-      edited(exported_core(),
+      edited(core_export_text(),
              {{kCoreStatus, "\"status\": \"Active\","},
               {"\"startedAt\": \"2026-03-04 01:00:00\"", "\"startedAt\": \"2025-01-01 00:00:00\""},
               {"\"endedAt\": \"2026-03-04 04:30:00\"", "\"endedAt\": null"},
@@ -417,7 +395,7 @@ TEST_F(WorkSessionImport, AnImportedActiveWorkSessionCountsItsTimeOnceFromTheImp
 TEST_F(WorkSessionImport, AFailureHalfWayLeavesNoRowOfTheImport) {
   const std::string empty = rows(kImportedRowCounts).front();
   // The last event is refused after the Work Session, its link, form and recordings are in.
-  EXPECT_EQ(import_package(edited(exported_core(), {{"\"command_executed\"", "\"bogus\""}})),
+  EXPECT_EQ(import_package(edited(core_export_text(), {{"\"command_executed\"", "\"bogus\""}})),
             failed("Unsupported timeline event type."));
   EXPECT_EQ(rows(kImportedRowCounts).front(), empty);
 
@@ -425,17 +403,17 @@ TEST_F(WorkSessionImport, AFailureHalfWayLeavesNoRowOfTheImport) {
   run_sql(
       "CREATE TRIGGER refuse_evidence BEFORE INSERT ON operational_evidence "
       "BEGIN SELECT RAISE(ABORT, 'evidence refused'); END");
-  EXPECT_EQ(import_package(exported_core()), failed("Inventory database error: evidence refused"));
+  EXPECT_EQ(import_package(core_export_text()), failed("Inventory database error: evidence refused"));
   EXPECT_EQ(rows(kImportedRowCounts).front(), empty);
 
   // Two recordings under one old id are given one new id: the second insert is refused.
   run_sql("DROP TRIGGER refuse_evidence");
   EXPECT_EQ(
-      import_package(edited(exported_core(), {{"\"id\": \"history-2\"", "\"id\": \"history-1\""}})),
+      import_package(edited(core_export_text(), {{"\"id\": \"history-2\"", "\"id\": \"history-1\""}})),
       failed("Inventory database error: UNIQUE constraint failed: "
              "session_history_sessions.id"));
   EXPECT_EQ(rows(kImportedRowCounts).front(), empty);
-  EXPECT_TRUE(import_package(exported_core()).ok);
+  EXPECT_TRUE(import_package(core_export_text()).ok);
 }
 
 }  // namespace
