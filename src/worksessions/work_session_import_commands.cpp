@@ -143,6 +143,24 @@ Result<std::uint64_t> insert_recordings(const ImportTarget& target) {
   return commands;
 }
 
+// The terminal session and the recording an event or a piece of evidence names, in their
+// imported forms.
+struct ImportedActivityLinks {
+  std::optional<std::string> terminal_session_id;
+  std::optional<std::string> session_history_id;
+};
+
+// A terminal session not among the links keeps its id; a recording not in the package is
+// dropped, as no row here would answer to its id.
+ImportedActivityLinks remap_activity_links(const ImportTarget& target,
+                                           const std::optional<std::string>& terminal_session_id,
+                                           const std::optional<std::string>& session_history_id) {
+  std::optional<std::string> terminal =
+      remap_imported_row_id(terminal_session_id, target.terminal_ids);
+  return {terminal ? std::move(terminal) : terminal_session_id,
+          remap_imported_row_id(session_history_id, target.history_ids)};
+}
+
 Status insert_events(const ImportTarget& target) {
   ASSIGN_OR_RETURN(SqliteStatement insert,
                    with_inventory_db_error(target.connection.prepare(kInsertTimelineEventSql)));
@@ -151,25 +169,20 @@ Status insert_events(const ImportTarget& target) {
     const OperationalTimelineEventRecord& event = events[index];
     ASSIGN_OR_RETURN(const std::string event_type, normalize_timeline_event_type(event.event_type));
     const std::string id = import_row_id(kImportedTimelinePrefix, target.stamp, index + 1);
-    const std::optional<std::string> terminal =
-        remap_imported_row_id(event.terminal_session_id, target.terminal_ids);
-    // A terminal session not among the links keeps its id.
-    const std::optional<std::string>& terminal_column =
-        terminal ? terminal : event.terminal_session_id;
-    const std::optional<std::string> history =
-        remap_imported_row_id(event.session_history_id, target.history_ids);
+    const ImportedActivityLinks links =
+        remap_activity_links(target, event.terminal_session_id, event.session_history_id);
     std::optional<std::string> summary_json;
     if (event.output_summary) {
       summary_json.emplace();
       serialize_session_command_output_summary(*event.output_summary, *summary_json);
     }
     RETURN_IF_ERROR(with_inventory_db_error(execute_statement(
-        insert,
-        {id, target.work_session_id, event_type, text_or_null(event.device_id),
-         text_or_null(event.hostname), text_or_null(event.management_ip),
-         text_or_null(terminal_column), text_or_null(history), text_or_null(event.command),
-         event.output, event.raw_terminal_output, text_or_null(summary_json),
-         trim_unicode_whitespace(event.summary), trim_unicode_whitespace(event.occurred_at)})));
+        insert, {id, target.work_session_id, event_type, text_or_null(event.device_id),
+                 text_or_null(event.hostname), text_or_null(event.management_ip),
+                 text_or_null(links.terminal_session_id), text_or_null(links.session_history_id),
+                 text_or_null(event.command), event.output, event.raw_terminal_output,
+                 text_or_null(summary_json), trim_unicode_whitespace(event.summary),
+                 trim_unicode_whitespace(event.occurred_at)})));
   }
   return ok_status();
 }
@@ -184,19 +197,14 @@ Result<std::uint64_t> insert_evidence(const ImportTarget& target) {
     const OperationalEvidenceRecord& item = evidence[index];
     if (trim_unicode_whitespace(item.output_excerpt).empty()) continue;
     const std::string id = import_row_id(kImportedEvidencePrefix, target.stamp, index + 1);
-    const std::optional<std::string> terminal =
-        remap_imported_row_id(item.terminal_session_id, target.terminal_ids);
-    // A terminal session not among the links keeps its id.
-    const std::optional<std::string>& terminal_column =
-        terminal ? terminal : item.terminal_session_id;
-    const std::optional<std::string> history =
-        remap_imported_row_id(item.session_history_id, target.history_ids);
+    const ImportedActivityLinks links =
+        remap_activity_links(target, item.terminal_session_id, item.session_history_id);
     RETURN_IF_ERROR(with_inventory_db_error(execute_statement(
         insert,
         {id, target.work_session_id, text_or_null(item.device_id), text_or_null(item.hostname),
-         text_or_null(item.management_ip), text_or_null(terminal_column), text_or_null(history),
-         text_or_null(item.command), item.output_excerpt, text_or_null(item.note),
-         trim_unicode_whitespace(item.captured_at)})));
+         text_or_null(item.management_ip), text_or_null(links.terminal_session_id),
+         text_or_null(links.session_history_id), text_or_null(item.command), item.output_excerpt,
+         text_or_null(item.note), trim_unicode_whitespace(item.captured_at)})));
     ++stored;
   }
   return stored;

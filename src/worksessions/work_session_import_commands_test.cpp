@@ -20,9 +20,9 @@ namespace {
 
 using testing::core_export_text;
 using testing::edited;
-using testing::kCoreStatus;
 using testing::failed;
 using testing::InvokeAnswer;
+using testing::kCoreStatus;
 using testing::with_times_as_now;
 
 // Every table an import writes to, with the column that ties a row to its Work Session.
@@ -107,7 +107,9 @@ TEST_F(WorkSessionImport, AnExportedWorkSessionComesBackUnderNewIdsBesideTheOrig
            ws +
            R"(,"command":"show clock","timestamp":"2099-01-01T00:00:01.000Z",)"
            R"("output":"12:00","outputBytes":5,"outputTruncated":false},)"
-           R"({)" + ws + R"(,"command":"show users","timestamp":"2099-01-01T00:00:02.000Z",)"
+           R"({)" +
+           ws +
+           R"(,"command":"show users","timestamp":"2099-01-01T00:00:02.000Z",)"
            R"("output":"","outputBytes":0,"outputTruncated":false}]}})"},
       {"operational_timeline_record",
        R"({"event":{)" + ws +
@@ -403,15 +405,16 @@ TEST_F(WorkSessionImport, AFailureHalfWayLeavesNoRowOfTheImport) {
   run_sql(
       "CREATE TRIGGER refuse_evidence BEFORE INSERT ON operational_evidence "
       "BEGIN SELECT RAISE(ABORT, 'evidence refused'); END");
-  EXPECT_EQ(import_package(core_export_text()), failed("Inventory database error: evidence refused"));
+  EXPECT_EQ(import_package(core_export_text()),
+            failed("Inventory database error: evidence refused"));
   EXPECT_EQ(rows(kImportedRowCounts).front(), empty);
 
   // Two recordings under one old id are given one new id: the second insert is refused.
   run_sql("DROP TRIGGER refuse_evidence");
-  EXPECT_EQ(
-      import_package(edited(core_export_text(), {{"\"id\": \"history-2\"", "\"id\": \"history-1\""}})),
-      failed("Inventory database error: UNIQUE constraint failed: "
-             "session_history_sessions.id"));
+  EXPECT_EQ(import_package(
+                edited(core_export_text(), {{"\"id\": \"history-2\"", "\"id\": \"history-1\""}})),
+            failed("Inventory database error: UNIQUE constraint failed: "
+                   "session_history_sessions.id"));
   EXPECT_EQ(rows(kImportedRowCounts).front(), empty);
   EXPECT_TRUE(import_package(core_export_text()).ok);
 }

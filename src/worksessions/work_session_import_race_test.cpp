@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "inventory/testing/inventory_invoke_fixture.h"
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
 #include "worksessions/testing/core_export_text.h"
@@ -19,20 +20,14 @@ namespace {
 
 using WorkSessionImportRace = testing::InventoryDatabaseTest;
 
-SqliteConnection open_other(const testing::TempAppDir& dir) {
-  auto opened = open_inventory_database(dir);
-  if (!opened.ok()) throw std::runtime_error(opened.error());
-  return std::move(opened).value();
-}
-
 // Both wait behind a writer of the test's own and are let go together. Had the import looked
 // for an Active Work Session before taking the write lock, it could find none while the
 // creation waits, and both would store an Active one.
 TEST_F(WorkSessionImportRace, AnImportAndACreateLeaveOneActive) {
-  const std::string package = testing::edited(
-      testing::core_export_text(), {{testing::kCoreStatus, R"("status": "Active",)"}});
-  SqliteConnection importing = open_other(dir());
-  SqliteConnection creating = open_other(dir());
+  const std::string package = testing::edited(testing::core_export_text(),
+                                              {{testing::kCoreStatus, R"("status": "Active",)"}});
+  SqliteConnection importing = testing::open_invoked_inventory(dir());
+  SqliteConnection creating = testing::open_invoked_inventory(dir());
   testing::run(db(), "BEGIN IMMEDIATE");
   std::optional<Result<WorkSessionImportResult>> imported;
   std::optional<Result<WorkSessionRecord>> created;
