@@ -6,9 +6,8 @@
 #pragma once
 
 #include <asio/any_io_executor.hpp>
-#include <asio/error_code.hpp>
-#include <asio/experimental/concurrent_channel.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <variant>
 
 #include "base/async_mutex.h"
+#include "base/bounded_channel.h"
 
 namespace halvion {
 
@@ -31,15 +31,18 @@ struct TerminalResize {
 struct TerminalDisconnect {};
 using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisconnect>;
 
-// The channel from the write, resize and disconnect commands to the session's task.
-using TerminalCommandChannel =
-    asio::experimental::concurrent_channel<void(asio::error_code, TerminalCommand)>;
+// The channel from the write, resize and disconnect commands to the session's task: room for
+// kTerminalCommandCapacity commands; the task owns the one receiver (terminal/session_registry.h
+// tells how a session task uses it).
+inline constexpr std::size_t kTerminalCommandCapacity = 100;
+using TerminalCommandSender = ChannelSender<TerminalCommand>;
+using TerminalCommandReceiver = ChannelReceiver<TerminalCommand>;
 
-enum class TerminalSessionState { connecting, connected, disconnecting };
+enum class TerminalSessionState : std::uint8_t { connecting = 0, connected = 1, disconnecting = 2 };
 
 // One entry of the session registry. The sender is absent while the session connects.
 struct TerminalSessionSlot {
-  std::shared_ptr<TerminalCommandChannel> sender;
+  std::optional<TerminalCommandSender> command_sender;
   TerminalSessionState state = TerminalSessionState::connecting;
 };
 

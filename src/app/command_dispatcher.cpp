@@ -107,6 +107,7 @@ void CommandDispatcher::start_async(const CommandRow& row, CommandRequest reques
     const JsonValue* value = find_argument(std::get<JsonValue>(request.arguments), row.queue_key);
     if (value != nullptr && value->is_string()) queue = row.queue_key + ":" + value->as_string();
   }
+  if (row.on_arrival) row.on_arrival(request.arguments, app_);
   if (queue.empty()) {
     app_.runtime().spawn(answer_when_done(&row, std::move(request)));
   } else {

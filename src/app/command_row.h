@@ -72,9 +72,19 @@ struct CommandRow {
   std::string queue_key;
   SyncCommandRunner run_sync;
   AsyncCommandRunner run_async;
+  // Asynchronous queued commands only: called at once when the command arrives, before it
+  // takes its place behind the tasks of its queue, so that it can make those tasks give up
+  // waiting (a disconnect that must not wait behind writes a stalled session never takes).
+  // It must return quickly; real work goes into a task it spawns.
+  std::function<void(const CommandArguments&, const ApplicationHandle&)> on_arrival;
 
   CommandRow&& queued_by(std::string key) && {
     queue_key = std::move(key);
+    return std::move(*this);
+  }
+  CommandRow&& ahead_of_queue(
+      std::function<void(const CommandArguments&, const ApplicationHandle&)> hook) && {
+    on_arrival = std::move(hook);
     return std::move(*this);
   }
 };

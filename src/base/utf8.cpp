@@ -1,6 +1,7 @@
 #include "base/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace halvion {
 
@@ -43,6 +44,14 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t index = 0;
   while (index < size) {
+    // Runs of ASCII, eight bytes at a time: most stored text is plain ASCII.
+    while (index + 8 <= size) {
+      std::uint64_t block;
+      std::memcpy(&block, bytes.data() + index, 8);
+      if ((block & 0x8080808080808080ull) != 0) break;
+      index += 8;
+    }
+    if (index >= size) break;
     const auto first = static_cast<std::uint8_t>(bytes[index]);
     const int width = sequence_width(first);
     if (width == 1) {

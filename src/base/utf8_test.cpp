@@ -25,6 +25,10 @@ TEST(Utf8, FindsTheFirstBadSequence) {
       {"ok\xF0\x9F\x98x", "invalid utf-8 sequence of 3 bytes from index 2"},
       {"\xC3", "incomplete utf-8 byte sequence from index 0"},
       {"abc\xF0\x9F\x98", "incomplete utf-8 byte sequence from index 3"},
+      // Past long ASCII runs, which are skipped eight bytes at a time.
+      {"0123456789abcdef\xFF", "invalid utf-8 sequence of 1 bytes from index 16"},
+      {"0123456\xFF", "invalid utf-8 sequence of 1 bytes from index 7"},
+      {"01234567\xC3\xA9" "0123456789\xC3", "incomplete utf-8 byte sequence from index 20"},
   };
   for (const auto& c : cases) {
     const auto error = find_utf8_error(c.bytes);

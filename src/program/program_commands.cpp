@@ -7,6 +7,8 @@
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
+#include "terminal/session_commands.h"
+#include "terminal/telnet_connect.h"
 #include "worksessions/work_session_command_table.h"
 
 namespace halvion {
@@ -26,6 +28,8 @@ CommandRows program_command_table() {
   append_rows(table, credential_command_rows());
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
+  append_rows(table, terminal_session_command_rows());
+  append_rows(table, telnet_command_rows());
   append_rows(table, work_session_command_rows());
   return table;
 }

@@ -85,10 +85,10 @@ Error SqliteStatement::column_type_error(int index, int storage_class) const {
                     " at index: " + std::to_string(index) + ", name: " + (name ? name : ""));
 }
 
-Result<std::string> SqliteStatement::read_text(int index) const {
+Result<std::string_view> SqliteStatement::read_text_view(int index) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
   const int size = sqlite3_column_bytes(statement_.get(), index);
-  std::string text(bytes ? bytes : "", static_cast<std::size_t>(size));
+  const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(size));
   if (const auto bad = find_utf8_error(text)) {
     return make_error("Conversion error from type Text at index: " + std::to_string(index) +
                       ", " + bad->describe());
@@ -96,10 +96,30 @@ Result<std::string> SqliteStatement::read_text(int index) const {
   return text;
 }
 
+Result<std::string> SqliteStatement::read_text(int index) const {
+  ASSIGN_OR_RETURN(const std::string_view text, read_text_view(index));
+  return std::string(text);
+}
+
 Result<std::string> SqliteStatement::column_text(int index) const {
   ASSIGN_OR_RETURN(const int storage_class, column_class(index));
   if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
   return read_text(index);
+}
+
+Result<std::string_view> SqliteStatement::column_text_view(int index) const {
+  ASSIGN_OR_RETURN(const int storage_class, column_class(index));
+  if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
+  return read_text_view(index);
+}
+
+Result<std::optional<std::string_view>> SqliteStatement::column_optional_text_view(
+    int index) const {
+  ASSIGN_OR_RETURN(const int storage_class, column_class(index));
+  if (storage_class == SQLITE_NULL) return std::optional<std::string_view>();
+  if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
+  ASSIGN_OR_RETURN(const std::string_view text, read_text_view(index));
+  return std::optional<std::string_view>(text);
 }
 
 Result<std::optional<std::string>> SqliteStatement::column_optional_text(int index) const {

@@ -43,6 +43,10 @@ class SqliteStatement {
   int column_count() const;
   Result<std::string> column_text(int index) const;
   Result<std::optional<std::string>> column_optional_text(int index) const;
+  // The same checks and failures as column_text, without the copy: the view is valid until
+  // the next step or reset.
+  Result<std::string_view> column_text_view(int index) const;
+  Result<std::optional<std::string_view>> column_optional_text_view(int index) const;
   Result<std::int64_t> column_int64(int index) const;
   Result<std::optional<std::int64_t>> column_optional_int64(int index) const;
   // An INTEGER from 0 to 65535; others fail with "Integer {v} out of range at index {i}".
@@ -67,6 +71,7 @@ class SqliteStatement {
   // The storage class of the column, or the column-index failure.
   Result<int> column_class(int index) const;
   Error column_type_error(int index, int storage_class) const;
+  Result<std::string_view> read_text_view(int index) const;
   Result<std::string> read_text(int index) const;
 
   sqlite3* connection_;  // not owned: the statement never outlives its connection

@@ -1,5 +1,7 @@
 #include "store/work_session_rows.h"
 
+#include <iterator>
+
 namespace halvion {
 
 namespace {
@@ -7,7 +9,49 @@ namespace {
 const std::string kSelectWorkSessionByIdSql =
     std::string("SELECT ") + kWorkSessionColumnsSql + " FROM work_sessions WHERE id = ?1";
 
+// How map_work_session_row reads each of the 27 columns, in column order.
+enum class ColumnRead { text, optional_text, integer, optional_integer, flag };
+constexpr ColumnRead kWorkSessionColumnReads[] = {
+    ColumnRead::text,          ColumnRead::text,          ColumnRead::text,
+    ColumnRead::text,          ColumnRead::text,          ColumnRead::text,
+    ColumnRead::text,          ColumnRead::text,          ColumnRead::text,
+    ColumnRead::text,          ColumnRead::optional_text, ColumnRead::optional_text,
+    ColumnRead::integer,       ColumnRead::text,          ColumnRead::text,
+    ColumnRead::optional_text, ColumnRead::optional_text, ColumnRead::flag,
+    ColumnRead::text,          ColumnRead::optional_text, ColumnRead::optional_text,
+    ColumnRead::optional_text, ColumnRead::optional_text, ColumnRead::optional_text,
+    ColumnRead::optional_text, ColumnRead::optional_integer, ColumnRead::optional_text,
+};
+
+Status check_column(const SqliteStatement& row, int index, ColumnRead read) {
+  switch (read) {
+    case ColumnRead::text:
+      RETURN_IF_ERROR(row.column_text_view(index));
+      return ok_status();
+    case ColumnRead::optional_text:
+      RETURN_IF_ERROR(row.column_optional_text_view(index));
+      return ok_status();
+    case ColumnRead::integer:
+      RETURN_IF_ERROR(row.column_int64(index));
+      return ok_status();
+    case ColumnRead::optional_integer:
+      RETURN_IF_ERROR(row.column_optional_int64(index));
+      return ok_status();
+    case ColumnRead::flag:
+      RETURN_IF_ERROR(row.column_flag(index));
+      return ok_status();
+  }
+  return ok_status();
+}
+
 }  // namespace
+
+Status check_work_session_row(const SqliteStatement& row) {
+  for (int index = 0; index < static_cast<int>(std::size(kWorkSessionColumnReads)); ++index) {
+    RETURN_IF_ERROR(check_column(row, index, kWorkSessionColumnReads[index]));
+  }
+  return ok_status();
+}
 
 Result<WorkSessionRecord> map_work_session_row(const SqliteStatement& row) {
   WorkSessionRecord session;

@@ -37,6 +37,11 @@ inline constexpr char kWorkSessionListOrderSql[] =
 // One row of those 27 columns, read in column order; linkedDevices is empty.
 Result<WorkSessionRecord> map_work_session_row(const SqliteStatement& row);
 
+// The checks map_work_session_row makes, column by column in the same order and with the
+// same failure texts, without copying anything: a walk that drops most rows checks each and
+// maps only the ones it keeps, and still fails on the same row with the same text.
+Status check_work_session_row(const SqliteStatement& row);
+
 // The Work Session `id`, or no row.
 RowResult<WorkSessionRecord> query_work_session_row(SqliteConnection& connection,
                                                     std::string_view id);

@@ -83,6 +83,44 @@ TEST_F(WorkSessionRows, ARowFillsEveryFieldAndNoLinkedDevices) {
             "Invalid column type Blob at index: 2, name: reference");
 }
 
+// The list walk checks rows it drops and maps only those it keeps; both must fail on the same
+// column with the same text, or a bad row would fail a list only when kept.
+TEST_F(WorkSessionRows, TheRowCheckFailsWhereTheMappingFailsWithTheSameText) {
+  const char* const columns[] = {
+      "id", "session_type", "reference", "customer", "circuit_service", "product", "objective",
+      "engineer", "status", "started_at", "paused_at", "ended_at", "active_duration_seconds",
+      "created_at", "updated_at", "archived_at", "backend_work_session_id", "sync_enabled",
+      "cloud_sync_status", "last_synced_at", "cloud_workspace_id", "cloud_workspace_name",
+      "last_cloud_trace_record_id", "last_cloud_trace_id", "last_cloud_trace_sha256",
+      "last_cloud_trace_revision", "last_cloud_trace_emitted_at"};
+  const char* const bad_values[] = {"x'00'", "CAST(x'C328' AS TEXT)", "'on'", "7", "NULL"};
+  const std::string select = std::string("SELECT ") + kWorkSessionColumnsSql + " FROM work_sessions";
+  run(db(), "PRAGMA synchronous = OFF");  // some 400 small writes
+  int failures = 0;
+  for (const char* column : columns) {
+    for (const char* bad : bad_values) {
+      run(db(), "DELETE FROM work_sessions");
+      insert_work_session(db(), "ws-1", "Paused", ", archived_at, last_cloud_trace_revision",
+                          ", '2024-01-01 00:00:00', 3");
+      // NOT NULL columns refuse NULL; such a row cannot exist, so nothing to compare.
+      if (!db().execute_batch(("UPDATE work_sessions SET " + std::string(column) + " = " + bad)
+                                  .c_str())
+               .ok()) {
+        continue;
+      }
+      auto statement = db().prepare(select);
+      ASSERT_TRUE(statement.ok()) << statement.error();
+      ASSERT_TRUE(*statement->step());
+      const Status checked = check_work_session_row(*statement);
+      const Result<WorkSessionRecord> mapped = map_work_session_row(*statement);
+      EXPECT_EQ(checked.ok(), mapped.ok()) << column << " = " << bad;
+      EXPECT_EQ(checked.error(), mapped.error()) << column << " = " << bad;
+      failures += mapped.ok() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(failures, 20) << "the bad values should break most columns";
+}
+
 TEST_F(WorkSessionRows, AnActiveSessionAddsTheSecondsSinceItsActiveStart) {
   // Whole seconds, so the only drift is a second boundary passing between write and read.
   const std::string sixty_seconds_ago = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '-60 seconds')";

@@ -24,11 +24,11 @@ CommandRows work_session_command_rows() {
   for (CommandRows (*rows_of)() : {
            work_session_query_command_rows,
            work_session_lifecycle_command_rows,
-           context_command_rows,
-           device_link_command_rows,
            session_history_command_rows,
            timeline_command_rows,
            evidence_command_rows,
+           context_command_rows,
+           device_link_command_rows,
            work_session_export_command_rows,
            work_session_import_command_rows,
            work_session_deletion_command_rows,

@@ -7,6 +7,7 @@
 
 #include "store/testing/inventory_database_test_fixture.h"
 #include "store/testing/sql_probe.h"
+#include "worksessions/work_session_store.h"
 
 namespace halvion {
 namespace {
@@ -90,6 +91,9 @@ TEST_F(WorkSessionGuards, OnlyActiveAndPausedAreWritable) {
 
 TEST_F(WorkSessionGuards, AnUnknownIdIsNotFoundAndIdsAreNotTrimmed) {
   insert_lifecycle(db(), "Active", "NULL", "NULL");
+  EXPECT_EQ(outcome(work_session_ensure_exists(db(), "ws-1")), "ok");
+  EXPECT_EQ(outcome(work_session_ensure_exists(db(), "ws-1 ")), "Work Session not found.");
+  EXPECT_EQ(work_session_load(db(), "\u00a0ws-1").error(), "Work Session not found.");
   EXPECT_EQ(outcome(work_session_ensure_writable(db(), " ws-1")), "Work Session not found.");
   EXPECT_EQ(outcome(work_session_ensure_accepts_activity(db(), "ws-2", std::nullopt, "evidence")),
             "Work Session not found.");

@@ -51,16 +51,26 @@ Result<ListFilter> read_list_filter(const WorkSessionListRequest& request) {
   return filter;
 }
 
-bool keeps(const ListFilter& filter, const WorkSessionRecord& session) {
-  if (filter.status && session.status != *filter.status) return false;
-  if (filter.session_type && session.session_type != *filter.session_type) return false;
+void append_folded(std::string& out, std::string_view text) {
+  for (const char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Decides on the row where the statement stands, already checked (check_work_session_row),
+// from its status (8), type (1), reference (2), customer (3), circuit or service (4) and
+// objective (6). `haystack` is scratch space, reused from one row to the next.
+Result<bool> keeps(const ListFilter& filter, const SqliteStatement& row, std::string& haystack) {
+  ASSIGN_OR_RETURN(const std::string_view status, row.column_text_view(8));
+  if (filter.status && status != *filter.status) return false;
+  ASSIGN_OR_RETURN(const std::string_view session_type, row.column_text_view(1));
+  if (filter.session_type && session_type != *filter.session_type) return false;
   if (!filter.needle) return true;
-  std::string haystack;
-  haystack.reserve(session.reference.size() + session.customer.size() +
-                   session.circuit_service.size() + session.objective.size() + 3);
-  haystack.append(session.reference).append("\n").append(session.customer).append("\n");
-  haystack.append(session.circuit_service).append("\n").append(session.objective);
-  return fold_ascii_letters(haystack).find(*filter.needle) != std::string::npos;
+  haystack.clear();
+  for (const int column : {2, 3, 4, 6}) {
+    ASSIGN_OR_RETURN(const std::string_view text, row.column_text_view(column));
+    if (column != 2) haystack += '\n';
+    append_folded(haystack, text);
+  }
+  return haystack.find(*filter.needle) != std::string::npos;
 }
 
 }  // namespace
@@ -79,19 +89,24 @@ Result<std::vector<WorkSessionRecord>> work_session_query_list(
                    with_inventory_db_error(
                        SqlTransaction::begin(connection, TransactionMode::deferred)));
   // The rows come in list order from one statement, and links are read only for the records
-  // kept: the same answer as loading each id in turn, without two queries for every row that
-  // a filter drops.
+  // kept: the same answer and the same failures as loading each id in turn, without two
+  // queries and a record for every row that a filter drops.
   ASSIGN_OR_RETURN(SqliteStatement rows,
                    with_inventory_db_error(connection.prepare(kWorkSessionsInListOrderSql)));
   ASSIGN_OR_RETURN(SqliteStatement links,
                    with_inventory_db_error(connection.prepare(kOpenWorkSessionLinksSql)));
   std::vector<WorkSessionRecord> kept;
+  std::string haystack;
   while (kept.size() < limit) {
     ASSIGN_OR_RETURN(const bool has_row, with_inventory_db_error(rows.step()));
     if (!has_row) break;
+    // Every row walked must read, kept or not, as if each were loaded; only kept ones are
+    // copied into records.
+    RETURN_IF_ERROR(with_inventory_db_error(check_work_session_row(rows)));
+    ASSIGN_OR_RETURN(const bool wanted, with_inventory_db_error(keeps(filter, rows, haystack)));
+    if (!wanted) continue;
     ASSIGN_OR_RETURN(WorkSessionRecord session,
                      with_inventory_db_error(map_work_session_row(rows)));
-    if (!keeps(filter, session)) continue;
     ASSIGN_OR_RETURN(session.linked_devices,
                      with_inventory_db_error(
                          collect_rows(links, {session.id}, map_work_session_link_row)));

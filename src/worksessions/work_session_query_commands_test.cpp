@@ -75,10 +75,19 @@ TEST_F(WorkSessionQueryCommands, SearchFiltersOrdersAndStopsAtTheLimit) {
   EXPECT_EQ(ids_in(raw_answer("work_session_list")), all);
 }
 
-TEST_F(WorkSessionQueryCommands, AnUnknownFilterFailsTheWholeSearch) {
+TEST_F(WorkSessionQueryCommands, AnUnknownFilterOrAnUnreadableRowFailsTheWholeSearch) {
   insert_fixture();
   EXPECT_EQ(search(R"({"status":"done","query":"acme"})"), R"("Unsupported Work Session status.")");
   EXPECT_EQ(search(R"({"sessionType":"Ä"})"), R"("Unsupported Work Session type.")");
+
+  // A row the filter would drop still fails the walk that reaches it, as a load would.
+  run_sql("UPDATE work_sessions SET engineer = x'00' WHERE id = 'ws-d'");
+  const std::string unreadable =
+      R"("Inventory database error: Invalid column type Blob at index: 7, name: engineer")";
+  EXPECT_EQ(search(R"({"status":"active"})"), unreadable);
+  EXPECT_EQ(search(R"({"query":"acme"})"), unreadable);
+  // The walk that stops before it does not read it.
+  EXPECT_EQ(ids_in(search(R"({"limit":2})")), (Ids{"ws-a", "ws-c"}));
 }
 
 TEST_F(WorkSessionQueryCommands, LimitsAreClampedAndTheListAnswersAHundred) {

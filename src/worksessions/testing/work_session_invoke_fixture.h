@@ -3,8 +3,8 @@
 // and to read back what the commands answered.
 #pragma once
 
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inventory/testing/inventory_invoke_fixture.h"
@@ -53,8 +53,25 @@ inline std::vector<std::string> ids_in(const std::string& raw_list) {
 // The answer with every database clock time ("2024-05-01 12:00:00") written as "NOW", so a
 // whole record can be compared as text.
 inline std::string with_times_as_now(const std::string& answer) {
-  static const std::regex kTime("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}");
-  return std::regex_replace(answer, kTime, "NOW");
+  static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+  const auto time_at = [&](std::size_t at) {
+    if (at + kShape.size() > answer.size()) return false;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+      const char c = answer[at + i];
+      if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i]) return false;
+    }
+    return true;
+  };
+  std::string out;
+  for (std::size_t at = 0; at < answer.size();) {
+    if (time_at(at)) {
+      out += "NOW";
+      at += kShape.size();
+    } else {
+      out += answer[at++];
+    }
+  }
+  return out;
 }
 
 }  // namespace halvion::testing

@@ -1,0 +1,99 @@
+#include "terminal/telnet_connect.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <utility>
+
+#include "inventory/device_queries.h"
+#include "store/db_error.h"
+#include "store/device_rows.h"
+#include "store/inventory_database.h"
+#include "terminal/session_registry.h"
+#include "terminal/telnet_session_task.h"
+
+namespace halvion {
+namespace {
+
+using asio::ip::tcp;
+constexpr auto kNoThrow = asio::experimental::as_tuple(asio::use_awaitable);
+
+Result<TelnetTarget> load_target(const AppPathResolver& paths, const std::string& device_id) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(paths));
+  return telnet_target_load(connection, device_id);
+  // The connection closes here, before anything touches the network.
+}
+
+// Each resolved address in turn until one connects; the last failure otherwise.
+Task<Result<tcp::socket>> connect_tcp(const asio::any_io_executor& executor,
+                                      const std::string& host, std::uint16_t port) {
+  tcp::resolver resolver(executor);
+  auto [resolve_error, endpoints] =
+      co_await resolver.async_resolve(host, std::to_string(port), kNoThrow);
+  if (resolve_error) co_return make_error(resolve_error.message());
+  asio::error_code last_error;
+  for (const auto& entry : endpoints) {
+    tcp::socket socket(executor);
+    auto [error] = co_await socket.async_connect(entry.endpoint(), kNoThrow);
+    if (!error) co_return std::move(socket);
+    last_error = error;
+  }
+  if (!last_error) co_return make_error("could not resolve to any address");
+  co_return make_error(last_error.message());
+}
+
+}  // namespace
+
+Result<TelnetTarget> telnet_target_load(SqliteConnection& connection,
+                                        std::string_view device_id) {
+  RowResult<DeviceConnectionTarget> row = query_device_connection_target(connection, device_id);
+  if (row.is_no_row()) return make_error(kDeviceNotFound);
+  if (!row.ok()) return inventory_db_error(std::move(row).take_error());
+  DeviceConnectionTarget found = std::move(row).value();
+  if (found.connection_protocol != "telnet") return make_error(kNotTelnetDevice);
+  return TelnetTarget{std::move(found.hostname), std::move(found.management_ip),
+                      found.connection_port};
+}
+
+Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
+                                                         ApplicationHandle app) {
+  // Named locals, not temporaries, around each co_await: g++ 12 mishandles class temporaries
+  // inside a co_await expression.
+  const AppPathResolver& paths = app.paths();
+  auto load = [&paths, &device_id] { return load_target(paths, device_id); };
+  Result<TelnetTarget> loaded = co_await app.runtime().run_blocking(load);
+  if (!loaded.ok()) co_return std::move(loaded).take_error();
+  const TelnetTarget target = std::move(loaded).value();
+
+  AppState& state = app.state();
+  const std::string session_id = co_await allocate_terminal_session_id(state);
+  Status registered = co_await register_terminal_session(state, session_id);
+  if (!registered.ok()) co_return std::move(registered).take_error();
+
+  const asio::any_io_executor executor = app.runtime().executor();
+  Result<tcp::socket> connected = co_await connect_tcp(executor, target.management_ip, target.port);
+  if (!connected.ok()) {
+    co_await ssh_session_remove(state, session_id);
+    co_return make_error("Telnet connect error: " + connected.error());
+  }
+  tcp::socket socket = std::move(connected).value();
+
+  auto [sender, receiver] = make_terminal_command_channel();
+  Status marked = co_await mark_terminal_session_connected(state, session_id, std::move(sender));
+  if (!marked.ok()) co_return std::move(marked).take_error();  // the socket closes here
+
+  spawn_telnet_session_task(app, session_id, std::move(socket), std::move(receiver));
+  co_return TerminalMessageEvent{session_id, "Telnet session opened on " + target.management_ip +
+                                                 ":" + std::to_string(target.port) + " (" +
+                                                 target.hostname + ")"};
+}
+
+CommandRows telnet_command_rows() {
+  CommandRows rows;
+  rows.push_back(async_command("telnet_connect_device", telnet_connect_device,
+                               arg<std::string>("deviceId"), app_param));
+  return rows;
+}
+
+}  // namespace halvion

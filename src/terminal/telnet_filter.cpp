@@ -1,0 +1,59 @@
+#include "terminal/telnet_filter.h"
+
+namespace halvion {
+namespace {
+
+void append_reply(std::string& replies, std::uint8_t verb, std::uint8_t option) {
+  replies.push_back(static_cast<char>(kTelnetIac));
+  replies.push_back(static_cast<char>(verb));
+  replies.push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::string_view bytes) {
+  TelnetFilterOutput out;
+  out.data.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const auto b = static_cast<std::uint8_t>(c);
+    switch (state.phase) {
+      case TelnetFilterPhase::data: {
+        // Output is mostly plain text: the run up to the next IAC goes across in one piece.
+        std::size_t iac = bytes.find(static_cast<char>(kTelnetIac), i);
+        if (iac == std::string_view::npos) iac = bytes.size();
+        out.data.append(bytes.substr(i, iac - i));
+        if (iac < bytes.size()) state.phase = TelnetFilterPhase::iac;
+        i = iac;
+        break;
+      }
+      case TelnetFilterPhase::iac:
+        if (b >= kTelnetWill && b <= kTelnetDont) {
+          state.verb = b;
+          state.phase = TelnetFilterPhase::option;
+        } else if (b == kTelnetSb) {
+          state.phase = TelnetFilterPhase::subnegotiation;
+        } else {
+          // IAC IAC is one data byte 255; any other command (NOP, GA, a stray SE) is dropped.
+          if (b == kTelnetIac) out.data.push_back(c);
+          state.phase = TelnetFilterPhase::data;
+        }
+        break;
+      case TelnetFilterPhase::option:
+        if (state.verb == kTelnetWill) append_reply(out.replies, kTelnetDont, b);
+        if (state.verb == kTelnetDo) append_reply(out.replies, kTelnetWont, b);
+        state.phase = TelnetFilterPhase::data;
+        break;
+      case TelnetFilterPhase::subnegotiation:
+        if (b == kTelnetIac) state.phase = TelnetFilterPhase::subnegotiation_iac;
+        break;
+      case TelnetFilterPhase::subnegotiation_iac:
+        state.phase =
+            b == kTelnetSe ? TelnetFilterPhase::data : TelnetFilterPhase::subnegotiation;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace halvion

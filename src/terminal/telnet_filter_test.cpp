@@ -1,0 +1,108 @@
+#include "terminal/telnet_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace halvion {
+namespace {
+
+std::string b(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+struct Read {
+  std::string in;
+  std::string data;
+  std::string replies;
+};
+
+struct FilterCase {
+  const char* name;
+  TelnetFilterState start;
+  std::vector<Read> reads;  // one call each, in order, on the same state
+  TelnetFilterState end;
+};
+
+constexpr TelnetFilterState kData{};
+constexpr TelnetFilterState in_phase(TelnetFilterPhase phase, std::uint8_t verb = 0) {
+  return TelnetFilterState{phase, verb};
+}
+
+// The phase, and the verb where it counts (it is read only in the option phase).
+std::string shown(const TelnetFilterState& state) {
+  std::string text = std::to_string(static_cast<int>(state.phase));
+  if (state.phase == TelnetFilterPhase::option) text += "/" + std::to_string(state.verb);
+  return text;
+}
+
+class TelnetFilterTable : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(TelnetFilterTable, FiltersEachRead) {
+  const FilterCase& c = GetParam();
+  TelnetFilterState state = c.start;
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    TelnetFilterOutput out = telnet_filter_negotiation(state, c.reads[i].in);
+    EXPECT_EQ(out.data, c.reads[i].data) << "read " << i;
+    EXPECT_EQ(out.replies, c.reads[i].replies) << "read " << i;
+  }
+  EXPECT_EQ(shown(state), shown(c.end));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Negotiation, TelnetFilterTable,
+    ::testing::Values(
+        FilterCase{"PlainTextPassesUnchanged", kData,
+                   {{"login: \r\n", "login: \r\n", ""}}, kData},
+        FilterCase{"WillIsRefusedWithDont", kData, {{b({255, 251, 1}), "", b({255, 254, 1})}},
+                   kData},
+        FilterCase{"DoIsRefusedWithWont", kData, {{b({255, 253, 24}), "", b({255, 252, 24})}},
+                   kData},
+        FilterCase{"WontAndDontGetNoAnswer", kData,
+                   {{b({255, 252, 3, 255, 254, 1}), "", ""}}, kData},
+        FilterCase{"RepeatedOfferIsRefusedEachTime", kData,
+                   {{b({255, 251, 1, 'a', 255, 251, 1}), "a", b({255, 254, 1, 255, 254, 1})}},
+                   kData},
+        FilterCase{"RepliesKeepTheOrderOfTheirVerbs", kData,
+                   {{b({255, 253, 24, 255, 251, 3, 255, 253, 31}), "",
+                     b({255, 252, 24, 255, 254, 3, 255, 252, 31})}},
+                   kData},
+        FilterCase{"OptionCode255IsAnOptionAfterAVerb", kData,
+                   {{b({255, 251, 255}), "", b({255, 254, 255})}}, kData},
+        FilterCase{"SubnegotiationIsDropped", kData,
+                   {{b({'<', 255, 250, 24, 1, 255, 240, '>'}), "<>", ""}}, kData},
+        FilterCase{"EscapedIacInsideSubnegotiationStaysInside", kData,
+                   {{b({255, 250, 24, 255, 255, 1, 255, 240, 'x'}), "x", ""}}, kData},
+        FilterCase{"OtherByteAfterIacInsideSubnegotiationStaysInside", kData,
+                   {{b({255, 250, 24, 255, 1, 'y', 255, 240, 'x'}), "x", ""}}, kData},
+        FilterCase{"VerbsInsideSubnegotiationAreNotAnswered", kData,
+                   {{b({255, 250, 255, 251, 1, 255, 240}), "", ""}}, kData},
+        FilterCase{"EscapedIacIsOneDataByte", kData,
+                   {{b({'a', 255, 255, 'b'}), b({'a', 255, 'b'}), ""}}, kData},
+        FilterCase{"NopGaAndStraySeAreDropped", kData,
+                   {{b({'a', 255, 241, 'b', 255, 249, 'c', 255, 240, 'd'}), "abcd", ""}}, kData},
+        FilterCase{"IacAtTheEndOfARead", kData,
+                   {{b({'a', 255}), "a", ""}, {b({253, 24, 'b'}), "b", b({255, 252, 24})}},
+                   kData},
+        FilterCase{"VerbAtTheEndOfARead", kData,
+                   {{b({255, 251}), "", ""}, {b({1, 'b'}), "b", b({255, 254, 1})}}, kData},
+        FilterCase{"SubnegotiationOverThreeReads", kData,
+                   {{b({255, 250, 24}), "", ""}, {b({'v', 't', 255}), "", ""},
+                    {b({240, 'k'}), "k", ""}},
+                   kData},
+        FilterCase{"ReadEndsInsideASubnegotiation", kData,
+                   {{b({'a', 255, 250, 31, 0}), "a", ""}},
+                   in_phase(TelnetFilterPhase::subnegotiation)},
+        FilterCase{"ReadEndsAfterAVerbKeepsTheVerb", kData,
+                   {{b({255, 253}), "", ""}},
+                   in_phase(TelnetFilterPhase::option, 253)},
+        FilterCase{"EmptyReadChangesNothing", in_phase(TelnetFilterPhase::option, 251),
+                   {{"", "", ""}}, in_phase(TelnetFilterPhase::option, 251)}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) -> std::string { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace halvion

@@ -1,0 +1,183 @@
+#include "terminal/telnet_session_task.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <array>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "terminal/command_waits.h"
+#include "terminal/session_events.h"
+#include "terminal/session_registry.h"
+#include "terminal/telnet_filter.h"
+
+namespace halvion {
+namespace {
+
+using asio::ip::tcp;
+using namespace asio::experimental::awaitable_operators;
+
+enum class WriteOutcome { written, failed, given_up };
+
+struct WriteResult {
+  WriteOutcome outcome = WriteOutcome::written;
+  std::string error;
+};
+
+class TelnetSession {
+ public:
+  TelnetSession(ApplicationHandle app, std::string session_id, tcp::socket socket,
+                TerminalCommandReceiver receiver)
+      : app_(app), id_(std::move(session_id)), socket_(std::move(socket)),
+        receiver_(std::move(receiver)) {}
+
+  Task<void> run() {
+    waits_.emplace(socket_.get_executor(), receiver_);
+    asio::error_code ignored;
+    // Reads and writes are tried at once and waited for only when they would block.
+    socket_.non_blocking(true, ignored);
+    try {
+      while (co_await turn()) {
+      }
+    } catch (...) {
+      // Whatever went wrong, the slot must go: below.
+    }
+    co_await ssh_session_remove(app_.state(), id_);
+    waits_.reset();
+    { TerminalCommandReceiver gone = std::move(receiver_); }
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    socket_.close(ignored);
+  }
+
+ private:
+  // One command or one read; false once the session has ended.
+  Task<bool> turn() {
+    const bool command_first = commands_open_ && coin_(random_);
+    for (int look = 0; look < 2; ++look) {
+      if ((look == 0) == command_first) {
+        if (!commands_open_) continue;
+        if (std::optional<TerminalCommand> command = receiver_.try_receive()) {
+          co_return co_await handle(std::move(*command));
+        }
+        // No sender left: the session goes on with the device alone.
+        if (receiver_.ended()) commands_open_ = false;
+      } else {
+        asio::error_code error;
+        const std::size_t n = socket_.read_some(asio::buffer(buffer_), error);
+        if (error != asio::error::would_block && error != asio::error::try_again) {
+          co_return co_await handle_read(n, error);
+        }
+      }
+    }
+    co_await wait_for_either();
+    co_return true;
+  }
+
+  Task<void> wait_for_either() {
+    try {
+      if (commands_open_) {
+        co_await (socket_.async_wait(tcp::socket::wait_read, asio::use_awaitable) ||
+                  waits_->ready());
+      } else {
+        co_await socket_.async_wait(tcp::socket::wait_read, asio::use_awaitable);
+      }
+    } catch (const std::system_error&) {
+      // The next read reports what is wrong with the socket.
+    }
+  }
+
+  Task<bool> handle(TerminalCommand command) {
+    if (auto* write = std::get_if<TerminalWrite>(&command)) {
+      WriteResult result = co_await write_all(write->data);
+      if (result.outcome == WriteOutcome::failed) {
+        emit_session_error(app_, id_, "Telnet write error: " + result.error);
+        co_return false;
+      }
+      co_return true;
+    }
+    if (std::holds_alternative<TerminalResize>(command)) {
+      co_return true;  // nothing is negotiated, so the device is not told
+    }
+    emit_session_status(app_, id_, "Telnet disconnecting");
+    asio::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    emit_session_status(app_, id_, "Telnet disconnected");
+    co_return false;
+  }
+
+  Task<bool> handle_read(std::size_t n, const asio::error_code& error) {
+    if (error == asio::error::eof) {
+      emit_session_status(app_, id_, "Telnet disconnected");
+      co_return false;
+    }
+    if (error) {
+      emit_session_error(app_, id_, "Telnet read error: " + error.message());
+      co_return false;
+    }
+    TelnetFilterOutput out =
+        telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
+    // The refusals go out before the output they came with; a failed one is let go.
+    if (!out.replies.empty()) co_await write_all(out.replies);
+    if (!out.data.empty()) emit_session_output(app_, id_, out.data);
+    co_return true;
+  }
+
+  // Every byte of `bytes`, continuing after partial writes. Once a disconnect has asked the
+  // session to stop, the task no longer waits for a device that takes nothing: what the
+  // socket does not take at once is given up.
+  Task<WriteResult> write_all(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      asio::error_code error;
+      const std::size_t n = socket_.write_some(asio::buffer(bytes.substr(done)), error);
+      if (!error) {
+        if (n == 0) co_return WriteResult{WriteOutcome::failed, "the connection took no bytes"};
+        done += n;
+        continue;
+      }
+      if (error != asio::error::would_block && error != asio::error::try_again) {
+        co_return WriteResult{WriteOutcome::failed, error.message()};
+      }
+      if (receiver_.stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
+      try {
+        auto woke = co_await (socket_.async_wait(tcp::socket::wait_write, asio::use_awaitable) ||
+                              waits_->stop());
+        if (woke.index() == 1) co_return WriteResult{WriteOutcome::given_up, {}};
+      } catch (const std::system_error&) {
+        // The next write reports the socket's failure.
+      }
+    }
+    co_return WriteResult{};
+  }
+
+  ApplicationHandle app_;
+  std::string id_;
+  tcp::socket socket_;
+  TerminalCommandReceiver receiver_;
+  std::optional<CommandWaits> waits_;
+  TelnetFilterState filter_;
+  std::array<char, kTelnetReadSize> buffer_{};
+  bool commands_open_ = true;
+  std::minstd_rand random_{std::random_device{}()};
+  std::bernoulli_distribution coin_{0.5};
+};
+
+}  // namespace
+
+void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,
+                               tcp::socket socket, TerminalCommandReceiver receiver) {
+  auto session = std::make_unique<TelnetSession>(app, std::move(session_id), std::move(socket),
+                                                 std::move(receiver));
+  auto task = [](std::unique_ptr<TelnetSession> owned) -> Task<void> { co_await owned->run(); };
+  // A strand: the task's socket and waits are touched by one thread at a time.
+  asio::co_spawn(asio::make_strand(app.runtime().executor()), task(std::move(session)),
+                 [](std::exception_ptr) {});
+}
+
+}  // namespace halvion

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal/session_registry.h"
+#include "terminal/telnet_session_task.h"
+#include "terminal/testing/scripted_peer.h"
+#include "terminal/testing/telnet_app_fixture.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::b;
+using testing::ScriptedPeer;
+
+using TelnetSessionTest = testing::TelnetAppTest;
+
+TEST_F(TelnetSessionTest, RefusesOptionsBeforeOutputAndPassesWritesUnchanged) {
+  ScriptedPeer device;
+  add_device("edge-1", "telnet", device.port());
+  EXPECT_EQ(connect("edge-1"), R"({"sessionId":"session-1","message":"Telnet session opened on 127.0.0.1:)" +
+                                   std::to_string(device.port()) + R"x( (edge-1)"})x");
+  ASSERT_TRUE(device.wait_connected());
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(device.received(), "") << "nothing is sent at connect";
+  EXPECT_TRUE(events().empty()) << "the task says nothing when it starts";
+
+  device.send(b({255, 251, 1, 255, 253, 24}) + "Login: ");
+  ASSERT_TRUE(events_.wait_for_count(1));
+  EXPECT_EQ(events()[0], R"(ssh-output {"sessionId":"session-1","data":"Login: "})");
+  ASSERT_TRUE(device.wait_received(6));
+  EXPECT_EQ(device.received(), b({255, 254, 1, 255, 252, 24}));
+
+  // Text goes out byte for byte: no line-end translation, no escaping of 255 on the way out.
+  EXPECT_EQ(write(R"("admin\r\nsh ver | é\n")"), "null");
+  EXPECT_EQ(write(R"("")"), "null");
+  EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-1","cols":100,"rows":30})"), "null");
+  EXPECT_EQ(write(R"("\u00ff")"), "null");
+  const std::string sent = b({255, 254, 1, 255, 252, 24}) + "admin\r\nsh ver | \xC3\xA9\n\xC3\xBF";
+  ASSERT_TRUE(device.wait_received(sent.size()));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(device.received(), sent) << "an empty write and a resize send nothing";
+
+  // Each read is converted on its own: a character split over two reads, and an escaped 255.
+  device.send("\xC3");
+  ASSERT_TRUE(events_.wait_for_count(2));
+  device.send(std::string("\xA9") + b({255, 255}) + "#");
+  ASSERT_TRUE(events_.wait_for_count(3));
+  EXPECT_EQ(events()[1], "ssh-output {\"sessionId\":\"session-1\",\"data\":\"\xEF\xBF\xBD\"}");
+  EXPECT_EQ(events()[2],
+            "ssh-output {\"sessionId\":\"session-1\",\"data\":\"\xEF\xBF\xBD\xEF\xBF\xBD#\"}");
+
+  // The program's end does not wait for an open session.
+  const auto before = std::chrono::steady_clock::now();
+  app_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+  EXPECT_TRUE(device.wait_end_of_data());
+}
+
+TEST_F(TelnetSessionTest, DisconnectAndDeviceCloseEndTheSessionWithTheirEvents) {
+  ScriptedPeer first;
+  ScriptedPeer second;
+  add_device("edge-1", "telnet", first.port());
+  add_device("edge-2", "telnet", second.port());
+  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+  ASSERT_EQ(connect("edge-2").substr(0, 27), R"({"sessionId":"session-2","m)");
+  ASSERT_TRUE(first.wait_connected() && second.wait_connected());
+
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  EXPECT_TRUE(first.wait_end_of_data());
+  second.close_connection();
+  ASSERT_TRUE(events_.wait_for_count(3));
+  std::this_thread::sleep_for(100ms);
+  std::vector<std::string> seen = events();
+  const std::vector<std::string> by_disconnect{
+      R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnecting"})",
+      R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnected"})"};
+  const std::string by_device = R"(ssh-status {"sessionId":"session-2","message":"Telnet disconnected"})";
+  ASSERT_EQ(seen.size(), 3u);
+  std::erase(seen, by_device);
+  EXPECT_EQ(seen, by_disconnect) << "the device's close says only disconnected";
+
+  EXPECT_TRUE(testing::eventually([&] {
+    return call("ssh_write", R"({"sessionId":"session-2","data":"x"})") ==
+           "err: No SSH session is open.";
+  })) << "both slots are removed at the end";
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"),
+            "err: No SSH session is open.");
+  EXPECT_EQ(events_.count(), 3u);
+}
+
+TEST_F(TelnetSessionTest, ConnectFailuresInTheirOrder) {
+  add_device("telnet-caps", "Telnet", 23);
+  add_device("telnet-blank", " telnet", 23);
+  add_device("ssh-box", "ssh", 22);
+  add_device("bad-port", "telnet", 70000);
+  add_device("refused", "telnet", testing::refused_loopback_port());
+  struct Case {
+    const char* device;
+    std::string answer;
+  } cases[] = {
+      {"missing", "err: Device not found."},
+      {" refused", "err: Device not found."},  // the id is not trimmed
+      {"telnet-caps", "err: Device connection protocol is not telnet."},
+      {"telnet-blank", "err: Device connection protocol is not telnet."},
+      {"ssh-box", "err: Device connection protocol is not telnet."},
+      {"bad-port", "err: Inventory database error: Integer 70000 out of range at index 3"},
+      {"refused", "err: Telnet connect error: Connection refused"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(connect(c.device), c.answer) << c.device;
+  EXPECT_EQ(write(R"("x")"), "err: No SSH session is open.") << "the refused connect left no slot";
+
+  // Only the refused connect took a session number: the database failures came before it.
+  ScriptedPeer device;
+  add_device("edge-1", "telnet", device.port());
+  EXPECT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-2","m)");
+}
+
+TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
+  ScriptedPeer device(ScriptedPeer::Reading::when_told, 4096);
+  add_device("edge-1", "telnet", device.port());
+  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+  ASSERT_TRUE(device.wait_connected());
+
+  // Large writes fill the socket's buffers; then the channel fills; then writes wait for room.
+  const std::string chunk = "\"" + std::string(60000, 'x') + "\"";
+  const int writes = 400;
+  for (int i = 0; i < writes; ++i) {
+    answers_.submit(app_->dispatcher(), "w" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":)" + chunk + "}");
+  }
+  ASSERT_EQ(answers_.answer("w110"), "null");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(answers_.answered("w399")) << "the last writes wait for room";
+
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})", 5s), "null");
+  ASSERT_TRUE(events_.wait_for_count(2, 5s));
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnecting"})",
+                          R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnected"})"}));
+  for (int i = 0; i < writes; ++i) {
+    const std::string answer = answers_.answer("w" + std::to_string(i), 5s);
+    EXPECT_TRUE(answer == "null" || answer == "err: SSH channel ended." ||
+                answer == "err: SSH session is not connected." ||
+                answer == "err: No SSH session is open.")
+        << "w" << i << ": " << answer;
+  }
+  EXPECT_EQ(answers_.answered_count(), static_cast<std::size_t>(writes + 2))
+      << "every write, the connect and the disconnect answered once";
+  device.start_reading();
+  EXPECT_TRUE(device.wait_end_of_data());
+}
+
+TEST_F(TelnetSessionTest, TaskLeftWithoutSendersKeepsReading) {
+  ScriptedPeer device;
+  asio::ip::tcp::socket socket(app_->runtime().executor());
+  socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
+  ASSERT_TRUE(device.wait_connected());
+  auto channel = make_terminal_command_channel();
+  { TerminalCommandSender gone = std::move(channel.first); }
+  spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
+                            std::move(channel.second));
+
+  device.send("still here");
+  ASSERT_TRUE(events_.wait_for_count(1));
+  device.close_connection();
+  ASSERT_TRUE(events_.wait_for_count(2));
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          R"(ssh-output {"sessionId":"session-7","data":"still here"})",
+                          R"(ssh-status {"sessionId":"session-7","message":"Telnet disconnected"})"}));
+}
+
+}  // namespace
+}  // namespace halvion
