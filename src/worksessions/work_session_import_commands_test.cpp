@@ -245,6 +245,12 @@ const char kRecordingProbe[] =
     "FROM session_history_sessions s JOIN session_history_commands c ON c.session_id = s.id "
     "ORDER BY s.id, c.command_index";
 
+// A provisioning form for the core export, whose own id the import ignores.
+const char kProvisioningForm[] =
+    R"("provisioningContext": {"workSessionId":"ws-core","customer":" Acme ",)"
+    R"("circuitIdentifier":"C-1","orderReference":"O-1","product":"IP","bandwidth":"1G",)"
+    R"("endpoints":"A-B","nextStep":"test","provisioningStatus":" in PROGRESS ","updatedAt":""})";
+
 // Links in the core export's list before its own dev-1 (terminal wst-1), each with a device
 // of its own: `terminal` is a JSON value.
 std::string link(const std::string& device, const std::string& terminal) {
@@ -294,6 +300,24 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{.name = "BlankReference",
                     .edits = {{"\"reference\": \"INC-7\"", "\"reference\": \"\\u3000\\t\""}},
                     .error = "Imported Work Session reference is required."},
+        // Refusals inside the transaction roll back the Work Session row already written.
+        PackageCase{
+            .name = "UnknownInvestigationStatus",
+            .edits = {{"\"investigationStatus\": \"Open\"", "\"investigationStatus\": \"Closed\""}},
+            .error = "Unsupported troubleshooting status."},
+        PackageCase{.name = "UnknownProvisioningStatus",
+                    .edits = {{"\"provisioningContext\": null", kProvisioningForm},
+                              {"in PROGRESS", "Done"}},
+                    .error = "Unsupported provisioning status."},
+        // Both forms under the new id, texts trimmed and statuses in their stored forms.
+        PackageCase{.name = "BothForms",
+                    .edits = {{"\"provisioningContext\": null", kProvisioningForm},
+                              {"\"investigationStatus\": \"Open\"",
+                               "\"investigationStatus\": \" MITIGATED\""}},
+                    .probe_sql = "SELECT t.work_session_id, t.investigation_status, "
+                                 "p.work_session_id, p.customer, p.provisioning_status "
+                                 "FROM troubleshooting_contexts t, provisioning_contexts p",
+                    .probe_rows = {"ws-inc-7|Mitigated|ws-inc-7|Acme|In progress"}},
         // Investigation is imported though it cannot be created; legacy status texts too.
         PackageCase{.name = "InvestigationCancelled",
                     .edits = {{"\"Troubleshooting\"", "\" investigation \""},
