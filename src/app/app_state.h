@@ -48,11 +48,18 @@ struct TerminalSessionSlot {
 
 using TerminalSessionMap = std::unordered_map<std::string, TerminalSessionSlot>;
 
-// The cloud authorization request that waits for the user's approval.
+// The cloud authorization request that waits for the user's approval, as the back end sent it.
 struct PendingCloudAuthorization {
   std::string request_id;
   std::string device_code;
-  std::uint64_t poll_interval_seconds = 2;
+};
+
+// The one authorization of the running program: none, a start under way (reserved from its
+// first look at the slot until it stores its request or fails, so that two starts cannot
+// both pass), or the request waiting for approval.
+struct PendingAuthorizationSlot {
+  bool starting = false;
+  std::optional<PendingCloudAuthorization> pending;
 };
 
 struct AppState {
@@ -65,7 +72,7 @@ struct AppState {
   // Built in this order: the registry, the counter, the pending authorization.
   AsyncMutex<TerminalSessionMap> terminal_sessions;
   AsyncMutex<std::uint64_t> next_session_number;
-  AsyncMutex<std::optional<PendingCloudAuthorization>> pending_authorization;
+  AsyncMutex<PendingAuthorizationSlot> pending_authorization;
 };
 
 }  // namespace halvion

@@ -25,9 +25,14 @@ std::string unexpected_failure(std::string_view command) {
 }  // namespace command_row_detail
 
 void wipe_secret_arguments(const CommandRow& row, CommandArguments& arguments) {
+  command_row_detail::wipe_secret_parameters(row.parameters, arguments);
+}
+
+void command_row_detail::wipe_secret_parameters(const std::vector<ParameterSpec>& parameters,
+                                                CommandArguments& arguments) {
   JsonValue* object = std::get_if<JsonValue>(&arguments);
   if (object == nullptr || !object->is_object()) return;
-  for (const ParameterSpec& parameter : row.parameters) {
+  for (const ParameterSpec& parameter : parameters) {
     if (parameter.kind != ParameterKind::secret_text) continue;
     JsonValue* value = object->as_object().find(parameter.key);
     if (value != nullptr && value->is_string()) wipe_text(value->as_string());

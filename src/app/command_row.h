@@ -10,7 +10,8 @@
 // app_param and state_param are supplied by the program and never read from the page, so a
 // page value under "app" or "state" changes nothing. arg<SecretString>("password") binds a
 // secret; once a synchronous command has run, the dispatcher overwrites that text in the
-// request's arguments, so the handler's wiped copy is the only one it made. A synchronous handler returns a Result,
+// request's arguments, and an asynchronous command's task does so as soon as it has bound
+// them, so the handler's wiped copy is the only one it made. A synchronous handler returns a Result,
 // an asynchronous one a Task of a Result. The reply kind follows from the value type:
 //   Status -> nothing ("null"); Result<std::uint64_t> -> count; Result<std::string> -> text
 //   (one JSON string literal); Result<R> -> record (its compact form); Result<std::vector<R>>
@@ -194,6 +195,10 @@ struct TaskValue<Task<T>> {
 
 std::string unexpected_failure(std::string_view command);
 
+// Overwrites the texts under the secret parameters' keys (see wipe_secret_arguments).
+void wipe_secret_parameters(const std::vector<ParameterSpec>& parameters,
+                            CommandArguments& arguments);
+
 }  // namespace command_row_detail
 
 template <typename Handler, typename... Params>
@@ -228,19 +233,24 @@ CommandRow async_command(std::string name, Handler handler, Params... params) {
   row.parameters = {spec_of(params)...};
   row.reply = ReplyForm<Value>::kind;
   // The task owns copies of everything it uses: it runs after the dispatcher has returned.
-  row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...)](
-                      CommandArguments args, ApplicationHandle app) -> Task<CommandAnswer> {
+  row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...),
+                   specs = row.parameters](CommandArguments args,
+                                           ApplicationHandle app) -> Task<CommandAnswer> {
     return [](std::string name, Handler handler, std::tuple<Params...> params,
-              CommandArguments args, ApplicationHandle app) -> Task<CommandAnswer> {
+              std::vector<ParameterSpec> specs, CommandArguments args,
+              ApplicationHandle app) -> Task<CommandAnswer> {
       try {
         auto bound = bind_all(name, args, app, params);
+        // The task runs on past this point: a password lives on only in the bound value,
+        // which the handler wipes once it is used.
+        wipe_secret_parameters(specs, args);
         if (!bound.ok()) co_return std::move(bound).take_error();
         Value value = co_await std::apply(handler, std::move(bound).value());
         co_return ReplyForm<Value>::write(std::move(value));
       } catch (...) {
         co_return make_error(unexpected_failure(name));
       }
-    }(name, handler, params, std::move(args), std::move(app));
+    }(name, handler, params, specs, std::move(args), std::move(app));
   };
   return row;
 }

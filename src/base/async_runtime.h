@@ -78,14 +78,16 @@ class AsyncRuntime {
   bool stopped_ = false;
 };
 
+// Runs `fn` on `pool` and resumes the awaiting task on its own executor with the result; an
+// exception thrown by `fn` is rethrown in the awaiting task. For pools of a subsystem's own
+// (the cloud link's HTTP requests), kept apart from the runtime's blocking pool.
 template <typename Fn>
-Task<std::invoke_result_t<Fn>> AsyncRuntime::run_blocking(Fn fn) {
+Task<std::invoke_result_t<Fn>> run_on_pool(asio::thread_pool& pool, Fn fn) {
   using R = std::invoke_result_t<Fn>;
   // void results travel as a placeholder so that one road serves both.
   using Slot = std::conditional_t<std::is_void_v<R>, bool, R>;
   std::optional<Slot> result;
   std::exception_ptr failure;
-  auto& pool = blocking_;
   co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
       [&](auto handler) {
         asio::post(pool, [&, handler = std::move(handler)]() mutable {
@@ -106,6 +108,11 @@ Task<std::invoke_result_t<Fn>> AsyncRuntime::run_blocking(Fn fn) {
       asio::use_awaitable);
   if (failure) std::rethrow_exception(failure);
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
+}
+
+template <typename Fn>
+Task<std::invoke_result_t<Fn>> AsyncRuntime::run_blocking(Fn fn) {
+  return run_on_pool(blocking_, std::move(fn));
 }
 
 }  // namespace halvion

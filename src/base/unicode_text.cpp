@@ -105,4 +105,12 @@ std::string to_unicode_lowercase(std::string_view text) {
   return out;
 }
 
+std::string to_ascii_lowercase(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
 }  // namespace halvion

@@ -35,4 +35,7 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // 'k', 'İ' -> "i" followed by U+0307). Not locale dependent.
 std::string to_unicode_lowercase(std::string_view text);
 
+// `text` with only A-Z folded to a-z (protocol names: URL hosts, charset labels).
+std::string to_ascii_lowercase(std::string_view text);
+
 }  // namespace halvion

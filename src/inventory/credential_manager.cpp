@@ -43,6 +43,13 @@ Result<std::optional<SecretString>> credential_manager_read_json(CredentialStore
   return std::optional<SecretString>(std::move(read.value().blob));
 }
 
+Result<bool> credential_manager_entry_exists(CredentialStore& store, std::string_view target) {
+  CredentialReadResult read = store.read(target);
+  if (read.ok()) return true;
+  if (read.error().not_found()) return false;
+  return store_failure("read", target, read.error());
+}
+
 Status credential_manager_delete_secret(CredentialStore& store, std::string_view target) {
   CredentialStoreStatus removed = store.remove(target);
   if (!removed.ok() && !removed.error().not_found()) {

@@ -53,6 +53,10 @@ Result<std::optional<Payload>> credential_manager_read_secret(CredentialStore& s
   return std::optional<Payload>(std::move(payload).value());
 }
 
+// Whether a credential of `target` exists, whatever its blob holds (an empty or damaged one
+// too); an error when the store fails.
+Result<bool> credential_manager_entry_exists(CredentialStore& store, std::string_view target);
+
 // Deletes the credential of `target`; a missing one is no error.
 Status credential_manager_delete_secret(CredentialStore& store, std::string_view target);
 

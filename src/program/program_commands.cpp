@@ -3,11 +3,16 @@
 #include <iterator>
 
 #include "app/echo_command.h"
+#include "cloud/authorization_commands.h"
+#include "cloud/installation_commands.h"
+#include "cloud/pairing_commands.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
 #include "inventory/device_csv_commands.h"
 #include "terminal/session_commands.h"
+#include "terminal/ssh_connect_commands.h"
+#include "terminal/ssh_host_key_commands.h"
 #include "terminal/telnet_connect.h"
 #include "worksessions/work_session_command_table.h"
 
@@ -29,8 +34,13 @@ CommandRows program_command_table() {
   append_rows(table, credential_secret_command_rows());
   append_rows(table, device_csv_command_rows());
   append_rows(table, terminal_session_command_rows());
+  append_rows(table, ssh_host_key_command_rows());
+  append_rows(table, ssh_connect_command_rows());
   append_rows(table, telnet_command_rows());
   append_rows(table, work_session_command_rows());
+  append_rows(table, cloud_installation_command_rows());
+  append_rows(table, cloud_authorization_command_rows());
+  append_rows(table, cloud_pairing_command_rows());
   return table;
 }
 

@@ -40,6 +40,7 @@ class InventoryInvokeTest : public ::testing::Test {
     SqliteConnection connection = db();
     return testing::rows(connection, sql);
   }
+  // The data folder's root (XDG_DATA_HOME is its `share`).
   const TempAppDir& dir() const { return dir_; }
   void run_sql(const std::string& sql) {
     SqliteConnection connection = db();

@@ -1,0 +1,49 @@
+// Steps the asynchronous cloud commands share. Each blocks (database, credential store) and is
+// run by the commands on the runtime's blocking pool; none sends a request.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/application_handle.h"
+#include "base/async_runtime.h"
+#include "base/result.h"
+#include "records/cloud_records.h"
+#include "records/cloud_replies.h"
+#include "records/cloud_results.h"
+
+namespace halvion {
+
+// The app version the authorization request names.
+inline constexpr char kCloudAppVersion[] = "0.1.10";
+// The platform it names: this build's.
+inline constexpr char kCloudPlatform[] = "linux";
+
+// Opens the database and reads the base URL in effect.
+Result<std::string> open_and_read_backend_url(const ApplicationHandle& app);
+
+// What a tokened command starts from: the stored secret and the base URL.
+struct TokenedCommandStart {
+  CloudInstallationSecret secret;
+  std::string base_url;
+};
+
+// Opens the database, reads the secret (none: `missing_secret` is the failure), then the URL.
+Result<TokenedCommandStart> open_secret_and_backend_url(const ApplicationHandle& app,
+                                                        std::string_view missing_secret);
+
+// A new token from the back end: the secret written (replacing any other), then the bound Work
+// Sessions marked; under the secret's lock. A failed marking leaves the new secret stored.
+Status store_new_installation_secret(const ApplicationHandle& app,
+                                     const CloudInstallationSecret& secret);
+
+// Opens the database and loads the installation status.
+Result<CloudInstallationStatus> load_installation_status(const ApplicationHandle& app);
+
+// The same, on the blocking pool: the last step of most cloud commands.
+Task<Result<CloudInstallationStatus>> answer_installation_status(ApplicationHandle app);
+
+// The secret a pairing or an approved authorization stores: the token exactly as received.
+CloudInstallationSecret installation_secret_from(CloudCompleteInstallationResponse reply);
+
+}  // namespace halvion

@@ -1,0 +1,244 @@
+#include "cloud/http_transfer.h"
+
+#include <curl/curl.h>
+#include <string.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "base/secret_string.h"
+#include "cloud/backend_url.h"
+
+namespace halvion {
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+// The header list may hold the bearer token: wiped before it is freed.
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const {
+    for (curl_slist* item = list; item != nullptr; item = item->next) {
+      explicit_bzero(item->data, strlen(item->data));
+    }
+    curl_slist_free_all(list);
+  }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool append_header(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+// "scheme://host:port" with the default port filled in; empty for a URL that does not parse.
+std::string url_origin(const std::string& url) {
+  std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return {};
+  }
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
+    if (curl_url_get(parsed.get(), part, &text, flags) != CURLUE_OK) return {};
+    origin += text;
+    origin += part == CURLUPART_SCHEME ? "://" : (part == CURLUPART_HOST ? ":" : "");
+    curl_free(text);
+  }
+  return origin;
+}
+
+// Only libcurl's lower-case http_proxy is read by libcurl itself (the upper-case name can be
+// set by a web server's CGI environment); a desktop program honours both.
+std::optional<std::string> upper_case_http_proxy(const std::string& url) {
+  if (!url.starts_with("http://") || std::getenv("http_proxy") != nullptr) return std::nullopt;
+  const char* proxy = std::getenv("HTTP_PROXY");
+  if (proxy == nullptr || *proxy == '\0') return std::nullopt;
+  return std::string(proxy);
+}
+
+struct Hop {
+  CURLcode code = CURLE_OK;
+  bool headers_done = false;
+  bool skipped_401_body = false;
+  long status = 0;
+  std::string redirect_url;
+  HttpReply reply;
+};
+
+struct HopContext {
+  CURL* handle = nullptr;
+  Hop* hop = nullptr;
+  bool skip_body_of_401 = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* context = static_cast<HopContext*>(user);
+  const size_t length = size * count;
+  // The blank line that ends a header block: a final status (not 1xx) means the reply's
+  // head is complete.
+  if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
+    long status = 0;
+    curl_easy_getinfo(context->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) {
+      context->hop->headers_done = true;
+      context->hop->status = status;
+    }
+  }
+  return length;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* context = static_cast<HopContext*>(user);
+  const size_t length = size * count;
+  if (context->skip_body_of_401 && context->hop->status == 401) {
+    context->hop->skipped_401_body = true;
+    return 0;  // ends the transfer: the body is not wanted
+  }
+  context->hop->reply.body.append(data, length);
+  return length;
+}
+
+const char* method_name(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::get: return "GET";
+    case HttpMethod::post: return "POST";
+    case HttpMethod::patch: return "PATCH";
+  }
+  return "GET";
+}
+
+Hop perform_hop(const HttpRequest& request, bool send_token, const HttpClientOptions& options) {
+  Hop hop;
+  hop.reply.url = request.url;
+  CurlHandle handle(curl_easy_init());
+  if (!handle) {
+    hop.code = CURLE_FAILED_INIT;
+    return hop;
+  }
+  CURL* h = handle.get();
+  HopContext context{h, &hop, request.skip_body_of_401};
+  HeaderList headers;
+  bool built = append_header(headers, "Expect:");
+  if (send_token && request.bearer_token) {
+    std::string line = "Authorization: Bearer ";
+    line += *request.bearer_token;
+    built = built && append_header(headers, line);
+    wipe_text(line);
+  }
+  const bool has_body = request.method != HttpMethod::get && request.json_body.has_value();
+  if (has_body) built = built && append_header(headers, "Content-Type: application/json");
+  if (!built) {
+    hop.code = CURLE_OUT_OF_MEMORY;
+    return hop;
+  }
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
+  if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+  const std::optional<std::string> proxy = upper_case_http_proxy(request.url);
+  if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == HttpMethod::patch) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH");
+  if (has_body) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.json_body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.json_body->data());
+  } else if (request.method != HttpMethod::get) {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method));
+  }
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &context);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
+
+  hop.code = curl_easy_perform(h);
+  hop.reply.status = hop.status;
+  char* content_type = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
+    hop.reply.content_type = content_type;
+  }
+  char* location = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+    hop.redirect_url = location;
+  }
+  return hop;
+}
+
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+HttpTransferFailure failure_before_reply(CURLcode code, const std::string& url, bool first_hop) {
+  if (first_hop && (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL)) {
+    return {HttpFailureKind::builder, {}};
+  }
+  if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL ||
+      code == CURLE_TOO_MANY_REDIRECTS) {
+    return {HttpFailureKind::redirect, url};
+  }
+  return {HttpFailureKind::sending, url};
+}
+
+}  // namespace
+
+std::string describe_http_failure(const HttpTransferFailure& failure) {
+  const char* text = "error sending request";
+  switch (failure.kind) {
+    case HttpFailureKind::builder: return "builder error";
+    case HttpFailureKind::sending: text = "error sending request"; break;
+    case HttpFailureKind::redirect: text = "error following redirect"; break;
+    case HttpFailureKind::body: text = "request or response body error"; break;
+    case HttpFailureKind::decoding: text = "error decoding response body"; break;
+  }
+  if (failure.url.empty()) return text;
+  return std::string(text) + " for url (" + failure.url + ")";
+}
+
+HttpOutcome perform_http_request(const HttpRequest& request, const HttpClientOptions& options) {
+  init_curl_once();
+  const std::string first_origin = url_origin(request.url);
+  if (first_origin.empty()) return HttpTransferFailure{HttpFailureKind::builder, {}};
+  HttpRequest current = request;
+  for (int redirects = 0;; ++redirects) {
+    const bool same_origin = url_origin(current.url) == first_origin;
+    Hop hop = perform_hop(current, same_origin, options);
+    if (!hop.headers_done) return failure_before_reply(hop.code, current.url, redirects == 0);
+    if (hop.code != CURLE_OK && !hop.skipped_401_body) hop.reply.body_complete = false;
+    if (!is_followed_redirect(hop.status) || hop.redirect_url.empty()) {
+      return std::move(hop.reply);
+    }
+    if (redirects >= options.max_redirects || !url_scheme_allowed_for_cloud(hop.redirect_url) ||
+        url_origin(hop.redirect_url).empty()) {
+      return HttpTransferFailure{HttpFailureKind::redirect, current.url};
+    }
+    current.url = hop.redirect_url;
+    if (hop.status != 307 && hop.status != 308 && current.method != HttpMethod::get) {
+      current.method = HttpMethod::get;
+      current.json_body.reset();
+    }
+  }
+}
+
+}  // namespace halvion

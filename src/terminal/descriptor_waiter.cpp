@@ -1,0 +1,63 @@
+#include "terminal/descriptor_waiter.h"
+
+#include <sys/epoll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include <asio/use_awaitable.hpp>
+
+namespace halvion {
+namespace {
+
+int make_epoll_fd() {
+  const int fd = epoll_create1(EPOLL_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "epoll_create1");
+  return fd;
+}
+
+}  // namespace
+
+DescriptorWaiter::DescriptorWaiter(const asio::any_io_executor& executor)
+    : epoll_fd_(make_epoll_fd()), epoll_(executor, epoll_fd_) {}
+
+DescriptorWaiter::~DescriptorWaiter() {
+  // The asio descriptor closes the epoll set; the watched descriptors are the callers'.
+  asio::error_code ignored;
+  epoll_.close(ignored);
+}
+
+void DescriptorWaiter::watch(int fd, bool writable) {
+  epoll_event event{};
+  event.events = EPOLLIN | (writable ? EPOLLOUT : 0u);
+  event.data.fd = fd;
+  const bool known = std::find(watched_.begin(), watched_.end(), fd) != watched_.end();
+  if (epoll_ctl(epoll_fd_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0 && !known) {
+    watched_.push_back(fd);
+  }
+}
+
+void DescriptorWaiter::forget(int fd) {
+  auto found = std::find(watched_.begin(), watched_.end(), fd);
+  if (found == watched_.end()) return;
+  epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+  watched_.erase(found);
+}
+
+Task<std::vector<int>> DescriptorWaiter::wait() {
+  std::array<epoll_event, 8> events{};
+  for (;;) {
+    const int count = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), 0);
+    if (count > 0) {
+      std::vector<int> ready;
+      for (int i = 0; i < count; ++i) ready.push_back(events[i].data.fd);
+      co_return ready;
+    }
+    if (count < 0 && errno != EINTR) co_return std::vector<int>{};
+    co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
+  }
+}
+
+}  // namespace halvion

@@ -1,0 +1,41 @@
+// Waits on the asynchronous runtime, without holding a worker thread, until one of a few file
+// descriptors is ready: an epoll set of them, itself waited on as one asio descriptor. An SSH
+// session waits this way on its socket together with its command channel's descriptors, so
+// that libssh, run non-blocking, is only called when there is something to do.
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/async_runtime.h"
+#include "base/result.h"
+
+namespace halvion {
+
+class DescriptorWaiter {
+ public:
+  // Throws std::system_error when the system gives no epoll descriptor.
+  explicit DescriptorWaiter(const asio::any_io_executor& executor);
+  ~DescriptorWaiter();
+  DescriptorWaiter(const DescriptorWaiter&) = delete;
+  DescriptorWaiter& operator=(const DescriptorWaiter&) = delete;
+
+  // Watches `fd` (owned by the caller, who keeps it open while it is watched) for reading and,
+  // when `writable` is true, for writing too. Watching a watched fd again changes what for.
+  void watch(int fd, bool writable = false);
+  void forget(int fd);
+
+  // Returns once a watched descriptor is ready (at once when one is already); the descriptors
+  // that are ready then.
+  Task<std::vector<int>> wait();
+
+ private:
+  int epoll_fd_;
+  asio::posix::stream_descriptor epoll_;
+  std::vector<int> watched_;
+};
+
+}  // namespace halvion

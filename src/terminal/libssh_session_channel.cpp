@@ -1,0 +1,83 @@
+#include "terminal/libssh_session_channel.h"
+
+#include <new>
+
+namespace halvion {
+
+LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
+    : connection_(connection), event_(ssh_event_new()) {
+  if (!event_ || ssh_event_add_session(event_.get(), connection_.session()) != SSH_OK) {
+    throw std::bad_alloc();
+  }
+}
+
+LibsshSessionChannel::~LibsshSessionChannel() {
+  ssh_event_remove_session(event_.get(), connection_.session());
+}
+
+Error LibsshSessionChannel::library_error() const {
+  return make_error(ssh_error_text(connection_.session()));
+}
+
+std::optional<SshChannelMessage> LibsshSessionChannel::take_message() {
+  auto& messages = connection_.inbox().messages;
+  if (messages.empty()) {
+    // Handles what the socket holds now, without waiting: the channel callbacks queue each
+    // data message, end of data and close as it is read.
+    const int polled = ssh_event_dopoll(event_.get(), 0);
+    if (messages.empty()) {
+      const bool gone = polled == SSH_ERROR || !ssh_is_connected(connection_.session()) ||
+                        ssh_channel_is_closed(connection_.channel());
+      if (gone) return SshChannelMessage{SshChannelMessage::Kind::ended, {}};
+      return std::nullopt;
+    }
+  }
+  SshChannelMessage message = std::move(messages.front());
+  messages.pop_front();
+  return message;
+}
+
+Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
+  const int written = ssh_channel_write(connection_.channel(), bytes.data(),
+                                        static_cast<std::uint32_t>(bytes.size()));
+  if (written == SSH_ERROR) return library_error();
+  return static_cast<std::size_t>(written);
+}
+
+Status LibsshSessionChannel::change_size(std::uint32_t cols, std::uint32_t rows) {
+  // The sizes travel as they came: libssh takes ints and writes their bits as uint32.
+  if (ssh_channel_change_pty_size(connection_.channel(), static_cast<int>(cols),
+                                  static_cast<int>(rows)) != SSH_OK) {
+    return library_error();
+  }
+  return {};
+}
+
+Status LibsshSessionChannel::send_eof() {
+  if (ssh_channel_send_eof(connection_.channel()) != SSH_OK) return library_error();
+  return {};
+}
+
+Status LibsshSessionChannel::close() {
+  if (ssh_channel_close(connection_.channel()) == SSH_ERROR) return library_error();
+  return {};
+}
+
+Task<void> LibsshSessionChannel::wait(std::optional<int> other_fd) {
+  DescriptorWaiter& waiter = connection_.waiter();
+  if (watched_other_ != other_fd) {
+    if (watched_other_) waiter.forget(*watched_other_);
+    if (other_fd) waiter.watch(*other_fd);
+    watched_other_ = other_fd;
+  }
+  // Sends what libssh still holds, as far as the socket takes it; that may also read
+  // messages, which are then there at once.
+  const bool output_waits = ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
+  if (!connection_.inbox().messages.empty()) co_return;
+  // A connection libssh gave up has no socket left to wait on; take_message tells the end.
+  if (connection_.socket_fd() < 0 || !ssh_is_connected(connection_.session())) co_return;
+  waiter.watch(connection_.socket_fd(), output_waits);
+  co_await waiter.wait();
+}
+
+}  // namespace halvion

@@ -1,0 +1,332 @@
+// SSH connects and sessions against Debian's OpenSSH server on loopback (tests/peers/sshd),
+// through the program's commands on a real dispatcher, a real database file and the test
+// session's keyring. The server's fingerprint comes from ssh-keygen, not from our code.
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "inventory/testing/raw_login_entry.h"
+#include "platform/secret_service_credential_store.h"
+#include "store/inventory_database.h"
+#include "store/testing/sql_probe.h"
+#include "store/testing/temp_app_dir.h"
+#include "terminal/session_commands.h"
+#include "terminal/ssh_connect_commands.h"
+#include "terminal/ssh_host_key_commands.h"
+#include "terminal/testing/terminal_test_support.h"
+#include "test_sshd.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+CommandRows connect_test_rows() {
+  CommandRows rows = ssh_connect_command_rows();
+  for (CommandRows more : {terminal_session_command_rows(), ssh_host_key_command_rows()}) {
+    for (CommandRow& row : more) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// A valid fingerprint no test server has.
+constexpr char kOtherKey[] = "SHA256:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8";
+
+class SshConnectTest : public ::testing::Test {
+ protected:
+  void start_server(const std::vector<std::string>& config = {}) {
+    server_.emplace(testing::TestSshd::start(config));
+    if (server_->skipped()) GTEST_SKIP() << server_->skip_reason();
+    ASSERT_TRUE(server_->ok()) << server_->failure();
+  }
+  void TearDown() override {
+    for (const std::string& target : targets_) (void)keyring_.remove(target);
+  }
+
+  const testing::TestSshd& server() { return *server_; }
+  std::string port() { return std::to_string(server_->port()); }
+
+  void sql(const std::string& statement) {
+    auto connection = open_inventory_database(*dir_);
+    ASSERT_TRUE(connection.ok()) << connection.error();
+    testing::run(*connection, statement);
+  }
+  void add_device(const std::string& id, int port, const std::string& protocol = "ssh") {
+    sql("INSERT INTO devices (id, hostname, management_ip, connection_protocol, "
+        "connection_port, vendor, model, role, location, os, uptime, status, device_group) "
+        "VALUES ('" + id + "', 'host-" + id + "', '127.0.0.1', '" + protocol + "', " +
+        std::to_string(port) + ", 'v', '-', '-', '-', '-', '-', 'online', 'g')");
+  }
+  void add_login(const std::string& credential_id, const std::string& password, int port) {
+    testing::write_raw_login_entry(keyring_, "Ferrow/ssh/" + credential_id,
+                                   R"({"username":")" + server().user() + R"(","password":")" +
+                                       password + R"(","port":)" + std::to_string(port) + "}");
+    targets_.push_back("Ferrow/ssh/" + credential_id);
+  }
+  void trust_server() {
+    EXPECT_EQ(call("ssh_trust_host_key", R"({"host":"127.0.0.1","port":)" + port() +
+                                             R"(,"fingerprint":")" + server().fingerprint() +
+                                             R"("})"),
+              "null");
+  }
+
+  std::string call(const std::string& name, const std::string& args_json) {
+    const std::string label = name + std::to_string(++calls_);
+    answers_.submit(app_.dispatcher(), label, name, args_json);
+    return answers_.answer(label, 20s);
+  }
+  std::string transient(const std::string& device_id, const std::string& password) {
+    return call("ssh_connect_transient", R"({"deviceId":")" + device_id + R"(","username":" )" +
+                                             server().user() + R"( ","password":")" + password +
+                                             R"("})");
+  }
+  std::string opened(int session, const std::string& device_id) {
+    return R"({"sessionId":"session-)" + std::to_string(session) +
+           R"(","message":"SSH shell opened on 127.0.0.1:)" + port() + " as " + server().user() +
+           " (host-" + device_id + ")\"}";
+  }
+  std::string write(int session, const std::string& data) {
+    return call("ssh_write", R"({"sessionId":"session-)" + std::to_string(session) +
+                                 R"(","data":")" + data + R"("})");
+  }
+  // The session's output so far, joined.
+  std::string output_of(int session) {
+    const std::string prefix =
+        R"(ssh-output {"sessionId":"session-)" + std::to_string(session) + R"(","data":")";
+    std::string joined;
+    for (const std::string& event : events_.events()) {
+      if (event.rfind(prefix, 0) == 0) joined += event.substr(prefix.size());
+    }
+    return joined;
+  }
+  bool output_shows(int session, const std::string& text) {
+    return eventually([&] { return output_of(session).find(text) != std::string::npos; }, 10s);
+  }
+  std::string last_event() {
+    auto all = events_.events();
+    return all.empty() ? "" : all.back();
+  }
+
+  testing::RecordingEvents events_;
+  testing::TempAppDir* dir_ = new testing::TempAppDir();
+  Application app_{connect_test_rows(), std::unique_ptr<AppPathResolver>(dir_), events_};
+  testing::AnswerLog answers_;
+  SecretServiceCredentialStore keyring_;
+  std::vector<std::string> targets_;
+  std::optional<testing::TestSshd> server_;
+  int calls_ = 0;
+};
+
+TEST_F(SshConnectTest, FirstContactNeedsTrustThenTheShellRunsUntilDisconnected) {
+  start_server();
+  add_device("dev", server().port());
+  EXPECT_EQ(transient("dev", server().password()),
+            "err: UNTRUSTED_HOST_KEY|127.0.0.1|" + port() + "|" + server().fingerprint());
+  EXPECT_EQ(write(1, "x"), "err: No SSH session is open.");
+
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(2, "dev"));
+  EXPECT_EQ(write(2, R"(echo $TERM; stty size; echo to-err 1>&2; printf '\\377\\n'\n)"), "null");
+  EXPECT_TRUE(output_shows(2, "xterm-256color")) << output_of(2);
+  EXPECT_TRUE(output_shows(2, "40 120")) << output_of(2);
+  EXPECT_TRUE(output_shows(2, "to-err")) << output_of(2);
+  EXPECT_TRUE(output_shows(2, "\xEF\xBF\xBD")) << output_of(2);
+  EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-2","cols":100,"rows":30})"), "null");
+  EXPECT_EQ(write(2, R"(stty size\n)"), "null");
+  EXPECT_TRUE(output_shows(2, "30 100")) << output_of(2);
+
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-2"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-2","message":"SSH disconnected"})";
+  })) << last_event();
+  const std::size_t count = events_.count();
+  const auto all = events_.events();
+  EXPECT_EQ(all[count - 2], R"(ssh-status {"sessionId":"session-2","message":"SSH disconnecting"})");
+  EXPECT_TRUE(eventually([&] { return write(2, "x") == "err: No SSH session is open."; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(events_.count(), count);
+}
+
+TEST_F(SshConnectTest, TheShellsExitEndsTheSessionWithTheRemotesEndOfData) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  EXPECT_EQ(write(1, R"(exit\n)"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH EOF received"})";
+  })) << last_event();
+  EXPECT_TRUE(eventually([&] { return write(1, "x") == "err: No SSH session is open."; }));
+}
+
+TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) {
+  start_server();
+  add_device("dev", server().port());
+  add_device("tel", server().port(), "telnet");
+  add_device("upper", server().port(), "SSH");
+  sql("INSERT INTO credentials (id, label, auth_type, secret_ref, source) VALUES "
+      "('unstored', 'L', 'stored-password', 'Ferrow/ssh/unstored', 'user')");
+  struct Case {
+    std::string name, args, answer;
+  } before_network[] = {
+      {"ssh_connect_transient", R"({"deviceId":"dev","username":" \t","password":"p"})",
+       "err: SSH username is required."},
+      {"ssh_connect_transient", R"({"deviceId":"missing","username":"u","password":"p"})",
+       "err: Device not found."},
+      {"ssh_connect_transient", R"({"deviceId":"tel","username":"u","password":"p"})",
+       "err: Device connection protocol is not ssh."},
+      {"ssh_connect_transient", R"({"deviceId":"upper","username":"u","password":"p"})",
+       "err: Device connection protocol is not ssh."},
+      // The login is looked at before the device.
+      {"ssh_connect_credential", R"({"credentialId":"unstored","deviceId":"missing"})",
+       "err: Secure SSH credential secret is not stored for unstored. Use the credential lock "
+       "icon to save it."},
+      {"ssh_connect_profile", R"({"profileId":"lab-nokia"})",
+       "err: Secure SSH credential secret is not stored for lab-nokia. Use the credential lock "
+       "icon to save it."},
+  };
+  for (const Case& c : before_network) EXPECT_EQ(call(c.name, c.args), c.answer) << c.args;
+
+  // A changed key, a wrong password, a closed port: each uses up a number.
+  EXPECT_EQ(call("ssh_trust_host_key", R"({"host":"127.0.0.1","port":)" + port() +
+                                           R"(,"fingerprint":")" + kOtherKey + R"("})"),
+            "null");
+  EXPECT_EQ(transient("dev", server().password()),
+            "err: SSH host key verification failed for 127.0.0.1:" + port() + ". Expected " +
+                kOtherKey + ", observed " + server().fingerprint() + ".");
+  // Counted after the first network use, which starts the runtime's own reactor.
+  const std::size_t descriptors_before = open_descriptors();
+  EXPECT_EQ(transient("dev", server().password()).rfind("err: SSH host key verification", 0),
+            0u);
+  trust_server();
+  EXPECT_EQ(transient("dev", "wrong " + server().password()),
+            "err: SSH username or password rejected.");
+  testing::TestSshd closed = testing::TestSshd::start();
+  ASSERT_TRUE(closed.ok()) << closed.failure();
+  const int closed_port = closed.port();
+  closed.stop();
+  add_device("closed", closed_port);
+  const std::string refused = transient("closed", "p");
+  EXPECT_EQ(refused.rfind("err: SSH connect error: ", 0), 0u) << refused;
+
+  // Nothing of the failed attempts is left open.
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+
+  ASSERT_EQ(transient("dev", server().password()), opened(5, "dev"));
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-5"})"), "null");
+}
+
+TEST_F(SshConnectTest, AStoredLoginsPortReplacesOnlyADevicePortOf22) {
+  start_server();
+  trust_server();
+  sql("INSERT INTO credentials (id, label, auth_type, secret_ref, source) VALUES "
+      "('at-server', 'L', 'stored-password', 'Ferrow/ssh/at-server', 'user'), "
+      "('elsewhere', 'L', 'stored-password', 'Ferrow/ssh/elsewhere', 'user')");
+  add_login("at-server", server().password(), server().port());
+  add_login("elsewhere", server().password(), 1);
+  add_device("on-22", 22);
+  add_device("on-server", server().port());
+  EXPECT_EQ(call("ssh_connect_credential", R"({"credentialId":"at-server","deviceId":"on-22"})"),
+            opened(1, "on-22"));
+  EXPECT_EQ(
+      call("ssh_connect_credential", R"({"credentialId":"elsewhere","deviceId":"on-server"})"),
+      opened(2, "on-server"));
+  // The host key commands agree on the port the connect used.
+  sql("UPDATE devices SET credential_id = 'at-server' WHERE id = 'on-22'");
+  const std::string status = call("ssh_get_device_host_key", R"({"deviceId":"on-22"})");
+  EXPECT_NE(status.find(R"("port":)" + port() + R"(,"trusted":true)"), std::string::npos)
+      << status;
+  for (int session : {1, 2}) {
+    EXPECT_EQ(call("ssh_disconnect",
+                   R"({"sessionId":"session-)" + std::to_string(session) + R"("})"),
+              "null");
+  }
+}
+
+TEST_F(SshConnectTest, TheLegacyProfileConnectsToItsHostAndAnswersWithoutAHostName) {
+  start_server();
+  trust_server();
+  const std::vector<std::pair<std::string, std::string>> variables = {
+      {"FERROW_ALLOW_INSECURE_LOCAL_CREDENTIAL_FALLBACK", "1"},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_HOST", "127.0.0.1"},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_PORT", port()},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_USERNAME", server().user()},
+      {"FERROW_CREDENTIAL_LAB_NOKIA_PASSWORD", server().password()},
+  };
+  for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+  const std::string answer = call("ssh_connect_profile", R"({"profileId":"lab-nokia"})");
+  for (const auto& variable : variables) unsetenv(variable.first.c_str());
+  EXPECT_EQ(answer, R"({"sessionId":"session-1","message":"SSH shell opened on 127.0.0.1:)" +
+                        port() + " as " + server().user() + R"("})");
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
+// libssh limits each blocking call to 10 seconds unless told otherwise; no step of ours may
+// have a limit. A server that stays silent for longer is still waited for.
+TEST_F(SshConnectTest, ASilentServerIsWaitedForPastLibsshsDefaultLimit) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int silent_port = acceptor.local_endpoint().port();
+  add_device("silent", silent_port);
+  answers_.submit(app_.dispatcher(), "silent", "ssh_connect_transient",
+                  R"({"deviceId":"silent","username":"u","password":"p"})");
+  asio::ip::tcp::socket peer(io);
+  acceptor.accept(peer);
+  std::this_thread::sleep_for(11s);
+  EXPECT_FALSE(answers_.answered("silent"));
+  peer.close();
+  const std::string answer = answers_.answer("silent");
+  EXPECT_EQ(answer.rfind("err: SSH connect error: ", 0), 0u) << answer;
+}
+
+TEST_F(SshConnectTest, AServerThatRefusesThePtyStillOpensTheSession) {
+  start_server({"PermitTTY no"});
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  EXPECT_EQ(write(1, R"(echo no-tty-$((6*7))\n)"), "null");
+  EXPECT_TRUE(output_shows(1, "no-tty-42")) << output_of(1);
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
+TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsNothing) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  EXPECT_EQ(write(1, R"(stty -echo; sleep 60\n)"), "null");
+  std::this_thread::sleep_for(300ms);
+  // Far more than the server's window and the command channel's room.
+  const std::string chunk(64 * 1024, 'y');
+  for (int i = 0; i < 150; ++i) {
+    answers_.submit(app_.dispatcher(), "fill" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":")" + chunk + R"("})");
+  }
+  ASSERT_TRUE(eventually([&] { return answers_.answered_count() >= 100; }));
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH disconnected"})";
+  })) << last_event();
+  // Every write is answered: taken, or refused once the session is gone.
+  EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 150; }))
+      << answers_.answered_count();
+}
+
+}  // namespace
+}  // namespace halvion

@@ -1,0 +1,86 @@
+// One SSH connection with its session channel, from the TCP connect to the running shell.
+// libssh runs non-blocking: every step that would wait suspends the connect's task on the
+// socket (descriptor_waiter.h), so no worker thread of the runtime is held by a slow server and
+// no time limit applies to any step. The connection is used by one task at a time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <asio/any_io_executor.hpp>
+#include <libssh/callbacks.h>
+
+#include "base/async_runtime.h"
+#include "base/result.h"
+#include "base/secret_string.h"
+#include "terminal/descriptor_waiter.h"
+#include "terminal/libssh_handles.h"
+#include "terminal/ssh_client_config.h"
+#include "terminal/ssh_host_key_verifier.h"
+#include "terminal/ssh_session_channel.h"
+
+namespace halvion {
+
+inline constexpr char kSshTerminalType[] = "xterm-256color";
+inline constexpr int kSshTerminalColumns = 120;
+inline constexpr int kSshTerminalRows = 40;
+
+// What the remote side sent on the channel, one entry per SSH message, in arrival order; libssh's
+// channel callbacks fill it from the moment the channel exists, so nothing sent while the
+// shell starts is lost.
+struct SshChannelInbox {
+  std::deque<SshChannelMessage> messages;
+  // libssh keeps a pointer to these for as long as the channel lives.
+  ssh_channel_callbacks_struct callbacks{};
+};
+
+// A connected, logged-in session and its channel with a PTY and a shell requested. The
+// channel goes before the session; the session says goodbye to the server when it goes.
+class SshConnection {
+ public:
+  SshConnection(SshSessionHandle session, SshChannelHandle channel,
+                std::unique_ptr<SshChannelInbox> inbox, std::unique_ptr<DescriptorWaiter> waiter);
+  SshConnection(SshConnection&&) noexcept = default;
+  SshConnection& operator=(SshConnection&&) noexcept = default;
+  ~SshConnection();
+
+  ssh_session session() const { return session_.get(); }
+  ssh_channel channel() const { return channel_.get(); }
+  SshChannelInbox& inbox() { return *inbox_; }
+  DescriptorWaiter& waiter() { return *waiter_; }
+  // The socket libssh reads and writes.
+  int socket_fd() const;
+
+ private:
+  SshSessionHandle session_;
+  SshChannelHandle channel_;
+  std::unique_ptr<SshChannelInbox> inbox_;
+  std::unique_ptr<DescriptorWaiter> waiter_;
+};
+
+struct SshConnectRequest {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string username;
+  SecretString password;
+  std::optional<SshHostKeyFingerprint> expected_fingerprint;
+  SshClientConfig config;
+};
+
+// TCP connect (each resolved address in turn), handshake, host-key check, password login,
+// session channel, PTY and shell, with the connect's texts: "SSH connect error: {e}", the
+// refused-key texts of ssh_host_key_verifier.h, "SSH authentication error: {e}", "SSH username
+// or password rejected.", "SSH channel open error: {e}", "SSH PTY request error: {e}", "SSH
+// shell request error: {e}". A server that refuses the PTY or the shell does not fail it. The
+// password is wiped once it was sent.
+Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
+                                                SshConnectRequest request);
+
+// Waits until the socket is readable: what a libssh step of the connect that answered "again"
+// waits for (its messages are small, so its output never waits for room).
+Task<void> wait_for_ssh_socket(DescriptorWaiter& waiter, int socket_fd);
+
+}  // namespace halvion

@@ -1,0 +1,220 @@
+// The session task's loop over a scripted channel: the cases no real server produces on
+// demand (a failed write, failed end of data and close, the channel gone, a character split
+// over two messages, a write the remote's window never takes).
+#include "terminal/ssh_session_task.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "base/fd_signal.h"
+#include "store/testing/temp_app_dir.h"
+#include "terminal/descriptor_waiter.h"
+#include "terminal/session_registry.h"
+#include "terminal/testing/terminal_test_support.h"
+
+namespace halvion {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = SshChannelMessage::Kind;
+using testing::eventually;
+using testing::run_task;
+
+// Messages the test hands in while the loop runs; every other operation answers from the
+// script and is logged.
+class ScriptedChannel final : public SshSessionChannel {
+ public:
+  void push(SshChannelMessage message) {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(std::move(message));
+    has_messages_.raise();
+  }
+
+  std::optional<SshChannelMessage> take_message() override {
+    std::lock_guard lock(mutex_);
+    if (messages_.empty()) return std::nullopt;
+    SshChannelMessage message = std::move(messages_.front());
+    messages_.pop_front();
+    if (messages_.empty()) has_messages_.lower();
+    return message;
+  }
+  Result<std::size_t> write_some(std::string_view bytes) override {
+    log("write:" + std::string(bytes));
+    if (write_error) return make_error(*write_error);
+    return window_full ? 0 : bytes.size();
+  }
+  Status change_size(std::uint32_t cols, std::uint32_t rows) override {
+    log("resize:" + std::to_string(cols) + "x" + std::to_string(rows));
+    return resize_error ? Status(make_error(*resize_error)) : Status();
+  }
+  Status send_eof() override {
+    log("eof");
+    return eof_error ? Status(make_error(*eof_error)) : Status();
+  }
+  Status close() override {
+    log("close");
+    return close_error ? Status(make_error(*close_error)) : Status();
+  }
+  Task<void> wait(std::optional<int> other_fd) override {
+    DescriptorWaiter waiter(co_await asio::this_coro::executor);
+    waiter.watch(has_messages_.fd());
+    if (other_fd) waiter.watch(*other_fd);
+    co_await waiter.wait();
+  }
+
+  std::vector<std::string> calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  // Set before the loop starts.
+  std::optional<std::string> write_error, resize_error, eof_error, close_error;
+  bool window_full = false;
+
+ private:
+  void log(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+
+  std::mutex mutex_;
+  std::deque<SshChannelMessage> messages_;
+  FdSignal has_messages_;
+  std::vector<std::string> calls_;
+};
+
+class SessionLoopTest : public ::testing::Test {
+ protected:
+  SessionLoopTest() {
+    auto [sender, receiver] = make_terminal_command_channel();
+    sender_.emplace(std::move(sender));
+    receiver_.emplace(std::move(receiver));
+  }
+
+  // Starts the loop; `ended()` turns true when it returns.
+  void start() {
+    auto loop = [](SessionLoopTest* test) -> Task<void> {
+      co_await run_ssh_session_loop(test->app_.handle(), "session-7", *test->receiver_,
+                                    test->channel_);
+      test->ended_.set_value();
+    };
+    app_.runtime().spawn(loop(this));
+  }
+  bool ended(std::chrono::milliseconds limit = 5s) {
+    return done_.wait_for(limit) == std::future_status::ready;
+  }
+  void send(TerminalCommand command) {
+    ASSERT_EQ(run_task(app_.runtime(), sender_->send(std::move(command))), SendOutcome::sent);
+  }
+  std::vector<std::string> events_after(std::size_t count) {
+    EXPECT_TRUE(events_.wait_for_count(count)) << events_.count();
+    return events_.events();
+  }
+
+  testing::RecordingEvents events_;
+  Application app_{CommandRows{}, std::make_unique<testing::TempAppDir>(), events_};
+  ScriptedChannel channel_;
+  std::optional<TerminalCommandSender> sender_;
+  std::optional<TerminalCommandReceiver> receiver_;
+  std::promise<void> ended_;
+  std::future<void> done_ = ended_.get_future();
+};
+
+std::string output(const std::string& data) {
+  return R"(ssh-output {"sessionId":"session-7","data":")" + data + R"("})";
+}
+std::string status(const std::string& message) {
+  return R"(ssh-status {"sessionId":"session-7","message":")" + message + R"("})";
+}
+std::string error(const std::string& message) {
+  return R"(ssh-error {"sessionId":"session-7","message":")" + message + R"("})";
+}
+
+TEST_F(SessionLoopTest, EachMessageIsConvertedOnItsOwnAndTheEndsOfTheChannelEndTheLoop) {
+  struct Case {
+    std::vector<SshChannelMessage> messages;
+    std::vector<std::string> events;
+  } cases[] = {
+      // A euro sign split over two messages: each part alone is invalid.
+      {{{Kind::data, "a\xE2\x82"}, {Kind::data, "\xAC" "b"}, {Kind::eof, ""},
+        {Kind::data, "after the end"}},
+       {output("a\xEF\xBF\xBD"), output("\xEF\xBF\xBD" "b"), status("SSH EOF received")}},
+      {{{Kind::data, "x"}, {Kind::close, ""}}, {output("x"), status("SSH disconnected")}},
+      {{{Kind::ended, ""}, {Kind::close, ""}}, {status("SSH channel ended")}},
+  };
+  for (const Case& c : cases) {
+    testing::RecordingEvents events;
+    Application app{CommandRows{}, std::make_unique<testing::TempAppDir>(), events};
+    ScriptedChannel channel;
+    for (const SshChannelMessage& message : c.messages) channel.push(message);
+    auto [sender, receiver] = make_terminal_command_channel();
+    run_task(app.runtime(), run_ssh_session_loop(app.handle(), "session-7", receiver, channel));
+    EXPECT_EQ(events.events(), c.events);
+  }
+}
+
+TEST_F(SessionLoopTest, AFailedResizeGoesOnAndAFailedWriteEndsTheSession) {
+  channel_.resize_error = "no such size";
+  channel_.write_error = "broken pipe";
+  start();
+  send(TerminalResize{0, 0});
+  EXPECT_EQ(events_after(1), std::vector<std::string>{error("SSH PTY resize error: no such size")});
+  channel_.push({Kind::data, "still here"});
+  events_after(2);
+  send(TerminalWrite{"ls\r"});
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(events_.events(),
+            (std::vector<std::string>{error("SSH PTY resize error: no such size"),
+                                      output("still here"),
+                                      error("SSH write error: broken pipe")}));
+  EXPECT_EQ(channel_.calls(), (std::vector<std::string>{"resize:0x0", "write:ls\r"}));
+}
+
+TEST_F(SessionLoopTest, ADisconnectReportsEachFailureAndCompletes) {
+  channel_.eof_error = "eof refused";
+  channel_.close_error = "close refused";
+  start();
+  send(TerminalWrite{"exit"});
+  send(TerminalDisconnect{});
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(events_.events(),
+            (std::vector<std::string>{status("SSH disconnecting"), error("SSH EOF error: eof refused"),
+                                      error("SSH channel close error: close refused"),
+                                      status("SSH disconnected")}));
+  EXPECT_EQ(channel_.calls(), (std::vector<std::string>{"write:exit", "eof", "close"}));
+}
+
+TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
+  channel_.window_full = true;
+  start();
+  send(TerminalWrite{"stuck"});
+  ASSERT_TRUE(eventually([&] { return !channel_.calls().empty(); }));
+  // Output still comes through while the write waits.
+  channel_.push({Kind::data, "echo"});
+  events_after(1);
+  EXPECT_FALSE(ended(50ms));
+  // What ssh_disconnect does: the stop first, the disconnect past the bound.
+  ASSERT_EQ(sender_->send_final(TerminalDisconnect{}), SendOutcome::sent);
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{output("echo"), status("SSH disconnecting"),
+                                                        status("SSH disconnected")}));
+}
+
+TEST_F(SessionLoopTest, WithNoSenderLeftTheOutputGoesOnUntilTheChannelEnds) {
+  start();
+  sender_.reset();
+  channel_.push({Kind::data, "one"});
+  events_after(1);
+  channel_.push({Kind::close, ""});
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{output("one"), status("SSH disconnected")}));
+}
+
+}  // namespace
+}  // namespace halvion
