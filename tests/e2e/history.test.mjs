@@ -135,6 +135,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     assert.equal(stored.length, 1);
     const [recording] = stored;
     assert.equal(recording.status, 'ended');
+    assert.match(recording.id, /^history-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     assert.equal(recording.hostname, 'tn-rec');
     assert.deepEqual(recording.commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1', 'seq 1 9']);
     assert.match(recording.commands[0].output, /<b>bold<\/b>/);
