@@ -24,7 +24,7 @@ import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
-import { evidenceExcerpt } from './worksessions/records.js';
+import { evidenceExcerpt } from './worksessions/timeline-records.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.

@@ -10,7 +10,7 @@ import { workSessionName } from './names.js';
 import {
   evidenceExcerpt, insertNewestFirst, normalizeEvidence, normalizeProvisioningContext,
   normalizeTimelineEvent, normalizeTroubleshootingContext,
-} from './records.js';
+} from './timeline-records.js';
 import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
 
 /**

@@ -7,7 +7,7 @@ import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
 import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
 import { workSessionName, workSessionTypeLabel } from './names.js';
-import { normalizeEvidence, normalizeTimelineEvent, provisioningContextOf, troubleshootingContextOf } from './records.js';
+import { normalizeEvidence, normalizeTimelineEvent, provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 import { buildWorkSessionSummary, summaryInputs } from './summary.js';
 
 /**

@@ -5,7 +5,7 @@ import { parseTimestamp } from '../core/dates.js';
 import { formatShortDateTime } from '../core/format.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
 import { workSessionDeviceLinks, workSessionName, workSessionTypeLabel } from './names.js';
-import { provisioningContextOf, troubleshootingContextOf } from './records.js';
+import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 
 /** @param {unknown} value */
 const text = (value) => (value === null || value === undefined ? '' : String(value));

@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import {
   evidenceExcerpt, insertNewestFirst, normalizeEvidence, normalizeProvisioningContext, normalizeTimelineEvent,
   normalizeTroubleshootingContext, troubleshootingContextOf,
-} from '../../src/worksessions/records.js';
+} from '../../src/worksessions/timeline-records.js';
 
 const now = () => '2026-03-01T10:00:00.000Z';
 
