@@ -9,7 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadSessionHistory, loadWorkSessions,
+  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -25,6 +25,7 @@ import { createTerminalInput } from './terminal/input.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { evidenceExcerpt } from './worksessions/timeline-records.js';
+import { installWorkSessions } from './worksessions/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -57,7 +58,7 @@ export const workSessionRecords = installWorkSessionRecords(state, {
     const dialog = byId(id);
     if (dialog) Modal.getOrCreateInstance(dialog).show();
   },
-  loadWorkSessions: () => loadWorkSessions(loadContext),
+  loadWorkSessions: () => workSessions.loadWorkSessions(),
   loadSessionHistory: async () => {
     await loadSessionHistory(loadContext);
     sessionHistory.normalizeLoadedHistory();
@@ -73,6 +74,7 @@ export const sessionHistory = installSessionHistory(state, {
   evidenceExcerpt,
   captureCommandEvidence: records.captureCommandEvidence,
 });
+export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -150,7 +152,7 @@ export async function startApp() {
   showSelectedDevice();
   await loadSessionHistory(loadContext);
   sessionHistory.normalizeLoadedHistory();
-  await loadWorkSessions(loadContext);
+  await workSessions.loadWorkSessions();
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
   await records.loadTimeline(focusedId);
   await records.loadEvidence(focusedId);

@@ -30,8 +30,10 @@ export function installSessionHistory(state, page) {
   const recording = createSessionRecording(state, {
     saver,
     renderSessionHistory: render,
-    recordTimelineEvent: page.recordTimelineEvent,
+    recordTimelineEvent: page.recordTimelineEvent ?? ((event) => pageHooks.recordTimelineEvent(event)),
     recordActivityEvent: page.recordActivityEvent,
+    applyPendingRecordingBoundary: (tab) => pageHooks.applyPendingRecordingBoundary(tab),
+    refreshActiveWorkSessionTimers: () => pageHooks.refreshWorkSessionCounters(),
     isActiveTab: (tab) => tab === getActiveTab(state),
     tabCaptureChanged: (tab) => {
       if (tab === getActiveTab(state)) loadActiveTabContext(state);

@@ -1,6 +1,6 @@
 // @ts-check
 // The export file's name and the page's checks and texts of an import, without the DOM.
-import { workSessionTypeLabel } from './names.js';
+import { workSessionTypeLabel } from './records.js';
 
 /** @param {unknown} value */
 const text = (value) => (value === null || value === undefined ? '' : String(value));

@@ -3,6 +3,7 @@
 // export and import, and the dialog controls they own.
 import { controlHooks } from '../core/control-hooks.js';
 import { pageHooks } from '../core/hooks.js';
+import { workSessionExtensions as ext } from './extension-points.js';
 import { createRecordDialogs } from './records-dialogs.js';
 import { createWorkSessionRecords } from './recorder.js';
 
@@ -42,6 +43,19 @@ export function installWorkSessionRecords(state, page) {
   controlHooks.saveWorkSessionContext = () => dialogs.saveContextDialog();
   controlHooks.renderWorkSessionSummary = () => dialogs.renderWorkSessionSummary();
   controlHooks.copyWorkSessionSummary = () => dialogs.copyWorkSessionSummary();
-  controlHooks.importWorkSession = () => dialogs.pickImportFile();
+
+  // The entries the Work Session panel, manager and lifecycle call.
+  ext.recordTimelineEvent = records.recordTimelineEvent;
+  ext.loadWorkSessionRecords = (id) => Promise.all([records.loadTimeline(id), records.loadEvidence(id), records.loadContexts(id)]);
+  ext.dropContexts = (id) => {
+    records.contexts.troubleshooting.delete(id);
+    records.contexts.provisioning.delete(id);
+  };
+  ext.openSummary = (ws) => void dialogs.openWorkSessionSummary(ws ?? undefined);
+  ext.openContext = (ws) => void dialogs.openContextDialog(ws ?? undefined);
+  ext.addNote = () => void records.addTimelineNote('note_added');
+  ext.addBookmark = () => void records.addTimelineNote('bookmark_added');
+  ext.exportWorkSession = (ws) => void dialogs.exportWorkSession(ws ?? undefined);
+  ext.importWorkSession = () => dialogs.pickImportFile();
   return { records, dialogs };
 }

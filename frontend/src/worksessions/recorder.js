@@ -6,7 +6,7 @@ import { nowIso } from '../core/dates.js';
 import {
   getFocusedWorkSession, loadEvidence, loadProvisioningContext, loadTimeline, loadTroubleshootingContext,
 } from '../core/loaders.js';
-import { workSessionName } from './names.js';
+import { workSessionName } from './records.js';
 import {
   evidenceExcerpt, insertNewestFirst, normalizeEvidence, normalizeProvisioningContext,
   normalizeTimelineEvent, normalizeTroubleshootingContext,

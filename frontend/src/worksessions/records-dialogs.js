@@ -6,7 +6,7 @@ import { getFocusedWorkSession, loadEvidence, loadTimeline } from '../core/loade
 import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
 import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
-import { workSessionName, workSessionTypeLabel } from './names.js';
+import { workSessionName, workSessionTypeLabel } from './records.js';
 import { normalizeEvidence, normalizeTimelineEvent, provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 import { buildWorkSessionSummary, summaryInputs } from './summary.js';
 

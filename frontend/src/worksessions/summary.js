@@ -4,7 +4,8 @@ import { aggregateOutputSummaries } from '../capture/output-summary.js';
 import { parseTimestamp } from '../core/dates.js';
 import { formatShortDateTime } from '../core/format.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
-import { workSessionDeviceLinks, workSessionName, workSessionTypeLabel } from './names.js';
+import { workSessionDeviceLinks } from './links.js';
+import { workSessionName, workSessionTypeLabel } from './records.js';
 import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 
 /** @param {unknown} value */
@@ -95,7 +96,7 @@ export function summaryInputs(state, workSession, contexts) {
   const timeline = oldestFirst(state.timelineEvents.filter((e) => e?.workSessionId === id), (e) => e.occurredAt);
   const evidence = oldestFirst(state.evidenceRecords.filter((e) => e?.workSessionId === id), (e) => e.capturedAt);
   const devices = uniqueBy([
-    ...workSessionDeviceLinks(workSession),
+    ...workSessionDeviceLinks(state, workSession),
     ...records.map((r) => ({ deviceId: r.deviceId, hostname: r.hostname, managementIp: r.managementIp })),
   ], (device) => device.deviceId);
   const totals = aggregateOutputSummaries(commands.map((pair) => pair.command));

@@ -60,7 +60,10 @@ describe('buildWorkSessionSummary', () => {
     const ws = {
       id: 'ws-t1', reference: 'INC-42 core loss', sessionType: 'Troubleshooting', status: 'Paused', customer: 'ACME',
       circuitService: 'CIR-9', product: 'IP Transit', objective: 'restore core', engineer: 'Ana',
-      linkedDevices: [{ deviceId: 'dev-1', hostname: 'core-1', managementIp: '10.0.0.1' }, { deviceId: 'dev-1', hostname: 'dup' }],
+      linkedDevices: [
+        { deviceId: 'dev-1', hostname: 'dup', managementIp: '', terminalSessionId: 'session-9', linkedAt: '2026-03-01 13:09:00' },
+        { deviceId: 'dev-1', hostname: 'core-1', managementIp: '10.0.0.1', terminalSessionId: 'wst-1', linkedAt: '2026-03-01 13:00:00' },
+      ],
     };
     state.sessionHistoryRecords = [
       { id: 'history-b', workSessionId: 'ws-t1', deviceId: 'dev-2', hostname: 'edge-2', managementIp: '',
