@@ -9,8 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadEvidence, loadProvisioningContext,
-  loadSessionHistory, loadTimeline, loadTroubleshootingContext,
+  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -24,6 +23,8 @@ import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { installSessionHistory } from './history/install.js';
+import { installWorkSessionRecords } from './worksessions/install-records.js';
+import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
@@ -50,10 +51,28 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+export const workSessionRecords = installWorkSessionRecords(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  showModal: (id) => {
+    const dialog = byId(id);
+    if (dialog) Modal.getOrCreateInstance(dialog).show();
+  },
+  loadWorkSessions: () => workSessions.loadWorkSessions(),
+  loadSessionHistory: async () => {
+    await loadSessionHistory(loadContext);
+    sessionHistory.normalizeLoadedHistory();
+  },
+});
+const { records } = workSessionRecords;
 export const sessionHistory = installSessionHistory(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
+  recordTimelineEvent: records.recordTimelineEvent,
+  recordActivityEvent: records.recordActivityEvent,
+  evidenceExcerpt,
+  captureCommandEvidence: records.captureCommandEvidence,
 });
 export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
 export const hostKeyDialog = createHostKeyDialog(state, {
@@ -61,10 +80,6 @@ export const hostKeyDialog = createHostKeyDialog(state, {
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
 });
-
-/** Caches of the Work Session contexts by Work Session id. */
-const troubleshootingContexts = new Map();
-const provisioningContexts = new Map();
 
 const loadContext = {
   state,
@@ -139,10 +154,9 @@ export async function startApp() {
   sessionHistory.normalizeLoadedHistory();
   await workSessions.loadWorkSessions();
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
-  await loadTimeline(loadContext, focusedId);
-  await loadEvidence(loadContext, focusedId);
-  await loadTroubleshootingContext(loadContext, focusedId, troubleshootingContexts);
-  await loadProvisioningContext(loadContext, focusedId, provisioningContexts);
+  await records.loadTimeline(focusedId);
+  await records.loadEvidence(focusedId);
+  await records.loadContexts(focusedId);
   pageHooks.renderWorkSessionPanel();
 
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());
