@@ -9,7 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadSessionHistory,
+  getFocusedWorkSession, fetchInventory, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -26,6 +26,7 @@ import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
+import { installCloud } from './cloud/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -63,6 +64,7 @@ export const workSessionRecords = installWorkSessionRecords(state, {
     await loadSessionHistory(loadContext);
     sessionHistory.normalizeLoadedHistory();
   },
+  forwardToCloud: (event) => cloud.sync.forwardTimelineEvent(event),
 });
 const { records } = workSessionRecords;
 export const sessionHistory = installSessionHistory(state, {
@@ -75,6 +77,14 @@ export const sessionHistory = installSessionHistory(state, {
   captureCommandEvidence: records.captureCommandEvidence,
 });
 export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
+export const cloud = installCloud(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  workSessions,
+  sealWorkSessionHistory: (id) => sessionHistory.recording.sealWorkSessionHistory(id, false),
+  contexts: records.contexts,
+  loadContexts: records.loadContexts,
+});
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -139,7 +149,7 @@ export async function startApp() {
 
   tabs.refreshHeaderControls();
 
-  await loadCloudStatus(loadContext);
+  await cloud.authorization.refreshCloudStatus();
   pageHooks.renderCloudIdentity();
   await fetchInventory(loadContext);
   wireDeviceSearch(state, {
@@ -159,6 +169,7 @@ export async function startApp() {
   await records.loadContexts(focusedId);
   pageHooks.renderWorkSessionPanel();
 
+  onModalShow('cloudSettingsModal', () => cloud.renderAll());
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());
   wireControls(dialogControls);
 
