@@ -6,6 +6,7 @@ import 'bootstrap-icons/font/bootstrap-icons.css';
 import './styles.css';
 import { Modal } from 'bootstrap';
 import { invoke, listen } from './bridge.js';
+import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
   getFocusedWorkSession, fetchInventory, loadCloudStatus, loadEvidence, loadProvisioningContext,
@@ -26,7 +27,7 @@ import { installSessionHistory } from './history/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
-export { invoke, listen, pageHooks };
+export { invoke, listen, pageHooks, controlHooks };
 
 console.log('Módulo principal do Halvion carregado');
 
@@ -75,6 +76,16 @@ function on(id, type, handler) {
   byId(id)?.addEventListener(type, handler);
 }
 
+/** @param {ReadonlyArray<readonly [string, string, keyof typeof controlHooks]>} controls */
+function wireControls(controls) {
+  for (const [id, type, hook] of controls) {
+    on(id, type, (event) => {
+      if (type === 'submit') event.preventDefault();
+      void controlHooks[hook](event);
+    });
+  }
+}
+
 /** @param {string} id @param {() => void} handler */
 function onModalShow(id, handler) {
   on(id, 'show.bs.modal', handler);
@@ -99,6 +110,15 @@ export async function startApp() {
     tab?.terminal?.focus();
   });
   on('splitTerminalButton', 'click', () => tabs.toggleSplitView());
+  on('credentialDeleteUnusedMenu', 'click', (event) => {
+    const item = /** @type {Element} */ (event.target).closest?.('[data-credential-id]');
+    if (item) void controlHooks.deleteUnusedCredential(event);
+  });
+  document.addEventListener('click', (event) => {
+    if (!(/** @type {Element} */ (event.target).closest?.('.connection-credential-control'))) {
+      void controlHooks.closeCredentialMenu(event);
+    }
+  });
 
   tabs.refreshHeaderControls();
 
@@ -124,10 +144,12 @@ export async function startApp() {
   pageHooks.renderWorkSessionPanel();
 
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());
+  wireControls(dialogControls);
 
   setInterval(() => pageHooks.refreshWorkSessionCounters(), 1000);
 
   onModalShow('hostKeyModal', () => void hostKeyDialog.renderHostKeyDialog());
+  wireControls(credentialDialogControls);
 
   pageHooks.renderSessionHistory();
   tabs.applyTerminalLayout();

@@ -5,6 +5,7 @@ import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { credentialDialogControls, dialogControls } from '../src/core/control-hooks.js';
 import { selectedDeviceView } from '../src/core/device-view.js';
 
 const frontend = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -33,6 +34,7 @@ test('every id the scripts look up is in index.html once, and no id is there twi
       for (const [, id] of list.matchAll(/'([^']+)'/g)) lookedUp.add(id);
     }
   }
+  for (const [id] of [...dialogControls, ...credentialDialogControls]) lookedUp.add(id);
   for (const id of Object.keys(selectedDeviceView(null).texts)) lookedUp.add(id);
   for (const id of Object.keys(selectedDeviceView({ id: 'x', hostname: 'x', managementIp: 'y' }).texts)) lookedUp.add(id);
   assert.ok(lookedUp.size > 40, `found the lookups (${lookedUp.size})`);

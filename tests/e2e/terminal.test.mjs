@@ -12,7 +12,6 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
@@ -154,6 +153,19 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     }, 10_000).catch(() => { throw new Error(`host-key status ${JSON.stringify(seen)}, not ${JSON.stringify(want)}`); });
   }
 
+  /** Connects the selected device with the server's login and answers the host-key question. */
+  async function connectWithLogin(session, trustKey) {
+    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    const question = await session.switchTo().alert();
+    if (trustKey) await question.accept();
+    else await question.dismiss();
+  }
+
   async function loginDialog(session) {
     const dialog = await session.findElement(By.id('transientCredentialModal'));
     await session.wait(until.elementIsVisible(dialog), 5000);
@@ -201,6 +213,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await typeIntoTerminal(session, 'echo halvion-$((6*7))', Key.ENTER);
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
 
+    // The fit after connecting sent the emulator's size to the remote terminal.
+    const size = await inPage(session, 'const t = bridge.state.terminalTabs[0].terminal; return `${t.rows} ${t.cols}`;');
+    await typeIntoTerminal(session, 'stty size', Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => l.trim() === size), `the remote size ${size}`);
+
     // While connected, Ctrl+K belongs to the remote device: the focus stays in the terminal.
     await session.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
     assert.equal(await session.executeScript('return document.activeElement.className'), 'xterm-helper-textarea');
@@ -214,7 +231,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
+    // Clicks go to the dialog once Bootstrap has finished showing it.
+    await session.executeScript(`window.__hostKeyShown = false;
+      document.getElementById('hostKeyModal').addEventListener('shown.bs.modal', () => { window.__hostKeyShown = true; }, { once: true });`);
     await session.findElement(By.id('hostKeyButton')).click();
+    await session.wait(() => session.executeScript('return window.__hostKeyShown'), 10_000);
     await waitForStatus(session, 'Trusted');
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
@@ -231,14 +252,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await waitForStatus(session, 'Not trusted');
     assert.equal(await session.findElement(By.id('hostKeyRemoveButton')).isDisplayed(), false);
     await session.findElement(By.css('#hostKeyModal .btn-close')).click();
-    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
-
-    await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).dismiss();
+    await connectWithLogin(session, false);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: SSH host key was not trusted.'), 'the refusal');
     assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
     assert.equal(view.lines.at(-1), '$ ');
@@ -252,12 +266,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
         window.__failedSessionId = sessionId;
         throw new Error('recording failed');
       };`);
-    await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).accept();
+    await connectWithLogin(session, true);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
     assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
     const closed = await inPage(session, `
@@ -313,6 +322,15 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     }
   });
 
+  /** The state of the device's tab. */
+  const labState = (view) => view.tabs.find((tab) => tab[1] === 'tn-lab')?.[2];
+
+  /** Waits for the shell's prompt after the password was answered. */
+  function waitForShellPrompt(session) {
+    return waitForLines(session, (v) => v.lines.at(-1) === '$ '
+      && v.lines.lastIndexOf('$ ') > v.lines.findLastIndex((l) => /password: ?$/i.test(l)), 'the shell\'s prompt', 15_000);
+  }
+
   /** Connects the device with this id through the page's own selection. */
   async function connectDeviceById(session, id) {
     await inPage(session, `
@@ -343,12 +361,15 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => v.lines.some((l) => /password: ?$/i.test(l)), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
+    await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'echo typed-', 'in-order-', 'z9', Key.ENTER);
-    view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'typed-in-order-z9'), 'the shell\'s answer', 15_000);
+    // The answer line; the remote echo of the typed line may or may not be there, as the
+    // remote's terminal turns echo back on after the password.
+    view = await waitForLines(session, (v) => v.lines.some((l) => /(^|\$ )typed-in-order-z9$/.test(l)), 'the shell\'s answer', 15_000);
     assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
 
     await session.findElement(By.id('disconnectButton')).click();
-    view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+    view = await waitForLines(session, (v) => labState(v) === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
     assert.ok(view.lines.includes('[TELNET] Telnet disconnected'), JSON.stringify(view.lines.slice(-8)));
   });
 
@@ -356,14 +377,14 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
-    await waitForLines(session, (v) => v.tabs[1]?.[2] === 'connected', 'the connect');
+    await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');
     await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
-    await sleep(1000);
+    await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'exit', Key.ENTER);
-    const view = await waitForLines(session, (v) => v.tabs[1]?.[2] === 'disconnected', 'the peer\'s close', 15_000);
+    const view = await waitForLines(session, (v) => labState(v) === 'disconnected', 'the peer\'s close', 15_000);
     assert.equal(view.lines.at(-1), '$ ');
   });
 });
