@@ -9,6 +9,7 @@
 #include "cloud/installation_secret.h"
 #include "cloud/pairing_commands.h"
 #include "cloud/testing/cloud_command_harness.h"
+#include "cloud/testing/cloud_invoke_fixture.h"
 #include "cloud/work_session_cloud_commands.h"
 #include "cloud_stand_in.h"
 #include "inventory/credential_manager.h"
@@ -63,10 +64,7 @@ class WorkSessionCloudCommands : public ::testing::Test {
     SqliteConnection connection = db();
     return testing::rows(connection, sql);
   }
-  std::string token() {
-    auto secret = read_cloud_installation_secret(store_);
-    return secret.ok() && secret->has_value() ? (*secret)->access_token : "none";
-  }
+  std::string token() { return testing::stored_installation_token(store_); }
 
   std::string sync(std::string id, std::optional<std::string> workspace = std::nullopt,
                    std::optional<std::string> name = std::nullopt) {

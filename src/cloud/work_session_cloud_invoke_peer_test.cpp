@@ -5,11 +5,7 @@
 
 #include <string>
 
-#include "cloud/installation_secret.h"
-#include "cloud_stand_in.h"
-#include "inventory/credential_manager.h"
-#include "inventory/testing/inventory_invoke_fixture.h"
-#include "platform/secret_service_credential_store.h"
+#include "cloud/testing/cloud_invoke_fixture.h"
 
 namespace halvion {
 namespace {
@@ -18,33 +14,16 @@ using testing::answered;
 using testing::failed;
 using testing::logged_text;
 
-constexpr const char* kTarget = kCloudInstallationSecretTarget;
-
-class WorkSessionCloudInvoke : public testing::InventoryInvokeTest {
+class WorkSessionCloudInvoke : public testing::CloudInvokeTest {
  protected:
   void SetUp() override {
-    (void)store_.remove(kTarget);
-    ASSERT_TRUE(invoke("cloud_config_set",
-                       R"({"request":{"backendUrl":")" + cloud_.url() + R"("}})")
-                    .ok);
-    const std::string code = logged_text(cloud_.control("pairing-codes"), "code");
-    ASSERT_TRUE(invoke("cloud_installation_pair",
-                       R"({"request":{"authorizationCode":")" + code + R"("}})")
-                    .ok);
+    CloudInvokeTest::SetUp();
+    ASSERT_TRUE(pair_with_stand_in().ok);
     cloud_.reset();
     run_sql("INSERT INTO work_sessions (id, session_type, reference, status, "
             "backend_work_session_id) VALUES ('ws-1', 'Troubleshooting', 'INC-1', 'Completed', "
             "'cws-1')");
   }
-  void TearDown() override { (void)store_.remove(kTarget); }
-
-  std::string token() {
-    auto secret = read_cloud_installation_secret(store_);
-    return secret.ok() && secret->has_value() ? (*secret)->access_token : "none";
-  }
-
-  testing::CloudStandIn cloud_;
-  SecretServiceCredentialStore store_;
 };
 
 TEST_F(WorkSessionCloudInvoke, ThePayloadGoesOutSortedWithItsNumbersAsWritten) {
@@ -77,10 +56,7 @@ TEST_F(WorkSessionCloudInvoke, ARejectedTokenDeletesTheSecretAndTheNextCommandAs
        "Pair this Desktop before sending Cloud events."},
   };
   for (const auto& c : commands) {
-    const std::string code = logged_text(cloud_.control("pairing-codes"), "code");
-    ASSERT_TRUE(invoke("cloud_installation_pair",
-                       R"({"request":{"authorizationCode":")" + code + R"("}})")
-                    .ok);
+    ASSERT_TRUE(pair_with_stand_in().ok);
     run_sql("UPDATE work_sessions SET sync_enabled = 0, cloud_sync_status = 'local'");
     cloud_.control("revoke", R"({"token":")" + token() + R"("})");
     EXPECT_EQ(invoke(c.cmd, c.args),

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/secret_string.h"
 #include "worksessions/work_session_store.h"
 
 namespace halvion {
@@ -10,8 +11,12 @@ namespace {
 Result<WorkSessionCommandStart> open_and_load(const ApplicationHandle& app, const std::string& id,
                                               std::string_view missing_secret) {
   ASSIGN_OR_RETURN(TokenedCommandStart tokened, open_secret_and_backend_url(app, missing_secret));
-  ASSIGN_OR_RETURN(WorkSessionRecord record, work_session_load(tokened.connection, id));
-  return WorkSessionCommandStart{std::move(tokened), std::move(record)};
+  Result<WorkSessionRecord> record = work_session_load(tokened.connection, id);
+  if (!record.ok()) {
+    wipe_text(tokened.secret.access_token);
+    return std::move(record).take_error();
+  }
+  return WorkSessionCommandStart{std::move(tokened), std::move(record).value()};
 }
 
 }  // namespace

@@ -80,13 +80,27 @@ export async function openWindow(driver, binary) {
     `WebDriver session on ${binary}`,
   );
   await session.manage().setTimeouts({ script: 10_000, pageLoad: 10_000, implicit: 0 });
-  await session.wait(
-    async () => session.executeScript(
-      "return document.readyState === 'complete' && document.getElementById('echoAnswer')?.textContent !== ''",
-    ),
+  // The page is ready when start-up has shown the frame; a failed start-up keeps the overlay
+  // with its reason, which is reported instead of a bare time-out.
+  const state = await session.wait(
+    async () => session.executeScript(`
+      if (document.readyState !== 'complete') return null;
+      // Ready once the overlay has faded out: until then it takes the clicks.
+      if (document.body.classList.contains('app-ready')) {
+        return getComputedStyle(document.getElementById('appLoading')).visibility === 'hidden' ? { ready: true } : null;
+      }
+      const title = document.getElementById('appLoadingTitle')?.textContent;
+      if (title === 'Halvion could not start') {
+        return { ready: false, reason: document.getElementById('appLoadingMessage')?.textContent };
+      }
+      return null;`),
     20_000,
     'the page did not become ready',
   );
+  if (!state.ready) {
+    await closeWindow(session);
+    throw new Error(`the page could not start: ${state.reason}`);
+  }
   return session;
 }
 

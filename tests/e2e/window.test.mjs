@@ -61,13 +61,16 @@ describe('the program window', { skip }, () => {
     await session.manage().window().setRect({ width: 1280, height: 800 });
   });
 
-  test('shows the logo and the back end\'s echo answer', async () => {
-    const logoLoaded = await session.executeScript(
-      "const img = document.getElementById('appLogo'); return img.complete && img.naturalWidth > 0;",
-    );
-    assert.equal(logoLoaded, true);
-    const answer = await session.findElement(By.id('echoAnswer')).getText();
-    assert.match(answer, /: Halvion$/);
+  test('shows the logo and the icon font from the embedded files', async () => {
+    const seen = await session.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const logos = [...document.querySelectorAll('img[alt="Halvion"]')];
+      document.fonts.load('16px bootstrap-icons').then((faces) => done({
+        logos: logos.length,
+        logosLoaded: logos.every((img) => img.complete && img.naturalWidth > 0),
+        iconFont: faces.length > 0 && faces.every((face) => face.status === 'loaded'),
+      }), (error) => done({ error: String(error) }));`);
+    assert.deepEqual(seen, { logos: 2, logosLoaded: true, iconFont: true });
   });
 
   test('answers a command through the bridge and rejects an unknown one with its text', async () => {
@@ -125,7 +128,7 @@ describe('the program window', { skip }, () => {
         inlineRan: window.__inlineRan === true,
         handlerRan: window.__handlerRan === true,
         evalRefused, crossOrigin, sameOrigin, foreignScript, workerRefused, dataImage, foreignImage,
-        inlineStyleBlock: getComputedStyle(document.body).backgroundColor,
+        inlineStyleBlock: getComputedStyle(document.documentElement).backgroundColor,
         styleAttribute: getComputedStyle(styled).color,
         violations: [...new Set(violations)].sort(),
       };
@@ -140,7 +143,7 @@ describe('the program window', { skip }, () => {
       workerRefused: true,
       dataImage: 'loaded',
       foreignImage: 'refused',
-      inlineStyleBlock: 'rgb(11, 18, 32)',
+      inlineStyleBlock: 'rgb(17, 19, 24)',
       styleAttribute: 'rgb(1, 2, 3)',
       violations: seen.violations,
     });
@@ -206,7 +209,7 @@ describe('links and navigation', { skip }, () => {
         return {
           url: await session.getCurrentUrl(),
           windows: (await session.getAllWindowHandles()).length,
-          page: await session.executeScript("return document.getElementById('echoForm') !== null"),
+          page: await session.executeScript("return document.body.classList.contains('app-ready')"),
         };
       } catch {
         return undefined;

@@ -1,0 +1,22 @@
+// @ts-check
+// Fixed numbers and names the whole page shares.
+
+/** Characters of output kept per captured command. */
+export const commandOutputLimit = 120000;
+/** Quiet time before a changed session history record is saved. */
+export const historySaveDelayMs = 600;
+/** Quiet time after which a command's output counts as settled. */
+export const outputSettleMs = 1200;
+/** Device rows the tree shows at first, and how many "Show more" adds. */
+export const deviceRowPageSize = 500;
+export const deviceRowPageStep = 500;
+/** The credential that asks for the login at every connect. */
+export const transientCredentialId = 'ask-at-connect';
+/** Credentials the page never offers to delete. */
+export const builtinCredentialIds = Object.freeze(['lab-nokia', 'ask-at-connect']);
+/** Port of a device without one, by protocol. */
+export const defaultPorts = Object.freeze({ ssh: 22, telnet: 23 });
+/** The page's only local-storage key: whether the Work Session sidebar is collapsed. */
+export const sidebarStorageKey = 'halvion.contextPanelCollapsed';
+/** The local line editor's prompt. */
+export const localPrompt = '$ ';

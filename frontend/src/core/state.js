@@ -1,0 +1,163 @@
+// @ts-check
+// The page-wide state: one object every part of the page reads and changes, so that a module
+// is handed the state instead of reaching for globals (and a pure module can be tested with a
+// plain object). The tab records themselves are the truth; the `current*` fields mirror the
+// active tab for the code that works on the current terminal and are reloaded from it.
+import { deviceRowPageSize } from './constants.js';
+
+/**
+ * @typedef {import('./devices.js').Device} Device
+ * @typedef {{
+ *   id: string, title: string, device: Device | null, sessionId: string | null,
+ *   workSessionId: string | null, workSessionTabId: string | null,
+ *   workSessionLinkSessionId: string | null,
+ *   sshState: 'disconnected' | 'connecting' | 'connected' | 'disconnecting',
+ *   commandBuffer: string, terminal: any, fitAddon: any, element: any,
+ *   dataDisposable: { dispose(): void } | null, sessionRecord: any, activeCommandRecord: any,
+ *   commandCapture: any, remoteCommandFallback: any,
+ *   pendingWorkSessionRecordingBoundary: any, sensitiveInputLinesRemaining: number,
+ *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string
+ * }} TerminalTab
+ */
+
+export function createPageState() {
+  return {
+    /** @type {TerminalTab[]} */
+    terminalTabs: [],
+    /** @type {string | null} */
+    activeTabId: null,
+    /** @type {string | null} */
+    splitTabId: null,
+    nextTabNumber: 1,
+    /** @type {Device[]} */
+    inventoryDevices: [],
+    /** @type {any[]} */
+    inventoryCredentials: [],
+    /** @type {string | null} */
+    selectedDeviceId: null,
+    /** @type {any[]} */
+    workSessions: [],
+    /** @type {string | null} */
+    focusedWorkSessionId: null,
+    workSessionFocusCleared: false,
+    /** @type {any[]} */
+    sessionHistoryRecords: [],
+    /** @type {{ backendUrl: string, paired: boolean, installation: any, user: any, state: string }} */
+    cloudStatus: { backendUrl: '', paired: false, installation: null, user: null, state: 'disconnected' },
+    /** @type {any[]} */
+    timelineEvents: [],
+    /** @type {any[]} */
+    evidenceRecords: [],
+
+    // The device panel's view: quick filter, search text (shared by the filter box and the
+    // global search) and how many rows the tree shows.
+    deviceFilter: 'all',
+    deviceSearchText: '',
+    deviceRowLimit: deviceRowPageSize,
+
+    sessionHistoryAvailable: true,
+    workSessionsAvailable: true,
+    cloudAvailable: true,
+    timelineAvailable: true,
+    evidenceAvailable: true,
+    troubleshootingContextAvailable: true,
+    provisioningContextAvailable: true,
+
+    /** @type {any} */
+    currentTerminal: null,
+    /** @type {any} */
+    currentFitAddon: null,
+    /** @type {TerminalTab['sshState']} */
+    currentSshState: 'disconnected',
+    currentConnected: false,
+    /** @type {string | null} */
+    currentSessionId: null,
+    /** @type {any} */
+    currentSessionRecord: null,
+    /** @type {any} */
+    currentActiveCommandRecord: null,
+  };
+}
+
+/** @typedef {ReturnType<typeof createPageState>} PageState */
+
+/**
+ * A new tab record with its initial values; the emulator, its fit add-on and the pane are
+ * filled in by whoever makes them. Takes the number from `nextTabNumber`.
+ * @param {PageState} state
+ * @param {{ title?: string, device?: Device | null, workSessionId?: string | null,
+ *           workSessionTabId?: string | null }} [given]
+ * @returns {TerminalTab}
+ */
+export function newTerminalTabRecord(state, given = {}) {
+  const n = state.nextTabNumber;
+  state.nextTabNumber += 1;
+  return {
+    id: `terminal-tab-${n}`,
+    title: given.title || `Local ${n}`,
+    device: given.device ?? null,
+    sessionId: null,
+    workSessionId: given.workSessionId ?? null,
+    workSessionTabId: given.workSessionTabId ?? null,
+    workSessionLinkSessionId: given.workSessionTabId ?? null,
+    sshState: 'disconnected',
+    commandBuffer: '',
+    terminal: null,
+    fitAddon: null,
+    element: null,
+    dataDisposable: null,
+    sessionRecord: null,
+    activeCommandRecord: null,
+    // The capture model and the fallback parser are set by the capture code when it exists.
+    commandCapture: null,
+    remoteCommandFallback: null,
+    pendingWorkSessionRecordingBoundary: null,
+    sensitiveInputLinesRemaining: 0,
+    telnetRedactNextPastedLine: false,
+    telnetPromptBuffer: '',
+  };
+}
+
+/** The tab with `activeTabId`, else the first tab, else none. @param {PageState} state */
+export function getActiveTab(state) {
+  return state.terminalTabs.find((tab) => tab.id === state.activeTabId) ?? state.terminalTabs[0] ?? null;
+}
+
+/** The device with `selectedDeviceId`, else the first device, else none. @param {PageState} state */
+export function getSelectedDevice(state) {
+  return state.inventoryDevices.find((device) => device.id === state.selectedDeviceId)
+    ?? state.inventoryDevices[0] ?? null;
+}
+
+/** Copies the active tab's fields into the mirror. @param {PageState} state */
+export function loadActiveTabContext(state) {
+  const tab = getActiveTab(state);
+  state.currentTerminal = tab?.terminal ?? null;
+  state.currentFitAddon = tab?.fitAddon ?? null;
+  state.currentSshState = tab?.sshState ?? 'disconnected';
+  state.currentConnected = state.currentSshState === 'connected';
+  state.currentSessionId = tab?.sessionId ?? null;
+  state.currentSessionRecord = tab?.sessionRecord ?? null;
+  state.currentActiveCommandRecord = tab?.activeCommandRecord ?? null;
+}
+
+/**
+ * Runs `fn` (which works on `tab`'s own fields) and afterwards, whatever happened, reloads the
+ * mirror so it shows the active tab again.
+ * @template T
+ * @param {PageState} state @param {TerminalTab | null} tab @param {() => T} fn
+ * @returns {T}
+ */
+export function withTabCaptureContext(state, tab, fn) {
+  if (!tab) return fn();
+  try {
+    return fn();
+  } finally {
+    loadActiveTabContext(state);
+  }
+}
+
+/** @param {PageState} state @param {TerminalTab} tab */
+export function isCaptureContextLoaded(state, tab) {
+  return Boolean(tab.sessionRecord) && tab.sessionRecord === state.currentSessionRecord;
+}

@@ -1,0 +1,159 @@
+// @ts-check
+// Opening a terminal session from the page: the tab, the login, the connect command with the
+// host-key question, and the lines the tab shows on the way.
+import { deviceProtocolLabel } from '../core/devices.js';
+import { pageHooks } from '../core/hooks.js';
+import { pruneMissingWorkSessionIds } from '../core/session-records.js';
+import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
+import { chooseConnectTab, loginChoice } from './connect-plan.js';
+import { connectWithHostKeyTrust } from './host-key-trust.js';
+import { promptTransientCredential } from './login-dialog.js';
+
+/**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ * @typedef {import('../core/devices.js').Device} Device
+ */
+
+/**
+ * @param {PageState} state
+ * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
+ *           tabs: ReturnType<typeof import('./tabs.js').createTabs>,
+ *           events: { replayHeldEvents(tab: TerminalTab): void, settleHeldEvents(): void },
+ *           bindTerminalInput: (tab: TerminalTab) => void,
+ *           renderSelectedDevice: () => void,
+ *           confirm?: (text: string) => boolean,
+ *           promptLogin?: typeof promptTransientCredential }} deps
+ */
+export function createConnectFlow(state, deps) {
+  const { invoke, tabs, events } = deps;
+  const confirm = deps.confirm ?? ((text) => window.confirm(text));
+  const promptLogin = deps.promptLogin ?? promptTransientCredential;
+  const trustIo = { confirm: (/** @type {string} */ text) => confirm(text), invoke };
+
+  /** @param {Device} device */
+  async function markDeviceRecent(device) {
+    try {
+      await invoke('inventory_mark_device_recent', { deviceId: device.id });
+      device.recent = true;
+      pageHooks.renderDeviceTree();
+    } catch (error) {
+      console.error('Could not mark the device as recent:', error);
+    }
+  }
+
+  /**
+   * @param {Device} device
+   * @param {ReturnType<typeof loginChoice>} login
+   * @param {{ username: string, password: string } | null} typed
+   */
+  function connectCommand(device, login, typed) {
+    if (login.kind === 'telnet') return invoke('telnet_connect_device', { deviceId: device.id });
+    if (login.kind === 'transient' && typed) {
+      return connectWithHostKeyTrust(device, () => invoke('ssh_connect_transient',
+        { deviceId: device.id, username: typed.username, password: typed.password }), trustIo);
+    }
+    const credentialId = login.kind === 'credential' ? login.credentialId : '';
+    return connectWithHostKeyTrust(device,
+      () => invoke('ssh_connect_credential', { credentialId, deviceId: device.id }), trustIo);
+  }
+
+  /**
+   * @param {{ reuseActiveTab?: boolean, device?: Device | null }} [request]
+   * @returns {Promise<boolean>} whether a session was opened or an open one brought forward
+   */
+  async function connectDevice(request = {}) {
+    pruneMissingWorkSessionIds(state, () => {});
+    const workSession = pageHooks.getActiveWorkSession() ?? null;
+    const plan = chooseConnectTab(request, {
+      tabs: () => state.terminalTabs,
+      activeTab: () => getActiveTab(state),
+      selectedDevice: () => getSelectedDevice(state),
+      activeWorkSession: workSession,
+    }, {
+      activate: (tab) => tabs.activateTab(tab.id),
+      create: (title, device) => tabs.createTerminalTab({ title, device }),
+      write: (tab, line) => tabs.writeLine(tab, line),
+      attachToWorkSession: (tab, ws, device) => pageHooks.attachTabToWorkSession(tab, ws, device),
+    });
+    if ('done' in plan) return plan.done;
+    const { tab, device } = plan;
+
+    state.selectedDeviceId = device.id;
+    deps.renderSelectedDevice();
+
+    const login = loginChoice(device);
+    if (login.kind === 'refused') {
+      tabs.writeLine(tab, login.line);
+      return false;
+    }
+    /** @type {{ username: string, password: string } | null} */
+    let typed = null;
+    if (login.kind === 'transient') {
+      typed = await promptLogin(device);
+      if (!typed) return false;
+    }
+
+    tab.device = device;
+    tab.title = device.hostname;
+    tabs.renderTerminalTabs();
+    tabs.setTabState(tab, 'connecting');
+    const label = deviceProtocolLabel(device);
+    tabs.writeLine(tab, `Conectando em ${device.hostname} via ${label}...`);
+
+    /** @type {string | null} */
+    let sessionId = null;
+    try {
+      const answer = await connectCommand(device, login, typed);
+      typed = null;
+      sessionId = answer?.sessionId ? String(answer.sessionId) : null;
+      if (!sessionId) throw new Error('The connect command answered without a session id.');
+      tab.sessionId = sessionId;
+      if (workSession) await pageHooks.joinTabToWorkSession(tab, workSession, device);
+      pageHooks.startSessionRecord(sessionId, device, tab);
+      loadActiveTabContext(state);
+      tabs.writeLine(tab, String(answer?.message ?? ''));
+      await markDeviceRecent(device);
+      tabs.setTabState(tab, 'connected');
+      // What the session said before its id was known (a banner, a login prompt) comes first.
+      events.replayHeldEvents(tab);
+      events.settleHeldEvents();
+      await tabs.fitVisibleTerminals();
+      tabs.writeLine(tab, '');
+      tabs.writeLine(tab, `${label} conectado.`);
+      tabs.writeLine(tab, '');
+      deps.bindTerminalInput(tab);
+      loadActiveTabContext(state);
+      tab.terminal?.focus();
+      setTimeout(() => {
+        if (getActiveTab(state) === tab) tab.terminal?.focus();
+      }, 50);
+      return true;
+    } catch (error) {
+      typed = null;
+      events.settleHeldEvents();
+      // A session opened by the back end but failed in the page would be left running with
+      // nobody able to reach it: close it.
+      if (sessionId) {
+        invoke('ssh_disconnect', { sessionId }).catch((e) => console.error('Could not close the failed session:', e));
+      }
+      tabs.setTabState(tab, 'disconnected');
+      tabs.writeLine(tab, `Erro: ${error}`);
+      return false;
+    }
+  }
+
+  /** @param {Device | null} [device] */
+  async function connectSelectedDevice(device = null) {
+    if (device) {
+      state.selectedDeviceId = device.id;
+      deps.renderSelectedDevice();
+    }
+    const opened = await connectDevice({ device });
+    const active = getActiveTab(state);
+    if (!opened && active?.terminal) active.terminal.write('$ ');
+    active?.terminal?.focus();
+  }
+
+  return { connectDevice, connectSelectedDevice };
+}

@@ -1,0 +1,110 @@
+// @ts-check
+// The three terminal events of the back end, routed to their tab by session id.
+import { localPrompt } from '../core/constants.js';
+import { pageHooks } from '../core/hooks.js';
+import { classifyStatusMessage, normalizeMessagePayload, normalizeOutputPayload } from '../core/payloads.js';
+import { createEventRouter } from '../core/routing.js';
+import { getActiveTab } from '../core/state.js';
+import { tabProtocolLabel } from './tab-queries.js';
+
+/**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ * @typedef {(event: string, handler: (e: { event: string, payload: unknown }) => void) => Promise<() => void>} Listen
+ */
+
+const eventNames = /** @type {const} */ (['ssh-output', 'ssh-error', 'ssh-status']);
+
+/**
+ * @param {PageState} state
+ * @param {{ listen: Listen, tabs: ReturnType<typeof import('./tabs.js').createTabs> }} deps
+ */
+export function createBackendEvents(state, { listen, tabs }) {
+  const router = createEventRouter();
+  /** @type {Map<string, () => void>} */
+  const removers = new Map();
+
+  /**
+   * Applies one event to `tab`. `owned` is false for a payload without a session id, which is
+   * shown in the active tab but may not change that tab's state or recording.
+   * @param {TerminalTab} tab @param {string} name @param {unknown} payload @param {boolean} owned
+   */
+  function apply(tab, name, payload, owned) {
+    if (name === 'ssh-output') {
+      const { data } = normalizeOutputPayload(payload);
+      tab.terminal?.write(data);
+      if (!owned) return;
+      try {
+        pageHooks.captureOutput(tab, data);
+      } catch (error) {
+        console.error('SSH output capture failed:', error);
+      }
+      return;
+    }
+    const { message } = normalizeMessagePayload(payload);
+    const proto = tabProtocolLabel(tab);
+    if (name === 'ssh-error') {
+      tabs.writeLine(tab, '');
+      tabs.writeLine(tab, `[${proto} ERROR] ${message}`);
+      return;
+    }
+    tabs.writeLine(tab, '');
+    tabs.writeLine(tab, `[${proto}] ${message}`);
+    if (!owned) return;
+    const effect = classifyStatusMessage(message);
+    if (effect === 'disconnecting') {
+      tabs.setTabState(tab, 'disconnecting');
+    } else if (effect === 'disconnected') {
+      tabs.setTabState(tab, 'disconnected');
+      tab.commandBuffer = '';
+      tabs.writeLine(tab, '');
+      tab.terminal?.write(localPrompt);
+    }
+  }
+
+  /** @param {string} name @param {unknown} payload */
+  function handle(name, payload) {
+    const output = name === 'ssh-output';
+    /** @type {{ sessionId: string | null, data?: string, message?: string }} */
+    const normalized = output ? normalizeOutputPayload(payload) : normalizeMessagePayload(payload);
+    const sessionId = normalized.sessionId;
+    const text = (output ? normalized.data : normalized.message) ?? '';
+    const route = router.route(state.terminalTabs, getActiveTab(state), sessionId, name, payload, text.length);
+    if (route.kind === 'tab') apply(/** @type {TerminalTab} */ (route.tab), name, payload, true);
+    else if (route.kind === 'fallback') apply(/** @type {TerminalTab} */ (route.tab), name, payload, false);
+    else if (route.kind === 'dropped') console.debug(`Dropped ${name} of ${sessionId ?? 'no session'}: ${route.reason}`);
+  }
+
+  async function registerBackendListeners() {
+    for (const name of eventNames) {
+      removers.get(name)?.();
+      removers.delete(name);
+      removers.set(name, await listen(name, ({ payload }) => handle(name, payload)));
+    }
+  }
+
+  function removeBackendListeners() {
+    for (const tab of state.terminalTabs) {
+      tab.dataDisposable?.dispose();
+      tab.dataDisposable = null;
+    }
+    for (const remove of removers.values()) remove();
+    removers.clear();
+  }
+
+  /**
+   * Hands the events held for the session `tab` has just received to that tab, in order.
+   * @param {TerminalTab} tab
+   */
+  function replayHeldEvents(tab) {
+    if (!tab.sessionId) return;
+    for (const held of router.claim(tab.sessionId)) apply(tab, held.name, held.payload, true);
+  }
+
+  /** After a connect attempt ends: what no connecting tab can claim any more is dropped. */
+  function settleHeldEvents() {
+    router.settle(state.terminalTabs);
+  }
+
+  return { registerBackendListeners, removeBackendListeners, replayHeldEvents, settleHeldEvents, handle };
+}

@@ -1,0 +1,105 @@
+// @ts-check
+// Keystrokes of a tab: to the back end with one `ssh_write` per emulator data event while the
+// tab is connected, else into the local line editor. Also the disconnect of the active tab.
+import { localPrompt } from '../core/constants.js';
+import { pageHooks } from '../core/hooks.js';
+import { isSessionGoneWriteError } from '../core/payloads.js';
+import { getActiveTab, loadActiveTabContext } from '../core/state.js';
+import { localEditorStep } from './local-editor.js';
+import { tabProtocolLabel } from './tab-queries.js';
+
+/**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
+
+/**
+ * @param {PageState} state
+ * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
+ *           tabs: ReturnType<typeof import('./tabs.js').createTabs>,
+ *           connectInTab: () => Promise<boolean> }} deps
+ */
+export function createTerminalInput(state, { invoke, tabs, connectInTab }) {
+  /** Back to the local editor after the session is gone. @param {TerminalTab} tab */
+  function dropToLocalPrompt(tab) {
+    tabs.setTabState(tab, 'disconnected');
+    tab.commandBuffer = '';
+    tabs.writeLine(tab, '');
+    tab.terminal?.write(localPrompt);
+  }
+
+  /** @param {TerminalTab} tab @param {string} data */
+  async function sendToSession(tab, data) {
+    const proto = tabProtocolLabel(tab);
+    if (!tab.sessionId) {
+      tabs.writeLine(tab, '');
+      tabs.writeLine(tab, `[${proto} ERROR] Missing active session id.`);
+      dropToLocalPrompt(tab);
+      return;
+    }
+    const write = invoke('ssh_write', { sessionId: tab.sessionId, data });
+    try {
+      pageHooks.captureInput(tab, data);
+    } catch (error) {
+      console.error('SSH input capture failed:', error);
+    }
+    try {
+      await write;
+    } catch (error) {
+      tabs.writeLine(tab, '');
+      tabs.writeLine(tab, `[${proto} ERROR] ${error}`);
+      if (isSessionGoneWriteError(error)) dropToLocalPrompt(tab);
+    }
+    if (tab === getActiveTab(state)) loadActiveTabContext(state);
+  }
+
+  /** @param {TerminalTab} tab @param {string} data */
+  async function editLocally(tab, data) {
+    const step = localEditorStep(tab.commandBuffer, data);
+    tab.commandBuffer = step.buffer;
+    if (step.echo) tab.terminal?.write(step.echo);
+    const { action } = step;
+    if (action.kind === 'none') return;
+    if (action.kind === 'connect') {
+      if (!(await connectInTab())) tab.terminal?.write(localPrompt);
+      return;
+    }
+    if (action.kind === 'echo') {
+      try {
+        tabs.writeLine(tab, String(await invoke('echo_from_backend', { message: action.line })));
+      } catch (error) {
+        if (getActiveTab(state)?.sshState === 'connecting') tabs.setTabState(tab, 'disconnected');
+        tabs.writeLine(tab, `Erro: ${error}`);
+      }
+    }
+    tab.terminal?.write(localPrompt);
+  }
+
+  /** @param {TerminalTab} tab */
+  function bindTerminalInput(tab) {
+    tab.dataDisposable?.dispose();
+    tab.dataDisposable = tab.terminal?.onData((/** @type {string} */ data) => {
+      if (tab !== getActiveTab(state)) tabs.activateTab(tab.id);
+      loadActiveTabContext(state);
+      // The state is read once per event: a status event may change it between two keystrokes.
+      if (tab.sshState === 'connected') void sendToSession(tab, data);
+      else void editLocally(tab, data);
+    }) ?? null;
+  }
+
+  async function disconnectActiveTab() {
+    const tab = getActiveTab(state);
+    if (!tab || tab.sshState !== 'connected' || !tab.sessionId) return;
+    const sessionId = tab.sessionId;
+    tabs.setTabState(tab, 'disconnecting');
+    try {
+      await invoke('ssh_disconnect', { sessionId });
+    } catch (error) {
+      tabs.writeLine(tab, '');
+      tabs.writeLine(tab, `[${tabProtocolLabel(tab)} ERROR] ${error}`);
+      dropToLocalPrompt(tab);
+    }
+  }
+
+  return { bindTerminalInput, disconnectActiveTab };
+}

@@ -1,0 +1,48 @@
+// @ts-check
+// The login asked at connect time (`transientCredentialModal`). The typed password lives only
+// in the form while the dialog is open and in the one connect call; the field is emptied after
+// every use.
+import { Modal } from 'bootstrap';
+import { byId } from '../ui/dom.js';
+
+/**
+ * Shows the dialog for `device`; resolves with the login as typed, or none when the dialog
+ * closes without a submit.
+ * @param {{ hostname: string, managementIp: string }} device
+ * @returns {Promise<{ username: string, password: string } | null>}
+ */
+export function promptTransientCredential(device) {
+  const dialog = byId('transientCredentialModal');
+  const form = /** @type {HTMLFormElement | null} */ (byId('transientCredentialForm'));
+  const username = /** @type {HTMLInputElement | null} */ (byId('transientCredentialUsername'));
+  const password = /** @type {HTMLInputElement | null} */ (byId('transientCredentialPassword'));
+  if (!dialog || !form || !username || !password) return Promise.resolve(null);
+
+  const subtitle = byId('transientCredentialSubtitle');
+  if (subtitle) subtitle.textContent = `${device.hostname} - ${device.managementIp}`;
+  form.reset();
+  const modal = Modal.getOrCreateInstance(dialog);
+
+  return new Promise((resolve) => {
+    /** @type {{ username: string, password: string } | null} */
+    let login = null;
+    const shown = () => username.focus();
+    /** @param {SubmitEvent} event */
+    const submitted = (event) => {
+      event.preventDefault();
+      login = { username: username.value, password: password.value };
+      modal.hide();
+    };
+    const hidden = () => {
+      dialog.removeEventListener('shown.bs.modal', shown);
+      form.removeEventListener('submit', submitted);
+      dialog.removeEventListener('hidden.bs.modal', hidden);
+      password.value = '';
+      resolve(login);
+    };
+    dialog.addEventListener('shown.bs.modal', shown);
+    form.addEventListener('submit', submitted);
+    dialog.addEventListener('hidden.bs.modal', hidden);
+    modal.show();
+  });
+}

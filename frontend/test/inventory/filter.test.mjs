@@ -1,0 +1,33 @@
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { filteredDevices, visibleSelectedDevice } from '../../src/inventory/filter.js';
+
+const r1 = { id: 'r1', hostname: 'R1', managementIp: '10.0.0.1', connectionProtocol: 'ssh', favorite: true, tags: ['core'] };
+const sw = { id: 'sw', hostname: 'sw-access', managementIp: '10.9.0.2', connectionProtocol: 'telnet', connectionPort: 2323, recent: true, group: 'Access' };
+const devices = [r1, sw];
+
+describe('device filter and search', () => {
+  test('search text over the joined fields, quick filters on the flags', () => {
+    const cases = [
+      ['all', '', ['r1', 'sw']],
+      ['all', 'r1 10.0', ['r1']],
+      ['all', 'SSH', ['r1']],
+      ['all', '22', ['r1']],
+      ['all', ' 23', ['sw']],
+      ['all', '2323', ['sw']],
+      ['all', 'access', ['sw']],
+      ['all', 'core', ['r1']],
+      ['favorites', '', ['r1']],
+      ['recent', 'r1', []],
+    ];
+    for (const [filter, search, ids] of cases) {
+      assert.deepEqual(filteredDevices(devices, filter, search).map((d) => d.id), ids, `${filter} "${search}"`);
+    }
+  });
+
+  test('Enter takes the selected device when it passes, else the first that does', () => {
+    assert.equal(visibleSelectedDevice(devices, sw, 'all', '10.'), sw);
+    assert.equal(visibleSelectedDevice(devices, sw, 'all', 'R1'), r1);
+    assert.equal(visibleSelectedDevice(devices, r1, 'recent', 'nothing'), null);
+  });
+});

@@ -1,0 +1,391 @@
+// End-to-end tests of the terminal tabs and the connect road in the real window: local tabs
+// with the line editor, tab open/close/split, and an SSH device against a throw-away OpenSSH
+// server on 127.0.0.1 through the real back end.
+//
+//   HALVION_BINARY   the program (`halvion`)
+//   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
+//   HALVION_TEST_SSHD the test-sshd script (the SSH cases are skipped without it or without root)
+//   HALVION_TELNETD  the telnetd peer script (likewise for the Telnet cases)
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { By, Key, until } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
+import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+
+const run = promisify(execFile);
+const program = process.env.HALVION_BINARY;
+const invokeTool = process.env.HALVION_INVOKE;
+const sshdScript = process.env.HALVION_TEST_SSHD;
+const telnetdScript = process.env.HALVION_TELNETD;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
+  : false;
+
+/** The tabs as [id, title, state] and the lines of the active one. */
+async function tabView(session) {
+  return inPage(session, `${tabLinesScript}
+    const { state } = bridge;
+    const active = state.terminalTabs.find((t) => t.id === state.activeTabId) ?? null;
+    return {
+      tabs: state.terminalTabs.map((t) => [t.id, t.title, t.sshState]),
+      active: active?.id ?? null,
+      split: state.splitTabId,
+      lines: active ? await lines(active) : [],
+    };`);
+}
+
+/** Types into the active tab's emulator as the user would. */
+async function typeIntoTerminal(session, ...keys) {
+  // The emulator reads keys from a hidden text area: focus it through the pane, then type.
+  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+  await session.actions().sendKeys(...keys).perform();
+}
+
+async function waitForLines(session, predicate, what, ms = 10_000) {
+  let last;
+  try {
+    await session.wait(async () => {
+      last = await tabView(session);
+      return predicate(last);
+    }, ms);
+  } catch {
+    throw new Error(`timed out waiting for ${what}: ${JSON.stringify(last)}`);
+  }
+  return last;
+}
+
+describe('local terminal tabs', { skip }, () => {
+  const ctx = windowOnFreshData();
+
+  test('the line editor echoes through the back end, keeps backspace on an empty line silent, and explains "connect" without devices', async () => {
+    const { session } = ctx;
+    await session.findElement(By.id('newTerminalTabButton')).click();
+    await typeIntoTerminal(session, Key.BACK_SPACE, 'helo', Key.BACK_SPACE, 'lo', Key.ENTER);
+    await waitForLines(session, (v) => v.lines.length >= 5, 'the echo reply');
+    await typeIntoTerminal(session, 'connect', Key.ENTER);
+    const view = await waitForLines(session, (v) => v.lines.length >= 6, 'the connect answer');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'Local 1', 'disconnected']]);
+    assert.equal(view.lines[0], 'Halvion');
+    assert.equal(view.lines[2], '$ hello');
+    assert.match(view.lines[3], /^\S.*hello$/, 'the echo command\'s reply');
+    assert.deepEqual(view.lines.slice(4), ['$ connect', 'No device is available in the inventory.', '$ ']);
+  });
+
+  test('tabs split, swap on activation, refuse to close while connected, and never reuse a number', async () => {
+    const { session } = ctx;
+    await session.findElement(By.id('newTerminalTabButton')).click();
+    assert.equal(await session.findElement(By.id('splitTerminalButton')).isEnabled(), true);
+    await session.findElement(By.id('splitTerminalButton')).click();
+    let view = await tabView(session);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-2', 'terminal-tab-1']);
+    assert.equal(await session.findElement(By.id('terminal')).getAttribute('class'), 'terminal-area split-view');
+    // Activating the split tab makes the previously active one the split tab.
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"]')).click();
+    view = await tabView(session);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-1', 'terminal-tab-2']);
+
+    // A tab that is not disconnected stays open and says why.
+    await inPage(session, "bridge.state.terminalTabs[0].sshState = 'connected';");
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
+    view = await tabView(session);
+    assert.equal(view.tabs.length, 2);
+    assert.equal(view.lines.at(-1), 'Disconnect the remote session before closing this tab.');
+    await inPage(session, "bridge.state.terminalTabs[0].sshState = 'disconnected';");
+
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
+    await session.findElement(By.id('newTerminalTabButton')).click();
+    view = await tabView(session);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'Local 2', 'disconnected'], ['terminal-tab-3', 'Local 3', 'disconnected']]);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-3', null]);
+    for (const id of ['terminal-tab-2', 'terminal-tab-3']) {
+      await session.findElement(By.css(`.terminal-tab[data-tab-id="${id}"] .terminal-tab-close`)).click();
+    }
+    assert.equal(await session.findElement(By.id('terminal')).getAttribute('class'), 'terminal-area empty');
+  });
+});
+
+describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'HALVION_TEST_SSHD must name test-sshd') }, () => {
+  let server = null;
+  let serverDir;
+  let skipReason = '';
+  const ctx = windowOnFreshData(async (dataHome) => {
+    // The sshd user's home sits in this folder: every folder above it must let others pass.
+    serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-sshd-'));
+    try {
+      await run(sshdScript, ['start', serverDir]);
+    } catch (error) {
+      if (error.code === 77) {
+        skipReason = String(error.stderr).trim();
+        return;
+      }
+      throw error;
+    }
+    const env = Object.fromEntries((await readFile(path.join(serverDir, 'server.env'), 'utf8'))
+      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    server = { port: Number(env.PORT), user: env.USER, password: env.PASSWORD, fingerprint: env.FINGERPRINT };
+    const answers = await invokeBackEnd(dataHome, [{
+      cmd: 'inventory_save_device',
+      args: { device: { id: 'lab-ssh', hostname: 'lab-ssh', managementIp: '127.0.0.1', connectionProtocol: 'ssh',
+        connectionPort: server.port, credentialId: 'ask-at-connect', vendor: 'OpenSSH', model: '', role: 'lab',
+        location: 'loopback', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
+    }]);
+    assert.ok(answers[0].ok, JSON.stringify(answers[0]));
+  });
+  before(() => {});
+  after(async () => {
+    if (serverDir) {
+      await run(sshdScript, ['stop', serverDir]).catch(() => {});
+      await rm(serverDir, { recursive: true, force: true });
+    }
+  });
+
+  /** Waits for the host-key dialog's status text (read as text: the dialog may still be fading in). */
+  async function waitForStatus(session, want) {
+    let seen;
+    await session.wait(async () => {
+      seen = await session.executeScript("return document.getElementById('hostKeyStatus').textContent");
+      return seen === want;
+    }, 10_000).catch(() => { throw new Error(`host-key status ${JSON.stringify(seen)}, not ${JSON.stringify(want)}`); });
+  }
+
+  /** Connects the selected device with the server's login and answers the host-key question. */
+  async function connectWithLogin(session, trustKey) {
+    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    const question = await session.switchTo().alert();
+    if (trustKey) await question.accept();
+    else await question.dismiss();
+  }
+
+  async function loginDialog(session) {
+    const dialog = await session.findElement(By.id('transientCredentialModal'));
+    await session.wait(until.elementIsVisible(dialog), 5000);
+    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+    return dialog;
+  }
+
+  test('Cancel in the login dialog ends the connect without a line', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    const dialog = await loginDialog(session);
+    assert.equal(await session.findElement(By.id('transientCredentialSubtitle')).getText(), 'lab-ssh - 127.0.0.1');
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys('typed-and-dropped');
+    await dialog.findElement(By.css('button[data-bs-dismiss="modal"].btn-secondary')).click();
+    await session.wait(until.elementIsNotVisible(dialog), 5000);
+    const view = await waitForLines(session, (v) => v.lines.at(-1) === '$ ', 'the prompt');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    // The tab was opened for the device (no greeting); the caller's prompt is all it shows.
+    assert.deepEqual(view.lines, ['$ ']);
+    assert.equal(await session.findElement(By.id('transientCredentialPassword')).getAttribute('value'), '');
+  });
+
+  test('a typed login connects after the host key is accepted once; keys reach the shell; disconnect ends it', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    const dialog = await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    const alert = await session.switchTo().alert();
+    assert.equal(await alert.getText(), `Trust SSH host key for lab-ssh (127.0.0.1)?\n\n${server.fingerprint}`);
+    await alert.accept();
+    let view = await waitForLines(session, (v) => v.lines.includes('SSH conectado.'), 'the connect');
+    assert.equal(await session.findElement(By.id('transientCredentialPassword')).getAttribute('value'), '');
+    assert.equal(await dialog.isDisplayed(), false);
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'connected']]);
+    // After the cancelled attempt's prompt; the shell's own prompt may come before "conectado".
+    assert.equal(view.lines[0], '$ Conectando em lab-ssh via SSH...');
+    assert.match(view.lines[1], new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.port} as ${server.user} \\(lab-ssh\\)$`));
+    assert.ok(view.lines.includes('SSH conectado.'), JSON.stringify(view.lines));
+    assert.equal(await session.findElement(By.id('disconnectButton')).isEnabled(), true);
+
+    await typeIntoTerminal(session, 'echo halvion-$((6*7))', Key.ENTER);
+    view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
+
+    // The fit after connecting sent the emulator's size to the remote terminal.
+    const size = await inPage(session, 'const t = bridge.state.terminalTabs[0].terminal; return `${t.rows} ${t.cols}`;');
+    await typeIntoTerminal(session, 'stty size', Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => l.trim() === size), `the remote size ${size}`);
+
+    // While connected, Ctrl+K belongs to the remote device: the focus stays in the terminal.
+    await session.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    assert.equal(await session.executeScript('return document.activeElement.className'), 'xterm-helper-textarea');
+
+    await session.findElement(By.id('disconnectButton')).click();
+    view = await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+    assert.ok(view.lines.some((l) => /^\[SSH\] .*disconnected/i.test(l)), JSON.stringify(view.lines.slice(-6)));
+    assert.equal(await session.findElement(By.id('disconnectButton')).isEnabled(), false);
+  });
+
+  test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    // Clicks go to the dialog once Bootstrap has finished showing it.
+    await session.executeScript(`window.__hostKeyShown = false;
+      document.getElementById('hostKeyModal').addEventListener('shown.bs.modal', () => { window.__hostKeyShown = true; }, { once: true });`);
+    await session.findElement(By.id('hostKeyButton')).click();
+    await session.wait(() => session.executeScript('return window.__hostKeyShown'), 10_000);
+    await waitForStatus(session, 'Trusted');
+    const rows = await session.executeScript(
+      "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
+    assert.deepEqual(rows.slice(0, 2), [
+      ['SPAN:Host', `STRONG:127.0.0.1:${server.port}`],
+      ['SPAN:Fingerprint', `CODE:${server.fingerprint}`],
+    ]);
+    assert.equal(rows[2][0], 'SPAN:Trusted');
+    await session.findElement(By.id('hostKeyRemoveButton')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    const question = await session.switchTo().alert();
+    assert.equal(await question.getText(), `Remove trusted SSH host key for lab-ssh (127.0.0.1:${server.port})?`);
+    await question.accept();
+    await waitForStatus(session, 'Not trusted');
+    assert.equal(await session.findElement(By.id('hostKeyRemoveButton')).isDisplayed(), false);
+    await session.findElement(By.css('#hostKeyModal .btn-close')).click();
+    await connectWithLogin(session, false);
+    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: SSH host key was not trusted.'), 'the refusal');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    assert.equal(view.lines.at(-1), '$ ');
+  });
+
+  test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await inPage(session, `
+      bridge.pageHooks.startSessionRecord = (sessionId) => {
+        window.__failedSessionId = sessionId;
+        throw new Error('recording failed');
+      };`);
+    await connectWithLogin(session, true);
+    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    const closed = await inPage(session, `
+      const sessionId = window.__failedSessionId;
+      const deadline = Date.now() + 10000;
+      for (;;) {
+        try {
+          await bridge.invoke('ssh_write', { sessionId, data: 'x' });
+          if (Date.now() > deadline) return { sessionId, error: 'the session is still open' };
+        } catch (error) {
+          if (!String(error).includes('not connected') || Date.now() > deadline) return { sessionId, error };
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }`);
+    assert.match(closed.sessionId, /^session-\d+$/);
+    // The only session there was is gone.
+    assert.equal(closed.error, 'No SSH session is open.');
+  });
+});
+
+describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScript && 'HALVION_TELNETD must name the telnetd peer') }, () => {
+  let serverDir;
+  let skipReason = '';
+  const user = `hvn${process.pid}`;
+  const password = `pw-${process.pid}-${Date.now()}`;
+  const ctx = windowOnFreshData(async (dataHome) => {
+    serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-telnetd-'));
+    const port = await new Promise((resolve, reject) => {
+      const child = execFile(telnetdScript, ['start', serverDir, user], (error, stdout, stderr) => {
+        if (error?.code === 77) {
+          skipReason = String(stderr).trim();
+          return resolve(0);
+        }
+        if (error) return reject(error);
+        resolve(Number(stdout.trim()));
+      });
+      child.stdin.end(`${password}\n`);
+    });
+    if (!port) return;
+    // A closed port next to it: nothing listens on port 9 (discard) of loopback here.
+    const answers = await invokeBackEnd(dataHome, ['tn-lab', 'tn-closed'].map((id) => ({
+      cmd: 'inventory_save_device',
+      args: { device: { id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: 'telnet',
+        connectionPort: id === 'tn-lab' ? port : 9, credentialId: 'ask-at-connect', vendor: '', model: '', role: '',
+        location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
+    })));
+    for (const answer of answers) assert.ok(answer.ok, JSON.stringify(answer));
+  });
+  after(async () => {
+    if (serverDir) {
+      await run(telnetdScript, ['stop', serverDir]).catch(() => {});
+      await rm(serverDir, { recursive: true, force: true });
+    }
+  });
+
+  /** The state of the device's tab. */
+  const labState = (view) => view.tabs.find((tab) => tab[1] === 'tn-lab')?.[2];
+
+  /** Waits for the shell's prompt after the password was answered. */
+  function waitForShellPrompt(session) {
+    return waitForLines(session, (v) => v.lines.at(-1) === '$ '
+      && v.lines.lastIndexOf('$ ') > v.lines.findLastIndex((l) => /password: ?$/i.test(l)), 'the shell\'s prompt', 15_000);
+  }
+
+  /** Connects the device with this id through the page's own selection. */
+  async function connectDeviceById(session, id) {
+    await inPage(session, `
+      const device = bridge.state.inventoryDevices.find((d) => d.id === args[0]);
+      await bridge.connect.connectSelectedDevice(device);`, id);
+  }
+
+  test('a refused connect shows the back end\'s text and leaves the tab disconnected', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-closed');
+    const view = await waitForLines(session, (v) => v.lines.some((l) => l.startsWith('Erro: ')), 'the refusal');
+    assert.deepEqual(view.tabs, [['terminal-tab-1', 'tn-closed', 'disconnected']]);
+    assert.equal(view.lines[0], 'Conectando em tn-closed via TELNET...');
+    assert.match(view.lines[1], /^Erro: .+/);
+    assert.equal(view.lines.at(-1), '$ ');
+  });
+
+  test('no login dialog; typed keys arrive in order; the disconnect button ends it through the status events', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-lab');
+    let view = await waitForLines(session, (v) => v.lines.includes('TELNET conectado.'), 'the connect');
+    assert.equal(await session.findElement(By.id('transientCredentialModal')).isDisplayed(), false);
+    const at = view.lines.indexOf('Conectando em tn-lab via TELNET...');
+    assert.match(view.lines[at + 1], /^Telnet session opened on 127\.0\.0\.1:\d+ \(tn-lab\)$/);
+    await waitForLines(session, (v) => v.lines.some((l) => /login: ?$/i.test(l)), 'the login prompt', 15_000);
+    await typeIntoTerminal(session, user, Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => /password: ?$/i.test(l)), 'the password prompt', 15_000);
+    await typeIntoTerminal(session, password, Key.ENTER);
+    await waitForShellPrompt(session);
+    await typeIntoTerminal(session, 'echo typed-', 'in-order-', 'z9', Key.ENTER);
+    // The answer line; the remote echo of the typed line may or may not be there, as the
+    // remote's terminal turns echo back on after the password.
+    view = await waitForLines(session, (v) => v.lines.some((l) => /(^|\$ )typed-in-order-z9$/.test(l)), 'the shell\'s answer', 15_000);
+    assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
+
+    await session.findElement(By.id('disconnectButton')).click();
+    view = await waitForLines(session, (v) => labState(v) === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+    assert.ok(view.lines.includes('[TELNET] Telnet disconnected'), JSON.stringify(view.lines.slice(-8)));
+  });
+
+  test('the peer closing the connection disconnects the tab', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectDeviceById(session, 'tn-lab');
+    await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');
+    await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
+    await typeIntoTerminal(session, user, Key.ENTER);
+    await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
+    await typeIntoTerminal(session, password, Key.ENTER);
+    await waitForShellPrompt(session);
+    await typeIntoTerminal(session, 'exit', Key.ENTER);
+    const view = await waitForLines(session, (v) => labState(v) === 'disconnected', 'the peer\'s close', 15_000);
+    assert.equal(view.lines.at(-1), '$ ');
+  });
+});
+
