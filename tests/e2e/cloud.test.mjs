@@ -12,7 +12,7 @@ import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, describe, test } from 'node:test';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { inPage, invokeInPage } from './harness.mjs';
 import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
@@ -50,6 +50,13 @@ async function waitForStatus(session, match) {
 }
 
 const read = (session, script) => session.executeScript(script);
+
+/** Waits for `condition`; a timeout names what was awaited and the last status lines. */
+async function waitUntil(session, condition, what) {
+  await session.wait(condition, 10_000).catch(async () => {
+    throw new Error(`no ${what}: ${JSON.stringify((await statusLines(session)).slice(-4))}`);
+  });
+}
 const visible = (session, id) => read(session, `const el = document.getElementById('${id}'); return Boolean(el) && !el.hidden && el.offsetParent !== null;`);
 
 describe('the cloud in the page', { skip }, () => {
@@ -144,8 +151,24 @@ describe('the cloud in the page', { skip }, () => {
   test('Enable sync from the panel through the workspace dialog, with the resume event', async () => {
     const { session } = ctx;
     await control('reset', {});
+    // Shown means the opening transition has ended (a key pressed during it is ignored).
+    const dialogShown = () => read(session, 'return window.workspaceDialogShown === true');
+    const expectDialog = () => read(session, `window.workspaceDialogShown = false;
+      const el = document.getElementById('workSessionWorkspaceModal');
+      el.addEventListener('shown.bs.modal', () => { window.workspaceDialogShown = true; }, { once: true });
+      el.addEventListener('hidden.bs.modal', () => { window.workspaceDialogShown = false; }, { once: true });`);
+    await expectDialog();
+    // Escape ends the first opening with no workspace: nothing is synced.
+    await inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
+      setTimeout(() => { window.escapedSync = bridge.cloud.sync.syncWorkSession(ws).then((r) => ({ synced: r })); }, 0);
+      return true;`, ids.workSession);
+    await waitUntil(session, dialogShown, 'workspace dialog (first)');
+    await session.actions().sendKeys(Key.ESCAPE).perform();
+    await waitUntil(session, async () => !(await dialogShown()), 'closed workspace dialog');
+    assert.deepEqual(await inPage(session, 'return window.escapedSync;'), { synced: null });
+    await expectDialog();
     await session.findElement(By.css('#workSessionPanel [data-action="sync"]')).click();
-    await session.wait(() => read(session, "return document.getElementById('workSessionWorkspaceModal').classList.contains('show')"), 5000);
+    await waitUntil(session, dialogShown, 'workspace dialog (second)');
     assert.deepEqual(await read(session, `return {
       options: [...document.querySelectorAll('#workSessionWorkspaceSelect option')].map((o) => o.textContent),
       selected: document.getElementById('workSessionWorkspaceSelect').value,
@@ -157,6 +180,7 @@ describe('the cloud in the page', { skip }, () => {
     const stored = await invokeInPage(session, 'work_session_get', { workSessionId: ids.workSession });
     assert.deepEqual([stored.ok?.syncEnabled, stored.ok?.cloudWorkspaceId], [true, 'ws-lab']);
     const log = await control('requests');
+    assert.equal(log.filter((r) => r.method === 'POST' && r.path === '/api/v1/work-sessions').length, 1);
     const events = log.filter((r) => r.method === 'POST' && /\/events$/.test(r.path)).map((r) => JSON.parse(r.body));
     assert.ok(events.some((e) => JSON.stringify(e).includes('work_session.resumed')), JSON.stringify(events));
   });

@@ -7,7 +7,7 @@ import { traceSummaryFigures } from './trace.js';
 /**
  * @typedef {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
- *   summaryInputs: (ws: any) => { figures: any },
+ *   summaryInputs: (ws: any) => Promise<{ figures: any }> | { figures: any },
  *   buildWorkSessionSummary: (ws: any, inputs: any) => string,
  *   aggregateOutputSummaries: (commands: any[]) => { withOutput: number, truncated: number },
  * }} TraceSummaryDeps
@@ -34,7 +34,7 @@ export function createTraceSummary(deps) {
       deps.invoke('session_history_list'),
     ]);
     const commands = workSessionHistoryCommands(Array.isArray(history) ? history : [], ws.id);
-    const inputs = deps.summaryInputs(ws);
+    const inputs = await deps.summaryInputs(ws);
     const figures = traceSummaryFigures(backendSummary, deps.aggregateOutputSummaries(commands));
     return deps.buildWorkSessionSummary(ws, { ...inputs, figures });
   };

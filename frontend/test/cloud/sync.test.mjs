@@ -171,7 +171,7 @@ test('the trace summary takes the full figures, not the newest records in memory
       }
       return history;
     },
-    summaryInputs: () => ({ figures: { devices: 1, sshSessions: 1, commands: 20, withOutput: 20, warnings: 0, errors: 0, truncated: 0, evidence: 0 } }),
+    summaryInputs: async () => ({ figures: { devices: 1, sshSessions: 1, commands: 20, withOutput: 20, warnings: 0, errors: 0, truncated: 0, evidence: 0 } }),
     aggregateOutputSummaries: (list) => ({
       withOutput: list.filter((c) => c.output).length, truncated: list.filter((c) => c.truncated).length }),
     buildWorkSessionSummary: (ws, inputs) => JSON.stringify(inputs.figures),
