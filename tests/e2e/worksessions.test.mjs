@@ -1,6 +1,5 @@
 // End-to-end tests of the Work Sessions in the real window: the real back end on a temporary
-// data folder, paired with the cloud back-end stand-in (which has no Work Session sync yet on
-// this back end, so every initial sync fails and a new Work Session is kept Paused).
+// data folder, paired with the cloud back-end stand-in.
 //
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
@@ -133,6 +132,7 @@ describe('Work Sessions in the window', { skip }, () => {
     assert.equal(form.focused, 'workSessionCreateReference');
     assert.equal(form.workspace.length, 1);
     assert.match(form.workspace[0], / - /);
+    await standIn.control('script', { method: 'POST', path: '/api/v1/work-sessions', status: 503, body: '{"error":"maintenance"}' });
     await session.findElement(By.id('workSessionCreateReference')).sendKeys('  INC-42 <b>x</b>  ');
     await session.findElement(By.id('workSessionCreateCustomer')).sendKeys('Initech');
     await session.findElement(By.id('workSessionCreateSubmitButton')).click();
@@ -187,5 +187,23 @@ describe('Work Sessions in the window', { skip }, () => {
     await until(async () => (await listed(dataHome)).find((w) => w.id === target.id).status === 'Paused', 'Paused');
     await until(() => session.executeScript("return document.getElementById('terminalWorkSessionBadge').hidden;"), 'the badge to hide');
     assert.equal((await lastLines(session)).at(-1), 'Work Session paused: Core upgrade');
+  });
+
+  test('a creation whose initial sync succeeds is Active, synced, and shown by the badge', async () => {
+    const { session, dataHome } = ctx;
+    await inPage(session, 'window.confirm = () => true; bridge.workSessions.run("new", null);');
+    await until(() => session.executeScript("return document.activeElement?.id === 'workSessionCreateReference';"), 'the dialog and its focus');
+    await session.findElement(By.id('workSessionCreateReference')).sendKeys('CHG-7');
+    await session.executeScript("document.getElementById('workSessionCreateSubmitButton').click();");
+    await until(async () => (await lastLines(session)).at(-1) === 'Work Session created and synced: CHG-7', 'the created line');
+    const record = (await listed(dataHome)).find((w) => w.reference === 'CHG-7');
+    assert.equal(record.status, 'Active');
+    assert.equal(record.syncEnabled, true);
+    assert.ok(record.backendWorkSessionId);
+    const badge = await session.executeScript("const b = document.getElementById('terminalWorkSessionBadge'); return { hidden: b.hidden, text: b.innerText };");
+    assert.equal(badge.hidden, false);
+    assert.match(badge.text, /Troubleshooting[\s\S]*CHG-7/);
+    const subtitle = await session.executeScript("return document.querySelector('.work-session-subtitle').textContent;");
+    assert.match(subtitle, /^Troubleshooting - Cloud \w+ - Workspace /);
   });
 });
