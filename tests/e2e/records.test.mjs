@@ -231,6 +231,22 @@ describe('a Work Session\'s records in the page', { skip }, () => {
     assert.notEqual(focused, ids.workSession);
     assert.ok(listed.ok.some((ws) => ws.id === focused));
 
+    // The archived original's summary, viewed while the import is focused, shows its own lists
+    // and leaves the focus where it was.
+    for (const status of ['Completed', 'Archived']) {
+      const answer = await invokeInPage(session, 'work_session_set_status', { workSessionId: ids.workSession, status });
+      assert.ok('ok' in answer, JSON.stringify(answer));
+    }
+    await inPage(session, 'await bridge.workSessions.loadWorkSessions();');
+    await openDialog(session, 'workSessionSummaryModal', `bridge.workSessionRecords.dialogs.openWorkSessionSummary(
+      bridge.state.workSessions.find((ws) => ws.id === ${JSON.stringify(ids.workSession)}))`);
+    const archived = steady(await session.executeScript('return document.getElementById("workSessionSummaryText").value;'));
+    assert.match(archived, /^Status: Archived$/m);
+    assert.match(archived, /^- TIME - Note: optic suspect \[tl:ID\]$/m);
+    assert.match(archived, /^- TIME - core-r1 - show log - CRC errors \[ev:ID\]$/m);
+    assert.equal(await inPage(session, 'return bridge.state.focusedWorkSessionId;'), focused);
+    await session.executeScript('document.querySelector("#workSessionSummaryModal .btn-close").click();');
+
     // A package of another schema is refused in the page, before any command.
     await inPage(session, `await bridge.workSessionRecords.dialogs.importWorkSessionText('{"schemaVersion":"1"}');`);
     await waitForStatus(session, 'Work Session import failed: unsupported schema version.');

@@ -8,6 +8,15 @@ import { createRecordDialogs } from './records-dialogs.js';
 import { createWorkSessionRecords } from './recorder.js';
 
 /**
+ * What the records hand on to page parts installed after them: the cloud forward of each stored
+ * timeline event (the cloud sync part replaces it; until then events stay local).
+ */
+export const recordsExtensions = {
+  /** @type {(event: any) => unknown} */
+  forwardToCloud: () => {},
+};
+
+/**
  * @param {import('../core/state.js').PageState} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
@@ -15,7 +24,6 @@ import { createWorkSessionRecords } from './recorder.js';
  *   showModal: (id: string) => void,
  *   loadWorkSessions: () => Promise<unknown>,
  *   loadSessionHistory: () => Promise<unknown>,
- *   forwardToCloud?: (event: any) => unknown,
  * }} page
  */
 export function installWorkSessionRecords(state, page) {
@@ -26,7 +34,7 @@ export function installWorkSessionRecords(state, page) {
     writeStatusLine: page.writeStatusLine,
     prompt: (message, value) => window.prompt(message, value),
     renderPanel,
-    forwardToCloud: page.forwardToCloud,
+    forwardToCloud: (event) => recordsExtensions.forwardToCloud(event),
   });
   const dialogs = createRecordDialogs({
     state,

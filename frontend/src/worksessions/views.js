@@ -48,7 +48,20 @@ export function workSessionDateLabel(ws, now, locale) {
   const yesterday = new Date(now);
   yesterday.setDate(yesterday.getDate() - 1);
   if (day === localDay(yesterday.getTime())) return 'Yesterday';
-  return new Date(time).toLocaleDateString(locale, { month: 'short', day: '2-digit' });
+  return shortDateFormat(locale).format(new Date(time));
+}
+
+/** @type {Map<string, Intl.DateTimeFormat>} */
+const shortDateFormats = new Map();
+/** One formatter per locale: making one costs far more than using it. @param {string | undefined} locale */
+function shortDateFormat(locale) {
+  const key = locale ?? '';
+  let format = shortDateFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { month: 'short', day: '2-digit' });
+    shortDateFormats.set(key, format);
+  }
+  return format;
 }
 
 /** Whole seconds as "HH:MM:SS"; negative as 0; the hours do not wrap. @param {number} ms */

@@ -29,6 +29,7 @@ function setup({ failing = {}, prompts = [] } = {}) {
       if (command === 'operational_evidence_record') return { ...args.evidence, id: `ev-${n}` };
       if (command.endsWith('_context_save')) return { ...args.request, updatedAt: '2026-03-01 10:00:00' };
       if (command.endsWith('_context_get')) return null;
+      if (command === 'operational_timeline_list') return [{ id: 'tl-old', eventType: 'note_added', summary: 'Note: a', command: '' }];
       return [];
     },
     log: { warn: (...values) => warnings.push(values.join(' ')) },
@@ -75,6 +76,23 @@ describe('recordTimelineEvent', () => {
     assert.deepEqual(t.lines, []);
     assert.match(t.warnings[0], /^Could not record operational timeline event:/);
     assert.equal(t.state.timelineAvailable, true);
+  });
+});
+
+describe('loading the lists', () => {
+  test('loads normalize, a failed list empties it and turns the kind off for good', async () => {
+    const t = setup({ failing: { operational_evidence_list: 'no table' } });
+    t.state.evidenceRecords = [{ id: 'stale' }];
+    await t.records.loadTimeline('ws-2');
+    await t.records.loadEvidence('ws-2');
+    assert.deepEqual(t.state.timelineEvents.map((e) => [e.id, e.workSessionId, e.command, e.occurredAt]),
+      [['tl-old', null, null, '2026-03-01T10:00:00.000Z']]);
+    assert.deepEqual(t.state.evidenceRecords, []);
+    assert.equal(t.state.evidenceAvailable, false);
+    assert.match(t.warnings[0], /^Operational evidence persistence is unavailable:/);
+    await t.records.loadEvidence('ws-2');
+    assert.deepEqual(t.calls.map((c) => c.command), ['operational_timeline_list', 'operational_evidence_list']);
+    assert.equal(await t.records.recordEvidence({ workSessionId: 'ws-2', outputExcerpt: 'x' }), null);
   });
 });
 
