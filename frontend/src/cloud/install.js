@@ -90,6 +90,7 @@ export function installCloud(state, page) {
 
   pageHooks.renderCloudIdentity = () => renderCloudIdentity(state.cloudStatus);
   pageHooks.showAuthorizationPrompt = showAuthorizationPrompt;
+  ext.showAuthorizationPrompt = showAuthorizationPrompt;
   controlHooks.saveCloudBackendUrl = () => authorization.saveCloudBackendUrl(fieldText('cloudBackendUrl'));
   controlHooks.startCloudAuthorization = () => authorization.startCloudAuthorization(fieldText('cloudInstallationLabel'));
   controlHooks.cancelCloudAuthorization = () => authorization.cancelCloudAuthorization();
