@@ -9,7 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadEvidence, loadProvisioningContext,
+  getFocusedWorkSession, loadCloudStatus, loadEvidence, loadProvisioningContext,
   loadSessionHistory, loadTimeline, loadTroubleshootingContext, loadWorkSessions,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
@@ -23,6 +23,7 @@ import { createTabs } from './terminal/tabs.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
+import { createInventory } from './inventory/inventory.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -48,6 +49,12 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+export const inventory = createInventory(state, {
+  invoke,
+  tabs,
+  connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
+  renderSelectedDevice: showSelectedDevice,
+});
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -113,7 +120,8 @@ export async function startApp() {
 
   await loadCloudStatus(loadContext);
   pageHooks.renderCloudIdentity();
-  await fetchInventory(loadContext);
+  await inventory.panel.fetchInventory();
+  inventory.wire();
   wireDeviceSearch(state, {
     renderDeviceTree: () => pageHooks.renderDeviceTree(),
     renderSelectedDevice: showSelectedDevice,
