@@ -1,0 +1,180 @@
+// End-to-end tests of the device panel, the credential picker and the secret dialog in the
+// real window, against the real back end on a temporary data folder and the keyring of the
+// test session.
+//
+//   HALVION_BINARY   the program (`halvion`)
+//   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { By } from 'selenium-webdriver';
+import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
+import { invokeBackEnd, tabLinesScript } from './page-support.mjs';
+
+const program = process.env.HALVION_BINARY;
+const invokeTool = process.env.HALVION_INVOKE;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
+  : false;
+
+const device = (fields) => ({
+  id: null, hostname: '', managementIp: '', connectionProtocol: 'ssh', connectionPort: 22, vendor: '', model: '',
+  role: '', location: '', os: '', uptime: '', status: 'online', group: 'Lab', credentialId: null, tags: [], ...fields,
+});
+
+/** Waits until `probe` (a script body returning a value) gives something truthy. */
+async function until(session, probe, what) {
+  return session.wait(async () => session.executeScript(probe), 5_000, what);
+}
+
+/** The lines of the active tab's emulator. */
+async function activeLines(session) {
+  return inPage(session, `${tabLinesScript}
+    const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+    return tab ? lines(tab) : [];`);
+}
+
+/** Waits until the active tab's last lines end with `expected`. */
+async function untilLinesEndWith(session, expected) {
+  const deadline = Date.now() + 5_000;
+  let seen = [];
+  while (Date.now() < deadline) {
+    seen = await activeLines(session);
+    if (JSON.stringify(seen.slice(-expected.length)) === JSON.stringify(expected)) return seen;
+    await sleep(50);
+  }
+  assert.deepEqual(seen.slice(-expected.length), expected);
+  return seen;
+}
+
+async function backEnd(dataHome, cmd, args) {
+  const [answer] = await invokeBackEnd(dataHome, [{ cmd, args }]);
+  return answer;
+}
+
+describe('the inventory panel in the window', { skip }, () => {
+  const ctx = { dataHome: '', downloads: '', driver: null, session: null };
+
+  before(async () => {
+    ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-'));
+    const config = path.join(ctx.dataHome, 'config');
+    ctx.downloads = path.join(ctx.dataHome, 'downloads');
+    await mkdir(config, { recursive: true });
+    await mkdir(ctx.downloads);
+    // The desktop's own way of naming the download folder.
+    await writeFile(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${ctx.downloads}"\n`);
+    const answers = await invokeBackEnd(ctx.dataHome, [
+      { cmd: 'credential_create', args: { label: 'Core login' } },
+      { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, group: '<img src=x onerror="window.hit=1">' }) } },
+      { cmd: 'inventory_save_device', args: { device: device({ id: 'edge', hostname: 'edge1', managementIp: '127.0.0.2', connectionPort: 1 }) } },
+    ]);
+    for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
+    ctx.credentialId = answers[0].ok.id;
+    await backEnd(ctx.dataHome, 'inventory_set_device_credential', { deviceId: 'core', credentialId: ctx.credentialId });
+    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome, XDG_CONFIG_HOME: config });
+    ctx.session = await openWindow(ctx.driver, program);
+    // The web view's own boxes would stop the driver: the page's answers are set per test.
+    await ctx.session.executeScript('window.confirm = () => true;');
+  });
+  after(async () => {
+    await closeWindow(ctx.session);
+    await ctx.driver?.stop();
+    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
+  });
+
+  test('a group name that looks like markup is shown as text', async () => {
+    const seen = await ctx.session.executeScript(`
+      const tree = document.getElementById('deviceTree');
+      return { groups: [...tree.querySelectorAll('.tree-parent')].map((g) => g.textContent),
+        images: tree.querySelectorAll('img').length, hit: window.hit ?? null,
+        rows: [...tree.querySelectorAll('.device')].map((r) => [r.dataset.deviceId, r.classList.contains('not-connectable')]) };`);
+    assert.deepEqual(seen, {
+      groups: ['<img src=x onerror="window.hit=1">', 'Lab'], images: 0, hit: null,
+      rows: [['core', false], ['edge', true]],
+    });
+  });
+
+  test('a star the back end refuses goes back', async () => {
+    await backEnd(ctx.dataHome, 'inventory_delete_device', { deviceId: 'edge' });
+    await ctx.session.findElement(By.css('.device[data-device-id="edge"] .device-favorite')).click();
+    await until(ctx.session, `
+      const icon = document.querySelector('.device[data-device-id="edge"] .device-favorite i');
+      return icon && icon.classList.contains('bi-star') && !icon.classList.contains('bi-star-fill');`, 'the star did not revert');
+  });
+
+  test('the editor saves and the back end has it', async () => {
+    await ctx.session.findElement(By.css('.device[data-device-id="core"] .device-edit')).click();
+    await until(ctx.session, `return document.activeElement?.id === 'deviceEditorHostname';`, 'the editor did not open');
+    const vendor = ctx.session.findElement(By.id('deviceEditorVendor'));
+    await vendor.clear();
+    await vendor.sendKeys('Acme');
+    await ctx.session.findElement(By.id('deviceEditorTags')).sendKeys('core, pe');
+    await ctx.session.findElement(By.css('#deviceEditorForm button[type=submit]')).click();
+    // The first status line lands after the local tab's prompt.
+    await untilLinesEndWith(ctx.session, ['$ Device saved: CORE1']);
+    const { ok: devices } = await backEnd(ctx.dataHome, 'inventory_list_devices');
+    const core = devices.find((d) => d.id === 'core');
+    assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group],
+      ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">']);
+  });
+
+  test('quick open of a differently cased hostname updates that device', async () => {
+    await ctx.session.findElement(By.id('quickDeviceHostname')).sendKeys('core1');
+    await ctx.session.findElement(By.id('quickDeviceManagementIp')).sendKeys('127.0.0.9');
+    await ctx.session.findElement(By.id('quickDeviceOpenButton')).click();
+    await until(ctx.session, `return document.getElementById('quickDeviceHostname').value === ''
+      && !document.getElementById('quickDeviceOpenButton').disabled;`, 'the quick open did not finish');
+    const { ok: devices } = await backEnd(ctx.dataHome, 'inventory_list_devices');
+    assert.deepEqual(devices.map((d) => [d.id, d.hostname, d.managementIp, d.credentialId]),
+      [['core', 'core1', '127.0.0.9', ctx.credentialId]]);
+    // The connect itself fails (the credential has no stored login); the tab is the device's.
+    await until(ctx.session, `return document.querySelector('#terminalTabs .terminal-tab.active')?.textContent === 'core1';`,
+      'no tab for core1');
+    await inPage(ctx.session, `
+      while (bridge.state.terminalTabs.some((t) => t.sshState !== 'disconnected')) await new Promise((r) => setTimeout(r, 50));`);
+  });
+
+  test('CSV import reports each error indented, and the same file can be chosen twice', async () => {
+    const file = path.join(ctx.dataHome, 'devices.csv');
+    await writeFile(file, 'hostname,managementIp\nlab-a,127.0.0.3\n,127.0.0.4\n');
+    for (const round of [1, 2]) {
+      await ctx.session.executeScript("document.getElementById('importDevicesInput').hidden = false;");
+      await ctx.session.findElement(By.id('importDevicesInput')).sendKeys(file);
+      const seen = await untilLinesEndWithPrefix(ctx.session, 'Inventory import: ');
+      assert.match(seen.at(-2), round === 1 ? /^Inventory import: 1 inserted, 0 updated, 1 skipped\.$/
+        : /^Inventory import: 0 inserted, 1 updated, 1 skipped\.$/);
+      assert.match(seen.at(-1), /^ {2}\S/);
+      await inPage(ctx.session, 'bridge.tabs.writeStatusLine("--");');
+    }
+  });
+
+  test('export saves the file into the download folder', async () => {
+    await ctx.session.findElement(By.id('exportDevicesButton')).click();
+    await untilLinesEndWith(ctx.session, ['Inventory exported: 2 devices.']);
+    const deadline = Date.now() + 5_000;
+    let names = [];
+    while (Date.now() < deadline && !names.includes('ferrow-devices.csv')) {
+      names = await readdir(ctx.downloads);
+      await sleep(50);
+    }
+    assert.deepEqual(names, ['ferrow-devices.csv']);
+    const text = await readFile(path.join(ctx.downloads, 'ferrow-devices.csv'), 'utf8');
+    assert.match(text, /core1/);
+    assert.match(text, /lab-a/);
+  });
+});
+
+/** Waits until the active tab shows an import summary followed by one line. */
+async function untilLinesEndWithPrefix(session, prefix) {
+  const deadline = Date.now() + 5_000;
+  let seen = [];
+  while (Date.now() < deadline) {
+    seen = await activeLines(session);
+    if (seen.at(-2)?.startsWith(prefix)) return seen;
+    await sleep(50);
+  }
+  assert.fail(`no "${prefix}" line: ${JSON.stringify(seen.slice(-4))}`);
+}
