@@ -165,6 +165,100 @@ describe('the inventory panel in the window', { skip }, () => {
     assert.match(text, /core1/);
     assert.match(text, /lab-a/);
   });
+
+  test('a credential made in the picker is assigned at once; a refused assignment puts the old one back', async () => {
+    const { session } = ctx;
+    await session.findElement(By.css('.device[data-device-id] .device-name')).isDisplayed();
+    const labA = (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok.find((d) => d.hostname === 'lab-a');
+    await session.findElement(By.css(`.device[data-device-id="${labA.id}"] .device-body`)).click();
+    await session.executeScript("window.prompt = () => '  Lab login  ';");
+    await session.findElement(By.id('contextCredentialSelect')).click();
+    assert.equal(await session.executeScript("return document.getElementById('contextCredentialSelectMenu').hidden;"), false);
+    await session.findElement(By.css('#contextCredentialSelectMenu [data-credential-action="create"]')).click();
+    await until(session, "return document.getElementById('contextCredentialSelectLabel').textContent === 'Lab login';",
+      'the new credential is not shown');
+    const credentials = (await backEnd(ctx.dataHome, 'inventory_list_credentials')).ok;
+    const lab = credentials.find((c) => c.label === 'Lab login');
+    assert.ok(lab, JSON.stringify(credentials));
+    await untilLinesEndWith(session, [`Credential created: ${lab.id}`, `lab-a credential: ${lab.id}`]);
+    ctx.lab = { device: labA.id, credential: lab.id };
+
+    // A credential the back end no longer has, still in the page's list.
+    const spare = (await backEnd(ctx.dataHome, 'credential_create', { label: 'Spare' })).ok;
+    await inPage(session, 'await bridge.inventory.panel.refreshInventory();');
+    assert.ok('ok' in await backEnd(ctx.dataHome, 'credential_delete_unused', { credentialId: spare.id }));
+    await session.findElement(By.id('contextCredentialSelect')).click();
+    await session.findElement(By.css(`#contextCredentialSelectMenu [data-credential-id="${spare.id}"]`)).click();
+    await untilLinesEndWith(session, ['Credential assignment failed: Credential not found.']);
+    assert.equal(await session.executeScript("return document.getElementById('contextCredentialSelectLabel').textContent;"), 'Lab login');
+    const stored = (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok.find((d) => d.id === labA.id);
+    assert.equal(stored.credentialId, lab.id);
+    // A click elsewhere closes the picker.
+    await session.findElement(By.id('contextCredentialSelect')).click();
+    await session.findElement(By.id('deviceTree')).click();
+    assert.equal(await session.executeScript("return document.getElementById('contextCredentialSelectMenu').hidden;"), true);
+  });
+
+  test('a login stored from the secret dialog lands in the keyring and is removed again', async () => {
+    const { session } = ctx;
+    await session.findElement(By.id('credentialSecretButton')).click();
+    await until(session, "return document.getElementById('credentialSecretStatus').textContent === 'Not stored';",
+      'the dialog did not load the status');
+    await session.findElement(By.id('credentialSecretUsername')).sendKeys('admin');
+    await session.findElement(By.id('credentialSecretPassword')).sendKeys('e2e-not-a-real-password');
+    await session.findElement(By.id('credentialSecretSaveButton')).click();
+    await until(session, `return document.getElementById('credentialSecretStatus').textContent === 'Stored in Windows Credential Manager';`,
+      'the login was not stored');
+    const dialog = await session.executeScript(`return ['credentialSecretSubtitle', 'credentialSecretTarget', 'credentialUsageStatus']
+      .map((id) => document.getElementById(id).textContent)
+      .concat(['credentialSecretUsername', 'credentialSecretPassword', 'credentialSecretPort'].map((id) => document.getElementById(id).value))
+      .concat([document.getElementById('credentialSecretRemoveButton').hidden, location.href.includes('admin')]);`);
+    assert.deepEqual(dialog, [ctx.lab.credential, `Ferrow/ssh/${ctx.lab.credential}`, 'Assigned to 1 device', '', '', '22', false, false]);
+    const status = await backEnd(ctx.dataHome, 'credential_secret_status', { credentialId: ctx.lab.credential });
+    assert.equal(status.ok.available, true);
+
+    await session.findElement(By.id('credentialSecretRemoveButton')).click();
+    await until(session, "return document.getElementById('credentialSecretStatus').textContent === 'Not stored';",
+      'the login was not removed');
+    await untilLinesEndWith(session, [`Credential secret stored: ${ctx.lab.credential}`, `Credential secret removed: ${ctx.lab.credential}`]);
+    assert.equal((await backEnd(ctx.dataHome, 'credential_secret_status', { credentialId: ctx.lab.credential })).ok.available, false);
+    await inPage(session, `
+      const el = document.getElementById('credentialSecretModal');
+      const hidden = new Promise((r) => el.addEventListener('hidden.bs.modal', r, { once: true }));
+      bridge.Modal.getOrCreateInstance(el).hide();
+      await hidden;`);
+  });
+
+  test('every guard text while a tab is connected', async () => {
+    const { session } = ctx;
+    // The connection state is the page's own: a tab of the selected device marked connected.
+    await inPage(session, `
+      const device = bridge.state.inventoryDevices.find((d) => d.id === args[0]);
+      const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      tab.device = device;
+      bridge.tabs.setTabState(tab, 'connected');
+      bridge.inventory.picker.renderCredentialPicker(device);`, ctx.lab.device);
+    await session.findElement(By.css(`.device[data-device-id="${ctx.lab.device}"] .device-delete`)).click();
+    await session.findElement(By.css(`.device[data-device-id="${ctx.lab.device}"] .device-edit`)).click();
+    await session.findElement(By.id('importDevicesButton')).click();
+    await session.findElement(By.id('clearDevicesButton')).click();
+    await inPage(session, 'await bridge.inventory.picker.assignCredentialToDevice(""); await bridge.inventory.picker.createCredentialForDevice();');
+    await untilLinesEndWith(session, [
+      'Disconnect remote sessions before deleting inventory devices.',
+      'Disconnect remote sessions before editing inventory devices.',
+      'Disconnect remote sessions before importing inventory changes.',
+      'Disconnect remote sessions before clearing inventory devices.',
+      'Disconnect lab-a before changing its credential assignment.',
+      'Disconnect lab-a before changing its credential assignment.',
+    ]);
+    assert.equal(await session.executeScript("return document.getElementById('contextCredentialSelect').disabled;"), true);
+    const { ok: devices } = await backEnd(ctx.dataHome, 'inventory_list_devices');
+    assert.equal(devices.length, 2);
+    assert.equal(devices.find((d) => d.id === ctx.lab.device).credentialId, ctx.lab.credential);
+    await inPage(session, `
+      const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      bridge.tabs.setTabState(tab, 'disconnected');`);
+  });
 });
 
 /** Waits until the active tab shows an import summary followed by one line. */
