@@ -21,10 +21,16 @@ Result<TokenedCommandStart> open_secret_and_backend_url(const ApplicationHandle&
   ASSIGN_OR_RETURN(std::optional<CloudInstallationSecret> secret,
                    read_cloud_installation_secret(app.credentials()));
   if (!secret) return make_error(std::string(missing_secret));
-  TokenedCommandStart start;
-  start.secret = std::move(*secret);
-  ASSIGN_OR_RETURN(start.base_url, read_cloud_backend_url(connection));
-  return start;
+  ASSIGN_OR_RETURN(std::string base_url, read_cloud_backend_url(connection));
+  return TokenedCommandStart{std::move(connection), std::move(*secret), std::move(base_url)};
+}
+
+Task<Error> discard_if_rejected(const ApplicationHandle& app, const CloudRequestError& error,
+                                const std::string& token) {
+  auto discard = [&] {
+    return discard_rejected_installation_secret(app.credentials(), error, token);
+  };
+  co_return co_await app.runtime().run_blocking(discard);
 }
 
 Status store_new_installation_secret(const ApplicationHandle& app,

@@ -31,15 +31,6 @@ Status write_refreshed_records(const ApplicationHandle& app, const std::string& 
   return written;
 }
 
-// The discard rule of a failed tokened request, on the blocking pool.
-Task<Error> discard_if_rejected(const ApplicationHandle& app, const CloudRequestError& error,
-                                const std::string& token) {
-  auto discard = [&] {
-    return discard_rejected_installation_secret(app.credentials(), error, token);
-  };
-  co_return co_await app.runtime().run_blocking(discard);
-}
-
 struct TokenedReply {
   std::string token;
   JsonValue value;

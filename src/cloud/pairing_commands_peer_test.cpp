@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud/installation_secret.h"
-#include "inventory/credential_manager.h"
-#include "cloud_stand_in.h"
-#include "inventory/testing/inventory_invoke_fixture.h"
-#include "platform/secret_service_credential_store.h"
+#include "cloud/testing/cloud_invoke_fixture.h"
 
 namespace halvion {
 namespace {
@@ -21,26 +17,12 @@ using testing::InvokeAnswer;
 using testing::InvokeCall;
 using testing::logged_text;
 
-constexpr const char* kTarget = kCloudInstallationSecretTarget;
-
-class PairingCommands : public testing::InventoryInvokeTest {
+class PairingCommands : public testing::CloudInvokeTest {
  protected:
-  void SetUp() override {
-    (void)store_.remove(kTarget);
-    ASSERT_TRUE(invoke("cloud_config_set",
-                       R"({"request":{"backendUrl":")" + cloud_.url() + R"("}})")
-                    .ok);
-  }
-  void TearDown() override { (void)store_.remove(kTarget); }
-
   InvokeAnswer invoke_call(const InvokeCall& call) { return invoke(call.cmd, call.args_json); }
   std::string code() { return logged_text(cloud_.control("pairing-codes"), "code"); }
   InvokeCall pair(const std::string& value) {
     return {"cloud_installation_pair", R"({"request":{"authorizationCode":")" + value + R"("}})"};
-  }
-  std::string token() {
-    auto secret = read_cloud_installation_secret(store_);
-    return secret.ok() && secret->has_value() ? (*secret)->access_token : "none";
   }
   std::string installation_label() {
     auto secret = read_cloud_installation_secret(store_);
@@ -57,9 +39,6 @@ class PairingCommands : public testing::InventoryInvokeTest {
     return R"({"backendUrl":")" + cloud_.url() +
            R"(","installation":null,"paired":false,"state":"disconnected","user":null})";
   }
-
-  testing::CloudStandIn cloud_;
-  SecretServiceCredentialStore store_;
 };
 
 TEST_F(PairingCommands, PairingStoresTheNewTokenWithoutSendingTheOldOneAndMarks) {

@@ -6,6 +6,7 @@
 #include "cloud/authorization_commands.h"
 #include "cloud/installation_commands.h"
 #include "cloud/pairing_commands.h"
+#include "cloud/work_session_cloud_commands.h"
 #include "inventory/credential_commands.h"
 #include "inventory/device_commands.h"
 #include "inventory/credential_secret_commands.h"
@@ -41,6 +42,7 @@ CommandRows program_command_table() {
   append_rows(table, cloud_installation_command_rows());
   append_rows(table, cloud_authorization_command_rows());
   append_rows(table, cloud_pairing_command_rows());
+  append_rows(table, cloud_work_session_command_rows());
   return table;
 }
 

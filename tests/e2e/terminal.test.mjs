@@ -363,7 +363,9 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     await typeIntoTerminal(session, password, Key.ENTER);
     await waitForShellPrompt(session);
     await typeIntoTerminal(session, 'echo typed-', 'in-order-', 'z9', Key.ENTER);
-    view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'typed-in-order-z9'), 'the shell\'s answer', 15_000);
+    // The answer line; the remote echo of the typed line may or may not be there, as the
+    // remote's terminal turns echo back on after the password.
+    view = await waitForLines(session, (v) => v.lines.some((l) => /(^|\$ )typed-in-order-z9$/.test(l)), 'the shell\'s answer', 15_000);
     assert.ok(!view.lines.some((l) => l.includes(password)), 'the password is not echoed');
 
     await session.findElement(By.id('disconnectButton')).click();
