@@ -24,6 +24,7 @@ import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
+import { installSessionHistory } from './history/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -55,6 +56,11 @@ export const inventory = createInventory(state, {
   connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
   renderSelectedDevice: showSelectedDevice,
 });
+export const sessionHistory = installSessionHistory(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  confirm: (text) => window.confirm(text),
+});
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -65,7 +71,12 @@ export const hostKeyDialog = createHostKeyDialog(state, {
 const troubleshootingContexts = new Map();
 const provisioningContexts = new Map();
 
-const loadContext = { state, invoke, log: console };
+const loadContext = {
+  state,
+  invoke,
+  log: console,
+  scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+};
 
 /** @param {string} id @param {string} type @param {(event: Event) => void} handler */
 function on(id, type, handler) {
@@ -131,6 +142,7 @@ export async function startApp() {
   pageHooks.renderDeviceTree();
   showSelectedDevice();
   await loadSessionHistory(loadContext);
+  sessionHistory.normalizeLoadedHistory();
   await loadWorkSessions(loadContext);
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
   await loadTimeline(loadContext, focusedId);

@@ -16,6 +16,10 @@ SqlParam trimmed_or_null(const std::optional<std::string>& text) {
   return trimmed ? SqlParam(*trimmed) : SqlParam(nullptr);
 }
 
+SqlParam text_or_null(const std::optional<std::string>& text) {
+  return text ? SqlParam(*text) : SqlParam(nullptr);
+}
+
 std::optional<std::string> given_activity_time(const std::optional<std::string>& text) {
   const std::optional<std::string_view> trimmed = trimmed_if_present(text);
   if (!trimmed || *trimmed == "CURRENT_TIMESTAMP") return std::nullopt;

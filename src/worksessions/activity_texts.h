@@ -19,6 +19,9 @@ std::optional<std::string_view> trimmed_if_present(const std::optional<std::stri
 // The same as a query parameter: the trimmed text, or NULL.
 SqlParam trimmed_or_null(const std::optional<std::string>& text);
 
+// The text unchanged as a query parameter, or NULL when absent.
+SqlParam text_or_null(const std::optional<std::string>& text);
+
 // The trimmed time the page gave, or none for a happening timed now. The INSERT then stores
 // COALESCE(NULL, CURRENT_TIMESTAMP): the database's "YYYY-MM-DD HH:MM:SS" in UTC.
 std::optional<std::string> given_activity_time(const std::optional<std::string>& text);

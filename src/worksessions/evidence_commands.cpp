@@ -5,6 +5,7 @@
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/work_session_companion_rows.h"
+#include "worksessions/activity_inserts.h"
 #include "worksessions/activity_lists.h"
 #include "worksessions/activity_texts.h"
 #include "worksessions/list_limits.h"
@@ -16,12 +17,6 @@ namespace halvion {
 namespace {
 
 constexpr char kEvidenceNotFound[] = "Evidence not found.";
-
-constexpr char kInsertEvidenceSql[] =
-    "INSERT INTO operational_evidence (id, work_session_id, device_id, hostname, "
-    "management_ip, terminal_session_id, session_history_id, command, output_excerpt, note, "
-    "captured_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-    "COALESCE(?11, CURRENT_TIMESTAMP))";
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "base/result.h"
@@ -21,6 +22,10 @@ struct RowIdTable {
 inline constexpr RowIdTable kTimelineEventIds{
     "tl", "SELECT 1 FROM operational_timeline_events WHERE id = ?1"};
 inline constexpr RowIdTable kEvidenceIds{"ev", "SELECT 1 FROM operational_evidence WHERE id = ?1"};
+
+// The clock reading in nanoseconds since 1970, or "System clock error: {e}" for a clock set
+// before 1970. Row ids and the stamp of an import are written from it in decimal.
+Result<std::int64_t> nanoseconds_since_1970(std::chrono::system_clock::time_point now);
 
 // A free id for `table`, read against the system clock. Failures: "System clock error: {e}"
 // for a clock set before 1970, "Inventory database error: {e}", and

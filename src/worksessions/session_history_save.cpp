@@ -13,16 +13,15 @@
 #include "store/row_query.h"
 #include "store/sql_transaction.h"
 #include "worksessions/activity_texts.h"
-#include "worksessions/command_output_summary.h"
+#include "worksessions/session_history_writes.h"
 #include "worksessions/work_session_guards.h"
 
 namespace halvion {
 namespace {
 
-constexpr char kUpsertSessionSql[] =
-    "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
-    "management_ip, vendor, role, location, started_at, ended_at, status, raw_terminal_stream) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
+const std::string kUpsertSessionSql =
+    std::string("INSERT INTO session_history_sessions (") + kSessionHistoryRecordingColumns +
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
     "ON CONFLICT(id) DO UPDATE SET work_session_id = excluded.work_session_id, "
     "device_id = excluded.device_id, hostname = excluded.hostname, "
     "management_ip = excluded.management_ip, vendor = excluded.vendor, role = excluded.role, "
@@ -31,14 +30,6 @@ constexpr char kUpsertSessionSql[] =
     "raw_terminal_stream = excluded.raw_terminal_stream, updated_at = CURRENT_TIMESTAMP";
 
 constexpr char kDeleteCommandsSql[] = "DELETE FROM session_history_commands WHERE session_id = ?1";
-
-constexpr char kInsertCommandSql[] =
-    "INSERT INTO session_history_commands (session_id, command_index, work_session_id, "
-    "command, raw_input, submitted_command, normalized_command, normalization_confidence, "
-    "parser_version, raw_terminal_output, timestamp, ended_at, output, output_bytes, "
-    "output_truncated, output_lines, has_output, has_error, has_warning) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-    "?19)";
 
 // The Work Session rules, all before anything is written: the first refusal ends the save.
 // A recording's commands mostly name one Work Session, so each one's lifecycle is read once.
@@ -76,33 +67,13 @@ Status ensure_save_accepted(SqliteConnection& connection, const SessionHistoryRe
   return ok_status();
 }
 
-SqlParam optional_param(const std::optional<std::string>& text) {
-  return text ? SqlParam(*text) : SqlParam(nullptr);
-}
-
-Status insert_commands(SqliteConnection& connection, std::string_view session_id,
-                       const std::vector<SessionHistoryCommandRecord>& commands) {
-  ASSIGN_OR_RETURN(SqliteStatement insert,
-                   with_inventory_db_error(connection.prepare(kInsertCommandSql)));
-  for (std::size_t index = 0; index < commands.size(); ++index) {
-    const SessionHistoryCommandRecord& command = commands[index];
-    const std::string_view text = trim_unicode_whitespace(command.command);
-    if (text.empty()) continue;
-    const SessionCommandOutputSummary summary = effective_output_summary(command);
-    const SqlParam confidence = command.normalization_confidence
-                                    ? SqlParam(*command.normalization_confidence)
-                                    : SqlParam(nullptr);
-    RETURN_IF_ERROR(with_inventory_db_error(execute_statement(
-        insert,
-        {session_id, static_cast<std::int64_t>(index), trimmed_or_null(command.work_session_id),
-         text, command.raw_input, trim_unicode_whitespace(command.submitted_command),
-         trim_unicode_whitespace(command.normalized_command), confidence,
-         trim_unicode_whitespace(command.parser_version), command.raw_terminal_output,
-         trim_unicode_whitespace(command.timestamp), optional_param(command.ended_at),
-         command.output, summary.output_bytes, summary.truncated ? 1 : 0, summary.output_lines,
-         summary.has_output ? 1 : 0, summary.has_error ? 1 : 0, summary.has_warning ? 1 : 0})));
-  }
-  return ok_status();
+// The save stores what the page gave, trimmed, and the Work Session the command names.
+SessionHistoryCommandChoices saved_command_choices(const SessionHistoryCommandRecord& command,
+                                                   std::string_view) {
+  return {trimmed_or_null(command.work_session_id),
+          trim_unicode_whitespace(command.submitted_command),
+          trim_unicode_whitespace(command.normalized_command),
+          trim_unicode_whitespace(command.parser_version)};
 }
 
 }  // namespace
@@ -120,14 +91,10 @@ Status session_history_save(const SessionHistoryRecord& session, const Applicati
                        SqlTransaction::begin(connection, TransactionMode::deferred)));
   RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
       connection, kUpsertSessionSql,
-      {id, trimmed_or_null(session.work_session_id), trim_unicode_whitespace(session.device_id),
-       hostname, trim_unicode_whitespace(session.management_ip),
-       trim_unicode_whitespace(session.vendor), trim_unicode_whitespace(session.role),
-       trim_unicode_whitespace(session.location), trim_unicode_whitespace(session.started_at),
-       optional_param(session.ended_at), trim_unicode_whitespace(session.status),
-       session.raw_terminal_stream})));
+      session_history_recording_values(id, trimmed_or_null(session.work_session_id), session))));
   RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kDeleteCommandsSql, {id})));
-  RETURN_IF_ERROR(insert_commands(connection, id, session.commands));
+  RETURN_IF_ERROR(
+      insert_session_history_commands(connection, id, session.commands, saved_command_choices));
   return with_inventory_db_error(transaction.commit());
 }
 

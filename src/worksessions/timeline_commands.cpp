@@ -5,6 +5,7 @@
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/work_session_companion_rows.h"
+#include "worksessions/activity_inserts.h"
 #include "worksessions/activity_lists.h"
 #include "worksessions/activity_texts.h"
 #include "worksessions/row_id.h"
@@ -13,16 +14,6 @@
 #include "worksessions/work_session_store.h"
 
 namespace halvion {
-namespace {
-
-constexpr char kInsertEventSql[] =
-    "INSERT INTO operational_timeline_events (id, work_session_id, event_type, device_id, "
-    "hostname, management_ip, terminal_session_id, session_history_id, command, output, "
-    "raw_terminal_output, output_summary_json, summary, occurred_at) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-    "COALESCE(?14, CURRENT_TIMESTAMP))";
-
-}  // namespace
 
 Result<OperationalTimelineEventRecord> operational_timeline_record(
     const OperationalTimelineEventRequest& event, const ApplicationHandle& app) {
@@ -48,7 +39,7 @@ Result<OperationalTimelineEventRecord> operational_timeline_record(
     serialize_session_command_output_summary(*event.output_summary, *summary_json);
   }
   RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
-      connection, kInsertEventSql,
+      connection, kInsertTimelineEventSql,
       {id, work_session_id ? SqlParam(*work_session_id) : SqlParam(nullptr), event_type,
        trimmed_or_null(event.device_id), trimmed_or_null(event.hostname),
        trimmed_or_null(event.management_ip), trimmed_or_null(event.terminal_session_id),

@@ -13,6 +13,7 @@
 #include "worksessions/timeline_commands.h"
 #include "worksessions/work_session_deletion_commands.h"
 #include "worksessions/work_session_export_commands.h"
+#include "worksessions/work_session_import_commands.h"
 #include "worksessions/work_session_lifecycle_commands.h"
 #include "worksessions/work_session_query_commands.h"
 
@@ -29,6 +30,7 @@ CommandRows work_session_command_rows() {
            context_command_rows,
            device_link_command_rows,
            work_session_export_command_rows,
+           work_session_import_command_rows,
            work_session_deletion_command_rows,
        }) {
     CommandRows rows = rows_of();

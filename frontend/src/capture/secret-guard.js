@@ -1,0 +1,143 @@
+// @ts-check
+// Keeps typed log-in names and passwords out of everything the page records. The guard watches
+// a tab's output for a log-in or password prompt at the end of the current line and then
+// withholds the next input line (two when a user name and a password are pasted together) from
+// the raw stream, the capture model and the fallback. The keystrokes still reach the device: the
+// send starts before capture runs.
+//
+// On Telnet the whole log-in passes through the terminal, so user-name and password prompts
+// both arm the guard. Inside an SSH session the log-in itself happens in the protocol, but
+// `enable`, `su` or `sudo` still ask for a password on the terminal, so password prompts arm the
+// guard on every tab; user-name prompts only on Telnet.
+
+import { deviceProtocol } from '../core/devices.js';
+
+const LOGIN_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio|password|senha)\s*[:>]\s*$/i;
+const USER_NAME_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio)\s*[:>]\s*$/i;
+const PASSWORD_WORD_PROMPT = /(?:^|\s)(?:password|senha)\s*[:>]\s*$/i;
+// "Password for admin:", "[sudo] password for ops:", "Enter passphrase:", "Passcode:".
+const PASSWORD_PHRASE_PROMPT = /(?:password|passphrase|passcode|senha)[^\r\n]{0,40}[:>]\s*$/i;
+const SHELL_PROMPT_END = /(?:[#>$]|[%])\s*$/;
+const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
+
+export const PROMPT_BUFFER_UNITS = 500;
+
+/**
+ * @typedef {object} GuardedTab
+ * @property {{ connectionProtocol?: string } | null} [device]
+ * @property {string} [telnetPromptBuffer]
+ * @property {number} [sensitiveInputLinesRemaining]
+ * @property {boolean} [telnetRedactNextPastedLine]
+ * @property {{ reset(): void } | null} [commandCapture]
+ */
+
+/** @param {string} text */
+export function stripAnsi(text) {
+  return String(text ?? '').replace(ANSI_SEQUENCE, '');
+}
+
+/** @param {string} text */
+export function isPasswordPrompt(text) {
+  return PASSWORD_WORD_PROMPT.test(text) || PASSWORD_PHRASE_PROMPT.test(text);
+}
+
+/** @param {string} text */
+export function isLoginPrompt(text) {
+  return LOGIN_PROMPT.test(text) || PASSWORD_PHRASE_PROMPT.test(text);
+}
+
+/** @param {string} text */
+export function isUserNamePrompt(text) {
+  return USER_NAME_PROMPT.test(text);
+}
+
+/** @param {string} text */
+export function isShellPrompt(text) {
+  const trimmed = String(text ?? '').trim();
+  return !isLoginPrompt(trimmed) && SHELL_PROMPT_END.test(trimmed);
+}
+
+/** @param {GuardedTab} tab */
+export function isTelnetTab(tab) {
+  return deviceProtocol(tab?.device) === 'telnet';
+}
+
+/**
+ * Empties the guard fields (a recording starts or ends, the history is cleared).
+ * @param {GuardedTab} tab
+ */
+export function clearSecretGuard(tab) {
+  tab.telnetPromptBuffer = '';
+  tab.sensitiveInputLinesRemaining = 0;
+  tab.telnetRedactNextPastedLine = false;
+}
+
+/**
+ * Follows the output's current line; arms the guard at a prompt that asks for a secret (any
+ * log-in prompt on Telnet, a password prompt on any tab) and disarms it at a shell prompt.
+ * Returns whether such a prompt is showing; the caller then resets the capture model.
+ * @param {GuardedTab} tab
+ * @param {string} outputChunk
+ */
+export function trackTelnetPrompt(tab, outputChunk) {
+  // Only the output's current line matters. No escape sequence holds a CR or LF, so the line
+  // after the chunk's last break can be cut out before the sequences are removed.
+  const chunk = String(outputChunk ?? '');
+  const lastBreak = Math.max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
+  const current = stripAnsi(chunk.slice(lastBreak + 1));
+  const joined = lastBreak >= 0 ? current : (tab.telnetPromptBuffer ?? '') + current;
+  const buffer = joined.slice(-PROMPT_BUFFER_UNITS);
+  tab.telnetPromptBuffer = buffer;
+  const telnet = isTelnetTab(tab);
+  if (telnet ? isLoginPrompt(buffer) : isPasswordPrompt(buffer)) {
+    tab.sensitiveInputLinesRemaining = 1;
+    tab.telnetRedactNextPastedLine = telnet && isUserNamePrompt(buffer);
+    return true;
+  }
+  if (isShellPrompt(buffer)) {
+    tab.sensitiveInputLinesRemaining = 0;
+    tab.telnetRedactNextPastedLine = false;
+  }
+  return false;
+}
+
+/** @param {string} text @param {number} from */
+function lineEndAfter(text, from) {
+  for (let i = from; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit === 13 || unit === 10) return i;
+  }
+  return -1;
+}
+
+/**
+ * The part of a keystroke chunk that may be recorded. While the guard is armed the next line
+ * (up to and including its first CR or LF) is withheld, and the capture model is reset so it
+ * never holds a withheld character.
+ * @param {GuardedTab} tab
+ * @param {string} inputChunk
+ * @returns {string}
+ */
+export function filterSensitiveInput(tab, inputChunk) {
+  const chunk = String(inputChunk ?? '');
+  if (!((tab.sensitiveInputLinesRemaining ?? 0) > 0)) return chunk;
+  let result = '';
+  const end = lineEndAfter(chunk, 0);
+  if (end >= 0) {
+    tab.sensitiveInputLinesRemaining = 0;
+    let rest = end + 1;
+    if (tab.telnetRedactNextPastedLine && rest < chunk.length) {
+      const secondEnd = lineEndAfter(chunk, rest);
+      if (secondEnd >= 0) {
+        rest = secondEnd + 1;
+      } else {
+        rest = chunk.length;
+        tab.sensitiveInputLinesRemaining = 1;
+      }
+    }
+    tab.telnetRedactNextPastedLine = false;
+    result = chunk.slice(rest);
+  }
+  tab.commandCapture?.reset();
+  return result;
+}

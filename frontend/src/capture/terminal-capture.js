@@ -1,0 +1,432 @@
+// @ts-check
+// Per-command capture: wires a tab's capture model and its guards into the tab's two streams and
+// turns what they recognise into command records inside the tab's session record. It decides
+// when a command starts and ends, which command output belongs to (with a grace window after a
+// command ended), how much output a command holds, and the two timeline events of a command.
+//
+// Everything acts on the fields of the tab the data belongs to, active or not. The recording,
+// the timeline, the Work Session boundary, the clock and the timers are handed in, so the tab
+// code wires them and the tests drive them by hand.
+
+import { createCommandCapture, captureParserVersion } from './command-capture.js';
+import { createInputFallback, fallbackSubmission, parseFallbackInput } from './input-fallback.js';
+import { filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
+import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
+import { refreshLiveOutputSummary } from './live-output-summary.js';
+import { ESC, LF, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
+import { parseTimestamp } from '../core/dates.js';
+
+/** How long after its end a command still takes output (the prompt, the next line's echo). */
+export const outputGraceMs = 5000;
+
+const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
+
+/**
+ * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
+ * @typedef {import('./command-capture.js').CaptureSubmission} CaptureSubmission
+ * @typedef {import('./command-capture.js').TerminalCommandCapture} TerminalCommandCapture
+ */
+
+/**
+ * A command record as the page fills it; the last two fields never leave the page.
+ * @typedef {object} SessionHistoryCommandRecord
+ * @property {string | null} workSessionId
+ * @property {string} command
+ * @property {string} rawInput
+ * @property {string} submittedCommand
+ * @property {string} normalizedCommand
+ * @property {number} normalizationConfidence
+ * @property {string} parserVersion
+ * @property {string} rawTerminalOutput
+ * @property {string} timestamp
+ * @property {string | null} endedAt
+ * @property {string} output
+ * @property {number} outputBytes
+ * @property {boolean} outputTruncated
+ * @property {SessionCommandOutputSummary | null} outputSummary
+ * @property {boolean} [outputTimelineRecorded]
+ * @property {unknown} [outputTimelineTimer]
+ */
+
+/**
+ * The part of a session history recording capture reads and writes.
+ * @typedef {object} SessionHistoryRecord
+ * @property {string} id
+ * @property {string | null} [workSessionId]
+ * @property {string} [deviceId]
+ * @property {string} [hostname]
+ * @property {string} [managementIp]
+ * @property {SessionHistoryCommandRecord[]} commands
+ */
+
+/**
+ * The fields of a terminal tab capture uses.
+ * @typedef {object} CaptureTab
+ * @property {string | null} [sessionId]
+ * @property {string | null} [workSessionId]
+ * @property {{ connectionProtocol?: string } | null} [device]
+ * @property {string} [sshState]
+ * @property {SessionHistoryRecord | null} [sessionRecord]
+ * @property {SessionHistoryCommandRecord | null} [activeCommandRecord]
+ * @property {TerminalCommandCapture | null} [commandCapture]
+ * @property {import('./input-fallback.js').InputFallbackState | null} [remoteCommandFallback]
+ * @property {string} [telnetPromptBuffer]
+ * @property {number} [sensitiveInputLinesRemaining]
+ * @property {boolean} [telnetRedactNextPastedLine]
+ */
+
+/**
+ * What capture needs of the rest of the page.
+ * @typedef {object} CaptureDependencies
+ * @property {() => number} [now] the clock, in milliseconds since the epoch
+ * @property {(callback: () => void, ms: number) => unknown} [setTimer]
+ * @property {(handle: unknown) => void} [clearTimer]
+ * @property {(tab: CaptureTab) => boolean} [ensureSessionRecord] whether the tab records (starting a recording when it can)
+ * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string) => unknown} [appendStreamLine]
+ * @property {(record: SessionHistoryRecord) => void} [scheduleSessionHistorySave]
+ * @property {() => void} [renderSessionHistory]
+ * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
+ * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} [recordActivityEvent]
+ * @property {(tab: CaptureTab) => unknown} [applyPendingRecordingBoundary]
+ * @property {() => void} [refreshActiveWorkSessionTimers]
+ * @property {(tab: CaptureTab) => boolean} [isActiveTab]
+ * @property {(tab: CaptureTab) => void} [tabCaptureChanged] the tab's active command changed (the current-tab mirror reloads)
+ */
+
+const noop = () => {};
+
+/**
+ * Whether a keystroke chunk starts typing a new line: a printable unit or a history key, while no
+ * pager waits for its answer.
+ * @param {string} chunk
+ * @param {{ isPaginationActive(): boolean } | null | undefined} model
+ */
+export function isTypingInput(chunk, model) {
+  if (!chunk || model?.isPaginationActive()) return false;
+  let index = 0;
+  while (index < chunk.length) {
+    const unit = chunk.charCodeAt(index);
+    if (unit === ESC) {
+      const { sequence, nextIndex } = scanEscapeSequence(chunk, index);
+      if (HISTORY_KEY.test(sequence)) return true;
+      index = nextIndex;
+    } else {
+      if (isPrintableUnit(unit)) return true;
+      index += 1;
+    }
+  }
+  return false;
+}
+
+/**
+ * The text of an output chunk a command keeps: escape sequences, CR, BS and the other control
+ * units dropped, line feeds and printable units kept.
+ * @param {string} chunk
+ */
+export function commandOutputText(chunk) {
+  const parts = [];
+  let index = 0;
+  let runStart = 0;
+  while (index < chunk.length) {
+    const unit = chunk.charCodeAt(index);
+    if (unit === LF || isPrintableUnit(unit)) {
+      index += 1;
+      continue;
+    }
+    if (index > runStart) parts.push(chunk.slice(runStart, index));
+    index = unit === ESC ? scanEscapeSequence(chunk, index).nextIndex : index + 1;
+    runStart = index;
+  }
+  if (index > runStart) parts.push(chunk.slice(runStart, index));
+  return parts.join('');
+}
+
+/** @param {CaptureDependencies} [dependencies] */
+export function createTerminalCapture(dependencies = {}) {
+  const now = dependencies.now ?? (() => Date.now());
+  const setTimer = dependencies.setTimer ?? ((callback, ms) => setTimeout(callback, ms));
+  const clearTimer = dependencies.clearTimer ?? ((handle) => clearTimeout(/** @type {any} */ (handle)));
+  const ensureSessionRecord = dependencies.ensureSessionRecord ?? ((tab) => Boolean(tab.sessionRecord));
+  const appendStreamLine = dependencies.appendStreamLine ?? noop;
+  const scheduleSave = dependencies.scheduleSessionHistorySave ?? noop;
+  const renderSessionHistory = dependencies.renderSessionHistory ?? noop;
+  const recordTimelineEvent = dependencies.recordTimelineEvent ?? noop;
+  const recordActivityEvent = dependencies.recordActivityEvent ?? noop;
+  const applyPendingRecordingBoundary = dependencies.applyPendingRecordingBoundary ?? noop;
+  const refreshWorkSessionTimers = dependencies.refreshActiveWorkSessionTimers ?? noop;
+  const isActiveTab = dependencies.isActiveTab ?? (() => true);
+  const tabCaptureChanged = dependencies.tabCaptureChanged ?? noop;
+
+  const nowText = () => new Date(now()).toISOString();
+
+  /** @param {CaptureTab} tab */
+  function captureModel(tab) {
+    if (!tab.commandCapture) tab.commandCapture = createCommandCapture();
+    return tab.commandCapture;
+  }
+
+  /** @param {CaptureTab} tab @param {SessionHistoryCommandRecord | null} command */
+  function setActiveCommand(tab, command) {
+    tab.activeCommandRecord = command;
+    tabCaptureChanged(tab);
+  }
+
+  /** @param {SessionHistoryCommandRecord} command */
+  function cancelOutputSettleTimer(command) {
+    if (command.outputTimelineTimer !== undefined && command.outputTimelineTimer !== null) {
+      clearTimer(command.outputTimelineTimer);
+    }
+    command.outputTimelineTimer = null;
+  }
+
+  /**
+   * Records output_received for the command once, when it has output.
+   * @param {CaptureTab} tab
+   * @param {SessionHistoryCommandRecord} command
+   */
+  function emitOutputReceived(tab, command) {
+    const record = tab.sessionRecord;
+    if (!record || command.outputTimelineRecorded) return;
+    const summary = refreshOutputSummary(command);
+    if (!summary.hasOutput) return;
+    command.outputTimelineRecorded = true;
+    command.outputTimelineTimer = null;
+    recordTimelineEvent({
+      workSessionId: command.workSessionId ?? record.workSessionId ?? null,
+      eventType: 'output_received',
+      deviceId: record.deviceId,
+      hostname: record.hostname,
+      managementIp: record.managementIp,
+      terminalSessionId: tab.sessionId ?? null,
+      sessionHistoryId: record.id,
+      command: command.command,
+      output: command.output,
+      outputSummary: summary,
+      summary: `${record.hostname} returned ${describeOutputSummary(command)} for ${command.command}`,
+      occurredAt: nowText(),
+    });
+  }
+
+  /**
+   * output_received follows the last output by `outputSettleMs`; a pager prompt showing when
+   * the timer fires holds it back.
+   * @param {CaptureTab} tab
+   * @param {SessionHistoryCommandRecord} command
+   */
+  function armOutputSettleTimer(tab, command) {
+    if (!tab.sessionRecord || command.outputTimelineRecorded) return;
+    cancelOutputSettleTimer(command);
+    command.outputTimelineTimer = setTimer(() => {
+      if (command.outputTimelineRecorded) return;
+      command.outputTimelineTimer = null;
+      if (tab.commandCapture?.isPaginationActive()) return;
+      emitOutputReceived(tab, command);
+    }, outputSettleMs);
+  }
+
+  /**
+   * The command output attaches to: the active one, else the newest unfinished one (active
+   * again), else the newest one when it ended at most `outputGraceMs` ago.
+   * @param {CaptureTab} tab
+   * @returns {SessionHistoryCommandRecord | null}
+   */
+  function resolveCurrentCommand(tab) {
+    const record = tab.sessionRecord;
+    if (!record) return null;
+    if (tab.activeCommandRecord) return tab.activeCommandRecord;
+    const commands = Array.isArray(record.commands) ? record.commands : [];
+    for (let i = commands.length - 1; i >= 0; i -= 1) {
+      if (!commands[i].endedAt) {
+        setActiveCommand(tab, commands[i]);
+        return commands[i];
+      }
+    }
+    const newest = commands[commands.length - 1];
+    if (!newest) return null;
+    const ended = parseTimestamp(newest.endedAt);
+    if (ended === null) return null;
+    const age = now() - ended;
+    return age >= 0 && age <= outputGraceMs ? newest : null;
+  }
+
+  /**
+   * Appends filtered output to the current command, up to `commandOutputLimit` units; the
+   * byte count covers everything offered.
+   * @param {string} text
+   * @param {CaptureTab} tab
+   */
+  function appendCommandOutput(text, tab) {
+    const command = resolveCurrentCommand(tab);
+    if (!command || !text) return false;
+    command.outputBytes = (Number(command.outputBytes) || 0) + utf8Length(text);
+    const room = commandOutputLimit - command.output.length;
+    if (room <= 0) {
+      command.outputTruncated = true;
+      refreshLiveOutputSummary(command, '');
+      armOutputSettleTimer(tab, command);
+      return true;
+    }
+    const appended = text.length > room ? text.slice(0, room) : text;
+    command.output += appended;
+    if (appended.length < text.length) command.outputTruncated = true;
+    refreshLiveOutputSummary(command, appended);
+    armOutputSettleTimer(tab, command);
+    if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+    return true;
+  }
+
+  /**
+   * Ends the tab's active command; output_received is recorded at once when it is due.
+   * @param {CaptureTab} tab
+   */
+  function finishActiveCommand(tab) {
+    const command = tab.activeCommandRecord;
+    if (!command) return;
+    command.endedAt = nowText();
+    refreshOutputSummary(command);
+    cancelOutputSettleTimer(command);
+    emitOutputReceived(tab, command);
+    setActiveCommand(tab, null);
+    if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+  }
+
+  /**
+   * Starts a command record; returns it, or null when none was started.
+   * @param {string} command
+   * @param {string} timestamp
+   * @param {CaptureTab} tab
+   * @param {string | null | undefined} workSessionId
+   * @param {CaptureSubmission | null} [submission]
+   * @returns {SessionHistoryCommandRecord | null}
+   */
+  function startCommandRecord(command, timestamp, tab, workSessionId, submission = null) {
+    const text = String(command ?? '').trim();
+    if (!tab || !text) return null;
+    finishActiveCommand(tab);
+    applyPendingRecordingBoundary(tab);
+    const record = tab.sessionRecord;
+    if (!record) return null;
+    /** @type {SessionHistoryCommandRecord} */
+    const entry = {
+      workSessionId: workSessionId ?? null,
+      command: text,
+      rawInput: submission?.rawInput ?? '',
+      submittedCommand: submission?.submittedCommand ?? text,
+      normalizedCommand: submission?.normalizedCommand ?? text,
+      normalizationConfidence: submission?.normalizationConfidence ?? 1,
+      parserVersion: submission?.parserVersion ?? captureParserVersion,
+      rawTerminalOutput: '',
+      timestamp,
+      endedAt: null,
+      output: '',
+      outputBytes: 0,
+      outputTruncated: false,
+      outputSummary: null,
+      outputTimelineRecorded: false,
+      outputTimelineTimer: null,
+    };
+    if (!Array.isArray(record.commands)) record.commands = [];
+    record.commands.push(entry);
+    setActiveCommand(tab, entry);
+    refreshOutputSummary(entry);
+    scheduleSave(record);
+    recordTimelineEvent({
+      workSessionId: entry.workSessionId,
+      eventType: 'command_executed',
+      deviceId: record.deviceId,
+      hostname: record.hostname,
+      managementIp: record.managementIp,
+      terminalSessionId: tab.sessionId ?? null,
+      sessionHistoryId: record.id,
+      command: entry.command,
+      summary: `${record.hostname} ran ${entry.command}`,
+      occurredAt: entry.timestamp,
+    });
+    recordActivityEvent(tab, entry);
+    renderSessionHistory();
+    refreshWorkSessionTimers();
+    return entry;
+  }
+
+  /**
+   * One keystroke chunk sent to the tab's session.
+   * @param {string} data
+   * @param {CaptureTab} tab
+   */
+  function recordTerminalInput(data, tab) {
+    if (!ensureSessionRecord(tab)) return;
+    const chunk = filterSensitiveInput(tab, String(data ?? ''));
+    if (!chunk) return;
+    appendStreamLine(tab, 'input', chunk);
+    if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+    const model = captureModel(tab);
+    if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
+      finishActiveCommand(tab);
+    }
+    const { submittedCommands, paginationInputs } = model.handleInput(chunk);
+    /** @type {string[]} */
+    let fallbackLines = [];
+    if (paginationInputs.length > 0) {
+      tab.remoteCommandFallback = createInputFallback();
+      const active = tab.activeCommandRecord;
+      if (active) {
+        cancelOutputSettleTimer(active);
+        active.rawInput += paginationInputs.join('');
+        if (paginationInputs.some((key) => key === 'q' || key === 'Q')) armOutputSettleTimer(tab, active);
+      }
+    } else {
+      if (!tab.remoteCommandFallback) tab.remoteCommandFallback = createInputFallback();
+      fallbackLines = parseFallbackInput(tab.remoteCommandFallback, chunk);
+    }
+    let recorded = false;
+    for (const submission of submittedCommands) {
+      const text = submission.normalizedCommand || submission.submittedCommand;
+      if (startCommandRecord(text, nowText(), tab, tab.workSessionId, submission)) recorded = true;
+    }
+    if (recorded) return;
+    for (const line of fallbackLines) {
+      startCommandRecord(line, nowText(), tab, tab.workSessionId, fallbackSubmission(line));
+    }
+  }
+
+  /**
+   * One output chunk of the tab's session, after it was written to the emulator.
+   * @param {string} data
+   * @param {CaptureTab} tab
+   */
+  function recordTerminalOutput(data, tab) {
+    const chunk = String(data ?? '');
+    const model = captureModel(tab);
+    model.handleOutput(chunk);
+    if (trackTelnetPrompt(tab, chunk)) model.reset();
+    if (!ensureSessionRecord(tab)) return;
+    appendStreamLine(tab, 'output', chunk);
+    const command = resolveCurrentCommand(tab);
+    if (command) {
+      command.rawTerminalOutput += chunk;
+      appendCommandOutput(commandOutputText(chunk), tab);
+    }
+    if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+    if (command) renderSessionHistory();
+  }
+
+  return {
+    /** @param {string} data @param {CaptureTab} tab */
+    captureTerminalInput(data, tab) {
+      recordTerminalInput(data, tab);
+    },
+    /** @param {string} data @param {CaptureTab} tab */
+    captureTerminalOutput(data, tab) {
+      recordTerminalOutput(data, tab);
+      if (!isActiveTab(tab)) renderSessionHistory();
+    },
+    startCommandRecord,
+    finishActiveCommand,
+    resolveCurrentCommand,
+    appendCommandOutput,
+    armOutputSettleTimer,
+    cancelOutputSettleTimer,
+    emitOutputReceived,
+  };
+}

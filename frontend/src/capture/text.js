@@ -1,0 +1,118 @@
+// @ts-check
+// Text helpers shared by the capture model, the input fallback and the log-in guard. Everything
+// walks UTF-16 code units, as the terminal streams arrive in the page.
+
+export const ESC = 27;
+export const BS = 8;
+export const TAB = 9;
+export const LF = 10;
+export const CR = 13;
+export const CTRL_C = 3;
+export const CTRL_U = 21;
+export const CTRL_W = 23;
+export const CTRL_Z = 26;
+export const DEL = 127;
+
+/** @param {number} unit */
+export function isPrintableUnit(unit) {
+  return unit >= 32 && unit !== DEL;
+}
+
+/**
+ * Reads the escape sequence that starts at `index` (the unit there is ESC). A control sequence
+ * (ESC "[") runs up to and including its final unit (64..126), or to the end of the chunk; any
+ * other sequence is ESC and the one unit after it. Nothing is carried over to the next chunk:
+ * the rest of a sequence cut by a chunk boundary arrives as ordinary units.
+ * @param {string} text
+ * @param {number} index
+ * @returns {{ sequence: string, nextIndex: number }}
+ */
+export function scanEscapeSequence(text, index) {
+  if (index + 1 >= text.length) {
+    return { sequence: text.slice(index, index + 1), nextIndex: index + 1 };
+  }
+  if (text.charCodeAt(index + 1) !== 0x5b) {
+    return { sequence: text.slice(index, index + 2), nextIndex: index + 2 };
+  }
+  let end = index + 2;
+  while (end < text.length) {
+    const unit = text.charCodeAt(end);
+    end += 1;
+    if (unit >= 64 && unit <= 126) break;
+  }
+  return { sequence: text.slice(index, end), nextIndex: end };
+}
+
+/**
+ * Every run of white space (line breaks included) becomes one space; both ends are trimmed.
+ * @param {string} text
+ */
+export function collapseWhitespace(text) {
+  return String(text ?? '').replace(/\s+/g, ' ').trim();
+}
+
+/**
+ * `collapseWhitespace`, keeping one trailing space when the text ended in white space: after a
+ * completion the device leaves the cursor after a space, and the next word is typed there.
+ * @param {string} text
+ */
+export function collapseKeepTrailingSpace(text) {
+  const collapsed = collapseWhitespace(text);
+  return collapsed && /\s$/.test(text) ? `${collapsed} ` : collapsed;
+}
+
+/** @param {string} text */
+export function alphanumericKey(text) {
+  return String(text ?? '').toLowerCase().replace(/[^a-z0-9]/g, '');
+}
+
+/**
+ * Whether the characters of `needle` occur in `haystack` in the same order, gaps allowed.
+ * @param {string} needle
+ * @param {string} haystack
+ */
+export function isSubsequence(needle, haystack) {
+  let from = 0;
+  for (let i = 0; i < needle.length; i += 1) {
+    const found = haystack.indexOf(needle[i], from);
+    if (found < 0) return false;
+    from = found + 1;
+  }
+  return true;
+}
+
+/**
+ * Whether `candidate` could be `base` after the device completed or rewrote it: compared on
+ * letters and digits only, the candidate is at least as long and holds the base in order.
+ * @param {string} base
+ * @param {string} candidate
+ */
+export function fuzzyContains(base, candidate) {
+  const baseKey = alphanumericKey(base);
+  const candidateKey = alphanumericKey(candidate);
+  return baseKey.length > 0 && candidateKey.length >= baseKey.length && isSubsequence(baseKey, candidateKey);
+}
+
+/**
+ * The number of bytes the text takes in UTF-8, as a UTF-8 encoder writes it: a surrogate pair is
+ * one four-byte character, a lone surrogate becomes U+FFFD (three bytes).
+ * @param {string} text
+ */
+export function utf8Length(text) {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        bytes += 4;
+        i += 1;
+      } else {
+        bytes += 3;
+      }
+    } else bytes += 3;
+  }
+  return bytes;
+}

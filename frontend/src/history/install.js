@@ -1,0 +1,67 @@
+// @ts-check
+// Wires the session history into the page: the capture hooks the terminal code calls, the
+// recording start and end, the dialog and its Clear button.
+
+import { pageHooks } from '../core/hooks.js';
+import { nowIso } from '../core/dates.js';
+import { getActiveTab, loadActiveTabContext } from '../core/state.js';
+import { byId } from '../ui/dom.js';
+import { createHistoryDialog } from './dialog.js';
+import { createHistoryManagement } from './manage.js';
+import { normalizeSessionRecord } from './records.js';
+import { createSessionRecording } from './recording.js';
+import { createHistorySaver } from './saving.js';
+
+/**
+ * @param {import('../core/state.js').PageState} state
+ * @param {{
+ *   invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>,
+ *   writeStatusLine: (text: string) => void,
+ *   confirm: (text: string) => boolean,
+ *   recordTimelineEvent?: (event: Record<string, unknown>) => unknown,
+ * }} page
+ */
+export function installSessionHistory(state, page) {
+  const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso });
+  const render = () => pageHooks.renderSessionHistory();
+  const recording = createSessionRecording(state, {
+    saver,
+    renderSessionHistory: render,
+    recordTimelineEvent: page.recordTimelineEvent,
+    isActiveTab: (tab) => tab === getActiveTab(state),
+    tabCaptureChanged: (tab) => {
+      if (tab === getActiveTab(state)) loadActiveTabContext(state);
+    },
+  });
+  const manage = createHistoryManagement({
+    state,
+    invoke: page.invoke,
+    saver,
+    dropTabRecording: recording.dropTabRecording,
+    confirm: page.confirm,
+    writeStatusLine: page.writeStatusLine,
+    renderSessionHistory: render,
+    renderWorkSessionPanel: () => pageHooks.renderWorkSessionPanel(),
+  });
+  const dialog = createHistoryDialog({ state, deleteHistoryItem: manage.deleteHistoryItem });
+
+  pageHooks.captureInput = (tab, data) => recording.capture.captureTerminalInput(data, tab);
+  pageHooks.captureOutput = (tab, data) => recording.capture.captureTerminalOutput(data, tab);
+  pageHooks.startSessionRecord = (sessionId, device, tab) => void recording.startSessionRecord(sessionId, device, tab);
+  pageHooks.endSessionRecord = (tab, status) => recording.endTabSessionRecord(tab, status);
+  pageHooks.renderSessionHistory = dialog.renderSessionHistory;
+  byId('historyClearButton')?.addEventListener('click', () => void manage.clearSessionHistory());
+
+  /**
+   * Reads the loaded list the way stored recordings read: a recording still "active" that no
+   * open tab is recording was left by a page that went away, and reads "interrupted".
+   */
+  function normalizeLoadedHistory() {
+    const open = new Set(state.terminalTabs.map((tab) => tab.sessionRecord).filter(Boolean));
+    state.sessionHistoryRecords = state.sessionHistoryRecords.map(
+      (record) => (open.has(record) ? record : normalizeSessionRecord(record, true, nowIso())),
+    );
+  }
+
+  return { saver, recording, manage, dialog, normalizeLoadedHistory };
+}

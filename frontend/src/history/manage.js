@@ -1,0 +1,96 @@
+// @ts-check
+// Deleting one Session History item and clearing the whole history, with their confirmations
+// and status lines. While persistence is unavailable both still act on memory, and the status
+// line says so instead of reporting success.
+
+import { hasSessionHistory, historyItemLabel } from './records.js';
+import { persistenceUnavailableText } from './saving.js';
+
+/**
+ * @typedef {object} ManageDependencies
+ * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
+ * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
+ * @property {ReturnType<typeof import('./saving.js').createHistorySaver>} saver
+ * @property {(tab: any) => void} dropTabRecording
+ * @property {(text: string) => boolean} confirm
+ * @property {(text: string) => void} writeStatusLine
+ * @property {() => void} [renderSessionHistory]
+ * @property {() => void} [renderWorkSessionPanel]
+ */
+
+/** @param {unknown} error */
+function errorText(error) {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** @param {ManageDependencies} dependencies */
+export function createHistoryManagement(dependencies) {
+  const { state, invoke, saver, confirm, writeStatusLine } = dependencies;
+  const render = () => dependencies.renderSessionHistory?.();
+  const renderPanel = () => dependencies.renderWorkSessionPanel?.();
+  const done = (/** @type {string} */ text) => writeStatusLine(state.sessionHistoryAvailable ? text : persistenceUnavailableText);
+
+  /**
+   * Deletes command `index` of a recording after confirmation. The last command takes the
+   * recording with it; otherwise the shortened recording is saved, and a failed save restores
+   * the command like a failed delete.
+   * @param {any} record
+   * @param {number} index
+   */
+  async function deleteHistoryItem(record, index) {
+    const commands = Array.isArray(record?.commands) ? record.commands : null;
+    if (!commands || !Number.isInteger(index) || index < 0 || index >= commands.length) return;
+    if (!confirm(`Delete this Session History item?\n\n${historyItemLabel(record, commands[index])}`)) return;
+    if (record.id) saver.cancelPendingSave(String(record.id));
+    const before = commands.slice();
+    const [removed] = commands.splice(index, 1);
+    try {
+      if (commands.length === 0) {
+        if (state.sessionHistoryAvailable) await invoke('session_history_delete', { sessionHistoryId: record.id });
+        const same = (/** @type {any} */ r) => r === record || (Boolean(record.id) && r?.id === record.id);
+        state.sessionHistoryRecords = state.sessionHistoryRecords.filter((r) => !same(r));
+        for (const tab of state.terminalTabs) {
+          if (tab.sessionRecord && same(tab.sessionRecord)) dependencies.dropTabRecording(tab);
+        }
+      } else {
+        if (state.sessionHistoryAvailable) await saver.saveSessionHistoryRecord(record, true);
+        for (const tab of state.terminalTabs) {
+          // Output must not go on into a command that is no longer listed.
+          if (tab.activeCommandRecord === removed) tab.activeCommandRecord = null;
+        }
+      }
+    } catch (error) {
+      commands.splice(0, commands.length, ...before);
+      writeStatusLine(`Session History delete failed: ${errorText(error)}`);
+      render();
+      return;
+    }
+    render();
+    renderPanel();
+    done('Session History item deleted.');
+  }
+
+  /** Clears the whole history after confirmation; connections stay open. */
+  async function clearSessionHistory() {
+    if (!hasSessionHistory(state)) {
+      writeStatusLine('Session History is already empty.');
+      render();
+      return;
+    }
+    if (!confirm('Clear Session History? Active SSH connections will stay open, but current command history capture will reset.')) return;
+    try {
+      if (state.sessionHistoryAvailable) await invoke('session_history_clear');
+    } catch (error) {
+      writeStatusLine(`Session History clear failed: ${errorText(error)}`);
+      return;
+    }
+    saver.cancelAllPendingSaves();
+    state.sessionHistoryRecords = [];
+    for (const tab of state.terminalTabs) dependencies.dropTabRecording(tab);
+    render();
+    renderPanel();
+    done('Session History cleared.');
+  }
+
+  return { deleteHistoryItem, clearSessionHistory };
+}

@@ -1,0 +1,194 @@
+// @ts-check
+// Session history recordings of the terminal tabs: one per connection of a tab and Work
+// Session. Starts and ends them, writes their raw stream, and runs the tab's command capture
+// into them (the capture's recording calls are the ones here).
+
+import { createCommandCapture } from '../capture/command-capture.js';
+import { createInputFallback } from '../capture/input-fallback.js';
+import { clearSecretGuard } from '../capture/secret-guard.js';
+import { createTerminalCapture } from '../capture/terminal-capture.js';
+import { deviceProtocolLabel } from '../core/devices.js';
+import { tabProtocolLabel } from '../terminal/tab-queries.js';
+import { newSessionHistoryId, streamLine } from './records.js';
+
+const historyKept = 20;
+
+/**
+ * @typedef {object} RecordingDependencies
+ * @property {ReturnType<typeof import('./saving.js').createHistorySaver>} saver
+ * @property {() => number} [now]
+ * @property {(callback: () => void, ms: number) => unknown} [setTimer]
+ * @property {(handle: unknown) => void} [clearTimer]
+ * @property {() => string} [randomUUID]
+ * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
+ * @property {(tab: any, command: any) => unknown} [recordActivityEvent]
+ * @property {(tab: any) => unknown} [applyPendingRecordingBoundary]
+ * @property {() => void} [refreshActiveWorkSessionTimers]
+ * @property {() => void} [renderSessionHistory]
+ * @property {(tab: any) => boolean} [isActiveTab]
+ * @property {(tab: any) => void} [tabCaptureChanged]
+ */
+
+/**
+ * @param {{ sessionHistoryRecords: any[], terminalTabs: any[] }} state
+ * @param {RecordingDependencies} dependencies
+ */
+export function createSessionRecording(state, dependencies) {
+  const { saver } = dependencies;
+  const now = dependencies.now ?? (() => Date.now());
+  const nowText = () => new Date(now()).toISOString();
+  const recordTimelineEvent = dependencies.recordTimelineEvent ?? (() => {});
+  const render = () => (dependencies.renderSessionHistory ?? (() => {}))();
+  const tabCaptureChanged = dependencies.tabCaptureChanged ?? (() => {});
+
+  /** @param {any} tab */
+  function clearCaptureState(tab) {
+    if (tab.commandCapture) tab.commandCapture.reset();
+    else tab.commandCapture = createCommandCapture();
+    tab.remoteCommandFallback = createInputFallback();
+    clearSecretGuard(tab);
+  }
+
+  /**
+   * @param {any} tab
+   * @param {'input' | 'output'} direction
+   * @param {string} data
+   * @param {string} [time]
+   */
+  function appendStreamLine(tab, direction, data, time = nowText()) {
+    const record = tab?.sessionRecord;
+    if (!record || !data) return false;
+    record.rawTerminalStream = String(record.rawTerminalStream ?? '') + streamLine(time, direction, data);
+    return true;
+  }
+
+  /**
+   * @param {string} terminalSessionId
+   * @param {any} device
+   * @param {any} tab
+   */
+  function startSessionRecord(terminalSessionId, device, tab) {
+    tab.activeCommandRecord = null;
+    const record = {
+      id: newSessionHistoryId(terminalSessionId, { randomUUID: dependencies.randomUUID, now }),
+      workSessionId: tab.workSessionId ?? null,
+      deviceId: String(device?.id ?? ''),
+      hostname: String(device?.hostname ?? '-'),
+      managementIp: String(device?.managementIp ?? '-'),
+      vendor: String(device?.vendor ?? '-'),
+      role: String(device?.role ?? '-'),
+      location: String(device?.location ?? '-'),
+      startedAt: nowText(),
+      endedAt: null,
+      status: 'active',
+      rawTerminalStream: '',
+      commands: [],
+    };
+    tab.sessionRecord = record;
+    state.sessionHistoryRecords = [record, ...state.sessionHistoryRecords].slice(0, historyKept);
+    tab.commandCapture = createCommandCapture();
+    tab.remoteCommandFallback = createInputFallback();
+    clearSecretGuard(tab);
+    tabCaptureChanged(tab);
+    saver.scheduleSessionHistorySave(record);
+    recordTimelineEvent({
+      workSessionId: record.workSessionId,
+      eventType: 'ssh_session_started',
+      deviceId: record.deviceId,
+      hostname: record.hostname,
+      managementIp: record.managementIp,
+      terminalSessionId,
+      sessionHistoryId: record.id,
+      summary: `${deviceProtocolLabel(device)} session started on ${record.hostname}`,
+    });
+    render();
+    return record;
+  }
+
+  /**
+   * Whether the tab records; a connected tab with a session and a device starts a recording.
+   * @param {any} tab
+   */
+  function ensureSessionRecord(tab) {
+    if (tab.sessionRecord) return true;
+    if (tab.sshState !== 'connected' || !tab.sessionId || !tab.device) return false;
+    startSessionRecord(tab.sessionId, tab.device, tab);
+    return true;
+  }
+
+  const capture = createTerminalCapture({
+    now,
+    setTimer: dependencies.setTimer,
+    clearTimer: dependencies.clearTimer,
+    ensureSessionRecord,
+    appendStreamLine: (tab, direction, data) => appendStreamLine(tab, direction, data),
+    scheduleSessionHistorySave: (record) => saver.scheduleSessionHistorySave(record),
+    renderSessionHistory: render,
+    recordTimelineEvent,
+    recordActivityEvent: dependencies.recordActivityEvent,
+    applyPendingRecordingBoundary: dependencies.applyPendingRecordingBoundary,
+    refreshActiveWorkSessionTimers: dependencies.refreshActiveWorkSessionTimers,
+    isActiveTab: dependencies.isActiveTab,
+    tabCaptureChanged,
+  });
+
+  /**
+   * Ends the tab's recording with "ended" or "continued". A line typed but not submitted is
+   * dropped (its keystrokes stay in the raw stream); the recording is saved at once.
+   * @param {any} tab
+   * @param {string} status
+   */
+  function endTabSessionRecord(tab, status) {
+    const record = tab.sessionRecord;
+    if (!record) {
+      tab.activeCommandRecord = null;
+      clearCaptureState(tab);
+      tabCaptureChanged(tab);
+      render();
+      return;
+    }
+    record.endedAt = nowText();
+    record.status = status;
+    capture.finishActiveCommand(tab);
+    tab.sessionRecord = null;
+    clearCaptureState(tab);
+    tabCaptureChanged(tab);
+    saver.scheduleSessionHistorySave(record, true);
+    recordTimelineEvent({
+      workSessionId: record.workSessionId,
+      eventType: 'ssh_session_ended',
+      deviceId: record.deviceId,
+      hostname: record.hostname,
+      managementIp: record.managementIp,
+      terminalSessionId: tab.sessionId ?? null,
+      sessionHistoryId: record.id,
+      summary: `${tabProtocolLabel(tab)} session ${status} on ${record.hostname}`,
+    });
+    render();
+  }
+
+  /**
+   * Drops every tab's recording and capture state (Clear, or its recording deleted).
+   * @param {any} tab
+   */
+  function dropTabRecording(tab) {
+    if (tab.activeCommandRecord) capture.cancelOutputSettleTimer(tab.activeCommandRecord);
+    tab.sessionRecord = null;
+    tab.activeCommandRecord = null;
+    clearCaptureState(tab);
+    tabCaptureChanged(tab);
+  }
+
+  return {
+    capture,
+    appendStreamLine,
+    startSessionRecord,
+    ensureSessionRecord,
+    endTabSessionRecord,
+    dropTabRecording,
+    /** @param {string | null | undefined} workSessionId @param {boolean} [finishActiveCommands] */
+    sealWorkSessionHistory: (workSessionId, finishActiveCommands = false) => (
+      saver.sealWorkSessionHistory(workSessionId, finishActiveCommands, (tab) => capture.finishActiveCommand(tab))
+    ),
+  };
+}

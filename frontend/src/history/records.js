@@ -1,0 +1,191 @@
+// @ts-check
+// Session history recordings as data: reading stored ones back (normalisation), the payload a
+// save sends, the raw stream line, and the texts and order the Session History dialog uses.
+
+import { buildOutputSummary } from '../capture/output-summary.js';
+import { parseTimestamp } from '../core/dates.js';
+import { formatDateTime } from '../core/format.js';
+
+export const legacyParserVersion = 'legacy-session-history';
+
+/** @param {unknown} value */
+const isMissing = (value) => value === undefined || value === null;
+/** @param {unknown} value @param {string} fallback */
+const textOr = (value, fallback) => (isMissing(value) ? fallback : String(value));
+
+/**
+ * A new recording id: "history-" and a random UUID; without a UUID source, the time in
+ * milliseconds, the terminal session id and a random base-36 text.
+ * @param {string | null | undefined} terminalSessionId
+ * @param {{ randomUUID?: () => string, now?: () => number, random?: () => number }} [sources]
+ */
+export function newSessionHistoryId(terminalSessionId, sources = {}) {
+  const randomUUID = sources.randomUUID ?? globalThis.crypto?.randomUUID?.bind(globalThis.crypto);
+  if (randomUUID) return `history-${randomUUID()}`;
+  const now = sources.now ?? Date.now;
+  const random = sources.random ?? Math.random;
+  return `history-${now()}-${terminalSessionId ?? ''}-${random().toString(36).slice(2)}`;
+}
+
+/**
+ * The status a recording reads with: the stored one, "ended" when it has none; with
+ * `markPersistedActiveAsInterrupted` a stored "active" (the page went away while recording)
+ * reads "interrupted".
+ * @param {unknown} status
+ * @param {boolean} markPersistedActiveAsInterrupted
+ */
+export function sessionHistoryStatus(status, markPersistedActiveAsInterrupted) {
+  const text = isMissing(status) ? 'ended' : String(status);
+  return markPersistedActiveAsInterrupted && text === 'active' ? 'interrupted' : text;
+}
+
+/**
+ * @param {any} command
+ * @param {string} nowText the time a missing timestamp takes
+ */
+export function normalizeCommandRecord(command, nowText) {
+  const c = command ?? {};
+  const text = textOr(c.command, '');
+  const confidence = c.normalizationConfidence;
+  const normalized = {
+    workSessionId: isMissing(c.workSessionId) ? null : String(c.workSessionId),
+    command: text,
+    rawInput: textOr(c.rawInput, ''),
+    submittedCommand: textOr(c.submittedCommand, text),
+    normalizedCommand: textOr(c.normalizedCommand, text),
+    normalizationConfidence: typeof confidence === 'number' && Number.isFinite(confidence) ? confidence : 1,
+    parserVersion: isMissing(c.parserVersion) || c.parserVersion === '' ? legacyParserVersion : String(c.parserVersion),
+    rawTerminalOutput: textOr(c.rawTerminalOutput, ''),
+    timestamp: textOr(c.timestamp, nowText),
+    endedAt: isMissing(c.endedAt) ? null : String(c.endedAt),
+    output: textOr(c.output, ''),
+    outputBytes: typeof c.outputBytes === 'number' && Number.isFinite(c.outputBytes) ? c.outputBytes : 0,
+    outputTruncated: Boolean(c.outputTruncated),
+    /** @type {import('../capture/output-summary.js').SessionCommandOutputSummary | null} */
+    outputSummary: null,
+  };
+  normalized.outputSummary = c.outputSummary && typeof c.outputSummary === 'object'
+    ? c.outputSummary
+    : buildOutputSummary(normalized);
+  return normalized;
+}
+
+/**
+ * @param {any} record
+ * @param {boolean} markPersistedActiveAsInterrupted
+ * @param {string} nowText the time a missing start takes
+ */
+export function normalizeSessionRecord(record, markPersistedActiveAsInterrupted, nowText) {
+  const r = record ?? {};
+  const startedAt = textOr(r.startedAt, nowText);
+  const status = sessionHistoryStatus(r.status, markPersistedActiveAsInterrupted);
+  let endedAt = isMissing(r.endedAt) ? null : String(r.endedAt);
+  if (status === 'interrupted' && endedAt === null) endedAt = startedAt;
+  return {
+    id: textOr(r.id, ''),
+    workSessionId: isMissing(r.workSessionId) ? null : String(r.workSessionId),
+    deviceId: textOr(r.deviceId, ''),
+    hostname: textOr(r.hostname, '-'),
+    managementIp: textOr(r.managementIp, '-'),
+    vendor: textOr(r.vendor, '-'),
+    role: textOr(r.role, '-'),
+    location: textOr(r.location, '-'),
+    startedAt,
+    endedAt,
+    status,
+    rawTerminalStream: textOr(r.rawTerminalStream, ''),
+    commands: (Array.isArray(r.commands) ? r.commands : []).map((c) => normalizeCommandRecord(c, nowText)),
+  };
+}
+
+/**
+ * What `session_history_save` receives: the whole recording, normalised without the
+ * interrupted rule; the page-only command fields are left behind.
+ * @param {any} record
+ * @param {string} nowText
+ */
+export function buildSessionSavePayload(record, nowText) {
+  return normalizeSessionRecord(record, false, nowText);
+}
+
+/**
+ * One line of a recording's raw stream: compact JSON of the time, the direction and the data,
+ * in that order, and one LF.
+ * @param {string} timestamp
+ * @param {'input' | 'output'} direction
+ * @param {string} data
+ */
+export function streamLine(timestamp, direction, data) {
+  return `${JSON.stringify({ timestamp, direction, data })}\n`;
+}
+
+/**
+ * "dd/MM/yyyy HH:mm:ss - host (address) - command", "-" for a missing part.
+ * @param {any} record
+ * @param {any} command
+ */
+export function historyItemLabel(record, command) {
+  const host = `${record?.hostname || '-'} (${record?.managementIp || '-'})`;
+  return [formatDateTime(command?.timestamp), host, command?.command || '-'].join(' - ');
+}
+
+/**
+ * The first six non-blank lines of the output, each trimmed at its end; empty without output.
+ * @param {any} command
+ */
+export function outputPreview(command) {
+  return String(command?.output ?? '')
+    .replace(/\r/g, '')
+    .split('\n')
+    .map((line) => line.trimEnd())
+    .filter((line) => line !== '')
+    .slice(0, 6)
+    .join('\n');
+}
+
+/** @param {any} command */
+export function fullOutputText(command) {
+  return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
+}
+
+/**
+ * Every command of every recording, newest first: by the command's time (a missing or
+ * unreadable one counts as its recording's start), then the recording's start (unreadable
+ * counts as 0), then the recording's place in the list and the command's place in it (later
+ * first).
+ * @param {any[]} records
+ * @returns {{ record: any, command: any, recordIndex: number, commandIndex: number }[]}
+ */
+export function listHistoryEntries(records) {
+  const entries = [];
+  (records ?? []).forEach((record, recordIndex) => {
+    const started = parseTimestamp(record?.startedAt) ?? 0;
+    (Array.isArray(record?.commands) ? record.commands : []).forEach((command, commandIndex) => {
+      const time = parseTimestamp(command?.timestamp) ?? started;
+      entries.push({ record, command, recordIndex, commandIndex, time, started });
+    });
+  });
+  entries.sort((a, b) => b.time - a.time || b.started - a.started || b.recordIndex - a.recordIndex
+    || b.commandIndex - a.commandIndex);
+  return entries.map(({ record, command, recordIndex, commandIndex }) => ({ record, command, recordIndex, commandIndex }));
+}
+
+/**
+ * Whether Clear has anything to clear.
+ * @param {{ sessionHistoryRecords: any[], terminalTabs: { sessionRecord?: any }[] }} state
+ */
+export function hasSessionHistory(state) {
+  return state.sessionHistoryRecords.length > 0 || state.terminalTabs.some((tab) => Boolean(tab.sessionRecord));
+}
+
+/**
+ * "{lines} output lines - {bytes} bytes", then " - error", " - warning", " - truncated".
+ * @param {import('../capture/output-summary.js').SessionCommandOutputSummary} summary
+ */
+export function historyEntryMeta(summary) {
+  let text = `${summary.outputLines} output lines - ${summary.outputBytes} bytes`;
+  if (summary.hasError) text += ' - error';
+  if (summary.hasWarning) text += ' - warning';
+  if (summary.truncated) text += ' - truncated';
+  return text;
+}

@@ -1,0 +1,68 @@
+// The command after a prompt, held against the prompt patterns as a regular-expression engine
+// reads them, and the pager prompt.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  commandAfterLoosePrompt, commandAfterPrompt, echoedCommand, isPagerPrompt, lineSyncCandidate, preparePromptLine,
+} from '../../src/capture/prompt.js';
+
+const PROMPT = /.*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+(.*)$/;
+const LOOSE = /.*[#>$]\s+(.*)$/;
+
+test('the one-pass match gives group 1 of the patterns', () => {
+  const lines = [
+    'R1# show ver', 'R1#show ver', 'user@host> show route', '<R1> display ip', '[R1] display ip',
+    '[~R1-GigabitEthernet0/0/1] undo shutdown', '<HUAWEI R1> dis cur', 'R1(config-if)# ip address 10.0.0.1',
+    'a > b # c', '# ', '#', '> x', '$ ls -l', 'R1# show ip  ', '<> x', '[] x', 'x<y ab> z', '[a # b] c',
+    'host$ echo a#b c', 'no prompt here', '   ', '', 'R1>', 'R1> ', 'a#b#c d', '<a>b c',
+  ];
+  // A fixed pseudo-random walk over the units the patterns care about covers the corners.
+  let seed = 7;
+  const alphabet = 'aR1#>$<>[] ]\t';
+  for (let n = 0; n < 3000; n += 1) {
+    let line = '';
+    const length = n % 14;
+    for (let i = 0; i < length; i += 1) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      line += alphabet[seed % alphabet.length];
+    }
+    lines.push(line);
+  }
+  for (const line of lines) {
+    const prepared = preparePromptLine(line);
+    assert.equal(commandAfterPrompt(prepared), PROMPT.exec(prepared)?.[1] ?? null, JSON.stringify(line));
+    assert.equal(commandAfterLoosePrompt(prepared), LOOSE.exec(prepared)?.[1] ?? null, JSON.stringify(line));
+  }
+});
+
+test('echoed command and line-sync candidate', () => {
+  const cases = [
+    // [visual line, echoedCommand, lineSyncCandidate]
+    ['R1# show ver', 'show ver', 'show ver'],
+    ['R1#   show    ip  ', 'show ip ', 'show ip '],
+    ['R1# ', '', ''],
+    ['R1#show ver', '', 'R1#show ver'],
+    ['user@host> show route', 'show route', 'show route'],
+    ['<R1> display version', 'display version', 'display version'],
+    ['[R1] display version', 'display version', 'display version'],
+    // The last prompt-like token followed by white space wins.
+    ['R1# show run | include a> b', 'b', 'b'],
+    ['R1# show run | include a > b', 'show run | include a > b', 'show run | include a > b'],
+    ['   ', '', ''],
+    ['plain text', '', 'plain text'],
+  ];
+  for (const [line, echoed, candidate] of cases) {
+    assert.equal(echoedCommand(line), echoed, line);
+    assert.equal(lineSyncCandidate(line), candidate, line);
+  }
+});
+
+test('pager prompts in any spacing and letter case', () => {
+  for (const text of ['--More--', ' -- More -- ', 'x --more--', 'Press any key to continue (Q to quit)',
+    'press  any key to continue(q to quit)']) {
+    assert.equal(isPagerPrompt(text), true, text);
+  }
+  for (const text of ['More', '-More-', 'Press any key to continue', '']) {
+    assert.equal(isPagerPrompt(text), false, text);
+  }
+});

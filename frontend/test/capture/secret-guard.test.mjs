@@ -1,0 +1,117 @@
+// The log-in guard: which prompts arm it and which keystrokes it withholds.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  filterSensitiveInput, isLoginPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
+} from '../../src/capture/secret-guard.js';
+import { createCommandCapture } from '../../src/capture/command-capture.js';
+
+function tab(protocol = 'telnet') {
+  return {
+    device: protocol ? { connectionProtocol: protocol } : null,
+    telnetPromptBuffer: '',
+    sensitiveInputLinesRemaining: 0,
+    telnetRedactNextPastedLine: false,
+    commandCapture: createCommandCapture(),
+  };
+}
+
+test('prompt patterns', () => {
+  const cases = [
+    // [text, log-in prompt, user-name prompt, shell prompt]
+    ['login: ', true, true, false],
+    ['Username:', true, true, false],
+    ['User Name>', true, true, false],
+    ['Usuário:', true, true, false],
+    ['usuario :  ', true, true, false],
+    ['Password:', true, false, false],
+    ['Senha:', true, false, false],
+    ['Password for admin:', true, false, false],
+    ['[sudo] password for ops: ', true, false, false],
+    ['Enter passphrase for key:', true, false, false],
+    ['Passcode:', true, false, false],
+    ['Last login: Mon', false, false, false],
+    ['myusername:', false, false, false],
+    ['router#', false, false, true],
+    ['host% ', false, false, true],
+    ['user@host> ', false, false, true],
+    ['$', false, false, true],
+  ];
+  for (const [text, login, userName, shell] of cases) {
+    assert.deepEqual([isLoginPrompt(text), isUserNamePrompt(text), isShellPrompt(text)], [login, userName, shell], text);
+  }
+});
+
+test('stripAnsi removes control sequences and two-unit escapes', () => {
+  // ESC "=" lies outside the two-unit range and stays.
+  assert.equal(stripAnsi('\x1b[1;31mlogin:\x1b[0m \x1b[?25h\x1bM\x1b=x'), 'login: \x1b=x');
+});
+
+/**
+ * Runs output and input steps on a tab and collects what the filter lets through.
+ * @param {ReturnType<typeof tab>} target
+ * @param {Array<[string, string]>} steps
+ */
+function guard(target, steps) {
+  const recorded = [];
+  for (const [direction, text] of steps) {
+    if (direction === 'out') {
+      target.commandCapture.handleOutput(text);
+      if (trackTelnetPrompt(target, text)) target.commandCapture.reset();
+    } else {
+      recorded.push(filterSensitiveInput(target, text));
+    }
+  }
+  return recorded.filter(Boolean);
+}
+
+test('withheld input lines', () => {
+  const cases = [
+    ['typed one unit at a time, user then password',
+      [['out', 'login: '], ...[...'admin\r'].map((k) => ['in', k]), ['out', 'admin\r\nPassword: '],
+        ...[...'s3cret\r'].map((k) => ['in', k]), ['out', '\r\nR1>'], ['in', 'show ver\r']],
+      ['show ver\r']],
+    ['user and password pasted in one chunk', [['out', 'Username: '], ['in', 'admin\rs3cret\rshow ver\r']], ['show ver\r']],
+    ['user and a half-typed password pasted', [['out', 'Username: '], ['in', 'admin\rs3c'], ['in', 'ret\rshow\r']], ['show\r']],
+    ['two lines at a password prompt', [['out', 'Password: '], ['in', 's3cret\rshow ver\r']], ['show ver\r']],
+    ['a prompt split over two chunks', [['out', 'Pass'], ['out', 'word: '], ['in', 's3cret\r'], ['in', 'x\r']], ['x\r']],
+    ['CR LF ends the line at the CR', [['out', 'Password: '], ['in', 's3cret\r\n']], ['\n']],
+    ['the prompt stays armed while the echo extends the line',
+      [['out', 'login: '], ['in', 'ad'], ['out', 'ad'], ['in', 'min\r'], ['in', 'x\r']], ['x\r']],
+    ['a shell prompt disarms', [['out', 'login: '], ['out', '\r\nrouter#'], ['in', 'show ver\r']], ['show ver\r']],
+    ['a colour sequence around the prompt', [['out', '\x1b[1mPassword:\x1b[0m '], ['in', 's3cret\r']], []],
+    ['a banner and the prompt in one chunk', [['out', 'Welcome\r\n\x1b[1mlogin:\x1b[0m '], ['in', 'admin\r']], []],
+    ['Last login is no prompt', [['out', 'Last login: Mon'], ['in', 'show\r']], ['show\r']],
+  ];
+  for (const [name, steps, expected] of cases) {
+    assert.deepEqual(guard(tab('telnet'), steps), expected, name);
+  }
+});
+
+test('SSH tabs withhold passwords but not user names', () => {
+  const cases = [
+    ['enable password', [['out', 'R1>'], ['in', 'enable\r'], ['out', 'enable\r\nPassword: '], ['in', 's3cret\r'],
+      ['out', '\r\nR1#'], ['in', 'show run\r']], ['enable\r', 'show run\r']],
+    ['sudo password', [['out', '[sudo] password for ops: '], ['in', 's3cret\rls\r']], ['ls\r']],
+    ['a user-name prompt', [['out', 'Username: '], ['in', 'admin\rs3cret\r']], ['admin\rs3cret\r']],
+  ];
+  for (const [name, steps, expected] of cases) {
+    assert.deepEqual(guard(tab('ssh'), steps), expected, name);
+    assert.deepEqual(guard(tab(null), steps), expected, `${name}, tab without a device`);
+  }
+});
+
+test('the filter resets the capture model and keeps the buffer bounded', () => {
+  const target = tab('telnet');
+  trackTelnetPrompt(target, 'Password: ');
+  target.commandCapture.handleInput('partial');
+  assert.equal(filterSensitiveInput(target, 's3c'), '');
+  assert.equal(target.sensitiveInputLinesRemaining, 1);
+  assert.equal(target.commandCapture.line, '');
+  assert.equal(target.commandCapture.rawInput, '');
+
+  trackTelnetPrompt(target, 'z'.repeat(2000));
+  assert.equal(target.telnetPromptBuffer.length, 500);
+  trackTelnetPrompt(target, 'line\r');
+  assert.equal(target.telnetPromptBuffer, '');
+});

@@ -1,0 +1,310 @@
+// Per-command capture over a tab's two streams, with a hand-driven clock and timers.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
+import { createCommandCapture } from '../../src/capture/command-capture.js';
+import { createInputFallback } from '../../src/capture/input-fallback.js';
+import { fakeTimers } from '../support/fake-timers.mjs';
+
+function makeTab(protocol = 'ssh', id = 'history-1') {
+  return {
+    sessionId: 'session-1',
+    workSessionId: 'ws-1',
+    device: { connectionProtocol: protocol },
+    sshState: 'connected',
+    sessionRecord: { id, workSessionId: 'ws-1', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', commands: [] },
+    activeCommandRecord: null,
+    commandCapture: createCommandCapture(),
+    remoteCommandFallback: createInputFallback(),
+    telnetPromptBuffer: '',
+    sensitiveInputLinesRemaining: 0,
+    telnetRedactNextPastedLine: false,
+  };
+}
+
+function harness(overrides = {}) {
+  const timers = fakeTimers();
+  const events = [];
+  const streamLines = [];
+  const counts = { saves: 0, renders: 0, activity: 0, workSessionTimers: 0 };
+  const capture = createTerminalCapture({
+    now: timers.now,
+    setTimer: timers.setTimer,
+    clearTimer: timers.clearTimer,
+    appendStreamLine: (tab, direction, data) => streamLines.push({ record: tab.sessionRecord.id, direction, data }),
+    scheduleSessionHistorySave: () => { counts.saves += 1; },
+    renderSessionHistory: () => { counts.renders += 1; },
+    recordTimelineEvent: (event) => events.push(event),
+    recordActivityEvent: () => { counts.activity += 1; },
+    refreshActiveWorkSessionTimers: () => { counts.workSessionTimers += 1; },
+    ...overrides,
+  });
+  const tab = makeTab();
+  return {
+    timers, events, streamLines, counts, capture, tab,
+    input: (data, target = tab) => capture.captureTerminalInput(data, target),
+    output: (data, target = tab) => capture.captureTerminalOutput(data, target),
+    types: () => events.map((e) => e.eventType),
+  };
+}
+
+test('a command from submission to output_received', () => {
+  const h = harness();
+  h.output('R1# ');
+  h.input('show int\r');
+  const command = h.tab.sessionRecord.commands[0];
+  assert.equal(h.tab.activeCommandRecord, command);
+  assert.deepEqual(h.events, [{
+    workSessionId: 'ws-1', eventType: 'command_executed', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1',
+    terminalSessionId: 'session-1', sessionHistoryId: 'history-1', command: 'show int', summary: 'R1 ran show int',
+    occurredAt: '2026-03-01T10:00:00.000Z',
+  }]);
+  assert.equal(h.counts.activity, 1);
+  assert.equal(h.counts.workSessionTimers, 1);
+
+  h.timers.advance(300);
+  h.output('show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
+  assert.equal(command.output, 'show int\nGi0/1 up\nR1# ');
+  assert.equal(command.rawTerminalOutput, 'show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
+  h.timers.advance(1199);
+  assert.deepEqual(h.types(), ['command_executed']);
+  h.timers.advance(1);
+  assert.deepEqual(h.events[1], {
+    workSessionId: 'ws-1', eventType: 'output_received', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1',
+    terminalSessionId: 'session-1', sessionHistoryId: 'history-1', command: 'show int',
+    output: 'show int\nGi0/1 up\nR1# ',
+    outputSummary: { outputLines: 3, outputBytes: 22, hasOutput: true, hasError: false, hasWarning: false, truncated: false },
+    summary: 'R1 returned 3 lines, 22 bytes for show int',
+    occurredAt: '2026-03-01T10:00:01.500Z',
+  });
+  // At most once, however much more output comes.
+  h.output('more\r\n');
+  h.timers.advance(5000);
+  assert.deepEqual(h.types(), ['command_executed', 'output_received']);
+
+  const { outputTimelineRecorded, outputTimelineTimer, ...saved } = command;
+  assert.equal(outputTimelineRecorded, true);
+  assert.equal(outputTimelineTimer, null);
+  assert.deepEqual(Object.keys(saved), [
+    'workSessionId', 'command', 'rawInput', 'submittedCommand', 'normalizedCommand', 'normalizationConfidence',
+    'parserVersion', 'rawTerminalOutput', 'timestamp', 'endedAt', 'output', 'outputBytes', 'outputTruncated',
+    'outputSummary',
+  ]);
+  assert.equal(command.rawInput, 'show int\r');
+});
+
+test('typing on an empty draft ends the active command', () => {
+  const h = harness();
+  h.output('R1# ');
+  h.input('show int\r');
+  h.output('show int\r\nGi0/1 up\r\nR1# ');
+  h.timers.advance(500);
+  h.input('\r');
+  assert.notEqual(h.tab.activeCommandRecord, null, 'Enter alone is no typing');
+  h.input('p');
+  const [first] = h.tab.sessionRecord.commands;
+  assert.equal(first.endedAt, '2026-03-01T10:00:00.500Z');
+  assert.equal(h.tab.activeCommandRecord, null);
+  assert.deepEqual(h.types(), ['command_executed', 'output_received']);
+  // The echo of the next line's first keys still joins the ended command.
+  h.output('p');
+  assert.equal(first.output.endsWith('R1# p'), true);
+  h.input('ing 10.0.0.1\r');
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
+
+  // A draft typed before the chunk keeps the command going until the submission.
+  const g = harness();
+  g.output('R1# ');
+  g.input('show a\rsh');
+  g.input('ow b');
+  assert.equal(g.tab.sessionRecord.commands[0].endedAt, null);
+  g.input('\r');
+  assert.notEqual(g.tab.sessionRecord.commands[0].endedAt, null);
+});
+
+test('output after a command ended: the 5000 ms grace window', () => {
+  for (const [late, joins] of [[0, true], [4000, true], [5000, true], [5001, false], [6000, false]]) {
+    const h = harness();
+    h.output('R1# ');
+    h.input('show clock\r');
+    h.capture.finishActiveCommand(h.tab);
+    h.timers.advance(late);
+    h.output('10:00\r\n');
+    const [command] = h.tab.sessionRecord.commands;
+    assert.equal(command.output === '10:00\n', joins, `${late} ms`);
+    assert.equal(h.tab.activeCommandRecord, null, 'an ended command stays ended');
+    assert.equal(h.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it in every case');
+  }
+  // A command without an end becomes the active one again.
+  const h = harness();
+  h.output('R1# ');
+  h.input('show clock\r');
+  const [command] = h.tab.sessionRecord.commands;
+  h.tab.activeCommandRecord = null;
+  h.output('x');
+  assert.equal(h.tab.activeCommandRecord, command);
+});
+
+test('output beyond the limit', () => {
+  const h = harness();
+  h.output('R1# ');
+  h.input('show log\r');
+  const line = 'x'.repeat(99) + '\n';
+  const log = line.repeat(2000);
+  for (let i = 0; i < log.length; i += 4096) h.output(log.slice(i, i + 4096));
+  const [command] = h.tab.sessionRecord.commands;
+  assert.equal(command.output.length, 120000);
+  assert.equal(command.output, log.slice(0, 120000));
+  assert.equal(command.outputTruncated, true);
+  assert.equal(command.outputBytes, 200000);
+  assert.equal(command.rawTerminalOutput, log);
+  assert.deepEqual(command.outputSummary, {
+    outputLines: 1200, outputBytes: 200000, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
+  });
+
+  // Cut at exactly the limit in code units; the bytes count characters whole.
+  const g = harness();
+  g.output('R1# ');
+  g.input('show emoji\r');
+  g.output('😀'.repeat(70000));
+  const [emoji] = g.tab.sessionRecord.commands;
+  assert.equal(emoji.output.length, 120000);
+  assert.equal(emoji.outputBytes, 280000);
+  assert.equal(emoji.outputTruncated, true);
+
+  // Exactly at the limit nothing is cut.
+  const f = harness();
+  f.output('R1# ');
+  f.input('x\r');
+  f.output('y'.repeat(120000));
+  assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, false);
+  f.output('z');
+  assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, true);
+  assert.equal(f.tab.sessionRecord.commands[0].outputBytes, 120001);
+});
+
+test('a pager holds output_received back until the output after "q" settles', () => {
+  const h = harness();
+  h.output('R1# ');
+  h.input('show run\r');
+  h.output('show run\r\nline 1\r\n --More-- ');
+  h.timers.advance(2000);
+  for (let page = 2; page <= 4; page += 1) {
+    h.input(' ');
+    h.output(`\r          \rline ${page}\r\n --More-- `);
+    h.timers.advance(2000);
+  }
+  assert.deepEqual(h.types(), ['command_executed']);
+  h.input('q');
+  h.timers.advance(100);
+  h.output('\r\nR1# ');
+  h.timers.advance(1199);
+  assert.deepEqual(h.types(), ['command_executed']);
+  h.timers.advance(1);
+  assert.deepEqual(h.types(), ['command_executed', 'output_received']);
+  const [command] = h.tab.sessionRecord.commands;
+  assert.equal(h.tab.sessionRecord.commands.length, 1);
+  assert.equal(command.rawInput, 'show run\r   q');
+
+  // The end of the command records it at once, pager or not.
+  const g = harness();
+  g.output('R1# ');
+  g.input('show run\r');
+  g.output('show run\r\n --More-- ');
+  g.input('\x03');
+  g.capture.finishActiveCommand(g.tab);
+  assert.deepEqual(g.types(), ['command_executed', 'output_received']);
+});
+
+test('the model against the fallback', () => {
+  const h = harness();
+  h.output('R1# ');
+  h.input('show a\r');
+  h.output('show a\r\nR1# ');
+  // The model's draft is replaced by a recall and emptied again; the fallback kept the keys.
+  h.input('show ver\x1b[A\x1b[B\r');
+  h.input('show clock\r');
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.normalizationConfidence, c.parserVersion, c.rawInput]), [
+    ['show a', 1, 'terminal-command-capture-v2', 'show a\r'],
+    ['show ver', 0.65, 'terminal-command-capture-v2+input-fallback', 'show ver\r'],
+    ['show clock', 1, 'terminal-command-capture-v2', 'show clock\r'],
+  ]);
+  // Pagination keys give the fallback a fresh state.
+  h.tab.remoteCommandFallback.buffer = 'stale';
+  h.output('\r\n--More--');
+  h.input(' ');
+  assert.deepEqual(h.tab.remoteCommandFallback, { buffer: '', cursor: 0 });
+});
+
+test('no secret reaches the stream, the records or the timeline', () => {
+  const cases = [
+    ['telnet log-in', 'telnet', [['out', 'User Access Verification\r\n\r\nUsername: '], ['in', 'ad'], ['in', 'min\r'],
+      ['out', 'admin\r\nPassword: '], ['in', 'Tr0ub4dor&3\r'], ['out', '\r\nR1>'], ['in', 'enable\r'],
+      ['out', 'enable\r\nPassword: '], ['in', 'Tr0ub4dor&3'], ['in', '\r'], ['out', '\r\nR1#'], ['in', 'show clock\r']]],
+    ['enable on SSH', 'ssh', [['out', 'R1>'], ['in', 'enable\r'], ['out', 'enable\r\nPassword: '],
+      ['in', 'Tr0ub4dor&3\r'], ['out', '\r\nR1#'], ['in', 'show clock\r']]],
+    ['sudo on SSH', 'ssh', [['out', 'ops@host:~$ '], ['in', 'sudo -i\r'], ['out', 'sudo -i\r\n[sudo] password for ops: '],
+      ['in', 'Tr0ub4dor&3\r'], ['out', '\r\nroot@host:~# '], ['in', 'show clock\r']]],
+  ];
+  for (const [name, protocol, steps] of cases) {
+    const h = harness();
+    h.tab.device.connectionProtocol = protocol;
+    for (const [direction, data] of steps) (direction === 'out' ? h.output : h.input)(data);
+    const everything = JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]);
+    assert.equal(everything.includes('Tr0ub4dor'), false, name);
+    assert.equal(h.tab.sessionRecord.commands.at(-1).command, 'show clock', name);
+  }
+  // The withheld line leaves the active command alone.
+  const h = harness();
+  h.tab.device.connectionProtocol = 'telnet';
+  h.output('R1> ');
+  h.input('enable\r');
+  const active = h.tab.activeCommandRecord;
+  h.output('enable\r\nPassword: ');
+  h.input('Tr0ub4dor&3\r');
+  assert.equal(h.tab.activeCommandRecord, active);
+  assert.equal(active.endedAt, null);
+  assert.equal(active.rawInput, 'enable\r');
+});
+
+test('each tab captures into its own recording; nothing without one', () => {
+  let active = null;
+  const h = harness({ isActiveTab: (tab) => tab === active });
+  const other = makeTab('ssh', 'history-2');
+  other.sessionId = 'session-2';
+  active = h.tab;
+  h.output('R1# ');
+  h.output('R2# ', other);
+  h.input('show a\r');
+  h.input('show b\r', other);
+  const rendersBefore = h.counts.renders;
+  h.output('show b\r\nb output\r\n', other);
+  assert.equal(h.counts.renders - rendersBefore, 2, 'a background tab re-renders the dialog after its output');
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show a']);
+  assert.deepEqual(other.sessionRecord.commands.map((c) => [c.command, c.output]), [['show b', 'show b\nb output\n']]);
+  assert.equal(h.events.find((e) => e.command === 'show b').terminalSessionId, 'session-2');
+
+  const idle = makeTab();
+  idle.sessionRecord = null;
+  h.output('R1# ', idle);
+  h.input('show ver', idle);
+  assert.equal(idle.commandCapture.line, '', 'the model does not see keystrokes that are not recorded');
+  assert.equal(idle.commandCapture.visualLine, 'R1# ', 'it sees the output');
+});
+
+test('a recording boundary applies after the active command ended', () => {
+  const order = [];
+  const next = { id: 'history-2', workSessionId: 'ws-2', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', commands: [] };
+  const h = harness({
+    applyPendingRecordingBoundary: (tab) => {
+      order.push(['boundary', tab.activeCommandRecord]);
+      if (tab.sessionRecord.commands.length > 0) tab.sessionRecord = next;
+    },
+  });
+  h.output('R1# ');
+  h.input('show a\r');
+  h.input('show b\r');
+  assert.deepEqual(order, [['boundary', null], ['boundary', null]]);
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show b']);
+  assert.equal(h.events.at(-1).sessionHistoryId, 'history-2');
+});

@@ -1,0 +1,109 @@
+// Deleting an item and clearing the history, with the back end answering or failing.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { R1, historyPage } from '../support/history-page.mjs';
+
+/** A page with one live tab whose recording holds the given commands. */
+function withCommands(commands, options) {
+  const page = historyPage(options);
+  const tab = page.connectedTab();
+  page.output(tab, 'R1# ');
+  for (const command of commands) page.input(tab, `${command}\r`);
+  return { page, tab, record: tab.sessionRecord };
+}
+
+test('deleting the only command of a live recording deletes the recording', async () => {
+  const { page, tab, record } = withCommands(['show ver']);
+  await page.manage.deleteHistoryItem(record, 0);
+  assert.match(page.confirmations[0], /^Delete this Session History item\?\n\n.* - R1 \(10\.0\.0\.1\) - show ver$/);
+  assert.deepEqual(page.backend.calls.at(-1), { command: 'session_history_delete', args: { sessionHistoryId: 'history-uuid-1' } });
+  assert.deepEqual(page.state.sessionHistoryRecords, []);
+  assert.equal(tab.sessionRecord, null);
+  assert.equal(tab.activeCommandRecord, null);
+  assert.deepEqual(page.status, ['Session History item deleted.']);
+  page.output(tab, 'next');
+  assert.equal(tab.sessionRecord.id, 'history-uuid-2');
+});
+
+test('deleting one of several commands awaits the shortened save', async () => {
+  const { page, record } = withCommands(['show a', 'show b']);
+  await page.manage.deleteHistoryItem(record, 0);
+  assert.deepEqual(record.commands.map((c) => c.command), ['show b']);
+  const save = page.backend.calls.at(-1);
+  assert.equal(save.command, 'session_history_save');
+  assert.deepEqual(save.args.session.commands.map((c) => c.command), ['show b']);
+  assert.deepEqual(page.status, ['Session History item deleted.']);
+
+  const failing = withCommands(['show a', 'show b']);
+  failing.page.backend.failNext('session_history_save', 'database is locked');
+  await failing.page.manage.deleteHistoryItem(failing.record, 1);
+  assert.deepEqual(failing.record.commands.map((c) => c.command), ['show a', 'show b']);
+  assert.deepEqual(failing.page.status, ['Session History delete failed: database is locked']);
+
+  const last = withCommands(['show a']);
+  last.page.backend.failNext('session_history_delete', 'database is locked');
+  await last.page.manage.deleteHistoryItem(last.record, 0);
+  assert.deepEqual(last.record.commands.map((c) => c.command), ['show a']);
+  assert.equal(last.tab.sessionRecord, last.record);
+  assert.deepEqual(last.page.status, ['Session History delete failed: database is locked']);
+});
+
+test('nothing happens for an index outside the recording or a refused confirmation', async () => {
+  const { page, record } = withCommands(['show a']);
+  await page.manage.deleteHistoryItem(record, 1);
+  await page.manage.deleteHistoryItem(record, -1);
+  assert.deepEqual(page.confirmations, []);
+  const refused = withCommands(['show a'], { confirmAnswer: false });
+  await refused.page.manage.deleteHistoryItem(refused.record, 0);
+  await refused.page.manage.clearSessionHistory();
+  assert.equal(refused.record.commands.length, 1);
+  assert.equal(refused.page.state.sessionHistoryRecords.length, 1);
+  assert.equal(refused.page.backend.names().includes('session_history_delete'), false);
+  assert.equal(refused.page.backend.names().includes('session_history_clear'), false);
+});
+
+test('clearing while two tabs record', async () => {
+  const { page, tab } = withCommands(['show a']);
+  const other = page.connectedTab({ ...R1, id: 'dev-2', hostname: 'R2' }, 'session-2');
+  page.output(other, 'R2# ');
+  page.state.sessionHistoryRecords.push({ id: 'history-old', commands: [] });
+  await page.manage.clearSessionHistory();
+  assert.equal(page.confirmations[0], 'Clear Session History? Active SSH connections will stay open, but current command history capture will reset.');
+  assert.equal(page.backend.calls.at(-1).command, 'session_history_clear');
+  assert.deepEqual(page.state.sessionHistoryRecords, []);
+  assert.deepEqual([tab.sessionRecord, other.sessionRecord, tab.activeCommandRecord], [null, null, null]);
+  assert.equal(page.saver.pendingHistorySaves.size, 0);
+  assert.deepEqual(page.status, ['Session History cleared.']);
+  page.output(tab, 'x');
+  page.output(other, 'y');
+  assert.deepEqual([tab.sessionRecord.id, other.sessionRecord.id], ['history-uuid-3', 'history-uuid-4']);
+
+  await historyPage().manage.clearSessionHistory().then(() => {});
+  const empty = historyPage();
+  await empty.manage.clearSessionHistory();
+  assert.deepEqual(empty.status, ['Session History is already empty.']);
+
+  const failing = withCommands(['show a']);
+  failing.page.backend.failNext('session_history_clear', 'database is locked');
+  await failing.page.manage.clearSessionHistory();
+  assert.deepEqual(failing.page.status, ['Session History clear failed: database is locked']);
+  assert.equal(failing.tab.sessionRecord, failing.record);
+  assert.equal(failing.page.state.sessionHistoryRecords.length, 1);
+});
+
+test('without persistence delete and clear act on memory and say so', async () => {
+  const { page, record } = withCommands(['show a', 'show b'], { available: false });
+  await page.manage.deleteHistoryItem(record, 0);
+  assert.deepEqual(record.commands.map((c) => c.command), ['show b']);
+  await page.manage.deleteHistoryItem(record, 0);
+  assert.deepEqual(page.state.sessionHistoryRecords, []);
+  page.output(page.state.terminalTabs[0], 'x');
+  await page.manage.clearSessionHistory();
+  assert.deepEqual(page.state.sessionHistoryRecords, []);
+  assert.deepEqual(page.backend.calls, []);
+  assert.deepEqual(page.status, [
+    'Session History persistence is unavailable.',
+    'Session History persistence is unavailable.',
+    'Session History persistence is unavailable.',
+  ]);
+});

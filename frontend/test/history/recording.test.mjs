@@ -1,0 +1,81 @@
+// Recordings of the terminal tabs from the first chunk to the end of the connection.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { R1, historyPage } from '../support/history-page.mjs';
+
+test('connect, three commands, disconnect: one ended recording', async () => {
+  const page = historyPage();
+  const tab = page.connectedTab();
+  page.recording.startSessionRecord('session-1', R1, tab);
+  for (const command of ['show clock', 'show ver', 'show ip route']) {
+    page.output(tab, 'R1# ');
+    page.input(tab, `${command}\r`);
+    page.timers.advance(1000);
+    page.output(tab, `${command}\r\nresult\r\n`);
+    page.timers.advance(2000);
+  }
+  page.output(tab, 'R1# ');
+  page.input(tab, 'show half');
+  page.timers.advance(500);
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+
+  const [record] = page.state.sessionHistoryRecords;
+  assert.equal(page.state.sessionHistoryRecords.length, 1);
+  assert.equal(tab.sessionRecord, null);
+  assert.equal(record.id, 'history-uuid-1');
+  assert.equal(record.status, 'ended');
+  assert.equal(record.endedAt, '2026-03-01T10:00:09.500Z');
+  assert.deepEqual(record.commands.map((c) => c.command), ['show clock', 'show ver', 'show ip route']);
+  // The last command ended when the half-typed line began, on an empty draft.
+  assert.equal(record.commands[2].endedAt, '2026-03-01T10:00:09.000Z');
+  assert.equal(record.rawTerminalStream.includes('"data":"show half"'), true, 'the half-typed line stays in the raw stream');
+  assert.deepEqual(page.events.map((e) => e.eventType), [
+    'ssh_session_started', 'command_executed', 'output_received', 'command_executed', 'output_received',
+    'command_executed', 'output_received', 'ssh_session_ended',
+  ]);
+  assert.equal(page.events[0].summary, 'SSH session started on R1');
+  // Without a half-typed line the last command ends with the recording.
+  const plain = historyPage();
+  const plainTab = plain.connectedTab();
+  plain.output(plainTab, 'R1# ');
+  plain.input(plainTab, 'show clock\r');
+  plain.timers.advance(700);
+  plain.recording.endTabSessionRecord(plainTab, 'ended');
+  assert.equal(plain.state.sessionHistoryRecords[0].commands[0].endedAt, '2026-03-01T10:00:00.700Z');
+  assert.deepEqual(page.events.at(-1), {
+    workSessionId: null, eventType: 'ssh_session_ended', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1',
+    terminalSessionId: 'session-1', sessionHistoryId: 'history-uuid-1', summary: 'SSH session ended on R1',
+  });
+  // The end is saved at once, whole.
+  const last = page.backend.calls.at(-1);
+  assert.equal(last.command, 'session_history_save');
+  assert.equal(last.args.session.status, 'ended');
+  assert.equal(last.args.session.commands.length, 3);
+  const firstLine = record.rawTerminalStream.split('\n')[0];
+  assert.equal(firstLine, '{"timestamp":"2026-03-01T10:00:00.000Z","direction":"output","data":"R1# "}');
+});
+
+test('a connected tab starts its recording at its first recorded chunk', () => {
+  const page = historyPage();
+  const tab = page.connectedTab({ ...R1, connectionProtocol: 'telnet' });
+  page.output(tab, 'R1# ');
+  assert.equal(tab.sessionRecord.id, 'history-uuid-1');
+  assert.equal(page.events[0].summary, 'TELNET session started on R1');
+  page.recording.endTabSessionRecord(tab, 'continued');
+  assert.equal(page.events.at(-1).summary, 'TELNET session continued on R1');
+  tab.sshState = 'disconnected';
+  page.output(tab, 'late');
+  assert.equal(tab.sessionRecord, null);
+  assert.equal(page.state.sessionHistoryRecords.length, 1);
+});
+
+test('the list keeps 20 recordings, the newest first', () => {
+  const page = historyPage();
+  page.state.sessionHistoryRecords = Array.from({ length: 20 }, (_, i) => ({ id: `old-${i}`, commands: [] }));
+  const tab = page.connectedTab();
+  page.recording.startSessionRecord('session-1', R1, tab);
+  assert.equal(page.state.sessionHistoryRecords.length, 20);
+  assert.equal(page.state.sessionHistoryRecords[0], tab.sessionRecord);
+  assert.equal(page.state.sessionHistoryRecords[19].id, 'old-18');
+});

@@ -1,0 +1,123 @@
+// Saving recordings: the debounce per recording, immediate and required saves, sealing.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHistorySaver } from '../../src/history/saving.js';
+import { fakeTimers } from '../support/fake-timers.mjs';
+import { fakeBackend } from '../support/fake-backend.mjs';
+
+function setup(state = {}) {
+  const timers = fakeTimers();
+  const backend = fakeBackend();
+  const logged = [];
+  const fullState = { sessionHistoryAvailable: true, sessionHistoryRecords: [], terminalTabs: [], ...state };
+  const saver = createHistorySaver({
+    state: fullState,
+    invoke: backend.invoke,
+    nowText: () => new Date(timers.now()).toISOString(),
+    setTimer: timers.setTimer,
+    clearTimer: timers.clearTimer,
+    log: { error: (...args) => logged.push(args) },
+  });
+  return { timers, backend, logged, saver, state: fullState };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+const record = (id, extra = {}) => ({ id, status: 'active', startedAt: '2026-03-01T09:00:00.000Z', commands: [], ...extra });
+
+test('two changes 100 ms apart give one save, 600 ms after the second', async () => {
+  const { timers, backend, saver } = setup();
+  const r = record('history-1');
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(100);
+  r.rawTerminalStream = 'changed';
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(599);
+  await settle();
+  assert.deepEqual(backend.names(), []);
+  timers.advance(1);
+  await settle();
+  assert.deepEqual(backend.names(), ['session_history_save']);
+  assert.equal(backend.calls[0].args.session.rawTerminalStream, 'changed');
+  assert.equal(saver.pendingHistorySaves.size, 0);
+
+  // Each recording has its own timer.
+  saver.scheduleSessionHistorySave(record('history-2'));
+  saver.scheduleSessionHistorySave(record('history-3'));
+  timers.advance(600);
+  await settle();
+  assert.deepEqual(backend.calls.slice(1).map((c) => c.args.session.id), ['history-2', 'history-3']);
+});
+
+test('an immediate save goes at once and replaces the pending one', async () => {
+  const { timers, backend, saver } = setup();
+  const r = record('history-1');
+  saver.scheduleSessionHistorySave(r);
+  saver.scheduleSessionHistorySave(r, true);
+  await settle();
+  assert.equal(backend.calls.length, 1);
+  timers.advance(1000);
+  await settle();
+  assert.equal(backend.calls.length, 1);
+});
+
+test('nothing reaches the back end while persistence is unavailable', async () => {
+  const { timers, backend, saver } = setup({ sessionHistoryAvailable: false });
+  saver.scheduleSessionHistorySave(record('history-1'), true);
+  saver.scheduleSessionHistorySave(record('history-1'));
+  timers.advance(1000);
+  await saver.saveSessionHistoryRecord(record('history-1'));
+  await assert.rejects(saver.saveSessionHistoryRecord(record('history-1'), true), (e) => e === 'Session History persistence is unavailable.');
+  assert.deepEqual(backend.names(), []);
+  // A recording without an id is never sent either.
+  const available = setup();
+  await assert.rejects(available.saver.saveSessionHistoryRecord(record(''), true), (e) => e === 'Session History persistence is unavailable.');
+  assert.deepEqual(available.backend.names(), []);
+});
+
+test('a failed save is logged and the next one sends the whole recording again', async () => {
+  const { timers, backend, logged, saver } = setup();
+  const r = record('history-1', { commands: [{ command: 'show a' }] });
+  backend.failNext('session_history_save', 'database is locked');
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  assert.deepEqual(logged, [['Could not persist session history:', 'database is locked']]);
+  r.commands.push({ command: 'show b' });
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  assert.deepEqual(backend.calls[1].args.session.commands.map((c) => c.command), ['show a', 'show b']);
+  // A required save passes the failure on.
+  backend.failNext('session_history_save', 'database is locked');
+  await assert.rejects(saver.saveSessionHistoryRecord(r, true), (e) => e === 'database is locked');
+});
+
+test('sealing saves the Work Session recordings one by one and stops at the first failure', async () => {
+  const tabA = { workSessionId: 'ws-1', sessionRecord: record('history-tab', { workSessionId: 'ws-1' }), activeCommandRecord: null };
+  const tabB = { workSessionId: null, sessionRecord: null, activeCommandRecord: { workSessionId: 'ws-1' } };
+  const tabC = { workSessionId: 'ws-2', sessionRecord: null, activeCommandRecord: null };
+  const { backend, saver, timers } = setup({
+    terminalTabs: [tabA, tabB, tabC],
+    sessionHistoryRecords: [
+      record('history-a', { workSessionId: 'ws-1' }),
+      record('history-other', { workSessionId: 'ws-2' }),
+      record('history-b', { workSessionId: null, commands: [{ command: 'x', workSessionId: 'ws-1' }] }),
+      record('history-c', { workSessionId: 'ws-1' }),
+    ],
+  });
+  const finished = [];
+  saver.scheduleSessionHistorySave(record('history-a'));
+  await saver.sealWorkSessionHistory('ws-1', true, (tab) => finished.push(tab));
+  assert.deepEqual(finished, [tabA, tabB]);
+  assert.deepEqual(backend.calls.map((c) => c.args.session.id), ['history-tab', 'history-a', 'history-b', 'history-c']);
+  timers.advance(1000);
+  await settle();
+  assert.equal(backend.calls.length, 4, 'the pending save was cancelled');
+
+  backend.calls.length = 0;
+  backend.failNext('session_history_save', 'Work Session is completed.');
+  backend.failNext('session_history_save', 'second failure');
+  await assert.rejects(saver.sealWorkSessionHistory('ws-1'), (e) => e === 'Work Session is completed.');
+  assert.deepEqual(backend.calls.map((c) => c.args.session.id), ['history-tab']);
+  await saver.sealWorkSessionHistory('');
+});

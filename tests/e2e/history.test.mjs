@@ -1,0 +1,272 @@
+// End-to-end tests of command capture and the session history in the real window, against the
+// real back end on a temporary data folder and a real telnetd on loopback: what a connection
+// records, that no typed password reaches the saved recording, the Session History dialog, and
+// a recording left active by a closed window.
+//
+//   HALVION_BINARY   the program (`halvion`)
+//   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
+//   HALVION_TELNETD  the telnetd peer script
+//   HALVION_TEST_SSHD the test-sshd script (the SSH case)
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+import { By, Key, until } from 'selenium-webdriver';
+import { closeWindow, inPage, openWindow } from './harness.mjs';
+import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+
+const run = promisify(execFile);
+const program = process.env.HALVION_BINARY;
+const telnetd = process.env.HALVION_TELNETD;
+const sshd = process.env.HALVION_TEST_SSHD;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !process.env.HALVION_INVOKE || !telnetd || !sshd)
+    ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TELNETD and HALVION_TEST_SSHD must be set'
+  : false;
+
+/** The active tab's state and its emulator's lines. */
+const activeTab = (session) => inPage(session, `${tabLinesScript}
+  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+  return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
+
+async function waitForTab(session, predicate, what, ms = 15_000) {
+  let seen;
+  await session.wait(async () => predicate(seen = await activeTab(session)), ms)
+    .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
+}
+
+async function keys(session, ...typed) {
+  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+  await session.actions().sendKeys(...typed).perform();
+}
+
+const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(-1) ?? '');
+
+/** Types a command and waits for its answer and the shell's next prompt. */
+async function command(session, text, answered) {
+  await keys(session, text, Key.ENTER);
+  await waitForTab(session, (tab) => tab.lines.some((l) => answered.test(l)) && /\$ ?$/.test(tab.lines.at(-1) ?? ''), text);
+}
+
+/** `su` asks for a password inside the session; the typed one is wrong and su gives up. */
+async function failedSu(session, password) {
+  await keys(session, 'su -c true', Key.ENTER);
+  await waitForTab(session, lastLineMatches(/password: ?$/i), 'the su password prompt');
+  await keys(session, password, Key.ENTER);
+  await waitForTab(session, lastLineMatches(/\$ ?$/), 'su giving up', 20_000);
+}
+
+/** The recordings stored in the data folder. */
+async function storedHistory(dataHome) {
+  const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'session_history_list' }]);
+  assert.ok(answer.ok, JSON.stringify(answer));
+  return answer.ok;
+}
+
+/** A device record on loopback. */
+const loopbackDevice = (id, protocol, port) => ({
+  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
+  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
+  status: 'online', group: 'Lab', tags: [],
+});
+
+describe('command capture and session history on a Telnet device', { skip }, () => {
+  const user = `hvh${process.pid}`;
+  const loginPassword = `login-${process.pid}-${Date.now()}`;
+  const suPassword = `su-${process.pid}-${Date.now()}`;
+  const peer = { dir: '', port: 0, skipped: '' };
+
+  const ctx = windowOnFreshData(async (dataHome) => {
+    peer.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-telnetd-'));
+    const started = execFile(telnetd, ['start', peer.dir, user]);
+    started.stdin.end(`${loginPassword}\n`);
+    let out = '';
+    let err = '';
+    started.stdout.on('data', (d) => { out += d; });
+    started.stderr.on('data', (d) => { err += d; });
+    const [code] = await new Promise((resolve) => started.on('exit', (...a) => resolve(a)));
+    if (code === 77) {
+      peer.skipped = err.trim();
+      return;
+    }
+    assert.equal(code, 0, err);
+    peer.port = Number(out.trim());
+    const [saved] = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('tn-rec', 'telnet', peer.port) } },
+    ]);
+    assert.ok(saved.ok, JSON.stringify(saved));
+  });
+  after(async () => {
+    if (!peer.dir) return;
+    await run(telnetd, ['stop', peer.dir]).catch(() => {});
+    await rm(peer.dir, { recursive: true, force: true });
+  });
+
+  /** Connects tn-rec and logs in through the device's own prompts. */
+  async function connectAndLogIn(session) {
+    await inPage(session, `
+      await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-rec'));`);
+    // The connect's own line may follow the device's first prompt.
+    await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+    await keys(session, user, Key.ENTER);
+    await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
+    await keys(session, loginPassword, Key.ENTER);
+    await waitForTab(session, lastLineMatches(/\$ ?$/), 'the shell prompt');
+    // Keys typed while the log-in still has the terminal's echo off would not be echoed.
+    await sleep(1000);
+  }
+
+  test('a connection records its commands, never a typed password, and the dialog shows them as text', async (t) => {
+    if (peer.skipped) return t.skip(peer.skipped);
+    const { session } = ctx;
+    await connectAndLogIn(session);
+    await command(session, "echo '<b>bold</b>'", /<b>bold<\/b>$/);
+    await failedSu(session, suPassword);
+    await command(session, 'echo done-1', /(^|\$ )done-1$/);
+    await command(session, 'seq 1 9', /^9$/);
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
+
+    const stored = await storedHistory(ctx.dataHome);
+    assert.equal(stored.length, 1);
+    const [recording] = stored;
+    assert.equal(recording.status, 'ended');
+    assert.match(recording.id, /^history-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    assert.equal(recording.hostname, 'tn-rec');
+    assert.deepEqual(recording.commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1', 'seq 1 9']);
+    assert.match(recording.commands[0].output, /<b>bold<\/b>/);
+    const everything = JSON.stringify(stored);
+    assert.equal(everything.includes(loginPassword), false, 'the log-in password is not recorded');
+    assert.equal(everything.includes(suPassword), false, 'the su password is not recorded');
+    assert.ok(recording.rawTerminalStream.split('\n').filter(Boolean).every((line) => {
+      const parsed = JSON.parse(line);
+      return Object.keys(parsed).join() === 'timestamp,direction,data';
+    }));
+
+    // The dialog: entries newest first, the totals, device output as text.
+    await session.findElement(By.id('historyButton')).click();
+    await session.wait(until.elementIsVisible(session.findElement(By.id('historyModal'))), 5000);
+    const view = () => session.executeScript(`
+      const list = document.getElementById('historySessionList');
+      return {
+        chips: [...list.querySelectorAll('.history-output-summary-chip')].map((e) => e.textContent),
+        commands: [...list.querySelectorAll('.history-command-line code')].map((e) => e.textContent),
+        bold: list.querySelectorAll('b').length,
+        previews: [...list.querySelectorAll('.history-output-preview')].map((e) => e.textContent),
+        empty: list.querySelector('.history-empty')?.textContent ?? null,
+        clearDisabled: document.getElementById('historyClearButton').disabled,
+      };`);
+    let shown = await view();
+    assert.deepEqual(shown.commands, ['seq 1 9', 'echo done-1', 'su -c true', "echo '<b>bold</b>'"]);
+    assert.deepEqual(shown.chips, ['Commands: 4', 'With output: 4', 'Warnings: 0', 'Errors: 1', 'Truncated: 0']);
+    assert.equal(shown.bold, 0);
+    assert.ok(shown.previews[3].includes('<b>bold</b>'), JSON.stringify(shown.previews));
+
+    // The longer output opens in full and closes again.
+    const [newest] = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    const toggle = await newest.findElement(By.css('.history-output-load'));
+    const block = await newest.findElement(By.css('.history-output-preview'));
+    assert.equal((await block.getText()).split('\n').length, 6);
+    assert.equal(await toggle.getAttribute('title'), 'Load full captured output');
+    await toggle.click();
+    assert.match(await block.getAttribute('class'), /\bexpanded\b/);
+    assert.match(await block.getText(), /\n9(\n|$)/);
+    assert.equal(await toggle.getAttribute('title'), 'Return to output preview');
+    await toggle.click();
+    assert.equal((await block.getText()).split('\n').length, 6);
+
+    // Delete one entry, then clear, through the confirmation boxes (answered yes in the real boxes).
+    const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    await entries[0].findElement(By.css('button[title="Delete this Session History item"]')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    let box = await session.switchTo().alert();
+    assert.match(await box.getText(), /^Delete this Session History item\?\n\n\d\d\/\d\d\/\d{4} \d\d:\d\d:\d\d - tn-rec \(127\.0\.0\.1\) - seq 1 9$/);
+    await box.accept();
+    await session.wait(async () => (await view()).commands.length === 3, 5000);
+    assert.deepEqual((await storedHistory(ctx.dataHome))[0].commands.map((c) => c.command), ["echo '<b>bold</b>'", 'su -c true', 'echo done-1']);
+    await session.findElement(By.id('historyClearButton')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    box = await session.switchTo().alert();
+    assert.equal(await box.getText(), 'Clear Session History? Active SSH connections will stay open, but current command history capture will reset.');
+    await box.accept();
+    await session.wait(async () => (await view()).empty === 'No recorded sessions', 5000);
+    shown = await view();
+    assert.equal(shown.clearDisabled, true);
+    assert.deepEqual(await storedHistory(ctx.dataHome), []);
+  });
+
+  test('a recording left active by a closed window reads back interrupted', async (t) => {
+    if (peer.skipped) return t.skip(peer.skipped);
+    await ctx.session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
+    await ctx.session.wait(until.elementIsNotVisible(ctx.session.findElement(By.id('historyModal'))), 5000);
+    await ctx.session.wait(() => ctx.session.executeScript("return !document.querySelector('.modal-backdrop');"), 5000);
+    await connectAndLogIn(ctx.session);
+    await command(ctx.session, 'echo kept', /(^|\$ )kept$/);
+    await sleep(1500);
+    await closeWindow(ctx.session);
+    ctx.session = await openWindow(ctx.driver, program);
+    const records = await inPage(ctx.session, 'return bridge.state.sessionHistoryRecords;');
+    assert.equal(records.length, 1);
+    assert.equal(records[0].status, 'interrupted');
+    assert.equal(records[0].endedAt, records[0].startedAt);
+    assert.deepEqual(records[0].commands.map((c) => c.command), ['echo kept']);
+  });
+});
+
+describe('an SSH session whose shell asks for a password', { skip }, () => {
+  const suPassword = `su-${process.pid}-${Date.now()}`;
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-sshd-'));
+    try {
+      await run(sshd, ['start', server.dir]);
+    } catch (error) {
+      if (error.code !== 77) throw error;
+      server.skipped = String(error.stderr).trim();
+      return;
+    }
+    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
+      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    const [saved] = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-rec', 'ssh', Number(server.env.PORT)) } },
+    ]);
+    assert.ok(saved.ok, JSON.stringify(saved));
+  });
+  after(async () => {
+    if (!server.dir) return;
+    await run(sshd, ['stop', server.dir]).catch(() => {});
+    await rm(server.dir, { recursive: true, force: true });
+  });
+
+  test('the password typed at the prompt is kept out of the recording', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    const dialog = await session.findElement(By.id('transientCredentialModal'));
+    await session.wait(until.elementIsVisible(dialog), 5000);
+    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    await session.wait(until.alertIsPresent(), 10_000);
+    await (await session.switchTo().alert()).accept();
+    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
+    await sleep(1000);
+    await command(session, 'echo before-su', /(^|\$ )before-su$/);
+    await failedSu(session, suPassword);
+    await command(session, 'echo after-su', /(^|\$ )after-su$/);
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+
+    const stored = await storedHistory(ctx.dataHome);
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].status, 'ended');
+    assert.deepEqual(stored[0].commands.map((c) => c.command), ['echo before-su', 'su -c true', 'echo after-su']);
+    const everything = JSON.stringify(stored);
+    assert.equal(everything.includes(suPassword), false, 'the su password is not recorded');
+    assert.equal(everything.includes(server.env.PASSWORD), false, 'the log-in password is not recorded');
+  });
+});
