@@ -70,6 +70,26 @@ export function renderDeviceRow(device, selectedId, actions) {
 }
 
 /**
+ * Rows already drawn, by device record: a redraw (a keystroke in the filter box) reuses a row
+ * whose texts have not changed. A reload brings new records, hence new rows.
+ * @type {WeakMap<Device, { signature: string, row: HTMLElement }>}
+ */
+const drawnRows = new WeakMap();
+
+/** @param {Device} device @param {string | null} selectedId @param {RowActions} actions */
+function rowFor(device, selectedId, actions) {
+  const signature = JSON.stringify([device.hostname, deviceRowView(device, null)]);
+  const drawn = drawnRows.get(device);
+  if (drawn && drawn.signature === signature) {
+    drawn.row.classList.toggle('active', device.id === selectedId);
+    return drawn.row;
+  }
+  const row = renderDeviceRow(device, selectedId, actions);
+  drawnRows.set(device, { signature, row });
+  return row;
+}
+
+/**
  * @param {import('../core/state.js').PageState} state @param {RowActions} actions
  */
 export function renderDeviceTree(state, actions) {
@@ -90,7 +110,7 @@ export function renderDeviceTree(state, actions) {
     const heading = element('div', { className: 'tree-parent' });
     heading.append(element('i', { className: 'bi bi-chevron-down' }), document.createTextNode(group.name));
     const children = element('div', { className: 'tree-child' });
-    children.append(...group.devices.map((device) => renderDeviceRow(device, state.selectedDeviceId, actions)));
+    children.append(...group.devices.map((device) => rowFor(device, state.selectedDeviceId, actions)));
     block.append(heading, children);
     blocks.push(block);
   }
