@@ -38,17 +38,23 @@ const measureScript = `
     await laidOut();
   }
   const field = document.getElementById('deviceFilterInput');
-  const keys = [];
-  for (const text of ['h', 'ho', 'hos', 'host', 'host-', 'host-1', 'host-', 'host', 'hos', 'ho', 'h', '']) {
-    const t0 = performance.now();
-    field.value = text;
-    field.dispatchEvent(new Event('input'));
-    void document.getElementById('deviceTree').offsetHeight;
-    keys.push(performance.now() - t0);
-    await laidOut();
-  }
+  const type = async (texts) => {
+    const times = [];
+    for (const text of texts) {
+      const t0 = performance.now();
+      field.value = text;
+      field.dispatchEvent(new Event('input'));
+      void document.getElementById('deviceTree').offsetHeight;
+      times.push(performance.now() - t0);
+      await laidOut();
+    }
+    return median(times);
+  };
+  // Keystrokes that keep the shown page (every device still passes), then ones that change it.
+  const keyMs = await type(['h', 'ho', 'hos', 'host', 'host-', 'host', 'hos', 'ho', 'h', '']);
+  const changedKeyMs = await type(['host-1', 'host-2', 'host-3', 'host-4', 'host-5', 'host-6', 'host-7', 'host-8', 'host-9', '']);
   return { devices: state.inventoryDevices.length, rows: document.querySelectorAll('#deviceTree .device').length,
-    loadMs: median(loads), keyMs: median(keys) };`;
+    loadMs: median(loads), keyMs, changedKeyMs };`;
 
 const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-bench-'));
 let driver = null;
@@ -61,9 +67,11 @@ try {
   await invokeBackEnd(dataHome, [{ cmd: 'inventory_import_devices_csv', args: { csvContent: csv(100, 10_000) } }]);
   const large = await inPage(session, measureScript);
   for (const [name, r] of [['100 devices', small], ['10,000 devices', large]]) {
-    console.log(`${name}: ${r.devices} loaded, ${r.rows} rows drawn; load to first page ${r.loadMs.toFixed(1)} ms, keystroke to tree ${r.keyMs.toFixed(1)} ms`);
+    console.log(`${name}: ${r.devices} loaded, ${r.rows} rows drawn; load to first page ${r.loadMs.toFixed(1)} ms, `
+      + `keystroke to tree ${r.keyMs.toFixed(1)} ms (page kept), ${r.changedKeyMs.toFixed(1)} ms (page changed)`);
   }
-  console.log(`ratio 10,000 / 100: load ${(large.loadMs / small.loadMs).toFixed(1)}x, keystroke ${(large.keyMs / small.keyMs).toFixed(1)}x`);
+  const ratio = (key) => (large[key] / Math.max(small[key], 1)).toFixed(1);
+  console.log(`ratio 10,000 / 100: load ${ratio('loadMs')}x, keystroke ${ratio('keyMs')}x (page kept), ${ratio('changedKeyMs')}x (page changed)`);
 } finally {
   await closeWindow(session);
   await driver?.stop();

@@ -105,14 +105,20 @@ export function renderDeviceTree(state, actions) {
   if (model.empty) {
     blocks.push(element('div', { className: 'device-empty', text: model.empty }));
   }
+  const groupBlocks = groupBlocksOf(tree);
   for (const group of model.groups) {
-    const block = element('div', { className: 'tree-group' });
-    const heading = element('div', { className: 'tree-parent' });
-    heading.append(element('i', { className: 'bi bi-chevron-down' }), document.createTextNode(group.name));
-    const children = element('div', { className: 'tree-child' });
-    children.append(...group.devices.map((device) => rowFor(device, state.selectedDeviceId, actions)));
-    block.append(heading, children);
-    blocks.push(block);
+    let drawn = groupBlocks.get(group.name);
+    if (!drawn) {
+      const block = element('div', { className: 'tree-group' });
+      const heading = element('div', { className: 'tree-parent' });
+      heading.append(element('i', { className: 'bi bi-chevron-down' }), document.createTextNode(group.name));
+      const children = element('div', { className: 'tree-child' });
+      block.append(heading, children);
+      drawn = { block, children };
+      groupBlocks.set(group.name, drawn);
+    }
+    syncChildren(drawn.children, group.devices.map((device) => rowFor(device, state.selectedDeviceId, actions)));
+    blocks.push(drawn.block);
   }
   if (model.summary) {
     const summary = element('div', { className: 'device-render-summary' });
@@ -123,5 +129,47 @@ export function renderDeviceTree(state, actions) {
     summary.append(more);
     blocks.push(summary);
   }
-  tree.replaceChildren(...blocks);
+  syncChildren(tree, blocks);
+  for (const name of [...groupBlocks.keys()]) {
+    if (!model.groups.some((group) => group.name === name)) groupBlocks.delete(name);
+  }
+}
+
+/** The group blocks drawn in a tree, by group name. @type {WeakMap<HTMLElement, Map<string, { block: HTMLElement, children: HTMLElement }>>} */
+const drawnGroups = new WeakMap();
+
+/** @param {HTMLElement} tree */
+function groupBlocksOf(tree) {
+  let groups = drawnGroups.get(tree);
+  if (!groups) {
+    groups = new Map();
+    drawnGroups.set(tree, groups);
+  }
+  return groups;
+}
+
+/**
+ * Makes `parent`'s children exactly `wanted`, in order, moving only what changed: a node
+ * that stays is never taken out, so the rows a keystroke keeps cost no new layout.
+ * @param {HTMLElement} parent @param {HTMLElement[]} wanted
+ */
+function syncChildren(parent, wanted) {
+  const staying = wanted.filter((node) => node.parentNode === parent).length;
+  // Mostly new content goes in as one batch, which is cheaper than many single moves.
+  if (staying * 2 < wanted.length) {
+    parent.replaceChildren(...wanted);
+    return;
+  }
+  const keep = new Set(wanted);
+  for (const child of [...parent.children]) {
+    if (!keep.has(/** @type {HTMLElement} */ (child))) child.remove();
+  }
+  let cursor = parent.firstElementChild;
+  for (const node of wanted) {
+    if (node === cursor) {
+      cursor = cursor.nextElementSibling;
+    } else {
+      parent.insertBefore(node, cursor);
+    }
+  }
 }
