@@ -272,3 +272,55 @@ async function untilLinesEndWithPrefix(session, prefix) {
   }
   assert.fail(`no "${prefix}" line: ${JSON.stringify(seen.slice(-4))}`);
 }
+
+describe('a large inventory in the window', { skip }, () => {
+  const ctx = { dataHome: '', driver: null, session: null };
+  before(async () => {
+    ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-'));
+    const rows = ['hostname,managementIp,group'];
+    for (let i = 0; i < 1234; i += 1) rows.push(`host-${i},10.2.${i >> 8}.${i & 255},Group ${i % 3}`);
+    const answer = await backEnd(ctx.dataHome, 'inventory_import_devices_csv', { csvContent: rows.join('\n') });
+    assert.equal(answer.ok?.inserted, 1234, JSON.stringify(answer));
+    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
+    ctx.session = await openWindow(ctx.driver, program);
+    await ctx.session.executeScript('window.confirm = () => true;');
+  });
+  after(async () => {
+    await closeWindow(ctx.session);
+    await ctx.driver?.stop();
+    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
+  });
+
+  const tree = (session) => session.executeScript(`
+    const tree = document.getElementById('deviceTree');
+    return [tree.querySelectorAll('.device').length,
+      tree.querySelector('.device-render-summary span')?.textContent ?? null,
+      tree.querySelector('.device-empty')?.textContent ?? null];`);
+
+  test('pages of 500 with "Show more", back to 500 when the search changes', async () => {
+    const { session } = ctx;
+    assert.deepEqual(await tree(session), [500, 'Showing 500 of 1234 devices', null]);
+    await session.findElement(By.css('.device-show-more')).click();
+    assert.deepEqual(await tree(session), [1000, 'Showing 1000 of 1234 devices', null]);
+    await session.findElement(By.css('.device-show-more')).click();
+    assert.deepEqual(await tree(session), [1234, null, null]);
+    await session.findElement(By.id('deviceFilterInput')).sendKeys('host');
+    assert.deepEqual(await tree(session), [500, 'Showing 500 of 1234 devices', null]);
+    await session.findElement(By.css('[data-device-filter="favorites"]')).click();
+    assert.deepEqual(await tree(session), [0, null, 'No favorites devices found']);
+    await session.findElement(By.css('[data-device-filter="all"]')).click();
+  });
+
+  test('clear deletes every device; a second clear finds nothing to clear', async () => {
+    const { session } = ctx;
+    await session.findElement(By.id('clearDevicesButton')).click();
+    await untilLinesEndWith(session, ['$ Inventory cleared: 1234 devices deleted.']);
+    // The line comes before the reload that empties the tree.
+    await until(session, "return document.querySelector('#deviceTree .device-empty')?.textContent === 'No devices found';",
+      'the tree was not emptied');
+    assert.deepEqual(await tree(session), [0, null, 'No devices found']);
+    await session.findElement(By.id('clearDevicesButton')).click();
+    await untilLinesEndWith(session, ['$ Inventory cleared: 1234 devices deleted.', 'Inventory is already empty.']);
+    assert.deepEqual((await backEnd(ctx.dataHome, 'inventory_list_devices')).ok, []);
+  });
+});
