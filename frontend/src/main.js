@@ -43,6 +43,7 @@ export const connect = createConnectFlow(state, {
   events: backendEvents,
   bindTerminalInput: (tab) => input.bindTerminalInput(tab),
   renderSelectedDevice: showSelectedDevice,
+  markDeviceRecent: (device) => inventory.panel.markDeviceRecent(device),
 });
 const input = createTerminalInput(state, {
   invoke,

@@ -204,6 +204,12 @@ describe('the inventory panel in the window', { skip }, () => {
     await session.findElement(By.id('credentialSecretButton')).click();
     await until(session, "return document.getElementById('credentialSecretStatus').textContent === 'Not stored';",
       'the dialog did not load the status');
+    // Typing waits for the dialog's fade-in to end.
+    await until(session, `const field = document.getElementById('credentialSecretUsername');
+      field.focus(); return document.activeElement === field
+        && document.getElementById('credentialSecretModal').classList.contains('show')
+        && getComputedStyle(document.querySelector('#credentialSecretModal .modal-dialog')).transform === 'none';`,
+      'the dialog did not finish showing');
     await session.findElement(By.id('credentialSecretUsername')).sendKeys('admin');
     await session.findElement(By.id('credentialSecretPassword')).sendKeys('e2e-not-a-real-password');
     await session.findElement(By.id('credentialSecretSaveButton')).click();
