@@ -9,7 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadEvidence, loadProvisioningContext,
+  getFocusedWorkSession, loadCloudStatus, loadEvidence, loadProvisioningContext,
   loadSessionHistory, loadTimeline, loadTroubleshootingContext, loadWorkSessions,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
@@ -23,6 +23,7 @@ import { createTabs } from './terminal/tabs.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
+import { createInventory } from './inventory/inventory.js';
 import { installSessionHistory } from './history/install.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
@@ -42,6 +43,7 @@ export const connect = createConnectFlow(state, {
   events: backendEvents,
   bindTerminalInput: (tab) => input.bindTerminalInput(tab),
   renderSelectedDevice: showSelectedDevice,
+  markDeviceRecent: (device) => inventory.panel.markDeviceRecent(device),
 });
 const input = createTerminalInput(state, {
   invoke,
@@ -49,6 +51,12 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+export const inventory = createInventory(state, {
+  invoke,
+  tabs,
+  connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
+  renderSelectedDevice: showSelectedDevice,
+});
 export const sessionHistory = installSessionHistory(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -124,7 +132,8 @@ export async function startApp() {
 
   await loadCloudStatus(loadContext);
   pageHooks.renderCloudIdentity();
-  await fetchInventory(loadContext);
+  await inventory.panel.fetchInventory();
+  inventory.wire();
   wireDeviceSearch(state, {
     renderDeviceTree: () => pageHooks.renderDeviceTree(),
     renderSelectedDevice: showSelectedDevice,
