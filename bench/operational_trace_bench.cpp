@@ -16,6 +16,7 @@
 #include "cloud/operational_trace_document.h"
 #include "cloud_stand_in.h"
 #include "filled_inventory.h"
+#include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
 #include "store/inventory_database.h"
 #include "store/settings.h"

@@ -10,6 +10,7 @@
 #include "base/unicode_text.h"
 #include "cloud/operational_trace_derived_data.h"
 #include "cloud/operational_trace_observed_data.h"
+#include "cloud/trace_object.h"
 
 namespace halvion {
 namespace {
@@ -85,33 +86,34 @@ Result<std::string> settle_trace_id(const std::optional<std::string>& requested)
 
 JsonValue operational_trace_body(const OperationalTraceParts& parts,
                                  const WorkSessionExportPackage& package) {
-  JsonValue trace(JsonObject::from_members({
-      {"author", JsonValue(JsonObject::from_members({{"type", "user"}}))},
-      {"contributors", JsonValue(JsonArray{})},
-      {"created_at", parts.created_at},
-      {"derived_data", operational_trace_derived_data(package, parts.summary)},
-      {"emitted_at", parts.emitted_at},
-      {"integrity", JsonValue(JsonObject{})},
-      {"observed_data", operational_trace_observed_data(package)},
-      {"owner", JsonValue(JsonObject::from_members({
-                    {"type", "workspace"},
-                    {"workspace_id", parts.workspace.id},
-                }))},
-      {"parent_trace_id", JsonValue()},
-      {"provenance", provenance(parts, package)},
-      {"root_trace_id", parts.trace_id},
-      {"schema_version", kOperationalTraceSchema},
-      {"trace_id", parts.trace_id},
-      {"workspace", JsonValue(JsonObject::from_members({
-                        {"id", parts.workspace.id},
-                        {"name", parts.workspace.name},
-                    }))},
-  }));
-  return JsonValue(JsonObject::from_members({
-      {"trace", std::move(trace)},
-      {"work_session_id", parts.backend_work_session_id},
-      {"workspace_id", parts.workspace.id},
-  }));
+  JsonValue trace =
+      TraceObject()
+          .add("author", TraceObject().add("type", "user").done())
+          .add("contributors", JsonValue(JsonArray{}))
+          .add("created_at", parts.created_at)
+          .add("derived_data", operational_trace_derived_data(package, parts.summary))
+          .add("emitted_at", parts.emitted_at)
+          .add("integrity", JsonValue(JsonObject{}))
+          .add("observed_data", operational_trace_observed_data(package))
+          .add("owner", TraceObject()
+                            .add("type", "workspace")
+                            .add("workspace_id", parts.workspace.id)
+                            .done())
+          .add("parent_trace_id", JsonValue())
+          .add("provenance", provenance(parts, package))
+          .add("root_trace_id", parts.trace_id)
+          .add("schema_version", kOperationalTraceSchema)
+          .add("trace_id", parts.trace_id)
+          .add("workspace", TraceObject()
+                                .add("id", parts.workspace.id)
+                                .add("name", parts.workspace.name)
+                                .done())
+          .done();
+  return TraceObject()
+      .add("trace", std::move(trace))
+      .add("work_session_id", parts.backend_work_session_id)
+      .add("workspace_id", parts.workspace.id)
+      .done();
 }
 
 }  // namespace halvion

@@ -11,6 +11,7 @@
 #include "base/unicode_text.h"
 #include "cloud/password_prompt.h"
 #include "cloud/sensitive_text_redaction.h"
+#include "cloud/trace_object.h"
 #include "records/engine/record_writer.h"
 
 namespace halvion {
@@ -93,53 +94,62 @@ JsonValue operational_trace_command_observation(const SessionHistoryRecord& reco
   if (command.normalization_confidence && std::isfinite(*command.normalization_confidence)) {
     confidence = JsonValue(*command.normalization_confidence);
   }
-  return JsonValue(JsonObject::from_members({
-      {"command", command.command},
-      {"derivation_use", derivation_use()},
-      {"device", recording.hostname},
-      {"device_id", recording.device_id},
-      {"ended_at", text_or_null(command.ended_at)},
-      {"hostname", recording.hostname},
-      {"input", command.submitted_command},
-      {"location", recording.location},
-      {"management_ip", recording.management_ip},
-      {"normalization_confidence", std::move(confidence)},
-      {"normalized_command", command.normalized_command},
-      {"occurred_at", command.timestamp},
-      {"output", command.output},
-      {"output_bytes", JsonValue(static_cast<std::int64_t>(command.output_bytes))},
-      {"output_summary", operational_trace_output_summary(command)},
-      {"output_truncated", command.output_truncated},
-      {"parser_version", command.parser_version},
-      {"raw_terminal_output", command.raw_terminal_output},
-      {"role", recording.role},
-      {"terminal_session_id", recording.id},
-      {"timestamp", command.timestamp},
-      {"type", "command_observation"},
-      {"vendor", recording.vendor},
-      {"work_session_id", text_or_null(command.work_session_id)},
-  }));
+  return TraceObject()
+      .add("command", command.command)
+      .add("derivation_use", derivation_use())
+      .add("device", recording.hostname)
+      .add("device_id", recording.device_id)
+      .add("ended_at", text_or_null(command.ended_at))
+      .add("hostname", recording.hostname)
+      .add("input", command.submitted_command)
+      .add("location", recording.location)
+      .add("management_ip", recording.management_ip)
+      .add("normalization_confidence", std::move(confidence))
+      .add("normalized_command", command.normalized_command)
+      .add("occurred_at", command.timestamp)
+      .add("output", command.output)
+      .add("output_bytes", JsonValue(static_cast<std::int64_t>(command.output_bytes)))
+      .add("output_summary", operational_trace_output_summary(command))
+      .add("output_truncated", command.output_truncated)
+      .add("parser_version", command.parser_version)
+      .add("raw_terminal_output", command.raw_terminal_output)
+      .add("role", recording.role)
+      .add("terminal_session_id", recording.id)
+      .add("timestamp", command.timestamp)
+      .add("type", "command_observation")
+      .add("vendor", recording.vendor)
+      .add("work_session_id", text_or_null(command.work_session_id))
+      .done();
 }
 
 JsonValue operational_trace_terminal_session(const SessionHistoryRecord& recording) {
-  return JsonValue(JsonObject::from_members({
-      {"command_count", JsonValue(static_cast<std::uint64_t>(recording.commands.size()))},
-      {"device_id", recording.device_id},
-      {"ended_at", text_or_null(recording.ended_at)},
-      {"hostname", recording.hostname},
-      {"id", recording.id},
-      {"location", recording.location},
-      {"management_ip", recording.management_ip},
-      {"raw_terminal_stream", recording.raw_terminal_stream},
-      {"role", recording.role},
-      {"started_at", recording.started_at},
-      {"status", recording.status},
-      {"vendor", recording.vendor},
-      {"work_session_id", text_or_null(recording.work_session_id)},
-  }));
+  return TraceObject()
+      .add("command_count", JsonValue(static_cast<std::uint64_t>(recording.commands.size())))
+      .add("device_id", recording.device_id)
+      .add("ended_at", text_or_null(recording.ended_at))
+      .add("hostname", recording.hostname)
+      .add("id", recording.id)
+      .add("location", recording.location)
+      .add("management_ip", recording.management_ip)
+      .add("raw_terminal_stream", recording.raw_terminal_stream)
+      .add("role", recording.role)
+      .add("started_at", recording.started_at)
+      .add("status", recording.status)
+      .add("vendor", recording.vendor)
+      .add("work_session_id", text_or_null(recording.work_session_id))
+      .done();
 }
 
 JsonValue operational_trace_observed_data(const WorkSessionExportPackage& package) {
+  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
+  // Every text of the section passes the redaction. The package's records stand in it twice
+  // (in their own members and in the snapshot), so each piece is redacted once and then
+  // copied: the same section as one pass over the whole, for less work.
+  auto redacted = [&redactor](JsonValue value) {
+    redactor.redact_tree(value);
+    return value;
+  };
+
   const PublishedRecordings published(package.session_history);
   JsonArray commands;
   JsonArray terminal_sessions;
@@ -148,44 +158,44 @@ JsonValue operational_trace_observed_data(const WorkSessionExportPackage& packag
   session_history.reserve(package.session_history.size());
   for (const SessionHistoryRecord* recording : published.recordings()) {
     for (const SessionHistoryCommandRecord& command : recording->commands) {
-      commands.push_back(operational_trace_command_observation(*recording, command));
+      commands.push_back(redacted(operational_trace_command_observation(*recording, command)));
     }
-    terminal_sessions.push_back(operational_trace_terminal_session(*recording));
-    session_history.push_back(record_to_value(*recording));
+    terminal_sessions.push_back(redacted(operational_trace_terminal_session(*recording)));
+    session_history.push_back(redacted(record_to_value(*recording)));
   }
 
-  JsonValue work_session = record_to_value(package.work_session);
-  JsonValue troubleshooting = record_to_value(package.troubleshooting_context);
-  JsonValue provisioning = record_to_value(package.provisioning_context);
-  JsonValue timeline_events = record_to_value(package.timeline_events);
-  JsonValue evidence = record_to_value(package.evidence);
+  JsonValue work_session = redacted(record_to_value(package.work_session));
+  JsonValue troubleshooting = redacted(record_to_value(package.troubleshooting_context));
+  JsonValue provisioning = redacted(record_to_value(package.provisioning_context));
+  JsonValue timeline_events = redacted(record_to_value(package.timeline_events));
+  JsonValue evidence = redacted(record_to_value(package.evidence));
 
-  JsonValue snapshot(JsonObject::from_members({
-      {"evidence", evidence},
-      {"exported_at", package.exported_at},
-      {"provisioning_context", provisioning},
-      {"schema_version", JsonValue(static_cast<std::uint64_t>(package.schema_version))},
-      {"session_history", JsonValue(std::move(session_history))},
-      {"timeline_events", timeline_events},
-      {"troubleshooting_context", troubleshooting},
-      {"work_session", work_session},
-  }));
-  JsonValue observed(JsonObject::from_members({
-      {"commands", JsonValue(std::move(commands))},
-      {"contexts", JsonValue(JsonObject::from_members({
-                       {"provisioning", std::move(provisioning)},
-                       {"troubleshooting", std::move(troubleshooting)},
-                   }))},
-      {"desktop_export_snapshot", std::move(snapshot)},
-      {"devices", record_to_value(package.work_session.linked_devices)},
-      {"evidence", std::move(evidence)},
-      {"scope", kScope},
-      {"terminal_sessions", JsonValue(std::move(terminal_sessions))},
-      {"timeline_events", std::move(timeline_events)},
-      {"work_session", std::move(work_session)},
-  }));
-  SensitiveTextRedactor(secrets_typed_at_password_prompts(package)).redact_tree(observed);
-  return observed;
+  JsonValue snapshot =
+      TraceObject()
+          .add("evidence", evidence)
+          .add("exported_at", redacted(JsonValue(package.exported_at)))
+          .add("provisioning_context", provisioning)
+          .add("schema_version", JsonValue(static_cast<std::uint64_t>(package.schema_version)))
+          .add("session_history", JsonValue(std::move(session_history)))
+          .add("timeline_events", timeline_events)
+          .add("troubleshooting_context", troubleshooting)
+          .add("work_session", work_session)
+          .done();
+  JsonValue contexts = TraceObject()
+                           .add("provisioning", std::move(provisioning))
+                           .add("troubleshooting", std::move(troubleshooting))
+                           .done();
+  return TraceObject()
+      .add("commands", JsonValue(std::move(commands)))
+      .add("contexts", std::move(contexts))
+      .add("desktop_export_snapshot", std::move(snapshot))
+      .add("devices", redacted(record_to_value(package.work_session.linked_devices)))
+      .add("evidence", std::move(evidence))
+      .add("scope", redacted(JsonValue(kScope)))
+      .add("terminal_sessions", JsonValue(std::move(terminal_sessions)))
+      .add("timeline_events", std::move(timeline_events))
+      .add("work_session", std::move(work_session))
+      .done();
 }
 
 }  // namespace halvion

@@ -1,27 +1,51 @@
 #include "cloud/sensitive_text_redaction.h"
 
-#include <array>
 #include <utility>
 
 namespace halvion {
 namespace {
 
-// Tested in this order; the first hit decides.
-constexpr std::array<std::string_view, 8> kSensitiveTextMarkers = {
-    "password", "passwd", "secret", "token", "apikey", "api-key", "private-key", "credential"};
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Whether `marker` (lower case) starts at `pos`, A-Z folded.
+bool marker_at(std::string_view text, std::size_t pos, std::string_view marker) {
+  if (text.size() - pos < marker.size()) return false;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (ascii_lower(text[pos + i]) != marker[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
+// The markers "password", "passwd", "secret", "token", "apikey", "api-key", "private-key" and
+// "credential". Any hit replaces the whole text, so which marker is found first does not
+// matter: one pass looks, at each character, only at the markers it can begin (a trace holds
+// megabytes of output, and eight searches of a folded copy cost several times more).
 bool holds_sensitive_marker(std::string_view text) {
-  // Texts are tested one after another on one thread; one folded copy per thread saves an
-  // allocation for each of the many texts of a large trace.
-  thread_local std::string folded;
-  folded.assign(text);
-  for (char& c : folded) c = ascii_lower(c);
-  for (std::string_view marker : kSensitiveTextMarkers) {
-    if (folded.find(marker) != std::string::npos) return true;
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    switch (ascii_lower(text[pos])) {
+      case 'p':
+        if (marker_at(text, pos, "password") || marker_at(text, pos, "passwd") ||
+            marker_at(text, pos, "private-key")) {
+          return true;
+        }
+        break;
+      case 's':
+        if (marker_at(text, pos, "secret")) return true;
+        break;
+      case 't':
+        if (marker_at(text, pos, "token")) return true;
+        break;
+      case 'a':
+        if (marker_at(text, pos, "apikey") || marker_at(text, pos, "api-key")) return true;
+        break;
+      case 'c':
+        if (marker_at(text, pos, "credential")) return true;
+        break;
+      default:
+        break;
+    }
   }
   return false;
 }
