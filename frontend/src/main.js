@@ -9,7 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, fetchInventory, loadCloudStatus, loadSessionHistory,
+  getFocusedWorkSession, loadCloudStatus, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -22,6 +22,7 @@ import { createTabs } from './terminal/tabs.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
+import { createInventory } from './inventory/inventory.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { evidenceExcerpt } from './worksessions/timeline-records.js';
@@ -44,6 +45,7 @@ export const connect = createConnectFlow(state, {
   events: backendEvents,
   bindTerminalInput: (tab) => input.bindTerminalInput(tab),
   renderSelectedDevice: showSelectedDevice,
+  markDeviceRecent: (device) => inventory.panel.markDeviceRecent(device),
 });
 const input = createTerminalInput(state, {
   invoke,
@@ -51,6 +53,12 @@ const input = createTerminalInput(state, {
   connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
 });
 pageHooks.connectSelectedDevice = () => connect.connectSelectedDevice();
+export const inventory = createInventory(state, {
+  invoke,
+  tabs,
+  connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
+  renderSelectedDevice: showSelectedDevice,
+});
 export const workSessionRecords = installWorkSessionRecords(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
@@ -141,7 +149,8 @@ export async function startApp() {
 
   await loadCloudStatus(loadContext);
   pageHooks.renderCloudIdentity();
-  await fetchInventory(loadContext);
+  await inventory.panel.fetchInventory();
+  inventory.wire();
   wireDeviceSearch(state, {
     renderDeviceTree: () => pageHooks.renderDeviceTree(),
     renderSelectedDevice: showSelectedDevice,

@@ -4,10 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/glib_handles.h"
 #include "platform/shell_asset_scheme.h"
+#include "platform/shell_downloads.h"
 #include "platform/shell_event_pump.h"
 #include "platform/shell_ipc.h"
 #include "platform/shell_navigation.h"
@@ -82,6 +85,40 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+std::filesystem::path download_folder() {
+  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  return folder ? std::filesystem::path(folder) : std::filesystem::path(g_get_home_dir());
+}
+
+gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
+  const std::filesystem::path folder = download_folder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::filesystem::path path =
+      download_destination(folder, suggested ? suggested : "", [](const std::filesystem::path& p) {
+        std::error_code error;
+        return std::filesystem::symlink_status(p, error).type() != std::filesystem::file_type::not_found;
+      });
+  // Should the name be taken between the check and the write, the download fails instead.
+  webkit_download_set_allow_overwrite(download, FALSE);
+  UniqueGChars uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  if (!uri) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_destination(download, uri.get());
+  return TRUE;
+}
+
+void on_download_failed(WebKitDownload*, GError* error, gpointer) {
+  std::fprintf(stderr, "halvion: download failed: %s\n", error ? error->message : "unknown error");
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+}
+
 // No page ever gets a second window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -146,6 +183,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   UniqueGObject<WebKitWebContext> web_context(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   assets.install(web_context.get());
+  g_signal_connect(web_context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
     g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),

@@ -54,6 +54,7 @@ export async function loadCloudStatus({ state, invoke, log }) {
  * Devices and credentials, asked for together; the selection is kept when its device is
  * still listed. On failure both lists and the selection are emptied.
  * @param {LoadContext} c
+ * @returns {Promise<unknown>} the load's error, or null when both lists came
  */
 export async function fetchInventory({ state, invoke, log }) {
   try {
@@ -64,11 +65,13 @@ export async function fetchInventory({ state, invoke, log }) {
     state.inventoryDevices = listOrEmpty(devices);
     state.inventoryCredentials = listOrEmpty(credentials);
     state.selectedDeviceId = keptSelection(state.inventoryDevices, state.selectedDeviceId);
+    return null;
   } catch (error) {
     state.inventoryDevices = [];
     state.inventoryCredentials = [];
     state.selectedDeviceId = null;
     log.warn('Failed to load inventory:', error);
+    return error ?? 'unknown error';
   }
 }
 

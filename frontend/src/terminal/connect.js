@@ -23,6 +23,7 @@ import { promptTransientCredential } from './login-dialog.js';
  *           bindTerminalInput: (tab: TerminalTab) => void,
  *           renderSelectedDevice: () => void,
  *           confirm?: (text: string) => boolean,
+ *           markDeviceRecent?: (device: Device) => Promise<void>,
  *           promptLogin?: typeof promptTransientCredential }} deps
  */
 export function createConnectFlow(state, deps) {
@@ -31,8 +32,8 @@ export function createConnectFlow(state, deps) {
   const promptLogin = deps.promptLogin ?? promptTransientCredential;
   const trustIo = { confirm: (/** @type {string} */ text) => confirm(text), invoke };
 
-  /** @param {Device} device */
-  async function markDeviceRecent(device) {
+  /** Without the inventory panel's own, the flag is set once the back end has it. @param {Device} device */
+  async function markDeviceRecentHere(device) {
     try {
       await invoke('inventory_mark_device_recent', { deviceId: device.id });
       device.recent = true;
@@ -41,6 +42,8 @@ export function createConnectFlow(state, deps) {
       console.error('Could not mark the device as recent:', error);
     }
   }
+
+  const markDeviceRecent = deps.markDeviceRecent ?? markDeviceRecentHere;
 
   /**
    * @param {Device} device
