@@ -27,6 +27,7 @@ import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
+import { workSessionExtensions } from './worksessions/extension-points.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -83,6 +84,10 @@ export const sessionHistory = installSessionHistory(state, {
   captureCommandEvidence: records.captureCommandEvidence,
 });
 export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
+// "Add linked device": the inventory's editor, prefilled from the Work Session's link.
+workSessionExtensions.openDeviceEditor = ({ title, subtitle, values, onSaved }) => inventory.editor.openDeviceEditor(
+  /** @type {any} */ ({ ...values, tags: String(values.tags ?? '').split(',').map((t) => t.trim()).filter(Boolean) }),
+  { title, subtitle, afterSave: onSaved });
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),

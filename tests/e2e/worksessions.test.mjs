@@ -205,5 +205,15 @@ describe('Work Sessions in the window', { skip }, () => {
     assert.match(badge.text, /Troubleshooting[\s\S]*CHG-7/);
     const subtitle = await session.executeScript("return document.querySelector('.work-session-subtitle').textContent;");
     assert.match(subtitle, /^Troubleshooting - Cloud \w+ - Workspace /);
+
+    // A synced one resumes without a new sync; a double click on Pause sends one command.
+    await session.executeScript(`const b = document.querySelector('#workSessionPanel [data-action="pause"]'); b.click(); b.click();`);
+    await until(async () => (await listed(dataHome)).find((w) => w.id === record.id).status === 'Paused', 'Paused');
+    await until(async () => (await lastLines(session)).at(-1) === 'Work Session paused: CHG-7', 'the pause line');
+    await clickPanel(session, 'resume');
+    await until(async () => (await listed(dataHome)).find((w) => w.id === record.id).status === 'Active', 'Active again');
+    await until(async () => (await lastLines(session)).at(-1) === 'Work Session resumed: CHG-7', 'the resume line');
+    const lines = await lastLines(session);
+    assert.equal(lines.filter((l) => l.endsWith('Work Session paused: CHG-7')).length, 1, lines.join('\n'));
   });
 });

@@ -35,6 +35,8 @@ export const workSessionExtensions = {
   /** @type {(ws: any) => void} */ publishOperationalTrace: () => {},
   /** The Operational Trace section of the panel, or none. */
   /** @type {(ws: any) => HTMLElement | null} */ renderTraceSection: () => null,
+  /** The cloud authorization prompt; without it the prompt's text is written as a status line. */
+  /** @type {null | ((text: string) => void)} */ showAuthorizationPrompt: null,
   /** The inventory's device editor, prefilled; `onSaved` gets the saved device. */
   /** @type {(options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: any) => unknown }) => void} */
   openDeviceEditor: () => {},

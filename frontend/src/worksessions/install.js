@@ -36,7 +36,10 @@ export function installWorkSessions(state, page) {
   const loadContext = { state, invoke, log: console };
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const renderPanel = () => pageHooks.renderWorkSessionPanel();
-  const showAuthorizationPrompt = (text = 'Authorize this Terminal CLI before starting a Work Session.') => pageHooks.showAuthorizationPrompt(text);
+  // Until the cloud page part brings its authorization dialog, the Work Session actions' prompt
+  // is its message in the terminal (start-up's own prompt stays with that part).
+  const showAuthorizationPrompt = (text = 'Authorize this Terminal CLI before starting a Work Session.') => (
+    ext.showAuthorizationPrompt ? ext.showAuthorizationPrompt(text) : writeStatusLine(text));
 
   async function recordTimelineEvent(/** @type {Record<string, unknown>} */ event) {
     if (ext.recordTimelineEvent) return ext.recordTimelineEvent(event);
@@ -49,8 +52,6 @@ export function installWorkSessions(state, page) {
     }
   }
   pageHooks.recordTimelineEvent = recordTimelineEvent;
-  // Until the cloud page part brings its authorization dialog, the prompt is its message.
-  pageHooks.showAuthorizationPrompt = (text) => writeStatusLine(text);
 
   async function loadWorkSessionRecords(/** @type {string | null} */ id) {
     if (ext.loadWorkSessionRecords) return ext.loadWorkSessionRecords(id);

@@ -1,7 +1,7 @@
 // @ts-check
 // The side panel: rebuilt from the state on every render, its controls starting the actions.
 import { element } from '../ui/dom.js';
-import { workSessionName, workSessionTypeLabel, unarchivedWorkSessions } from './records.js';
+import { workSessionName, workSessionTypeLabel } from './records.js';
 import {
   emptyPanelNote, linkEntries, panelActionButtons, panelSubtitle, registeredText, sessionCountText,
   switcherEntries, workSessionTypeIcon,
@@ -130,5 +130,5 @@ export function createPanelView(deps) {
     panel.append(actions);
   }
 
-  return { render, unarchivedCount: () => unarchivedWorkSessions(deps.state).length };
+  return { render };
 }

@@ -132,6 +132,28 @@ describe('status changes', () => {
   });
 });
 
+describe('deleting an archived Work Session', () => {
+  test('purges every page reference, lets the load choose the focus, and refuses other statuses', async () => {
+    const p = page({ work_session_delete_archived: (args, store) => { store([record({ id: 'ws-2', status: 'Paused' })]); return {}; } });
+    const saved = [];
+    p.deps.scheduleSave = (r) => saved.push(r.id);
+    const tabRecord = { id: 'h1', workSessionId: 'ws-1', commands: [{ id: 'c1', workSessionId: 'ws-1' }] };
+    p.state.terminalTabs = [{ id: 't1', workSessionId: 'ws-1', workSessionTabId: 'wst-1', workSessionLinkSessionId: 'wst-1', sessionRecord: tabRecord }];
+    p.state.sessionHistoryRecords = [{ id: 'h2', workSessionId: null, commands: [{ id: 'c2', workSessionId: 'ws-1' }] }];
+    p.state.timelineEvents = [{ workSessionId: 'ws-1' }, { workSessionId: 'ws-2' }];
+    p.state.focusedWorkSessionId = 'ws-1';
+    const archived = normalizeWorkSession(record({ status: 'Archived' }));
+    assert.equal(await p.lifecycle.deleteArchivedWorkSession(archived), true);
+    assert.deepEqual([p.state.terminalTabs[0].workSessionId, p.state.terminalTabs[0].workSessionTabId], [null, null]);
+    assert.deepEqual([tabRecord.workSessionId, tabRecord.commands[0].workSessionId, p.state.sessionHistoryRecords[0].commands[0].workSessionId], [null, null, null]);
+    assert.deepEqual(saved, ['h1']);
+    assert.deepEqual(p.state.timelineEvents, [{ workSessionId: 'ws-2' }]);
+    assert.equal(p.state.focusedWorkSessionId, 'ws-2');
+    assert.deepEqual(p.lines, ['Archived Work Session deleted: INC-1']);
+    assert.equal(await p.lifecycle.deleteArchivedWorkSession(normalizeWorkSession(record({ status: 'Completed' }))), false);
+  });
+});
+
 describe('creation', () => {
   test('a failed initial sync keeps it Paused, records why and closes the dialog', async () => {
     const p = page({
@@ -247,6 +269,57 @@ describe('tab links', () => {
     assert.equal(p.links.applyPendingRecordingBoundary(tab), true);
     assert.deepEqual(steps, ['end continued', 'start']);
     assert.equal(tab.pendingWorkSessionRecordingBoundary, null);
+  });
+});
+
+describe('opening a linked device', () => {
+  const device = { id: 'r1', hostname: 'core1', managementIp: '10.0.0.1' };
+  const t = (id, fields) => ({ id, title: id, device, sshState: 'disconnected', workSessionId: null, workSessionTabId: null, workSessionLinkSessionId: null, ...fields });
+  test('the tab of the link, else the joined tab, else a tab of the device; the tab is attached and activated', async () => {
+    const ws = normalizeWorkSession(record({ linkedDevices: [{ deviceId: 'r1', hostname: 'core1', terminalSessionId: 'wst-7' }] }));
+    const cases = [
+      ['the link\'s own tab', [t('a', { workSessionId: 'ws-1' }), t('b', { workSessionTabId: 'wst-7' })], 'b'],
+      ['the joined tab', [t('a'), t('b', { workSessionId: 'ws-1' })], 'b'],
+      ['the first tab of the device', [t('a'), t('b')], 'a'],
+    ];
+    for (const [name, tabs, expected] of cases) {
+      const p = page({});
+      p.state.terminalTabs = tabs;
+      const activated = [];
+      p.deps.activateTab = (tab) => activated.push(tab.id);
+      await p.links.openLinkedDevice(ws, ws.linkedDevices[0]);
+      assert.deepEqual(activated, [expected], name);
+      const tab = tabs.find((x) => x.id === expected);
+      assert.deepEqual([tab.workSessionId, tab.workSessionTabId], ['ws-1', 'wst-7'], name);
+    }
+  });
+
+  test('a device missing from the inventory opens the editor prefilled; a known one gets a new tab with its greeting', async () => {
+    const ws = normalizeWorkSession(record({ linkedDevices: [{ deviceId: 'r9', hostname: '', managementIp: '10.9.9.9', terminalSessionId: 'session-4' }] }));
+    const p = page({ work_session_link_device: () => ({}) });
+    const editors = [];
+    p.deps.findDeviceById = () => null;
+    p.deps.openDeviceEditor = (options) => editors.push(options);
+    await p.links.openLinkedDevice(ws, ws.linkedDevices[0]);
+    assert.deepEqual(p.lines, ['Linked device is not available in inventory: r9.']);
+    assert.equal(editors[0].title, 'Add linked device');
+    assert.equal(editors[0].subtitle, 'INC-1 - missing inventory');
+    assert.deepEqual(editors[0].values, { id: 'r9', hostname: 'r9', managementIp: '10.9.9.9', vendor: '', model: '', role: '',
+      location: '', os: '', uptime: '', status: 'online', group: 'Imported Work Session', credentialId: null, tags: 'work-session' });
+
+    const written = [];
+    p.deps.findDeviceById = () => ({ id: 'r9', hostname: 'edge9', managementIp: '10.9.9.9' });
+    p.deps.createTerminalTab = (given) => {
+      const tab = { id: 'new', title: given.title, device: given.device, workSessionId: given.workSessionId, workSessionTabId: given.workSessionTabId,
+        workSessionLinkSessionId: given.workSessionTabId, sshState: 'disconnected', terminal: { write: (text) => written.push(text), focus() {} } };
+      p.state.terminalTabs.push(tab);
+      return tab;
+    };
+    await p.links.openLinkedDevice(ws, ws.linkedDevices[0]);
+    assert.deepEqual(written, ['Halvion\r\n\r\nWork Session tab opened for edge9.\r\nConnect when ready to authenticate.\r\n\r\n$ ']);
+    // The link was not made by a tab: the new tab makes its own "wst-" link, silently.
+    assert.ok(p.log.includes('work_session_link_device {"workSessionId":"ws-1","deviceId":"r9","terminalSessionId":"wst-new"}'));
+    assert.equal(p.lines.length, 1);
   });
 });
 
