@@ -124,8 +124,11 @@ describe('the cloud in the page', { skip }, () => {
     assert.equal(await visible(session, 'cloudAuthorizationPending'), false);
 
     await session.findElement(By.id('cloudAuthorizeButton')).click();
-    await waitForStatus(session, /Terminal CLI authorization opened in the Portal\.$/);
-    const request = await inPage(session, 'return bridge.cloud.authorization.view().authorizationRequest;');
+    // The first start's line is there already: wait for the second start itself.
+    let request = null;
+    await waitUntil(session, async () => (request = await inPage(session,
+      'return bridge.cloud.authorization.view().authorizationRequest;')), 'the second authorization');
+    assert.equal((await statusLines(session)).filter((l) => l.endsWith('Terminal CLI authorization opened in the Portal.')).length, 2);
     const link = await read(session, "return document.getElementById('cloudAuthorizationUrl').href");
     assert.equal(link, request.verificationUrl);
     assert.ok(link.startsWith(`${cloud.url}/approve?`), link);
