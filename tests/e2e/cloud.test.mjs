@@ -90,7 +90,7 @@ describe('the cloud in the page', { skip }, () => {
       objective: 'swap optic', engineer: '' } } }]);
     assert.ok(created.ok, JSON.stringify(created));
     ids.workSession = created.ok.id;
-  });
+  }, { firstStartPrompt: 'none' });
   after(() => cloud.child?.stdin.end());
 
   const openedUrls = async () => (await readFile(cloud.opened, 'utf8').catch(() => '')).split('\n').filter(Boolean);

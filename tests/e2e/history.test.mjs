@@ -17,7 +17,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { dismissFirstStartPrompt, invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
@@ -209,6 +209,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await sleep(1500);
     await closeWindow(ctx.session);
     ctx.session = await openWindow(ctx.driver, program);
+    await dismissFirstStartPrompt(ctx.session);
     const records = await inPage(ctx.session, 'return bridge.state.sessionHistoryRecords;');
     assert.equal(records.length, 1);
     assert.equal(records[0].status, 'interrupted');

@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript } from './page-support.mjs';
+import { dismissFirstStartPrompt, invokeBackEnd, tabLinesScript } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -76,6 +76,7 @@ describe('the inventory panel in the window', { skip }, () => {
     await backEnd(ctx.dataHome, 'inventory_set_device_credential', { deviceId: 'core', credentialId: ctx.credentialId });
     ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome, XDG_CONFIG_HOME: config });
     ctx.session = await openWindow(ctx.driver, program);
+    await dismissFirstStartPrompt(ctx.session);
     // The web view's own boxes would stop the driver: the page's answers are set per test.
     await ctx.session.executeScript('window.confirm = () => true;');
   });
@@ -289,6 +290,7 @@ describe('a large inventory in the window', { skip }, () => {
     assert.equal(answer.ok?.inserted, 1234, JSON.stringify(answer));
     ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
     ctx.session = await openWindow(ctx.driver, program);
+    await dismissFirstStartPrompt(ctx.session);
     await ctx.session.executeScript('window.confirm = () => true;');
   });
   after(async () => {

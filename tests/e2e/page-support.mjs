@@ -1,11 +1,14 @@
 // Shared pieces of the page's end-to-end tests: the back end driven through halvion-invoke on
 // a data folder, a window on a fresh data folder, and reading the page.
+import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
-import { closeWindow, openWindow, startDriver } from './harness.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { By } from 'selenium-webdriver';
+import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -27,14 +30,20 @@ export async function texts(session, ids) {
     'return Object.fromEntries(arguments[0].map((id) => [id, document.getElementById(id)?.textContent]));', ids);
 }
 
-/** A fresh data folder with its own driver and window; `setUp` runs on the folder first. */
-export function windowOnFreshData(setUp = async () => {}) {
+/**
+ * A fresh data folder with its own driver and window; `setUp` runs on the folder first.
+ * `firstStartPrompt`: "dismiss" (an unpaired folder: the first-start prompt is checked and
+ * closed, see `dismissFirstStartPrompt`) or "none" (the folder is paired, or the suite looks
+ * at the prompt itself).
+ */
+export function windowOnFreshData(setUp = async () => {}, { firstStartPrompt = 'dismiss' } = {}) {
   const ctx = { dataHome: '', driver: null, session: null };
   before(async () => {
     ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-page-'));
     await setUp(ctx.dataHome);
     ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
     ctx.session = await openWindow(ctx.driver, program);
+    if (firstStartPrompt === 'dismiss') await dismissFirstStartPrompt(ctx.session);
   });
   after(async () => {
     await closeWindow(ctx.session);
@@ -60,3 +69,46 @@ export const tabLinesScript = `
     return out;
   };`;
 
+
+/**
+ * An unpaired window's first start: shortly after start-up the page writes its authorization
+ * prompt into a new tab "Local" and opens Cloud Settings. Checks both exactly, then closes the
+ * dialog and that tab with their own close buttons, leaving the empty terminal area a suite
+ * starts from (the next tab made is terminal-tab-2).
+ */
+export async function dismissFirstStartPrompt(session) {
+  await session.wait(() => session.executeScript("return document.getElementById('cloudSettingsModal').classList.contains('show');"),
+    10_000, 'the first-start Cloud Settings dialog');
+  const seen = await inPage(session, `${tabLinesScript}
+    return { tabs: bridge.state.terminalTabs.map((t) => [t.id, t.title]), lines: await lines(bridge.state.terminalTabs[0]) };`);
+  assert.deepEqual(seen, {
+    tabs: [['terminal-tab-1', 'Local']],
+    lines: ['Halvion', '', '$ Authorize this Terminal CLI before starting your first Work Session.'],
+  });
+  await closeDialog(session, 'cloudSettingsModal');
+  await session.wait(() => session.executeScript(
+    "return !document.querySelector('.modal-backdrop') && !document.body.classList.contains('modal-open');"),
+  5000, 'the backdrop to go');
+  await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
+  await session.wait(async () => (await session.executeScript(
+    "return document.getElementById('terminal').className;")) === 'terminal-area empty', 5000, 'the Local tab to close');
+}
+
+/** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown and takes focus. */
+export const openDialog = (session, id, action) => inPage(session, `
+  const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
+  await ${action};
+  await shown;`, id);
+
+/** Closes the dialog `id` with its close button and waits until it has gone. */
+export async function closeDialog(session, id) {
+  // A click while the dialog is still fading in is ignored by it: click until it has gone.
+  await session.wait(async () => {
+    const state = await session.executeScript(`const dialog = document.getElementById(arguments[0]);
+      return { shown: dialog.classList.contains('show'), gone: getComputedStyle(dialog).display === 'none' };`, id);
+    if (state.gone) return true;
+    if (state.shown) await session.findElement(By.css(`#${id} .btn-close`)).click();
+    await sleep(200);
+    return false;
+  }, 10_000, `the dialog ${id} to close`);
+}

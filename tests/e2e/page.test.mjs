@@ -12,7 +12,7 @@ import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, texts, windowOnFreshData } from './page-support.mjs';
+import { dismissFirstStartPrompt, invokeBackEnd, tabLinesScript, texts, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -71,7 +71,7 @@ describe('the page on an empty inventory', { skip }, () => {
         tabButton: document.querySelector('#terminalTabs .terminal-tab.active')?.textContent,
       };`);
     assert.deepEqual(seen, {
-      tabs: [['terminal-tab-1', 'Local', 'disconnected']],
+      tabs: [['terminal-tab-2', 'Local', 'disconnected']],
       lines: ['Halvion', '', '$ Connect a device first.'],
       areaClass: 'terminal-area',
       tabButton: 'Local',
@@ -165,6 +165,7 @@ describe('the Work Session sidebar', { skip }, () => {
       };`);
     try {
       session = await openWindow(driver, program);
+      await dismissFirstStartPrompt(session);
       assert.deepEqual(await sidebar(), {
         collapsed: false, workspace: false, width: 270, title: 'Collapse Work Session sidebar', expanded: 'true',
         icon: 'bi bi-chevron-right', hidden: 'false', stored: null,
@@ -178,6 +179,7 @@ describe('the Work Session sidebar', { skip }, () => {
       assert.deepEqual(await sidebar(), collapsed);
       await closeWindow(session);
       session = await openWindow(driver, program);
+      await dismissFirstStartPrompt(session);
       assert.deepEqual(await sidebar(), collapsed);
     } finally {
       await closeWindow(session);
@@ -222,7 +224,7 @@ describe('start-up failure and terminal events', { skip }, () => {
       return { ...afterRouting, fallback: await lines(b), stillConnected: b.sshState };
     `);
     assert.deepEqual(seen, {
-      states: ['disconnected', null, 'connected', 'session-2', 'terminal-tab-2'],
+      states: ['disconnected', null, 'connected', 'session-2', 'terminal-tab-3'],
       a: ['Halvion', '', '$ a-out', '', '[TERMINAL] SSH disconnected', '', '$ '],
       b: ['Halvion', '', '$ b-out'],
       fallback: ['Halvion', '', '$ b-out', 'plain text ', '[TERMINAL] Telnet disconnected'],

@@ -12,7 +12,7 @@ import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 import { inPage, invokeInPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { invokeBackEnd, openDialog, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -44,12 +44,6 @@ async function waitForStatus(session, text) {
   await session.wait(async () => (seen = await statusLines(session)).some((l) => l.endsWith(text)), 5000)
     .catch(() => { throw new Error(`no status line ${JSON.stringify(text)}: ${JSON.stringify(seen.slice(-4))}`); });
 }
-
-/** Runs a page action that opens a dialog and waits until the dialog is shown (and takes focus). */
-const openDialog = (session, id, action) => inPage(session, `
-  const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
-  await ${action};
-  await shown;`, id);
 
 /** Starts a page action that opens a prompt or confirm box, without waiting for it. */
 const startAction = (session, body) => inPage(session, `setTimeout(() => { ${body} }, 0); return true;`);

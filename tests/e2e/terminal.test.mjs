@@ -69,7 +69,7 @@ describe('local terminal tabs', { skip }, () => {
     await waitForLines(session, (v) => v.lines.length >= 5, 'the echo reply');
     await typeIntoTerminal(session, 'connect', Key.ENTER);
     const view = await waitForLines(session, (v) => v.lines.length >= 6, 'the connect answer');
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'Local 1', 'disconnected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'Local 2', 'disconnected']]);
     assert.equal(view.lines[0], 'Halvion');
     assert.equal(view.lines[2], '$ hello');
     assert.match(view.lines[3], /^\S.*hello$/, 'the echo command\'s reply');
@@ -82,27 +82,27 @@ describe('local terminal tabs', { skip }, () => {
     assert.equal(await session.findElement(By.id('splitTerminalButton')).isEnabled(), true);
     await session.findElement(By.id('splitTerminalButton')).click();
     let view = await tabView(session);
-    assert.deepEqual([view.active, view.split], ['terminal-tab-2', 'terminal-tab-1']);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-3', 'terminal-tab-2']);
     assert.equal(await session.findElement(By.id('terminal')).getAttribute('class'), 'terminal-area split-view');
     // Activating the split tab makes the previously active one the split tab.
-    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"]')).click();
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-2"]')).click();
     view = await tabView(session);
-    assert.deepEqual([view.active, view.split], ['terminal-tab-1', 'terminal-tab-2']);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-2', 'terminal-tab-3']);
 
     // A tab that is not disconnected stays open and says why.
     await inPage(session, "bridge.state.terminalTabs[0].sshState = 'connected';");
-    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-2"] .terminal-tab-close')).click();
     view = await tabView(session);
     assert.equal(view.tabs.length, 2);
     assert.equal(view.lines.at(-1), 'Disconnect the remote session before closing this tab.');
     await inPage(session, "bridge.state.terminalTabs[0].sshState = 'disconnected';");
 
-    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
+    await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-2"] .terminal-tab-close')).click();
     await session.findElement(By.id('newTerminalTabButton')).click();
     view = await tabView(session);
-    assert.deepEqual(view.tabs, [['terminal-tab-2', 'Local 2', 'disconnected'], ['terminal-tab-3', 'Local 3', 'disconnected']]);
-    assert.deepEqual([view.active, view.split], ['terminal-tab-3', null]);
-    for (const id of ['terminal-tab-2', 'terminal-tab-3']) {
+    assert.deepEqual(view.tabs, [['terminal-tab-3', 'Local 3', 'disconnected'], ['terminal-tab-4', 'Local 4', 'disconnected']]);
+    assert.deepEqual([view.active, view.split], ['terminal-tab-4', null]);
+    for (const id of ['terminal-tab-3', 'terminal-tab-4']) {
       await session.findElement(By.css(`.terminal-tab[data-tab-id="${id}"] .terminal-tab-close`)).click();
     }
     assert.equal(await session.findElement(By.id('terminal')).getAttribute('class'), 'terminal-area empty');
@@ -183,7 +183,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await dialog.findElement(By.css('button[data-bs-dismiss="modal"].btn-secondary')).click();
     await session.wait(until.elementIsNotVisible(dialog), 5000);
     const view = await waitForLines(session, (v) => v.lines.at(-1) === '$ ', 'the prompt');
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
     // The tab was opened for the device (no greeting); the caller's prompt is all it shows.
     assert.deepEqual(view.lines, ['$ ']);
     assert.equal(await session.findElement(By.id('transientCredentialPassword')).getAttribute('value'), '');
@@ -203,7 +203,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     let view = await waitForLines(session, (v) => v.lines.includes('SSH conectado.'), 'the connect');
     assert.equal(await session.findElement(By.id('transientCredentialPassword')).getAttribute('value'), '');
     assert.equal(await dialog.isDisplayed(), false);
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'connected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'connected']]);
     // After the cancelled attempt's prompt; the shell's own prompt may come before "conectado".
     assert.equal(view.lines[0], '$ Conectando em lab-ssh via SSH...');
     assert.match(view.lines[1], new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.port} as ${server.user} \\(lab-ssh\\)$`));
@@ -254,7 +254,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await session.findElement(By.css('#hostKeyModal .btn-close')).click();
     await connectWithLogin(session, false);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: SSH host key was not trusted.'), 'the refusal');
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
     assert.equal(view.lines.at(-1), '$ ');
   });
 
@@ -268,7 +268,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
       };`);
     await connectWithLogin(session, true);
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'lab-ssh', 'disconnected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
     const closed = await inPage(session, `
       const sessionId = window.__failedSessionId;
       const deadline = Date.now() + 10000;
@@ -343,7 +343,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     const { session } = ctx;
     await connectDeviceById(session, 'tn-closed');
     const view = await waitForLines(session, (v) => v.lines.some((l) => l.startsWith('Erro: ')), 'the refusal');
-    assert.deepEqual(view.tabs, [['terminal-tab-1', 'tn-closed', 'disconnected']]);
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'tn-closed', 'disconnected']]);
     assert.equal(view.lines[0], 'Conectando em tn-closed via TELNET...');
     assert.match(view.lines[1], /^Erro: .+/);
     assert.equal(view.lines.at(-1), '$ ');

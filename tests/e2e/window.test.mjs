@@ -15,6 +15,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { closeWindow, inPage, invokeInPage, openWindow, startDriver } from './harness.mjs';
+import { dismissFirstStartPrompt } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const host = process.env.HALVION_SHELL_HOST;
@@ -42,6 +43,7 @@ describe('the program window', { skip }, () => {
   before(async () => {
     driver = await startDriver();
     session = await openWindow(driver, program);
+    await dismissFirstStartPrompt(session);
   });
   after(async () => {
     await closeWindow(session);
@@ -183,6 +185,7 @@ describe('links and navigation', { skip }, () => {
       XDG_CONFIG_HOME: path.join(scratch, 'config'),
     });
     session = await openWindow(driver, program);
+    await dismissFirstStartPrompt(session);
   });
   after(async () => {
     await closeWindow(session);
@@ -360,11 +363,13 @@ describe('page storage', { skip }, () => {
     let session;
     try {
       session = await openWindow(driver, program);
+      await dismissFirstStartPrompt(session);
       assert.equal(await session.executeScript(
         "const before = localStorage.getItem('halvion.contextPanelCollapsed');" +
         "localStorage.setItem('halvion.contextPanelCollapsed', 'true'); return before;"), null);
       await closeWindow(session);
       session = await openWindow(driver, program);
+      await dismissFirstStartPrompt(session);
       assert.equal(await session.executeScript("return localStorage.getItem('halvion.contextPanelCollapsed');"), 'true');
     } finally {
       await closeWindow(session);

@@ -10,9 +10,9 @@ import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, windowOnFreshData } from './page-support.mjs';
+import { closeDialog, invokeBackEnd, openDialog, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -88,14 +88,13 @@ const clickPanel = (session, action) => session.executeScript(
   `document.querySelector('#workSessionPanel [data-action="${action}"]').click();`);
 
 describe('Work Sessions in the window', { skip }, () => {
-  const ctx = windowOnFreshData((dataHome) => pairedWithTwoWorkSessions(dataHome));
+  const ctx = windowOnFreshData((dataHome) => pairedWithTwoWorkSessions(dataHome), { firstStartPrompt: 'none' });
 
   test('with no Active one the badge is hidden; the manager filters and searches', async () => {
     const { session } = ctx;
     await until(async () => (await panelText(session)).includes('2 sessions'), 'the panel');
     assert.equal(await session.executeScript("return document.getElementById('terminalWorkSessionBadge').hidden;"), true);
-    await inPage(session, 'bridge.workSessions.openWorkSessionManager();');
-    await sleep(400);
+    await openDialog(session, 'workSessionManagerModal', 'bridge.workSessions.openWorkSessionManager()');
     const rows = () => session.executeScript(
       "return [...document.querySelectorAll('#workSessionManagerList tr')].map((r) => r.querySelector('.reference div')?.textContent ?? r.textContent);");
     assert.deepEqual((await rows()).sort(), ['Audit Q1', 'Core upgrade']);
@@ -114,8 +113,7 @@ describe('Work Sessions in the window', { skip }, () => {
     const filters = await session.executeScript("return [...document.querySelectorAll('#workSessionManagerFilters button')].map((b) => b.textContent);");
     assert.equal(filters.at(-1), 'Review / Validation');
     await search.clear();
-    await session.executeScript("document.querySelector('#workSessionManagerModal .btn-close').click();");
-    await sleep(400);
+    await closeDialog(session, 'workSessionManagerModal');
   });
 
   test('creating from the dialog: defaults, the workspace option, and a failed initial sync keeps it Paused', async () => {
@@ -157,8 +155,7 @@ describe('Work Sessions in the window', { skip }, () => {
     await clickPanel(session, 'finish');
     await until(async () => (await listed(dataHome)).find((w) => w.id === id)?.status === 'Completed', 'Completed');
     await until(() => session.executeScript("return document.getElementById('workSessionSummaryModal').classList.contains('show');"), 'the summary');
-    await session.executeScript("document.querySelector('#workSessionSummaryModal .btn-close').click();");
-    await sleep(400);
+    await closeDialog(session, 'workSessionSummaryModal');
     await inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
       bridge.workSessions.run('archive', ws);`, id);
     await until(async () => (await listed(dataHome)).find((w) => w.id === id)?.status === 'Archived', 'Archived');
@@ -169,13 +166,39 @@ describe('Work Sessions in the window', { skip }, () => {
     assert.equal((await lastLines(session)).at(-1), 'Archived Work Session deleted: INC-42 <b>x</b>');
   });
 
-  test('pause and resume: a resume that cannot sync stays Paused with its message; the badge shows an Active one', async () => {
+  test('pause and resume: a resume without a workspace asks for one; Escape or a failed sync keeps it Paused; the badge shows an Active one', async () => {
     const { session, dataHome } = ctx;
     const target = (await listed(dataHome)).find((w) => w.reference === 'Core upgrade');
-    await inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
+    const dialogGone = () => session.executeScript(`return getComputedStyle(document.getElementById('workSessionWorkspaceModal')).display === 'none'
+      && !document.querySelector('.modal-backdrop');`);
+    // The resume waits for the dialog's answer: it is started, not awaited.
+    const resumeUntilDialog = () => openDialog(session, 'workSessionWorkspaceModal', `(async () => {
+      const ws = bridge.state.workSessions.find((w) => w.id === ${JSON.stringify(target.id)});
       await bridge.workSessions.lifecycle.focusWorkSession(ws);
-      bridge.workSessions.run('resume', ws);`, target.id);
+      void bridge.workSessions.run('resume', ws);
+    })()`);
+
+    const before = await lastLines(session);
+    await resumeUntilDialog();
+    const dialog = await session.executeScript(`return {
+      subtitle: document.getElementById('workSessionWorkspaceSubtitle').textContent,
+      options: document.getElementById('workSessionWorkspaceSelect').options.length,
+      confirm: document.getElementById('workSessionWorkspaceConfirmButton').textContent };`);
+    assert.deepEqual(dialog, { subtitle: 'Core upgrade', options: 1, confirm: 'Enable sync' });
+    await session.actions().sendKeys(Key.ESCAPE).perform();
+    await until(dialogGone, 'the dialog to close');
+    // No workspace, no sync and no resume: nothing written, still Paused with its Resume button.
+    await sleep(300);
+    assert.deepEqual(await lastLines(session), before);
+    assert.equal((await listed(dataHome)).find((w) => w.id === target.id).status, 'Paused');
+    assert.equal(await session.executeScript(
+      "return !!document.querySelector('#workSessionPanel [data-action=\"resume\"]');"), true);
+
+    await standIn.control('script', { method: 'POST', path: '/api/v1/work-sessions', status: 503, body: '{"error":"maintenance"}' });
+    await resumeUntilDialog();
+    await session.findElement(By.id('workSessionWorkspaceConfirmButton')).click();
     await until(async () => (await lastLines(session)).at(-1)?.startsWith('Cloud Work Session sync failed: '), 'the sync failure');
+    await until(dialogGone, 'the dialog to close');
     assert.equal((await listed(dataHome)).find((w) => w.id === target.id).status, 'Paused');
     // Made Active by the back end (as a synced resume would), the badge and the Pause button follow.
     await invokeBackEnd(dataHome, [{ cmd: 'work_session_set_status', args: { workSessionId: target.id, status: 'Active' } }]);
