@@ -24,6 +24,12 @@ export function invokeBackEnd(dataHome, commands) {
   });
 }
 
+/** Drops the installation token from the keyring (the disconnect does not reach the cloud). */
+async function unpair(dataHome) {
+  const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'cloud_installation_disconnect' }]);
+  assert.equal(answer.ok?.paired, false, JSON.stringify(answer));
+}
+
 /** The texts of the elements with these ids. */
 export async function texts(session, ids) {
   return session.executeScript(
@@ -41,6 +47,9 @@ export function windowOnFreshData(setUp = async () => {}, { firstStartPrompt = '
   before(async () => {
     ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-page-'));
     await setUp(ctx.dataHome);
+    // The installation's token lives in the test session's keyring, shared by every suite of a
+    // run: an unpaired start must not find one left by another.
+    if (firstStartPrompt === 'dismiss') await unpair(ctx.dataHome);
     ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
     ctx.session = await openWindow(ctx.driver, program);
     if (firstStartPrompt === 'dismiss') await dismissFirstStartPrompt(ctx.session);
@@ -48,7 +57,9 @@ export function windowOnFreshData(setUp = async () => {}, { firstStartPrompt = '
   after(async () => {
     await closeWindow(ctx.session);
     await ctx.driver?.stop();
-    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
+    if (!ctx.dataHome) return;
+    await unpair(ctx.dataHome);
+    await rm(ctx.dataHome, { recursive: true, force: true });
   });
   return ctx;
 }
@@ -78,7 +89,12 @@ export const tabLinesScript = `
  */
 export async function dismissFirstStartPrompt(session) {
   await session.wait(() => session.executeScript("return document.getElementById('cloudSettingsModal').classList.contains('show');"),
-    10_000, 'the first-start Cloud Settings dialog');
+    10_000).catch(async () => {
+    const seen = await inPage(session, `${tabLinesScript}
+      return { dialogs: [...document.querySelectorAll('.modal.show')].map((m) => m.id), cloud: bridge.state.cloudStatus,
+        tabs: await Promise.all(bridge.state.terminalTabs.map(async (t) => [t.id, t.title, await lines(t)])) };`);
+    throw new Error(`no first-start Cloud Settings dialog: ${JSON.stringify(seen)}`);
+  });
   const seen = await inPage(session, `${tabLinesScript}
     return { tabs: bridge.state.terminalTabs.map((t) => [t.id, t.title]), lines: await lines(bridge.state.terminalTabs[0]) };`);
   assert.deepEqual(seen, {
