@@ -30,14 +30,21 @@ export async function texts(session, ids) {
     'return Object.fromEntries(arguments[0].map((id) => [id, document.getElementById(id)?.textContent]));', ids);
 }
 
-/** A fresh data folder with its own driver and window; `setUp` runs on the folder first. */
-export function windowOnFreshData(setUp = async () => {}) {
+/**
+ * A fresh data folder with its own driver and window; `setUp` runs on the folder first.
+ * `options.env(dataHome)` gives more environment for the window; `options.opened(session)`
+ * runs once the window is open.
+ * @param {(dataHome: string) => Promise<void>} [setUp]
+ * @param {{ env?: (dataHome: string) => Record<string, string>, opened?: (session: any) => Promise<unknown> }} [options]
+ */
+export function windowOnFreshData(setUp = async () => {}, options = {}) {
   const ctx = { dataHome: '', driver: null, session: null };
   before(async () => {
     ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-page-'));
     await setUp(ctx.dataHome);
-    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
+    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome, ...options.env?.(ctx.dataHome) });
     ctx.session = await openWindow(ctx.driver, program);
+    await options.opened?.(ctx.session);
   });
   after(async () => {
     await closeWindow(ctx.session);
