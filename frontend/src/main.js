@@ -9,8 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, loadCloudStatus, loadEvidence, loadProvisioningContext,
-  loadSessionHistory, loadTimeline, loadTroubleshootingContext, loadWorkSessions,
+  getFocusedWorkSession, loadCloudStatus, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -25,6 +24,10 @@ import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
 import { installSessionHistory } from './history/install.js';
+import { installWorkSessionRecords } from './worksessions/install-records.js';
+import { evidenceExcerpt } from './worksessions/timeline-records.js';
+import { installWorkSessions } from './worksessions/install.js';
+import { workSessionExtensions } from './worksessions/extension-points.js';
 
 // Re-exported so that scripts running in the page (the end-to-end tests) reach the same bridge
 // instance and the same page through `import()` of this module.
@@ -57,20 +60,39 @@ export const inventory = createInventory(state, {
   connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
   renderSelectedDevice: showSelectedDevice,
 });
+export const workSessionRecords = installWorkSessionRecords(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  showModal: (id) => {
+    const dialog = byId(id);
+    if (dialog) Modal.getOrCreateInstance(dialog).show();
+  },
+  loadWorkSessions: () => workSessions.loadWorkSessions(),
+  loadSessionHistory: async () => {
+    await loadSessionHistory(loadContext);
+    sessionHistory.normalizeLoadedHistory();
+  },
+});
+const { records } = workSessionRecords;
 export const sessionHistory = installSessionHistory(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
+  recordTimelineEvent: records.recordTimelineEvent,
+  recordActivityEvent: records.recordActivityEvent,
+  evidenceExcerpt,
+  captureCommandEvidence: records.captureCommandEvidence,
 });
+export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
+// "Add linked device": the inventory's editor, prefilled from the Work Session's link.
+workSessionExtensions.openDeviceEditor = ({ title, subtitle, values, onSaved }) => inventory.editor.openDeviceEditor(
+  /** @type {any} */ ({ ...values, tags: String(values.tags ?? '').split(',').map((t) => t.trim()).filter(Boolean) }),
+  { title, subtitle, afterSave: onSaved });
 export const hostKeyDialog = createHostKeyDialog(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
 });
-
-/** Caches of the Work Session contexts by Work Session id. */
-const troubleshootingContexts = new Map();
-const provisioningContexts = new Map();
 
 const loadContext = {
   state,
@@ -144,12 +166,11 @@ export async function startApp() {
   showSelectedDevice();
   await loadSessionHistory(loadContext);
   sessionHistory.normalizeLoadedHistory();
-  await loadWorkSessions(loadContext);
+  await workSessions.loadWorkSessions();
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
-  await loadTimeline(loadContext, focusedId);
-  await loadEvidence(loadContext, focusedId);
-  await loadTroubleshootingContext(loadContext, focusedId, troubleshootingContexts);
-  await loadProvisioningContext(loadContext, focusedId, provisioningContexts);
+  await records.loadTimeline(focusedId);
+  await records.loadEvidence(focusedId);
+  await records.loadContexts(focusedId);
   pageHooks.renderWorkSessionPanel();
 
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());

@@ -5,6 +5,7 @@
 #include "app/echo_command.h"
 #include "cloud/authorization_commands.h"
 #include "cloud/installation_commands.h"
+#include "cloud/operational_trace_commands.h"
 #include "cloud/pairing_commands.h"
 #include "cloud/work_session_cloud_commands.h"
 #include "inventory/credential_commands.h"
@@ -43,6 +44,7 @@ CommandRows program_command_table() {
   append_rows(table, cloud_authorization_command_rows());
   append_rows(table, cloud_pairing_command_rows());
   append_rows(table, cloud_work_session_command_rows());
+  append_rows(table, cloud_operational_trace_command_rows());
   return table;
 }
 

@@ -41,6 +41,12 @@ export const pageHooks = {
   /** Asks the user to authorize this installation with the cloud. */
   /** @type {(message: string) => void} */
   showAuthorizationPrompt: () => {},
+  /** Applies a tab's deferred Work Session recording boundary at the start of a command. */
+  /** @type {(tab: any) => boolean} */
+  applyPendingRecordingBoundary: () => false,
+  /** Records one timeline event of a Work Session; a failure only logs. */
+  /** @type {(event: Record<string, unknown>) => Promise<unknown> | unknown} */
+  recordTimelineEvent: () => {},
   /** Connects the selected device (the connect flow). */
   /** @type {() => Promise<unknown>} */
   connectSelectedDevice: async () => {},

@@ -106,13 +106,13 @@ export function getFocusedWorkSession(state) {
 /**
  * The Work Session list; references to Work Sessions no longer listed are cleared, and the
  * focus moves to an Active, else a Paused, else any unarchived Work Session when it has none.
- * @param {LoadContext & { scheduleSave?: (record: any) => void }} c
+ * @param {LoadContext & { scheduleSave?: (record: any) => void, normalize?: (record: any) => any }} c
  * @returns {Promise<boolean>} whether tabs changed through the pruning
  */
-export async function loadWorkSessions({ state, invoke, log, scheduleSave = () => {} }) {
+export async function loadWorkSessions({ state, invoke, log, scheduleSave = () => {}, normalize = (r) => r }) {
   if (!state.workSessionsAvailable) return false;
   try {
-    state.workSessions = listOrEmpty(await invoke('work_session_list'));
+    state.workSessions = listOrEmpty(await invoke('work_session_list')).map(normalize);
   } catch (error) {
     state.workSessionsAvailable = false;
     log.warn('Work Session persistence is unavailable:', error);
@@ -120,7 +120,8 @@ export async function loadWorkSessions({ state, invoke, log, scheduleSave = () =
   }
   const changed = pruneMissingWorkSessionIds(state, scheduleSave);
   const open = unarchivedWorkSessions(state);
-  if (!open.some((ws) => ws.id === state.focusedWorkSessionId)) {
+  // A view closed on purpose (no id, flag set) stays closed across loads.
+  if (state.focusedWorkSessionId && !open.some((ws) => ws.id === state.focusedWorkSessionId)) {
     state.focusedWorkSessionId = null;
     state.workSessionFocusCleared = false;
   }

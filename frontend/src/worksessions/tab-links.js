@@ -1,0 +1,236 @@
+// @ts-check
+// Terminal tabs joining and leaving a Work Session, and the move of a tab's session history
+// recording from one Work Session to the next. The page parts it draws with and the commands
+// are injected, so the sequences run under node with a stubbed `invoke`.
+import { workSessionName } from './records.js';
+import {
+  chooseDeviceLink, findDeviceTab, newWorkSessionTerminalId, pendingBoundaryDecision,
+  planRecordingRotation, tabWorkSessionTerminalId, workSessionLinkForDevice,
+} from './links.js';
+
+/**
+ * @typedef {{
+ *   state: any, invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
+ *   writeStatusLine: (text: string) => void,
+ *   renderPanel: () => void, renderTabBar: () => void, refreshActiveTabContext: () => void,
+ *   loadWorkSessions: () => Promise<unknown>, loadTimeline: () => Promise<unknown>,
+ *   recordTimelineEvent: (event: Record<string, unknown>) => Promise<unknown> | unknown,
+ *   startSessionRecord: (tab: any) => void, endTabSessionRecord: (tab: any, status: string) => void,
+ *   createTerminalTab?: (given: { title: string, device: any, workSessionId: string, workSessionTabId: string }) => any,
+ *   activateTab?: (tab: any) => void, findDeviceById?: (id: string) => any,
+ *   openDeviceEditor?: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
+ * }} TabLinkDeps
+ */
+
+/** @param {TabLinkDeps} deps */
+export function createTabLinks(deps) {
+  const { state } = deps;
+  const newId = deps.newId ?? newWorkSessionTerminalId;
+  const say = (/** @type {boolean} */ silent, /** @type {string} */ text) => { if (!silent) deps.writeStatusLine(text); };
+
+  function focus(/** @type {any} */ ws) {
+    state.focusedWorkSessionId = ws.id;
+    state.workSessionFocusCleared = false;
+  }
+
+  /** Applies a rotation now, or leaves it for the next command (a command is running). */
+  function applyRecordingRotation(/** @type {any} */ tab, /** @type {string | null} */ targetId) {
+    const plan = planRecordingRotation(tab, targetId);
+    if (plan === 'start') deps.startSessionRecord(tab);
+    if (plan === 'rotate' || plan === 'defer') tab.pendingWorkSessionRecordingBoundary = { targetWorkSessionId: targetId };
+    if (plan === 'rotate') applyPendingRecordingBoundary(tab);
+    return plan;
+  }
+
+  /** Called at the start of a submitted command; true when the recording rotated. @param {any} tab */
+  function applyPendingRecordingBoundary(tab) {
+    const decision = pendingBoundaryDecision(tab);
+    if (decision === 'wait') return false;
+    tab.pendingWorkSessionRecordingBoundary = null;
+    if (decision === 'drop') return false;
+    deps.endTabSessionRecord(tab, 'continued');
+    if (tab.sshState === 'connected' && tab.sessionId && tab.device) deps.startSessionRecord(tab);
+    return true;
+  }
+
+  /** @param {any} tab @param {any} ws @param {any} link @param {{ render?: boolean }} [options] */
+  function attachTabToWorkSession(tab, ws, link, options = {}) {
+    const id = (typeof link?.terminalSessionId === 'string' && link.terminalSessionId) || tab.workSessionTabId || newId(ws.id, tab.device?.id);
+    tab.workSessionId = ws.id;
+    tab.workSessionTabId = id;
+    tab.workSessionLinkSessionId = id;
+    applyRecordingRotation(tab, ws.id);
+    focus(ws);
+    if (options.render !== false) {
+      deps.renderTabBar();
+      deps.renderPanel();
+    }
+  }
+
+  /** Attaches every tab whose device the Work Session links; answers how many. @param {any} ws */
+  function relinkTabsToWorkSession(ws) {
+    let count = 0;
+    for (const tab of state.terminalTabs) {
+      if (!tab.device) continue;
+      const link = workSessionLinkForDevice(state, ws, tab.device.id);
+      if (!link) continue;
+      attachTabToWorkSession(tab, ws, link, { render: false });
+      count += 1;
+    }
+    focus(ws);
+    deps.renderTabBar();
+    deps.renderPanel();
+    return count;
+  }
+
+  /** @param {string} workSessionId */
+  function detachTabsFromWorkSession(workSessionId) {
+    for (const tab of state.terminalTabs) {
+      const joined = tab.workSessionId === workSessionId;
+      if (joined) {
+        tab.workSessionId = null;
+        tab.workSessionTabId = null;
+        tab.workSessionLinkSessionId = null;
+      }
+      if (joined || tab.sessionRecord?.workSessionId === workSessionId) applyRecordingRotation(tab, null);
+    }
+    deps.refreshActiveTabContext();
+    deps.renderTabBar();
+  }
+
+  /** @param {any} tab */
+  const deviceFields = (tab, /** @type {any} */ device, /** @type {string} */ terminalSessionId) => ({
+    deviceId: device.id,
+    hostname: device.hostname,
+    managementIp: device.managementIp,
+    terminalSessionId,
+    sessionHistoryId: tab.sessionRecord?.id ?? null,
+  });
+
+  /** @param {any} tab @param {any} ws @param {any} device @param {boolean} [silent] */
+  async function joinTabToWorkSession(tab, ws, device, silent = false) {
+    if (!tab || !ws || !device) return false;
+    if (ws.status !== 'Active') {
+      say(silent, `Work Session ${workSessionName(ws)} is ${ws.status}; resume it before attaching new terminal activity.`);
+      return false;
+    }
+    if (tab.workSessionId && tab.workSessionId !== ws.id) {
+      tab.workSessionTabId = null;
+      tab.workSessionLinkSessionId = null;
+    }
+    const existing = chooseDeviceLink(state, ws.id, ws.linkedDevices.filter((/** @type {any} */ l) => l.deviceId === device.id));
+    if (existing) {
+      attachTabToWorkSession(tab, ws, existing);
+      say(silent, `${tab.title} focused existing Work Session link ${ws.reference}`);
+      return true;
+    }
+    const id = tabWorkSessionTerminalId(state, tab, newId);
+    try {
+      await deps.invoke('work_session_link_device', { workSessionId: ws.id, deviceId: device.id, terminalSessionId: id });
+    } catch (error) {
+      say(silent, `Work Session join failed: ${error}`);
+      return false;
+    }
+    tab.workSessionId = ws.id;
+    tab.workSessionLinkSessionId = id;
+    applyRecordingRotation(tab, ws.id);
+    focus(ws);
+    await deps.loadWorkSessions();
+    await deps.recordTimelineEvent({
+      workSessionId: ws.id, eventType: 'device_joined', ...deviceFields(tab, device, id),
+      summary: `${device.hostname} joined ${workSessionName(ws)}`,
+    });
+    await deps.loadTimeline();
+    deps.renderPanel();
+    say(silent, `${tab.title} joined Work Session ${ws.reference}`);
+    return true;
+  }
+
+  /** @param {any} tab @param {any} ws */
+  async function leaveTab(tab, ws) {
+    const device = tab?.device ?? state.inventoryDevices?.find((/** @type {any} */ d) => d.id === state.selectedDeviceId) ?? null;
+    if (!tab || !ws || !device || tab.workSessionId !== ws.id) return false;
+    const id = tabWorkSessionTerminalId(state, tab, newId);
+    try {
+      await deps.invoke('work_session_unlink_device', { workSessionId: ws.id, deviceId: device.id, terminalSessionId: id });
+    } catch (error) {
+      deps.writeStatusLine(`Work Session leave failed: ${error}`);
+      return false;
+    }
+    tab.workSessionId = null;
+    tab.workSessionLinkSessionId = null;
+    applyRecordingRotation(tab, null);
+    await deps.loadWorkSessions();
+    await deps.recordTimelineEvent({
+      workSessionId: ws.id, eventType: 'device_left', ...deviceFields(tab, device, id),
+      summary: `${device.hostname} left ${workSessionName(ws)}`,
+    });
+    await deps.loadTimeline();
+    deps.renderPanel();
+    deps.writeStatusLine(`${tab.title} left Work Session ${ws.reference}`);
+    return true;
+  }
+
+  /** @param {any} tab */
+  function attachAndActivate(tab, /** @type {any} */ ws, /** @type {any} */ link) {
+    attachTabToWorkSession(tab, ws, link);
+    deps.activateTab?.(tab);
+  }
+
+  /** The panel's device buttons: focus a tab of the link, else open one. @param {any} ws @param {any} link */
+  async function openLinkedDevice(ws, link) {
+    const madeByTab = link.terminalSessionId.startsWith('wst-');
+    const joined = (madeByTab && state.terminalTabs.find((/** @type {any} */ t) => t.workSessionTabId === link.terminalSessionId))
+      || state.terminalTabs.find((/** @type {any} */ t) => t.workSessionId === ws.id && t.device?.id === link.deviceId);
+    const tab = joined || findDeviceTab(state, link.deviceId);
+    if (tab) {
+      attachAndActivate(tab, ws, link);
+      return;
+    }
+    const device = deps.findDeviceById?.(link.deviceId);
+    const host = link.hostname || link.deviceId;
+    if (!device) {
+      deps.writeStatusLine(`Linked device is not available in inventory: ${host}.`);
+      addMissingLinkedDevice(ws, link);
+      return;
+    }
+    const created = deps.createTerminalTab?.({
+      title: device.hostname || host, device, workSessionId: ws.id,
+      workSessionTabId: madeByTab ? link.terminalSessionId : newId(ws.id, device.id),
+    });
+    if (!created) return;
+    created.terminal?.write(`Halvion\r\n\r\nWork Session tab opened for ${device.hostname || host}.\r\nConnect when ready to authenticate.\r\n\r\n$ `);
+    if (!madeByTab) {
+      // The link was not made by a tab: this tab makes its own, with its new terminal id.
+      await joinTabToWorkSession(created, { ...ws, linkedDevices: ws.linkedDevices.filter((/** @type {any} */ l) => l.deviceId !== device.id) }, device, true);
+    }
+    deps.renderTabBar();
+    deps.renderPanel();
+    created.terminal?.focus();
+  }
+
+  /** The device editor, prefilled from a link whose device is missing. @param {any} ws @param {any} link */
+  function addMissingLinkedDevice(ws, link) {
+    deps.openDeviceEditor?.({
+      title: 'Add linked device',
+      subtitle: `${workSessionName(ws)} - missing inventory`,
+      values: {
+        id: link.deviceId, hostname: link.hostname || link.deviceId, managementIp: link.managementIp || '',
+        vendor: '', model: '', role: '', location: '', os: '', uptime: '', status: 'online',
+        group: 'Imported Work Session', credentialId: null, tags: 'work-session',
+      },
+      onSaved: async (/** @type {any} */ device) => {
+        await deps.loadWorkSessions();
+        const reloaded = state.workSessions.find((/** @type {any} */ w) => w.id === ws.id) ?? ws;
+        const again = workSessionLinkForDevice(state, reloaded, device.id)
+          ?? { ...link, deviceId: device.id, hostname: device.hostname, managementIp: device.managementIp };
+        await openLinkedDevice(reloaded, again);
+      },
+    });
+  }
+
+  return {
+    applyRecordingRotation, applyPendingRecordingBoundary, attachTabToWorkSession, relinkTabsToWorkSession,
+    detachTabsFromWorkSession, joinTabToWorkSession, leaveTab, openLinkedDevice, addMissingLinkedDevice,
+  };
+}

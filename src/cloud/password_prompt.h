@@ -1,0 +1,31 @@
+// Secrets typed at a password prompt inside a terminal session (enable, su, a device's own
+// "Password:") hold no marker word, so the marker test alone would publish them. A command
+// counts as typed at a prompt when the output of the command before it in the same recording
+// ends, trailing white space aside, in a line that ends with ":" and names a password,
+// passwd, passphrase or passcode (ASCII letter case ignored).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/session_history_records.h"
+#include "records/work_session_export.h"
+
+namespace halvion {
+
+// Whether the output ends at such a prompt.
+bool output_ends_at_password_prompt(std::string_view output);
+
+// For each command of the recording, whether it was typed at a password prompt.
+std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& recording);
+
+// The command with every one of its own texts replaced by the redaction text (absent optional
+// texts stay absent; numbers, flags and the output summary stay).
+SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command);
+
+// What was typed at every prompt of the package: the command, submitted and raw input texts,
+// trimmed, those of at least 4 characters (shorter ones would hide too much innocent text).
+std::vector<std::string> secrets_typed_at_password_prompts(const WorkSessionExportPackage& package);
+
+}  // namespace halvion

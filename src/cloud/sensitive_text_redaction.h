@@ -1,0 +1,47 @@
+// The automatic redaction of sensitive terminal text in a published Operational Trace. A text
+// that holds one of the marker words (in any mix of ASCII capitals and small letters, inside
+// longer words too) is replaced as a whole; so is a text that holds a secret the engineer typed
+// at a password prompt (see password_prompt.h), which carries no marker word of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/json/json_value.h"
+
+namespace halvion {
+
+inline constexpr char kRedactedSensitiveText[] = "[redacted sensitive terminal text]";
+
+// Whether the text holds a marker word: only A-Z are folded, so a marker spelt with a
+// non-ASCII letter or split by a blank does not match.
+bool holds_sensitive_marker(std::string_view text);
+
+// The text itself, or the replacement text when it holds a marker.
+std::string redact_sensitive_text(std::string_view text);
+
+// The same tree with every text passed through redact_sensitive_text; keys, numbers, booleans
+// and null untouched.
+JsonValue redact_json_value(JsonValue value);
+
+// The marker test together with the secrets typed at password prompts of one Work Session.
+class SensitiveTextRedactor {
+ public:
+  // Each typed secret is looked for exactly, as a substring; empty ones are ignored.
+  explicit SensitiveTextRedactor(std::vector<std::string> typed_secrets = {});
+
+  bool is_sensitive(std::string_view text) const;
+  // Replaces the whole text when it is sensitive.
+  void redact(std::string& text) const;
+  // Every text of the tree, in place.
+  void redact_tree(JsonValue& value) const;
+  // Each line (cut at "\n") that is sensitive becomes the replacement text; other lines and
+  // the line ends stay as they are.
+  std::string redact_lines(std::string_view text) const;
+
+ private:
+  std::vector<std::string> typed_secrets_;
+};
+
+}  // namespace halvion
