@@ -9,7 +9,7 @@ import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
@@ -298,6 +298,29 @@ describe('a large inventory in the window', { skip }, () => {
     await session.findElement(By.css('[data-device-filter="favorites"]')).click();
     assert.deepEqual(await tree(session), [0, null, 'No favorites devices found']);
     await session.findElement(By.css('[data-device-filter="all"]')).click();
+  });
+
+  test('rows a search repaints show and act on the devices they now show', async () => {
+    const { session } = ctx;
+    const field = session.findElement(By.id('deviceFilterInput'));
+    const typed = await field.getAttribute('value');
+    await field.sendKeys(...Array.from(typed, () => Key.BACK_SPACE), 'host-12');
+    const shown = await inPage(session, `
+      const byId = new Map(bridge.state.inventoryDevices.map((d) => [d.id, d]));
+      return [...document.querySelectorAll('#deviceTree .device')].map((row) => {
+        const device = byId.get(row.dataset.deviceId);
+        return [row.querySelector('.device-name').textContent === device.hostname,
+          row.querySelector('.device-edit').getAttribute('aria-label') === 'Edit ' + device.hostname, device.hostname];
+      });`);
+    assert.equal(shown.length, 45);
+    assert.deepEqual(shown.filter(([name, label]) => !name || !label), []);
+    const id = await session.executeScript(`return [...document.querySelectorAll('#deviceTree .device')]
+      .find((row) => row.querySelector('.device-name').textContent === 'host-120').dataset.deviceId;`);
+    await session.findElement(By.css(`.device[data-device-id="${id}"] .device-favorite`)).click();
+    await session.findElement(By.css(`.device[data-device-id="${id}"] .device-body`)).click();
+    await until(session, "return document.getElementById('headerHostname').textContent === 'host-120';", 'the row did not select host-120');
+    const favorites = (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok.filter((d) => d.favorite).map((d) => d.hostname);
+    assert.deepEqual(favorites, ['host-120']);
   });
 
   test('clear deletes every device; a second clear finds nothing to clear', async () => {
