@@ -9,8 +9,7 @@ import { invoke, listen } from './bridge.js';
 import { controlHooks, credentialDialogControls, dialogControls } from './core/control-hooks.js';
 import { pageHooks } from './core/hooks.js';
 import {
-  getFocusedWorkSession, loadCloudStatus, loadEvidence, loadProvisioningContext,
-  loadSessionHistory, loadTimeline, loadTroubleshootingContext,
+  getFocusedWorkSession, loadCloudStatus, loadSessionHistory,
 } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
@@ -25,6 +24,8 @@ import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
 import { installSessionHistory } from './history/install.js';
+import { installWorkSessionRecords } from './worksessions/install-records.js';
+import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
 import { workSessionExtensions } from './worksessions/extension-points.js';
 
@@ -59,10 +60,28 @@ export const inventory = createInventory(state, {
   connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
   renderSelectedDevice: showSelectedDevice,
 });
+export const workSessionRecords = installWorkSessionRecords(state, {
+  invoke,
+  writeStatusLine: (text) => tabs.writeStatusLine(text),
+  showModal: (id) => {
+    const dialog = byId(id);
+    if (dialog) Modal.getOrCreateInstance(dialog).show();
+  },
+  loadWorkSessions: () => workSessions.loadWorkSessions(),
+  loadSessionHistory: async () => {
+    await loadSessionHistory(loadContext);
+    sessionHistory.normalizeLoadedHistory();
+  },
+});
+const { records } = workSessionRecords;
 export const sessionHistory = installSessionHistory(state, {
   invoke,
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
+  recordTimelineEvent: records.recordTimelineEvent,
+  recordActivityEvent: records.recordActivityEvent,
+  evidenceExcerpt,
+  captureCommandEvidence: records.captureCommandEvidence,
 });
 export const workSessions = installWorkSessions(state, { invoke, tabs, sessionHistory });
 // "Add linked device": the inventory's editor, prefilled from the Work Session's link.
@@ -74,10 +93,6 @@ export const hostKeyDialog = createHostKeyDialog(state, {
   writeStatusLine: (text) => tabs.writeStatusLine(text),
   confirm: (text) => window.confirm(text),
 });
-
-/** Caches of the Work Session contexts by Work Session id. */
-const troubleshootingContexts = new Map();
-const provisioningContexts = new Map();
 
 const loadContext = {
   state,
@@ -153,10 +168,9 @@ export async function startApp() {
   sessionHistory.normalizeLoadedHistory();
   await workSessions.loadWorkSessions();
   const focusedId = getFocusedWorkSession(state)?.id ?? null;
-  await loadTimeline(loadContext, focusedId);
-  await loadEvidence(loadContext, focusedId);
-  await loadTroubleshootingContext(loadContext, focusedId, troubleshootingContexts);
-  await loadProvisioningContext(loadContext, focusedId, provisioningContexts);
+  await records.loadTimeline(focusedId);
+  await records.loadEvidence(focusedId);
+  await records.loadContexts(focusedId);
   pageHooks.renderWorkSessionPanel();
 
   onModalShow('historyModal', () => pageHooks.renderSessionHistory());

@@ -19,6 +19,9 @@ import { createHistorySaver } from './saving.js';
  *   writeStatusLine: (text: string) => void,
  *   confirm: (text: string) => boolean,
  *   recordTimelineEvent?: (event: Record<string, unknown>) => unknown,
+ *   recordActivityEvent?: (tab: any, command: any) => unknown,
+ *   evidenceExcerpt?: (command: any) => string,
+ *   captureCommandEvidence?: (record: any, command: any) => unknown,
  * }} page
  */
 export function installSessionHistory(state, page) {
@@ -28,6 +31,7 @@ export function installSessionHistory(state, page) {
     saver,
     renderSessionHistory: render,
     recordTimelineEvent: page.recordTimelineEvent ?? ((event) => pageHooks.recordTimelineEvent(event)),
+    recordActivityEvent: page.recordActivityEvent,
     applyPendingRecordingBoundary: (tab) => pageHooks.applyPendingRecordingBoundary(tab),
     refreshActiveWorkSessionTimers: () => pageHooks.refreshWorkSessionCounters(),
     isActiveTab: (tab) => tab === getActiveTab(state),
@@ -45,7 +49,12 @@ export function installSessionHistory(state, page) {
     renderSessionHistory: render,
     renderWorkSessionPanel: () => pageHooks.renderWorkSessionPanel(),
   });
-  const dialog = createHistoryDialog({ state, deleteHistoryItem: manage.deleteHistoryItem });
+  const dialog = createHistoryDialog({
+    state,
+    deleteHistoryItem: manage.deleteHistoryItem,
+    evidenceExcerpt: page.evidenceExcerpt,
+    captureCommandEvidence: page.captureCommandEvidence,
+  });
 
   pageHooks.captureInput = (tab, data) => recording.capture.captureTerminalInput(data, tab);
   pageHooks.captureOutput = (tab, data) => recording.capture.captureTerminalOutput(data, tab);
