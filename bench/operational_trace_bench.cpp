@@ -26,29 +26,14 @@
 namespace halvion {
 namespace {
 
-constexpr int kEvents = 10000;
+constexpr int kEvents = bench::kBenchTimelineEvents;
 
 bench::FilledInventory& inventory() {
   static bench::FilledInventory shared([](SqliteConnection& connection) {
+    bench::insert_bench_timeline(connection);
     testing::run(
         connection,
-        "INSERT INTO work_sessions (id, session_type, reference, status, started_at, "
-        "ended_at) VALUES ('ws-bench', 'Troubleshooting', 'INC-1', 'Completed', "
-        "'2024-05-01 10:00:00', '2024-05-01 18:00:00');"
         "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-        "INSERT INTO operational_timeline_events (id, work_session_id, event_type, "
-        "device_id, hostname, management_ip, terminal_session_id, command, output, "
-        "raw_terminal_output, output_summary_json, summary, occurred_at) "
-        "SELECT 'tl-' || i, 'ws-bench', 'output_received', 'core-r1', 'core-r1', "
-        "'10.0.0.1', 'wst-1', 'show interfaces ' || i, "
-        "'Gi0/' || (i % 48) || '  up  up  10.0.0.' || (i % 250) || '/30  \"core\" link'"
-        " || char(10) || printf('%.240c', '-') || char(10) || 'Last input 00:00:0'"
-        " || (i % 10), '', '{\"outputLines\":3,\"outputBytes\":300,\"hasOutput\":true,"
-        "\"hasError\":false,\"hasWarning\":false,\"truncated\":false}', "
-        "'Output of show interfaces', "
-        "strftime('%Y-%m-%d %H:%M:%S', '2024-05-01 10:00:00', '+' || i || ' seconds') "
-        "FROM n;"
         "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
         "management_ip, vendor, role, location, started_at, status, raw_terminal_stream) "
         "VALUES ('history-1', 'ws-bench', 'core-r1', 'core-r1', '10.0.0.1', 'Vendor', 'core', "

@@ -15,8 +15,7 @@
 
 #include "bench_main.h"
 #include "filled_inventory.h"
-#include "app/application.h"
-#include "program/program_commands.h"
+#include "program_application.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
 #include "store/inventory_database.h"
@@ -29,20 +28,6 @@ namespace {
 
 constexpr int kWorkSessions = 10000;
 constexpr std::size_t kLimit = 100;
-
-class FixedDataDir final : public AppPathResolver {
- public:
-  explicit FixedDataDir(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  Result<std::filesystem::path> app_data_dir() const override { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
-class NoEvents final : public EventSink {
- public:
-  void emit(std::string_view, std::string) override {}
-};
 
 // One Active Work Session, the rest Paused, Completed and Archived in turn, a minute apart;
 // every hundredth one is for the customer Globex, the others for Acme. No links: the bare
@@ -156,13 +141,6 @@ std::string list_bare(const std::string& path, const std::string& needle) {
   return out;
 }
 
-std::unique_ptr<Application> make_application() {
-  static NoEvents events;
-  return std::make_unique<Application>(program_command_table(),
-                                       std::make_unique<FixedDataDir>(inventory().dir.data_dir()),
-                                       events);
-}
-
 JsonValue parse(const std::string& json) {
   auto value = parse_json_value(json);
   if (!value.ok()) {
@@ -178,7 +156,7 @@ const std::string kNeedle = "globex";
 
 void dispatcher_loop(benchmark::State& state, const std::string& command,
                      const std::string& args_json, const std::string& needle) {
-  auto app = make_application();
+  auto app = bench::make_program_application(inventory().dir.data_dir());
   const JsonValue args = parse(args_json);
   const std::string expected = list_bare(inventory().dir.database_file().string(), needle);
   const std::string first = run_through_dispatcher(*app, command, args);

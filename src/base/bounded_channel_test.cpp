@@ -53,6 +53,15 @@ std::vector<int> drain(ChannelReceiver<int>& receiver) {
   return items;
 }
 
+// On a channel with room for one: 1 sent, and the send of 2 waiting for room (or about to:
+// what ends the wait ends it either way).
+void fill_with_a_send_waiting(AsyncRuntime& runtime, ChannelSender<int>& sender, SendLog& log) {
+  runtime.spawn(send_and_log(sender, 1, log));
+  ASSERT_TRUE(log.wait_for_count(1));
+  runtime.spawn(send_and_log(sender, 2, log));
+  std::this_thread::sleep_for(20ms);
+}
+
 TEST(BoundedChannel, FullChannelHoldsSendsUntilRoomAndKeepsTheirOrder) {
   AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
   auto [sender, receiver] = make_bounded_channel<int>(2);
@@ -80,10 +89,7 @@ TEST(BoundedChannel, ReceiverGoneFailsWaitingAndLaterSends) {
   AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
   auto [sender, receiver] = make_bounded_channel<int>(1);
   SendLog log;
-  runtime.spawn(send_and_log(sender, 1, log));
-  ASSERT_TRUE(log.wait_for_count(1));
-  runtime.spawn(send_and_log(sender, 2, log));
-  std::this_thread::sleep_for(20ms);  // waiting for room, or about to: closed either way
+  ASSERT_NO_FATAL_FAILURE(fill_with_a_send_waiting(runtime, sender, log));
   { auto gone = std::move(receiver); }
   ASSERT_TRUE(log.wait_for_count(2));
   runtime.spawn(send_and_log(sender, 3, log));
@@ -98,10 +104,7 @@ TEST(BoundedChannel, FinalItemPassesTheBoundAndEndsWaitingSends) {
   AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
   auto [sender, receiver] = make_bounded_channel<int>(1);
   SendLog log;
-  runtime.spawn(send_and_log(sender, 1, log));
-  ASSERT_TRUE(log.wait_for_count(1));
-  runtime.spawn(send_and_log(sender, 2, log));
-  std::this_thread::sleep_for(20ms);  // waiting for room, or about to: closed either way
+  ASSERT_NO_FATAL_FAILURE(fill_with_a_send_waiting(runtime, sender, log));
   EXPECT_FALSE(fd_ready(receiver.stop_fd()));
 
   EXPECT_EQ(sender.send_final(99), SendOutcome::sent);

@@ -1,11 +1,23 @@
 #include "terminal/libssh_session_channel.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace halvion {
 
+namespace {
+
+bool server_is_openssh(ssh_session session) {
+  const char* banner = ssh_get_serverbanner(session);
+  return banner != nullptr && std::strstr(banner, "OpenSSH") != nullptr;
+}
+
+}  // namespace
+
 LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
-    : connection_(connection), event_(ssh_event_new()) {
+    : connection_(connection), event_(ssh_event_new()),
+      limit_in_flight_(server_is_openssh(connection.session())) {
   if (!event_ || ssh_event_add_session(event_.get(), connection_.session()) != SSH_OK) {
     throw std::bad_alloc();
   }
@@ -37,7 +49,18 @@ std::optional<SshChannelMessage> LibsshSessionChannel::take_message() {
   return message;
 }
 
+std::size_t LibsshSessionChannel::room_in_flight(std::size_t bytes) {
+  if (!limit_in_flight_) return bytes;
+  const std::uint32_t window = ssh_channel_window_size(connection_.channel());
+  widest_window_ = std::max(widest_window_, window);
+  const std::uint32_t in_flight = widest_window_ - window;
+  if (in_flight >= kOpenSshDataInFlight) return 0;
+  return std::min<std::size_t>(bytes, kOpenSshDataInFlight - in_flight);
+}
+
 Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
+  bytes = bytes.substr(0, room_in_flight(bytes.size()));
+  if (bytes.empty()) return std::size_t{0};
   const int written = ssh_channel_write(connection_.channel(), bytes.data(),
                                         static_cast<std::uint32_t>(bytes.size()));
   if (written == SSH_ERROR) return library_error();

@@ -1,5 +1,12 @@
 // The session channel of an SshConnection as the session task uses it: libssh non-blocking,
 // its packets handled when the socket has something, each SSH data message kept on its own.
+//
+// An OpenSSH server answers each write to a terminal that has echo off (a password prompt, a
+// script's `stty -echo`) with an ignore message as long as that write, and it writes all it
+// holds at once: data it holds past the largest packet libssh reads (256 KiB) would come back
+// as a packet libssh refuses, and the session would end. So with an OpenSSH server no more
+// than kOpenSshDataInFlight bytes are sent ahead of its window adjustments. OpenSSH adjusts
+// once three of its 32 KiB packets are used up, well below that, so the data still flows.
 #pragma once
 
 #include "terminal/libssh_handles.h"
@@ -7,6 +14,8 @@
 #include "terminal/ssh_session_channel.h"
 
 namespace halvion {
+
+inline constexpr std::uint32_t kOpenSshDataInFlight = 128 * 1024;
 
 class LibsshSessionChannel final : public SshSessionChannel {
  public:
@@ -27,9 +36,15 @@ class LibsshSessionChannel final : public SshSessionChannel {
  private:
   Error library_error() const;
 
+  // How much of `bytes` may go now under the in-flight limit.
+  std::size_t room_in_flight(std::size_t bytes);
+
   SshConnection& connection_;
   SshEventHandle event_;
   std::optional<int> watched_other_;
+  const bool limit_in_flight_;
+  // The largest window the server gave: what it has not adjusted yet is this less the window.
+  std::uint32_t widest_window_ = 0;
 };
 
 }  // namespace halvion

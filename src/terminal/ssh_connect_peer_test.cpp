@@ -310,7 +310,11 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
   add_device("dev", server().port());
   trust_server();
   ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
-  EXPECT_EQ(write(1, R"(stty -echo; sleep 60\n)"), "null");
+  // Raw, not just -echo: in canonical mode the terminal throws away what overflows a line, so
+  // the remote would go on taking data, and sshd would answer each write to a terminal without
+  // echo by an ignore message as long as the write, which can pass the largest packet libssh
+  // reads and end the session.
+  EXPECT_EQ(write(1, R"(stty raw -echo; sleep 60\n)"), "null");
   std::this_thread::sleep_for(300ms);
   // Far more than the server's window and the command channel's room.
   const std::string chunk(64 * 1024, 'y');
@@ -326,6 +330,25 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
   // Every write is answered: taken, or refused once the session is gone.
   EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 150; }))
       << answers_.answered_count();
+}
+
+// OpenSSH answers each write to a terminal without echo by an ignore message as long as the
+// write, and a paste it held while the shell was busy goes to the terminal in one write: the
+// answer must stay a packet libssh reads.
+TEST_F(SshConnectTest, APasteHeldForABusyShellWithoutEchoKeepsTheSession) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  EXPECT_EQ(write(1, R"(stty -echo; sleep 2\n)"), "null");
+  std::this_thread::sleep_for(500ms);
+  // A whole line the sleeping shell has not read: the terminal takes nothing more until then.
+  EXPECT_EQ(write(1, R"(true\n)"), "null");
+  const std::string chunk(64 * 1024, 'y');
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(write(1, chunk), "null") << i << " " << last_event();
+  EXPECT_EQ(write(1, R"(\necho paste-$((6*7))\n)"), "null");
+  EXPECT_TRUE(output_shows(1, "paste-42")) << last_event();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class SshSessionChannel {
   // The next message already received, in arrival order; none when nothing waits.
   virtual std::optional<SshChannelMessage> take_message() = 0;
   // Sends the front of `bytes` as far as the remote side takes it now: how many bytes went
-  // (0 when its window is full), or the library's description of the failure.
+  // (0 when its window is full, or when the channel holds back to keep the remote's answers
+  // readable), or the library's description of the failure.
   virtual Result<std::size_t> write_some(std::string_view bytes) = 0;
   virtual Status change_size(std::uint32_t cols, std::uint32_t rows) = 0;
   virtual Status send_eof() = 0;

@@ -17,7 +17,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
-import { dismissFirstStartPrompt, invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import {
+  dismissFirstStartPrompt, invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+} from './page-support.mjs';
 
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
@@ -33,11 +35,7 @@ const activeTab = (session) => inPage(session, `${tabLinesScript}
   const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
   return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
 
-async function waitForTab(session, predicate, what, ms = 15_000) {
-  let seen;
-  await session.wait(async () => predicate(seen = await activeTab(session)), ms)
-    .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
-}
+const waitForTab = (session, predicate, what, ms) => waitForTabState(session, activeTab, predicate, what, ms);
 
 async function keys(session, ...typed) {
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
@@ -81,30 +79,14 @@ describe('command capture and session history on a Telnet device', { skip }, () 
   const peer = { dir: '', port: 0, skipped: '' };
 
   const ctx = windowOnFreshData(async (dataHome) => {
-    peer.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-telnetd-'));
-    const started = execFile(telnetd, ['start', peer.dir, user]);
-    started.stdin.end(`${loginPassword}\n`);
-    let out = '';
-    let err = '';
-    started.stdout.on('data', (d) => { out += d; });
-    started.stderr.on('data', (d) => { err += d; });
-    const [code] = await new Promise((resolve) => started.on('exit', (...a) => resolve(a)));
-    if (code === 77) {
-      peer.skipped = err.trim();
-      return;
-    }
-    assert.equal(code, 0, err);
-    peer.port = Number(out.trim());
+    await startTelnetPeer(peer, 'halvion-history-telnetd-', user, loginPassword);
+    if (peer.skipped) return;
     const [saved] = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: loopbackDevice('tn-rec', 'telnet', peer.port) } },
     ]);
     assert.ok(saved.ok, JSON.stringify(saved));
   });
-  after(async () => {
-    if (!peer.dir) return;
-    await run(telnetd, ['stop', peer.dir]).catch(() => {});
-    await rm(peer.dir, { recursive: true, force: true });
-  });
+  after(() => stopTelnetPeer(peer));
 
   /** Connects tn-rec and logs in through the device's own prompts. */
   async function connectAndLogIn(session) {

@@ -5,14 +5,13 @@
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import os from 'node:os';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { By } from 'selenium-webdriver';
-import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
-import { dismissFirstStartPrompt, invokeBackEnd, tabLinesScript } from './page-support.mjs';
+import { By, Key } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
+import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -50,40 +49,33 @@ async function untilLinesEndWith(session, expected) {
   return seen;
 }
 
+// The web view's own boxes would stop the driver: the page's answers are set per test.
+const acceptConfirms = (session) => session.executeScript('window.confirm = () => true;');
+
 async function backEnd(dataHome, cmd, args) {
   const [answer] = await invokeBackEnd(dataHome, [{ cmd, args }]);
   return answer;
 }
 
 describe('the inventory panel in the window', { skip }, () => {
-  const ctx = { dataHome: '', downloads: '', driver: null, session: null };
-
-  before(async () => {
-    ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-'));
-    const config = path.join(ctx.dataHome, 'config');
-    ctx.downloads = path.join(ctx.dataHome, 'downloads');
+  const ctx = windowOnFreshData(async (dataHome) => {
+    const config = path.join(dataHome, 'config');
+    ctx.downloads = path.join(dataHome, 'downloads');
     await mkdir(config, { recursive: true });
     await mkdir(ctx.downloads);
     // The desktop's own way of naming the download folder.
     await writeFile(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${ctx.downloads}"\n`);
-    const answers = await invokeBackEnd(ctx.dataHome, [
+    const answers = await invokeBackEnd(dataHome, [
       { cmd: 'credential_create', args: { label: 'Core login' } },
       { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, group: '<img src=x onerror="window.hit=1">' }) } },
       { cmd: 'inventory_save_device', args: { device: device({ id: 'edge', hostname: 'edge1', managementIp: '127.0.0.2', connectionPort: 1 }) } },
     ]);
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
     ctx.credentialId = answers[0].ok.id;
-    await backEnd(ctx.dataHome, 'inventory_set_device_credential', { deviceId: 'core', credentialId: ctx.credentialId });
-    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome, XDG_CONFIG_HOME: config });
-    ctx.session = await openWindow(ctx.driver, program);
-    await dismissFirstStartPrompt(ctx.session);
-    // The web view's own boxes would stop the driver: the page's answers are set per test.
-    await ctx.session.executeScript('window.confirm = () => true;');
-  });
-  after(async () => {
-    await closeWindow(ctx.session);
-    await ctx.driver?.stop();
-    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
+    await backEnd(dataHome, 'inventory_set_device_credential', { deviceId: 'core', credentialId: ctx.credentialId });
+  }, {
+    env: (dataHome) => ({ XDG_CONFIG_HOME: path.join(dataHome, 'config') }),
+    opened: acceptConfirms,
   });
 
   test('a group name that looks like markup is shown as text', async () => {
@@ -281,23 +273,12 @@ async function untilLinesEndWithPrefix(session, prefix) {
 }
 
 describe('a large inventory in the window', { skip }, () => {
-  const ctx = { dataHome: '', driver: null, session: null };
-  before(async () => {
-    ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-'));
+  const ctx = windowOnFreshData(async (dataHome) => {
     const rows = ['hostname,managementIp,group'];
     for (let i = 0; i < 1234; i += 1) rows.push(`host-${i},10.2.${i >> 8}.${i & 255},Group ${i % 3}`);
-    const answer = await backEnd(ctx.dataHome, 'inventory_import_devices_csv', { csvContent: rows.join('\n') });
+    const answer = await backEnd(dataHome, 'inventory_import_devices_csv', { csvContent: rows.join('\n') });
     assert.equal(answer.ok?.inserted, 1234, JSON.stringify(answer));
-    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
-    ctx.session = await openWindow(ctx.driver, program);
-    await dismissFirstStartPrompt(ctx.session);
-    await ctx.session.executeScript('window.confirm = () => true;');
-  });
-  after(async () => {
-    await closeWindow(ctx.session);
-    await ctx.driver?.stop();
-    if (ctx.dataHome) await rm(ctx.dataHome, { recursive: true, force: true });
-  });
+  }, { opened: acceptConfirms });
 
   const tree = (session) => session.executeScript(`
     const tree = document.getElementById('deviceTree');
@@ -317,6 +298,29 @@ describe('a large inventory in the window', { skip }, () => {
     await session.findElement(By.css('[data-device-filter="favorites"]')).click();
     assert.deepEqual(await tree(session), [0, null, 'No favorites devices found']);
     await session.findElement(By.css('[data-device-filter="all"]')).click();
+  });
+
+  test('rows a search repaints show and act on the devices they now show', async () => {
+    const { session } = ctx;
+    const field = session.findElement(By.id('deviceFilterInput'));
+    const typed = await field.getAttribute('value');
+    await field.sendKeys(...Array.from(typed, () => Key.BACK_SPACE), 'host-12');
+    const shown = await inPage(session, `
+      const byId = new Map(bridge.state.inventoryDevices.map((d) => [d.id, d]));
+      return [...document.querySelectorAll('#deviceTree .device')].map((row) => {
+        const device = byId.get(row.dataset.deviceId);
+        return [row.querySelector('.device-name').textContent === device.hostname,
+          row.querySelector('.device-edit').getAttribute('aria-label') === 'Edit ' + device.hostname, device.hostname];
+      });`);
+    assert.equal(shown.length, 45);
+    assert.deepEqual(shown.filter(([name, label]) => !name || !label), []);
+    const id = await session.executeScript(`return [...document.querySelectorAll('#deviceTree .device')]
+      .find((row) => row.querySelector('.device-name').textContent === 'host-120').dataset.deviceId;`);
+    await session.findElement(By.css(`.device[data-device-id="${id}"] .device-favorite`)).click();
+    await session.findElement(By.css(`.device[data-device-id="${id}"] .device-body`)).click();
+    await until(session, "return document.getElementById('headerHostname').textContent === 'host-120';", 'the row did not select host-120');
+    const favorites = (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok.filter((d) => d.favorite).map((d) => d.hostname);
+    assert.deepEqual(favorites, ['host-120']);
   });
 
   test('clear deletes every device; a second clear finds nothing to clear', async () => {

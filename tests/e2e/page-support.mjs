@@ -1,5 +1,5 @@
 // Shared pieces of the page's end-to-end tests: the back end driven through halvion-invoke on
-// a data folder, a window on a fresh data folder, and reading the page.
+// a data folder, a window on a fresh data folder, a telnetd peer on loopback, and reading the page.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -7,11 +7,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
+const telnetd = process.env.HALVION_TELNETD;
 
 /** Runs commands through halvion-invoke on the data folder `dataHome`; resolves with the answers. */
 export function invokeBackEnd(dataHome, commands) {
@@ -38,21 +40,26 @@ export async function texts(session, ids) {
 
 /**
  * A fresh data folder with its own driver and window; `setUp` runs on the folder first.
- * `firstStartPrompt`: "dismiss" (an unpaired folder: the first-start prompt is checked and
- * closed, see `dismissFirstStartPrompt`) or "none" (the folder is paired, or the suite looks
- * at the prompt itself).
+ * `options.env(dataHome)` gives more environment for the window; `options.opened(session)`
+ * runs once the window is open. `options.firstStartPrompt`: "dismiss" (the default, an unpaired
+ * folder: the first-start prompt is checked and closed, see `dismissFirstStartPrompt`) or "none"
+ * (the folder is paired, or the suite looks at the prompt itself).
+ * @param {(dataHome: string) => Promise<void>} [setUp]
+ * @param {{ env?: (dataHome: string) => Record<string, string>, opened?: (session: any) => Promise<unknown>, firstStartPrompt?: 'dismiss' | 'none' }} [options]
  */
-export function windowOnFreshData(setUp = async () => {}, { firstStartPrompt = 'dismiss' } = {}) {
+export function windowOnFreshData(setUp = async () => {}, options = {}) {
   const ctx = { dataHome: '', driver: null, session: null };
   before(async () => {
     ctx.dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-page-'));
     await setUp(ctx.dataHome);
+    const dismiss = (options.firstStartPrompt ?? 'dismiss') === 'dismiss';
     // The installation's token lives in the test session's keyring, shared by every suite of a
     // run: an unpaired start must not find one left by another.
-    if (firstStartPrompt === 'dismiss') await unpair(ctx.dataHome);
-    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome });
+    if (dismiss) await unpair(ctx.dataHome);
+    ctx.driver = await startDriver({ ...process.env, XDG_DATA_HOME: ctx.dataHome, ...options.env?.(ctx.dataHome) });
     ctx.session = await openWindow(ctx.driver, program);
-    if (firstStartPrompt === 'dismiss') await dismissFirstStartPrompt(ctx.session);
+    if (dismiss) await dismissFirstStartPrompt(ctx.session);
+    await options.opened?.(ctx.session);
   });
   after(async () => {
     await closeWindow(ctx.session);
@@ -80,6 +87,46 @@ export const tabLinesScript = `
     return out;
   };`;
 
+
+/**
+ * Starts the telnetd peer (HALVION_TELNETD) in a fresh folder named after `prefix`, with the
+ * account `user` logging in with `password`. Fills `peer` with its folder and port; where the
+ * peer cannot run here (exit 77), `peer.skipped` says why and there is no port.
+ * @param {{ dir: string, port: number, skipped: string }} peer
+ */
+export async function startTelnetPeer(peer, prefix, user, password) {
+  peer.dir = await mkdtemp(path.join(os.tmpdir(), prefix));
+  const started = execFile(telnetd, ['start', peer.dir, user]);
+  started.stdin.end(`${password}\n`);
+  let out = '';
+  let err = '';
+  started.stdout.on('data', (d) => { out += d; });
+  started.stderr.on('data', (d) => { err += d; });
+  const [code] = await new Promise((resolve) => started.on('exit', (...a) => resolve(a)));
+  if (code === 77) {
+    peer.skipped = err.trim();
+    return;
+  }
+  assert.equal(code, 0, err);
+  peer.port = Number(out.trim());
+}
+
+/** Stops a peer startTelnetPeer started and removes its folder. */
+export async function stopTelnetPeer(peer) {
+  if (!peer.dir) return;
+  await promisify(execFile)(telnetd, ['stop', peer.dir]).catch(() => {});
+  await rm(peer.dir, { recursive: true, force: true });
+}
+
+/**
+ * Waits until `predicate` holds for what `readTab(session)` answers; the error names `what`
+ * and the last lines seen.
+ */
+export async function waitForTabState(session, readTab, predicate, what, ms = 15_000) {
+  let seen;
+  await session.wait(async () => predicate(seen = await readTab(session)), ms)
+    .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
+}
 
 /**
  * An unpaired window's first start: shortly after start-up the page writes its authorization

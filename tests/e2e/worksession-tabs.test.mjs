@@ -6,16 +6,12 @@
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_TELNETD  the telnetd peer script
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { after, describe, test } from 'node:test';
-import { promisify } from 'node:util';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import {
+  invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+} from './page-support.mjs';
 
-const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
 const telnetd = process.env.HALVION_TELNETD;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
@@ -28,11 +24,7 @@ const activeTab = (session) => inPage(session, `${tabLinesScript}
     workSessionTabId: tab.workSessionTabId, recordWorkSessionId: tab.sessionRecord?.workSessionId ?? null,
     recordId: tab.sessionRecord?.id ?? null } : null;`);
 
-async function waitForTab(session, predicate, what, ms = 15_000) {
-  let seen;
-  await session.wait(async () => predicate(seen = await activeTab(session)), ms)
-    .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
-}
+const waitForTab = (session, predicate, what, ms) => waitForTabState(session, activeTab, predicate, what, ms);
 
 const listed = async (dataHome) => (await invokeBackEnd(dataHome, [{ cmd: 'work_session_list' }]))[0].ok;
 
@@ -43,20 +35,8 @@ describe('a Telnet tab in an Active Work Session', { skip }, () => {
   let workSessionId = '';
 
   const ctx = windowOnFreshData(async (dataHome) => {
-    peer.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-ws-telnetd-'));
-    const started = execFile(telnetd, ['start', peer.dir, user]);
-    started.stdin.end(`${loginPassword}\n`);
-    let out = '';
-    let err = '';
-    started.stdout.on('data', (d) => { out += d; });
-    started.stderr.on('data', (d) => { err += d; });
-    const [code] = await new Promise((resolve) => started.on('exit', (...a) => resolve(a)));
-    if (code === 77) {
-      peer.skipped = err.trim();
-      return;
-    }
-    assert.equal(code, 0, err);
-    peer.port = Number(out.trim());
+    await startTelnetPeer(peer, 'halvion-ws-telnetd-', user, loginPassword);
+    if (peer.skipped) return;
     const answers = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: {
         id: 'tn-ws', hostname: 'tn-ws', managementIp: '127.0.0.1', connectionProtocol: 'telnet', connectionPort: peer.port,
@@ -68,11 +48,7 @@ describe('a Telnet tab in an Active Work Session', { skip }, () => {
     assert.ok(answers.every((a) => 'ok' in a), JSON.stringify(answers));
     workSessionId = answers.find((a) => a.id === 2).ok.id;
   });
-  after(async () => {
-    if (!peer.dir) return;
-    await run(telnetd, ['stop', peer.dir]).catch(() => {});
-    await rm(peer.dir, { recursive: true, force: true });
-  });
+  after(() => stopTelnetPeer(peer));
 
   test('connecting joins the tab; Leave unlinks it and starts a recording outside; Join links it again', async (t) => {
     if (peer.skipped) return t.skip(peer.skipped);

@@ -1,5 +1,13 @@
 // @ts-check
 // Drawing the device tree and its rows; every record text goes in as text.
+//
+// A redraw (a keystroke in the filter box, a reload) repaints the blocks and rows already in
+// the tree in place: the n-th group block shows the n-th group and its n-th row that group's
+// n-th device. Only texts, classes and attributes that differ are written, and nothing is
+// moved, so the browser neither restyles nor re-lays out rows it already has (rows out of
+// view skip layout altogether, see the stylesheet). Rows are created or removed only where a
+// group grows or shrinks. The row and its buttons act through listeners on the tree, which
+// look up the device a row shows at the time of the event.
 import { byId, element } from '../ui/dom.js';
 import { deviceRowView, deviceTreeModel } from './tree-model.js';
 
@@ -8,85 +16,198 @@ import { deviceRowView, deviceTreeModel } from './tree-model.js';
  * @typedef {{ select(device: Device): void, connect(device: Device): void,
  *   toggleFavorite(device: Device): void, edit(device: Device): void, remove(device: Device): void,
  *   showMore(): void }} RowActions
+ * @typedef {ReturnType<typeof deviceRowView>} RowView
+ * @typedef {{ row: HTMLElement, star: HTMLElement, starIcon: HTMLElement, dot: HTMLElement,
+ *   name: HTMLElement, meta: HTMLElement, badge: HTMLElement, tools: HTMLElement, edit: HTMLElement,
+ *   remove: HTMLElement, device: Device | null, view: RowView | null }} DrawnRow
+ * @typedef {{ block: HTMLElement, heading: Text, children: HTMLElement, rows: DrawnRow[] }} DrawnGroup
+ * @typedef {{ actions: RowActions, groups: DrawnGroup[], rowOf: WeakMap<Element, DrawnRow>,
+ *   empty: HTMLElement, summary: HTMLElement, summaryText: HTMLElement }} DrawnTree
  */
 
-/** @param {string} className @param {string} title @param {string} label @param {string} icon */
-function rowButton(className, title, label, icon) {
-  const button = /** @type {HTMLButtonElement} */ (element('button', { className, title }));
+/** @param {string} className @param {string} icon */
+function rowButton(className, icon) {
+  const button = /** @type {HTMLButtonElement} */ (element('button', { className }));
   button.type = 'button';
-  button.setAttribute('aria-label', label);
-  button.append(element('i', { className: `bi ${icon}` }));
-  return button;
+  const glyph = element('i', { className: `bi ${icon}` });
+  button.append(glyph);
+  return { button, glyph };
 }
 
-/** A row button's click runs `run` and neither it nor a double click reaches the row. @param {HTMLElement} button @param {() => void} run */
-function onButton(button, run) {
-  button.addEventListener('click', (event) => {
-    event.stopPropagation();
-    run();
-  });
-  button.addEventListener('dblclick', (event) => event.stopPropagation());
-}
-
-/** @param {Device} device @param {string | null} selectedId @param {RowActions} actions */
-export function renderDeviceRow(device, selectedId, actions) {
-  const view = deviceRowView(device, selectedId);
+/** An empty row; `paintRow` gives it its device. @returns {DrawnRow} */
+function createRow() {
   const row = element('div', { className: 'device' });
   row.setAttribute('role', 'button');
   row.tabIndex = 0;
-  row.dataset.deviceId = device.id;
-  row.classList.toggle('active', view.active);
-  if (view.notConnectable) {
-    row.classList.add('not-connectable');
-    row.title = view.title;
-  }
-  const star = rowButton('device-favorite', view.favoriteTitle, view.favoriteLabel, view.favoriteIcon);
-  onButton(star, () => actions.toggleFavorite(device));
+  const { button: star, glyph: starIcon } = rowButton('device-favorite', 'bi-star');
   const dot = element('span', { className: 'status-dot' });
-  if (view.status) dot.classList.add(...view.status.split(/\s+/).filter(Boolean));
   const body = element('div', { className: 'device-body' });
-  body.append(element('div', { className: 'device-name', text: device.hostname ?? '' }),
-    element('div', { className: 'device-meta', text: view.meta }));
+  const name = element('div', { className: 'device-name' });
+  const meta = element('div', { className: 'device-meta' });
+  body.append(name, meta);
   const tools = element('div', { className: 'device-actions' });
-  if (view.badge) tools.append(element('span', { className: 'device-badge', text: view.badge }));
-  const edit = rowButton('device-edit', 'Edit device', `Edit ${device.hostname}`, 'bi-pencil');
-  onButton(edit, () => actions.edit(device));
-  const remove = rowButton('device-delete', 'Delete device', `Delete ${device.hostname}`, 'bi-trash');
-  onButton(remove, () => actions.remove(device));
+  const badge = element('span', { className: 'device-badge' });
+  const edit = rowButton('device-edit', 'bi-pencil').button;
+  edit.title = 'Edit device';
+  const remove = rowButton('device-delete', 'bi-trash').button;
+  remove.title = 'Delete device';
   tools.append(edit, remove);
   row.append(star, dot, body, tools);
-  row.addEventListener('click', () => actions.select(device));
-  row.addEventListener('dblclick', () => {
-    actions.select(device);
-    actions.connect(device);
-  });
-  row.addEventListener('keydown', (event) => {
-    if (event.target !== row || (event.key !== 'Enter' && event.key !== ' ')) return;
-    event.preventDefault();
-    actions.select(device);
-    if (event.key === 'Enter') actions.connect(device);
-  });
-  return row;
+  return { row, star, starIcon, dot, name, meta, badge, tools, edit, remove, device: null, view: null };
+}
+
+/** @param {HTMLElement} node @param {string} text */
+function writeText(node, text) {
+  if (node.textContent !== text) node.textContent = text;
 }
 
 /**
- * Rows already drawn, by device record: a redraw (a keystroke in the filter box) reuses a row
- * whose texts have not changed. A reload brings new records, hence new rows.
- * @type {WeakMap<Device, { signature: string, row: HTMLElement }>}
+ * Makes `drawn` show `device`, writing only what differs from the view it shows now (only
+ * this function writes a row, so that view is what the row shows).
+ * @param {DrawnRow} drawn @param {Device} device @param {string | null} selectedId
  */
-const drawnRows = new WeakMap();
-
-/** @param {Device} device @param {string | null} selectedId @param {RowActions} actions */
-function rowFor(device, selectedId, actions) {
-  const signature = JSON.stringify([device.hostname, deviceRowView(device, null)]);
-  const drawn = drawnRows.get(device);
-  if (drawn && drawn.signature === signature) {
-    drawn.row.classList.toggle('active', device.id === selectedId);
-    return drawn.row;
+function paintRow(drawn, device, selectedId) {
+  const view = deviceRowView(device, selectedId);
+  const old = drawn.view;
+  const changed = (/** @type {keyof RowView} */ key) => !old || old[key] !== view[key];
+  const { row } = drawn;
+  if (drawn.device?.id !== device.id) row.dataset.deviceId = device.id;
+  drawn.device = device;
+  drawn.view = view;
+  if (changed('active')) row.classList.toggle('active', view.active);
+  if (changed('notConnectable')) row.classList.toggle('not-connectable', view.notConnectable);
+  if (changed('title')) {
+    if (view.title) row.title = view.title;
+    else row.removeAttribute('title');
   }
-  const row = renderDeviceRow(device, selectedId, actions);
-  drawnRows.set(device, { signature, row });
-  return row;
+  if (changed('favoriteTitle')) drawn.star.title = view.favoriteTitle;
+  if (changed('favoriteLabel')) drawn.star.setAttribute('aria-label', view.favoriteLabel);
+  if (changed('favoriteIcon')) drawn.starIcon.className = `bi ${view.favoriteIcon}`;
+  if (changed('status')) drawn.dot.className = ['status-dot', ...view.status.split(/\s+/).filter(Boolean)].join(' ');
+  if (changed('name')) drawn.name.textContent = view.name;
+  if (changed('meta')) drawn.meta.textContent = view.meta;
+  if (changed('badge')) {
+    drawn.badge.textContent = view.badge ?? '';
+    if (view.badge && !drawn.badge.parentNode) drawn.tools.prepend(drawn.badge);
+    if (!view.badge) drawn.badge.remove();
+  }
+  if (changed('editLabel')) drawn.edit.setAttribute('aria-label', view.editLabel);
+  if (changed('deleteLabel')) drawn.remove.setAttribute('aria-label', view.deleteLabel);
+}
+
+/** @param {HTMLElement} tree @param {RowActions} actions @returns {DrawnTree} */
+function drawnTreeOf(tree, actions) {
+  let drawn = drawnTrees.get(tree);
+  if (!drawn) {
+    const summary = element('div', { className: 'device-render-summary' });
+    const summaryText = element('span');
+    const more = /** @type {HTMLButtonElement} */ (element('button', { className: 'device-show-more', text: 'Show more' }));
+    more.type = 'button';
+    summary.append(summaryText, more);
+    drawn = { actions, groups: [], rowOf: new WeakMap(), empty: element('div', { className: 'device-empty' }), summary, summaryText };
+    const current = drawn;
+    more.addEventListener('click', () => current.actions.showMore());
+    listenForRows(tree, current);
+    drawnTrees.set(tree, drawn);
+  }
+  drawn.actions = actions;
+  return drawn;
+}
+
+/** The tree's drawing, by tree element. @type {WeakMap<HTMLElement, DrawnTree>} */
+const drawnTrees = new WeakMap();
+
+/**
+ * A click on a row button runs its action, and neither it nor a double click on the button
+ * goes further (not to the row, not to the page). A click on the row selects its device, a
+ * double click also connects, Enter on the focused row connects and Space selects.
+ * @param {HTMLElement} tree @param {DrawnTree} drawn
+ */
+function listenForRows(tree, drawn) {
+  /** @param {Event} event */
+  const hit = (event) => {
+    const target = /** @type {Element} */ (event.target);
+    const row = target.closest?.('.device');
+    const shown = row && tree.contains(row) ? drawn.rowOf.get(row) : undefined;
+    if (!shown?.device) return null;
+    const button = target.closest('button');
+    return { shown, device: shown.device, button: button && shown.row.contains(button) ? button : null };
+  };
+  tree.addEventListener('click', (event) => {
+    const found = hit(event);
+    if (!found) return;
+    const { shown, device, button } = found;
+    if (!button) {
+      drawn.actions.select(device);
+      return;
+    }
+    event.stopPropagation();
+    if (button === shown.star) drawn.actions.toggleFavorite(device);
+    else if (button === shown.edit) drawn.actions.edit(device);
+    else if (button === shown.remove) drawn.actions.remove(device);
+  });
+  tree.addEventListener('dblclick', (event) => {
+    const found = hit(event);
+    if (!found) return;
+    if (found.button) {
+      event.stopPropagation();
+      return;
+    }
+    drawn.actions.select(found.device);
+    drawn.actions.connect(found.device);
+  });
+  tree.addEventListener('keydown', (event) => {
+    const found = hit(event);
+    if (!found || event.target !== found.shown.row || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    drawn.actions.select(found.device);
+    if (event.key === 'Enter') drawn.actions.connect(found.device);
+  });
+}
+
+/** @returns {DrawnGroup} */
+function createGroup() {
+  const block = element('div', { className: 'tree-group' });
+  const title = element('div', { className: 'tree-parent' });
+  const heading = document.createTextNode('');
+  title.append(element('i', { className: 'bi bi-chevron-down' }), heading);
+  const children = element('div', { className: 'tree-child' });
+  block.append(title, children);
+  return { block, heading, children, rows: [] };
+}
+
+/**
+ * Makes `group`'s rows show `devices`: rows in place are repainted, missing ones added in one
+ * batch, surplus ones removed. A row holding the keyboard focus is replaced rather than
+ * repainted with another device, so the focus never jumps to a device the user did not pick.
+ * @param {DrawnTree} tree @param {DrawnGroup} group @param {Device[]} devices @param {string | null} selectedId
+ */
+function paintGroupRows(tree, group, devices, selectedId) {
+  const { rows } = group;
+  const focused = document.activeElement;
+  for (let i = 0; i < Math.min(rows.length, devices.length); i += 1) {
+    let drawn = rows[i];
+    if (drawn.device !== devices[i] && focused && drawn.row.contains(focused)) {
+      const fresh = createRow();
+      drawn.row.replaceWith(fresh.row);
+      tree.rowOf.set(fresh.row, fresh);
+      rows[i] = fresh;
+      drawn = fresh;
+    }
+    paintRow(drawn, devices[i], selectedId);
+  }
+  for (const surplus of rows.splice(devices.length)) surplus.row.remove();
+  if (rows.length < devices.length) {
+    const batch = document.createDocumentFragment();
+    for (let i = rows.length; i < devices.length; i += 1) {
+      const drawn = createRow();
+      paintRow(drawn, devices[i], selectedId);
+      tree.rowOf.set(drawn.row, drawn);
+      rows.push(drawn);
+      batch.append(drawn.row);
+    }
+    group.children.append(batch);
+  }
 }
 
 /**
@@ -100,76 +221,37 @@ export function renderDeviceTree(state, actions) {
   }
   const model = deviceTreeModel(state.inventoryDevices,
     { filter: state.deviceFilter, searchText: state.deviceSearchText, limit: state.deviceRowLimit });
+  const drawn = drawnTreeOf(tree, actions);
+  for (const surplus of drawn.groups.splice(model.groups.length)) surplus.block.remove();
+  while (drawn.groups.length < model.groups.length) drawn.groups.push(createGroup());
+  model.groups.forEach((group, i) => {
+    const block = drawn.groups[i];
+    if (block.heading.data !== group.name) block.heading.data = group.name;
+    paintGroupRows(drawn, block, group.devices, state.selectedDeviceId);
+  });
+  if (model.summary) writeText(drawn.summaryText, model.summary);
+  if (model.empty) writeText(drawn.empty, model.empty);
   /** @type {HTMLElement[]} */
-  const blocks = [];
-  if (model.empty) {
-    blocks.push(element('div', { className: 'device-empty', text: model.empty }));
-  }
-  const groupBlocks = groupBlocksOf(tree);
-  for (const group of model.groups) {
-    let drawn = groupBlocks.get(group.name);
-    if (!drawn) {
-      const block = element('div', { className: 'tree-group' });
-      const heading = element('div', { className: 'tree-parent' });
-      heading.append(element('i', { className: 'bi bi-chevron-down' }), document.createTextNode(group.name));
-      const children = element('div', { className: 'tree-child' });
-      block.append(heading, children);
-      drawn = { block, children };
-      groupBlocks.set(group.name, drawn);
-    }
-    syncChildren(drawn.children, group.devices.map((device) => rowFor(device, state.selectedDeviceId, actions)));
-    blocks.push(drawn.block);
-  }
-  if (model.summary) {
-    const summary = element('div', { className: 'device-render-summary' });
-    summary.append(element('span', { text: model.summary }));
-    const more = /** @type {HTMLButtonElement} */ (element('button', { className: 'device-show-more', text: 'Show more' }));
-    more.type = 'button';
-    more.addEventListener('click', () => actions.showMore());
-    summary.append(more);
-    blocks.push(summary);
-  }
-  syncChildren(tree, blocks);
-  for (const name of [...groupBlocks.keys()]) {
-    if (!model.groups.some((group) => group.name === name)) groupBlocks.delete(name);
-  }
-}
-
-/** The group blocks drawn in a tree, by group name. @type {WeakMap<HTMLElement, Map<string, { block: HTMLElement, children: HTMLElement }>>} */
-const drawnGroups = new WeakMap();
-
-/** @param {HTMLElement} tree */
-function groupBlocksOf(tree) {
-  let groups = drawnGroups.get(tree);
-  if (!groups) {
-    groups = new Map();
-    drawnGroups.set(tree, groups);
-  }
-  return groups;
+  const wanted = [];
+  if (model.empty) wanted.push(drawn.empty);
+  wanted.push(...drawn.groups.map((group) => group.block));
+  if (model.summary) wanted.push(drawn.summary);
+  placeChildren(tree, wanted);
 }
 
 /**
- * Makes `parent`'s children exactly `wanted`, in order, moving only what changed: a node
- * that stays is never taken out, so the rows a keystroke keeps cost no new layout.
+ * Makes `parent`'s children exactly `wanted`, in order, leaving in place every node that is
+ * already where it belongs (a moved node is restyled from scratch).
  * @param {HTMLElement} parent @param {HTMLElement[]} wanted
  */
-function syncChildren(parent, wanted) {
-  const staying = wanted.filter((node) => node.parentNode === parent).length;
-  // Mostly new content goes in as one batch, which is cheaper than many single moves.
-  if (staying * 2 < wanted.length) {
-    parent.replaceChildren(...wanted);
-    return;
-  }
+function placeChildren(parent, wanted) {
   const keep = new Set(wanted);
   for (const child of [...parent.children]) {
     if (!keep.has(/** @type {HTMLElement} */ (child))) child.remove();
   }
   let cursor = parent.firstElementChild;
   for (const node of wanted) {
-    if (node === cursor) {
-      cursor = cursor.nextElementSibling;
-    } else {
-      parent.insertBefore(node, cursor);
-    }
+    if (node === cursor) cursor = cursor.nextElementSibling;
+    else parent.insertBefore(node, cursor);
   }
 }

@@ -33,7 +33,7 @@ export function deviceTreeModel(devices, { filter, searchText, limit }) {
 }
 
 /**
- * The texts and classes of one device row.
+ * The texts, labels and classes of one device row.
  * @param {Device} device @param {string | null} selectedId
  */
 export function deviceRowView(device, selectedId) {
@@ -48,7 +48,10 @@ export function deviceRowView(device, selectedId) {
     favoriteLabel: favorite ? `Remove ${device.hostname} from favorites` : `Add ${device.hostname} to favorites`,
     favoriteIcon: favorite ? 'bi-star-fill' : 'bi-star',
     status: String(device.status ?? ''),
+    name: String(device.hostname ?? ''),
     meta: `${device.managementIp ?? ''}:${devicePort(device)} - ${device.role ?? ''}`,
     badge: notConnectable ? null : deviceProtocolLabel(device),
+    editLabel: `Edit ${device.hostname}`,
+    deleteLabel: `Delete ${device.hostname}`,
   };
 }

@@ -18,6 +18,20 @@ const textOrNone = (value) => (value === null || value === undefined || value ==
 const objectOf = (value) => (value && typeof value === 'object' ? /** @type {any} */ (value) : {});
 
 /**
+ * Where an event or a piece of evidence was taken: the device, the terminal tab, the recording
+ * and the command.
+ * @param {Record<string, any>} e
+ */
+const sourceOf = (e) => ({
+  deviceId: textOrNone(e.deviceId),
+  hostname: textOrNone(e.hostname),
+  managementIp: textOrNone(e.managementIp),
+  terminalSessionId: textOrNone(e.terminalSessionId),
+  sessionHistoryId: textOrNone(e.sessionHistoryId),
+  command: textOrNone(e.command),
+});
+
+/**
  * @param {unknown} value @param {() => string} [now]
  */
 export function normalizeTimelineEvent(value, now = nowIso) {
@@ -26,12 +40,7 @@ export function normalizeTimelineEvent(value, now = nowIso) {
     id: text(e.id),
     workSessionId: textOrNone(e.workSessionId),
     eventType: text(e.eventType),
-    deviceId: textOrNone(e.deviceId),
-    hostname: textOrNone(e.hostname),
-    managementIp: textOrNone(e.managementIp),
-    terminalSessionId: textOrNone(e.terminalSessionId),
-    sessionHistoryId: textOrNone(e.sessionHistoryId),
-    command: textOrNone(e.command),
+    ...sourceOf(e),
     output: text(e.output),
     outputSummary: e.outputSummary && typeof e.outputSummary === 'object' ? e.outputSummary : null,
     summary: text(e.summary),
@@ -45,12 +54,7 @@ export function normalizeEvidence(value, now = nowIso) {
   return {
     id: text(e.id),
     workSessionId: text(e.workSessionId),
-    deviceId: textOrNone(e.deviceId),
-    hostname: textOrNone(e.hostname),
-    managementIp: textOrNone(e.managementIp),
-    terminalSessionId: textOrNone(e.terminalSessionId),
-    sessionHistoryId: textOrNone(e.sessionHistoryId),
-    command: textOrNone(e.command),
+    ...sourceOf(e),
     outputExcerpt: text(e.outputExcerpt),
     note: textOrNone(e.note),
     capturedAt: text(e.capturedAt) || now(),

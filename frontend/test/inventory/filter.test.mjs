@@ -25,6 +25,17 @@ describe('device filter and search', () => {
     }
   });
 
+  test('a record changed in place is searched by its new fields', () => {
+    const device = { id: 'x', hostname: 'old-name', managementIp: '10.1.1.1', tags: ['edge'] };
+    const ids = (/** @type {string} */ search) => filteredDevices([device], 'all', search).map((d) => d.id);
+    assert.deepEqual(ids('old'), ['x']);
+    device.hostname = 'new-name';
+    device.connectionProtocol = 'telnet';
+    assert.deepEqual([ids('old'), ids('new-name'), ids('telnet'), ids('ssh')], [[], ['x'], ['x'], []]);
+    device.tags[0] = 'lab';
+    assert.deepEqual([ids('edge'), ids('lab')], [[], ['x']]);
+  });
+
   test('Enter takes the selected device when it passes, else the first that does', () => {
     assert.equal(visibleSelectedDevice(devices, sw, 'all', '10.'), sw);
     assert.equal(visibleSelectedDevice(devices, sw, 'all', 'R1'), r1);

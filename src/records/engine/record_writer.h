@@ -3,10 +3,12 @@
 // the two text forms; the value tree orders its keys by their bytes. Writing never fails.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -67,6 +69,26 @@ void write_field_value(std::string& out, const T& value, JsonLayout layout, int 
   }
 }
 
+// For each field in declaration order, its place when the keys stand in byte order (equal
+// keys keep their declaration order, as a stable sort would).
+template <DescribedRecord R>
+constexpr auto key_ranks() {
+  constexpr auto& table = kRecordTable<R>;
+  constexpr std::size_t kCount = std::remove_cvref_t<decltype(table)>::kFieldCount;
+  std::array<std::string_view, kCount> keys{};
+  for_each_field(table, [&](const auto& field, std::size_t index) { keys[index] = field.key; });
+  std::array<std::size_t, kCount> ranks{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t j = 0; j < kCount; ++j) {
+      if (keys[j] < keys[i] || (keys[j] == keys[i] && j < i)) ++ranks[i];
+    }
+  }
+  return ranks;
+}
+
+template <DescribedRecord R>
+inline constexpr auto kKeyRanks = key_ranks<R>();
+
 template <typename T>
 JsonValue field_to_value(const T& value) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
@@ -85,11 +107,17 @@ JsonValue field_to_value(const T& value) {
     if (!value.has_value()) return JsonValue();
     return field_to_value(*value);
   } else if constexpr (DescribedRecord<T>) {
-    JsonObject object;
-    for_each_field(kRecordTable<T>, [&](const auto& field, std::size_t) {
-      object.set(std::string(field.key), field_to_value(value.*field.member));
+    // Each member goes straight to its place in byte order: setting them one by one grows
+    // and shifts the vector for every key, and a Work Session's records number in the tens
+    // of thousands.
+    constexpr auto& kRanks = kKeyRanks<T>;
+    std::vector<JsonMember> members(kRanks.size());
+    for_each_field(kRecordTable<T>, [&](const auto& field, std::size_t index) {
+      JsonMember& member = members[kRanks[index]];
+      member.key = field.key;
+      member.value = field_to_value(value.*field.member);
     });
-    return JsonValue(std::move(object));
+    return JsonValue(JsonObject::from_members(std::move(members)));
   } else {
     JsonArray array;
     array.reserve(value.size());

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace halvion {
@@ -24,6 +25,21 @@ constexpr auto kEscapeTable = [] {
   t.letter[static_cast<unsigned char>('\\')] = '\\';
   return t;
 }();
+
+// Whether any of the eight bytes at `p` is below 0x20, '"' or '\\'. None is ever missed
+// (bytes from 0x80 up never match); a flagged word is then read byte by byte.
+bool word_needs_escape(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighs;
+  const std::uint64_t quote = w ^ (kOnes * '"');
+  const std::uint64_t backslash = w ^ (kOnes * '\\');
+  const std::uint64_t quote_hit = (quote - kOnes) & ~quote & kHighs;
+  const std::uint64_t backslash_hit = (backslash - kOnes) & ~backslash & kHighs;
+  return (below_space | quote_hit | backslash_hit) != 0;
+}
 
 void lay_out_finite(std::string& out, double value) {
   if (std::signbit(value)) out.push_back('-');
@@ -85,8 +101,12 @@ void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   const char* data = text.data();
+  const std::size_t size = text.size();
   std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
+    // Eight bytes at a time past the stretches that need no escape (most of a text).
+    while (i + 8 <= size && !word_needs_escape(data + i)) i += 8;
+    if (i >= size) break;
     unsigned char c = static_cast<unsigned char>(data[i]);
     char letter = kEscapeTable.letter[c];
     if (letter == 0) continue;
@@ -100,7 +120,7 @@ void append_json_string(std::string& out, std::string_view text) {
       out.append(escaped, 2);
     }
   }
-  out.append(data + run_start, text.size() - run_start);
+  out.append(data + run_start, size - run_start);
   out.push_back('"');
 }
 

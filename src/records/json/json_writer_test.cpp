@@ -26,6 +26,14 @@ TEST(JsonWriterTest, StringEscapes) {
       {std::string("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
       {"/ \x7f", "\"/ \x7f\""},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      // Longer texts are scanned eight bytes at a time: escapes at and around word edges,
+      // and the neighbours of the escaped bytes (0x20, '!', '#', '[', ']', 0x80, 0xff)
+      // left alone.
+      {"\"234567\\9abcdef\ng", R"("\"234567\\9abcdef\ng")"},
+      {"0123456\t89abcde\x1f", R"("0123456\t89abcde\u001f")"},
+      {"01234567\"", R"("01234567\"")"},
+      {" !#[]\x80\xff~ !#[]\x80\xff~x", "\" !#[]\x80\xff~ !#[]\x80\xff~x\""},
+      {std::string("0123456789abcdef\0", 17), R"("0123456789abcdef\u0000")"},
   };
   for (const Case& c : cases) {
     std::string out;
