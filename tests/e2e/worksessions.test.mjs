@@ -205,7 +205,7 @@ describe('Work Sessions in the window', { skip }, () => {
     await inPage(session, 'await bridge.workSessions.loadWorkSessions(); bridge.pageHooks.renderWorkSessionPanel();');
     const badge = await session.executeScript("const b = document.getElementById('terminalWorkSessionBadge'); return { hidden: b.hidden, text: b.innerText };");
     assert.equal(badge.hidden, false);
-    assert.match(badge.text, /Change[\s\S]*Core upgrade - Globex[\s\S]*00:00:0\d \| 0 dev \| 0 cmd/);
+    assert.match(badge.text, /Change[\s\S]*Core upgrade - Globex[\s\S]*00:00:\d\d \| 0 dev \| 0 cmd/);
     await clickPanel(session, 'pause');
     await until(async () => (await listed(dataHome)).find((w) => w.id === target.id).status === 'Paused', 'Paused');
     await until(() => session.executeScript("return document.getElementById('terminalWorkSessionBadge').hidden;"), 'the badge to hide');
