@@ -1,8 +1,9 @@
 // @ts-check
 // Questions about the open tabs, answered from the page state alone.
 import { deviceProtocolLabel, isSshDevice } from '../core/devices.js';
-import { builtinCredentialIds, transientCredentialId } from '../core/constants.js';
+import { transientCredentialId } from '../core/constants.js';
 import { getActiveTab, getSelectedDevice } from '../core/state.js';
+import { isDeletableCredential } from '../inventory/credential-model.js';
 
 /**
  * @typedef {import('../core/state.js').PageState} PageState
@@ -70,7 +71,7 @@ export function headerControls(state) {
   const busy = active?.sshState === 'connecting' || active?.sshState === 'disconnecting';
   const openSession = hasOpenTerminalSession(state);
   const deletable = state.inventoryCredentials
-    .filter((c) => c && c.canDelete === true && !builtinCredentialIds.includes(c.id))
+    .filter(isDeletableCredential)
     .map((c) => ({ id: String(c.id), label: String(c.label || c.id) }));
   const split = getSplitTab(state) !== null;
   return {

@@ -3,6 +3,7 @@
 // with Copy, the export download and the import file. Decisions and texts live in the pure
 // modules; this file reads and fills elements.
 import { getFocusedWorkSession, loadEvidence, loadTimeline } from '../core/loaders.js';
+import { downloadTextFile } from '../inventory/download.js';
 import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
 import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
@@ -168,23 +169,6 @@ export function createRecordDialogs(d) {
   }
 
   // Export and import.
-
-  /**
-   * Saves text as a download under the name.
-   * @param {string} name @param {string} text @param {string} [type]
-   */
-  function downloadTextFile(name, text, type = 'application/json') {
-    const url = URL.createObjectURL(new Blob([text], { type }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    link.hidden = true;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    // The download reads the blob after the click returns: release it a moment later.
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-  }
 
   /** @param {any} [ws] */
   async function exportWorkSession(ws = getFocusedWorkSession(state)) {

@@ -7,19 +7,19 @@ import threading
 
 
 class ScriptedReply:
-    def __init__(self, spec):
-        self.method = spec.get("method")          # None: any method
-        self.path = spec["path"]                  # exact path, query excluded
-        self.status = int(spec.get("status", 200))
-        self.headers = [tuple(pair) for pair in spec.get("headers", [])]
-        if "body_base64" in spec:
-            self.body = base64.b64decode(spec["body_base64"])
+    def __init__(self, script):
+        self.method = script.get("method")          # None: any method
+        self.path = script["path"]                  # exact path, query excluded
+        self.status = int(script.get("status", 200))
+        self.headers = [tuple(pair) for pair in script.get("headers", [])]
+        if "body_base64" in script:
+            self.body = base64.b64decode(script["body_base64"])
         else:
-            self.body = spec.get("body", "").encode("utf-8")
-        self.times = int(spec.get("times", 1))
+            self.body = script.get("body", "").encode("utf-8")
+        self.times = int(script.get("times", 1))
         # Seconds to wait before anything is sent, or after the status line and headers.
-        self.stall_seconds = float(spec.get("stall_seconds", 0))
-        self.stall_after_headers = bool(spec.get("stall_after_headers", False))
+        self.stall_seconds = float(script.get("stall_seconds", 0))
+        self.stall_after_headers = bool(script.get("stall_after_headers", False))
 
     def matches(self, method, path):
         return (self.method is None or self.method == method) and self.path == path
@@ -31,8 +31,8 @@ class TestControl:
         self._scripts = []
         self._log = []
 
-    def add_script(self, spec):
-        reply = ScriptedReply(spec)
+    def add_script(self, script):
+        reply = ScriptedReply(script)
         with self._lock:
             self._scripts.append(reply)
 

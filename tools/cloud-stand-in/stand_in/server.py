@@ -219,8 +219,8 @@ class Handler(BaseHTTPRequestHandler):
         control = self.server.control
         body = self._body_value(raw) or {}
         if method == "POST" and name == "script":
-            for spec in body if isinstance(body, list) else [body]:
-                control.add_script(spec)
+            for script in body if isinstance(body, list) else [body]:
+                control.add_script(script)
             value = {"ok": True}
         elif method == "GET" and name == "requests":
             value = control.requests()
