@@ -3,12 +3,13 @@
 // cloud entry of the Work Sessions (workspace dialog, sync, update, event forwarding, trace
 // publishing and the panel's trace section).
 import { controlHooks } from '../core/control-hooks.js';
-import { getFocusedWorkSession, loadEvidence, loadTimeline } from '../core/loaders.js';
+import { getFocusedWorkSession } from '../core/loaders.js';
 import { pageHooks } from '../core/hooks.js';
 import { aggregateOutputSummaries } from '../capture/output-summary.js';
 import { workSessionExtensions as ext } from '../worksessions/extension-points.js';
-import { buildWorkSessionSummary, summaryInputs, workSessionCommands } from '../worksessions/summary.js';
-import { normalizeEvidence, normalizeTimelineEvent, provisioningContextOf, troubleshootingContextOf } from '../worksessions/timeline-records.js';
+import { buildWorkSessionSummary, workSessionCommands } from '../worksessions/summary.js';
+import { loadWorkSessionSummaryInputs } from '../worksessions/summary-loading.js';
+import { provisioningContextOf, troubleshootingContextOf } from '../worksessions/timeline-records.js';
 import { createCloudAuthorization } from './authorization.js';
 import { fieldText, openCloudSettings, renderCloudIdentity, renderCloudSettings } from './settings-dialog.js';
 import { createCloudSync } from './sync.js';
@@ -49,13 +50,8 @@ export function installCloud(state, page) {
   /** The summary inputs of a Work Session: the focused one's from memory, any other's loaded. @param {any} ws */
   async function traceSummaryInputs(ws) {
     await page.loadContexts(ws.id);
-    if (ws.id === getFocusedWorkSession(state)?.id) return summaryInputs(state, ws, page.contexts);
-    const view = { ...state, timelineEvents: [], evidenceRecords: [] };
-    const context = { state: view, invoke, log: console };
-    await Promise.all([loadTimeline(context, ws.id), loadEvidence(context, ws.id)]);
-    view.timelineEvents = view.timelineEvents.map((e) => normalizeTimelineEvent(e));
-    view.evidenceRecords = view.evidenceRecords.map((e) => normalizeEvidence(e));
-    return summaryInputs(view, ws, page.contexts);
+    const { inputs } = await loadWorkSessionSummaryInputs({ state, invoke, log: console, contexts: page.contexts }, ws);
+    return inputs;
   }
 
   const buildSummary = createTraceSummary({ invoke, summaryInputs: traceSummaryInputs, buildWorkSessionSummary, aggregateOutputSummaries });

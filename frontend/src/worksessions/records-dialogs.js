@@ -2,14 +2,15 @@
 // The page side of a Work Session's records: the context dialog, the summary / hand-off dialog
 // with Copy, the export download and the import file. Decisions and texts live in the pure
 // modules; this file reads and fills elements.
-import { getFocusedWorkSession, loadEvidence, loadTimeline } from '../core/loaders.js';
+import { getFocusedWorkSession } from '../core/loaders.js';
 import { downloadTextFile } from '../inventory/download.js';
 import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
 import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
-import { normalizeEvidence, normalizeTimelineEvent, provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
-import { buildWorkSessionSummary, summaryInputs } from './summary.js';
+import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
+import { buildWorkSessionSummary } from './summary.js';
+import { loadWorkSessionSummaryInputs } from './summary-loading.js';
 
 /**
  * @typedef {{
@@ -105,18 +106,13 @@ export function createRecordDialogs(d) {
    */
   async function summaryOf(ws) {
     await records.loadContexts(ws.id);
-    if (ws.id === getFocusedWorkSession(state)?.id) {
-      return buildWorkSessionSummary(ws, summaryInputs(state, ws, records.contexts));
+    const { inputs, view } = await loadWorkSessionSummaryInputs({ state, invoke, log, contexts: records.contexts }, ws);
+    if (view) {
+      // A failed list turns its kind off for the page, as any load does.
+      state.timelineAvailable = view.timelineAvailable;
+      state.evidenceAvailable = view.evidenceAvailable;
     }
-    const view = { ...state, timelineEvents: [], evidenceRecords: [] };
-    const c = { state: view, invoke, log };
-    await Promise.all([loadTimeline(c, ws.id), loadEvidence(c, ws.id)]);
-    // A failed list turns its kind off for the page, as any load does.
-    state.timelineAvailable = view.timelineAvailable;
-    state.evidenceAvailable = view.evidenceAvailable;
-    view.timelineEvents = view.timelineEvents.map((e) => normalizeTimelineEvent(e));
-    view.evidenceRecords = view.evidenceRecords.map((e) => normalizeEvidence(e));
-    return buildWorkSessionSummary(ws, summaryInputs(view, ws, records.contexts));
+    return buildWorkSessionSummary(ws, inputs);
   }
 
   /** @param {any} ws */
