@@ -17,7 +17,6 @@
 #include "cloud_stand_in.h"
 #include "filled_inventory.h"
 #include "records/json/json_value_reader.h"
-#include "records/json/json_value_writer.h"
 #include "store/inventory_database.h"
 #include "store/settings.h"
 #include "store/testing/sql_probe.h"
@@ -70,7 +69,7 @@ Result<WorkSessionExportPackage> read_package() {
 std::string trace_text() {
   auto package = read_package();
   if (!package.ok()) return "error: " + package.error();
-  return write_json_compact(operational_trace_body(bench_parts(), *package));
+  return operational_trace_body_text(bench_parts(), *package);
 }
 
 // The baseline: the export package of the Work Session, read from the database.
@@ -94,8 +93,7 @@ void BM_BuildTrace(benchmark::State& state) {
 void BM_PostTraceToStandIn(benchmark::State& state) {
   static testing::CloudStandIn cloud;
   const std::string text = trace_text();
-  auto body = parse_json_value(text);
-  if (!body.ok()) {
+  if (!parse_json_value(text).ok()) {
     state.SkipWithError(text.substr(0, 200).c_str());
     return;
   }
@@ -106,8 +104,8 @@ void BM_PostTraceToStandIn(benchmark::State& state) {
                  R"("body":"{\"ok\":true}"})");
     state.ResumeTiming();
     CloudJsonResult reply =
-        cloud_request_json_blocking(HttpMethod::post, cloud.url() + "/api/v1/operational-traces",
-                                    "bench-token", *body, HttpClientOptions{});
+        cloud_request_text_blocking(HttpMethod::post, cloud.url() + "/api/v1/operational-traces",
+                                    "bench-token", text, HttpClientOptions{});
     if (!reply.ok()) {
       state.SkipWithError(reply.error().text.c_str());
       return;

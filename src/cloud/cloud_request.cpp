@@ -1,6 +1,7 @@
 #include "cloud/cloud_request.h"
 
 #include <mutex>
+#include <type_traits>
 
 #include "base/secret_string.h"
 #include "cloud/body_text.h"
@@ -14,12 +15,20 @@ namespace {
 
 constexpr std::size_t kHttpThreads = 8;
 
+// `body` is a value tree (written on the HTTP thread) or a ready text.
+template <typename Body>
 Task<CloudJsonResult> send_tokened(HttpMethod method, std::string url, std::string token,
-                                   std::optional<JsonValue> body) {
+                                   Body body) {
   const HttpClientOptions options;
   // Everything stays in this frame; the blocking call only borrows it. (A temporary lambda
   // inside the co_await expression is destroyed twice by g++ 12.)
-  auto send = [&] { return cloud_request_json_blocking(method, url, token, body, options); };
+  auto send = [&] {
+    if constexpr (std::is_same_v<Body, std::optional<std::string>>) {
+      return cloud_request_text_blocking(method, url, token, std::move(body), options);
+    } else {
+      return cloud_request_json_blocking(method, url, token, body, options);
+    }
+  };
   CloudJsonResult result = co_await run_on_http_pool(send);
   wipe_text(token);
   co_return result;
@@ -59,11 +68,21 @@ CloudJsonResult cloud_request_json_blocking(HttpMethod method, std::string url,
                                             std::string_view token,
                                             const std::optional<JsonValue>& body,
                                             const HttpClientOptions& options) {
+  std::optional<std::string> body_text;
+  if (body) body_text = write_json_compact(*body);
+  return cloud_request_text_blocking(method, std::move(url), token, std::move(body_text),
+                                     options);
+}
+
+CloudJsonResult cloud_request_text_blocking(HttpMethod method, std::string url,
+                                            std::string_view token,
+                                            std::optional<std::string> body_text,
+                                            const HttpClientOptions& options) {
   HttpRequest request;
   request.method = method;
   request.url = std::move(url);
   request.bearer_token = token;
-  if (body) request.json_body = write_json_compact(*body);
+  request.json_body = std::move(body_text);
   request.skip_body_of_401 = true;
   return read_tokened_reply(perform_http_request(request, options));
 }
@@ -76,17 +95,26 @@ asio::thread_pool& cloud_http_pool() {
 }
 
 Task<CloudJsonResult> cloud_get_json(std::string base_url, std::string path, std::string token) {
-  return send_tokened(HttpMethod::get, base_url + path, std::move(token), std::nullopt);
+  return send_tokened(HttpMethod::get, base_url + path, std::move(token),
+                      std::optional<JsonValue>());
 }
 
 Task<CloudJsonResult> cloud_post_json(std::string base_url, std::string path, std::string token,
                                       JsonValue body) {
-  return send_tokened(HttpMethod::post, base_url + path, std::move(token), std::move(body));
+  return send_tokened(HttpMethod::post, base_url + path, std::move(token),
+                      std::optional<JsonValue>(std::move(body)));
+}
+
+Task<CloudJsonResult> cloud_post_json_text(std::string base_url, std::string path,
+                                           std::string token, std::string body_text) {
+  return send_tokened(HttpMethod::post, base_url + path, std::move(token),
+                      std::optional<std::string>(std::move(body_text)));
 }
 
 Task<CloudJsonResult> cloud_patch_json(std::string base_url, std::string path,
                                        std::string token, JsonValue body) {
-  return send_tokened(HttpMethod::patch, base_url + path, std::move(token), std::move(body));
+  return send_tokened(HttpMethod::patch, base_url + path, std::move(token),
+                      std::optional<JsonValue>(std::move(body)));
 }
 
 Error discard_rejected_installation_secret(CredentialStore& store, const CloudRequestError& error,

@@ -58,6 +58,13 @@ CloudJsonResult cloud_request_json_blocking(HttpMethod method, std::string url,
                                             const std::optional<JsonValue>& body,
                                             const HttpClientOptions& options);
 
+// The same with a body already written as compact JSON text (a document too large to hold
+// twice as a value tree), sent as it is.
+CloudJsonResult cloud_request_text_blocking(HttpMethod method, std::string url,
+                                            std::string_view token,
+                                            std::optional<std::string> body_text,
+                                            const HttpClientOptions& options);
+
 // Runs `fn` on the cloud link's HTTP threads.
 asio::thread_pool& cloud_http_pool();
 template <typename Fn>
@@ -71,6 +78,8 @@ Task<std::invoke_result_t<Fn>> run_on_http_pool(Fn fn) {
 Task<CloudJsonResult> cloud_get_json(std::string base_url, std::string path, std::string token);
 Task<CloudJsonResult> cloud_post_json(std::string base_url, std::string path, std::string token,
                                       JsonValue body);
+Task<CloudJsonResult> cloud_post_json_text(std::string base_url, std::string path,
+                                           std::string token, std::string body_text);
 Task<CloudJsonResult> cloud_patch_json(std::string base_url, std::string path,
                                        std::string token, JsonValue body);
 

@@ -31,7 +31,7 @@ class TokenWipe {
 
 // Steps 8 to 12 on the command's connection: the emission time, then the package (which reads
 // the clock again for its own export time), then the document.
-Result<JsonValue> build_trace_body(SqliteConnection& connection, const WorkSessionRecord& record,
+Result<std::string> build_trace_body(SqliteConnection& connection, const WorkSessionRecord& record,
                                    OperationalTraceParts& parts,
                                    const std::optional<std::string>& requested_summary) {
   ASSIGN_OR_RETURN(parts.emitted_at, database_now_timestamp(connection));
@@ -39,7 +39,7 @@ Result<JsonValue> build_trace_body(SqliteConnection& connection, const WorkSessi
   ASSIGN_OR_RETURN(WorkSessionExportPackage package,
                    work_session_build_export_package(connection, record.id));
   parts.created_at = normalize_trace_timestamp(record.started_at, parts.emitted_at);
-  return operational_trace_body(parts, package);
+  return operational_trace_body_text(parts, package);
 }
 
 }  // namespace
@@ -70,11 +70,11 @@ Task<Result<CloudTraceEmitResult>> cloud_operational_trace_emit(CloudEmitTraceRe
   auto build = [&] {
     return build_trace_body(start->tokened.connection, record, parts, request.summary);
   };
-  Result<JsonValue> body = co_await app.runtime().run_blocking(build);
+  Result<std::string> body = co_await app.runtime().run_blocking(build);
   if (!body.ok()) co_return std::move(body).take_error();
 
-  CloudJsonResult sent = co_await cloud_post_json(start->tokened.base_url, kOperationalTracesPath,
-                                                  start->token(), std::move(body).value());
+  CloudJsonResult sent = co_await cloud_post_json_text(
+      start->tokened.base_url, kOperationalTracesPath, start->token(), std::move(body).value());
   Result<JsonValue> reply = co_await reply_or_discard(app, std::move(sent), start->token());
   if (!reply.ok()) co_return std::move(reply).take_error();
 

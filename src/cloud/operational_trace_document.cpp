@@ -11,6 +11,9 @@
 #include "cloud/operational_trace_derived_data.h"
 #include "cloud/operational_trace_observed_data.h"
 #include "cloud/trace_object.h"
+#include "records/json/json_value_reader.h"
+#include "records/json/json_value_writer.h"
+#include "records/json/json_writer.h"
 
 namespace halvion {
 namespace {
@@ -84,36 +87,59 @@ Result<std::string> settle_trace_id(const std::optional<std::string>& requested)
   return new_trace_uuid();
 }
 
+std::string operational_trace_body_text(const OperationalTraceParts& parts,
+                                        const WorkSessionExportPackage& package) {
+  std::string out = make_json_buffer();
+  JsonContainerWriter body(out, JsonLayout::compact, 0, JsonContainer::object);
+  body.key("trace");
+  JsonContainerWriter trace(out, JsonLayout::compact, 0, JsonContainer::object);
+  trace.key("author");
+  append_json_value(out, TraceObject().add("type", "user").done());
+  trace.key("contributors");
+  append_json_value(out, JsonValue(JsonArray{}));
+  trace.key("created_at");
+  append_json_string(out, parts.created_at);
+  trace.key("derived_data");
+  append_json_value(out, operational_trace_derived_data(package, parts.summary));
+  trace.key("emitted_at");
+  append_json_string(out, parts.emitted_at);
+  trace.key("integrity");
+  append_json_value(out, JsonValue(JsonObject{}));
+  trace.key("observed_data");
+  append_operational_trace_observed_data(out, package);
+  trace.key("owner");
+  append_json_value(out, TraceObject()
+                             .add("type", "workspace")
+                             .add("workspace_id", parts.workspace.id)
+                             .done());
+  trace.key("parent_trace_id");
+  append_json_null(out);
+  trace.key("provenance");
+  append_json_value(out, provenance(parts, package));
+  trace.key("root_trace_id");
+  append_json_string(out, parts.trace_id);
+  trace.key("schema_version");
+  append_json_string(out, kOperationalTraceSchema);
+  trace.key("trace_id");
+  append_json_string(out, parts.trace_id);
+  trace.key("workspace");
+  append_json_value(out, TraceObject()
+                             .add("id", parts.workspace.id)
+                             .add("name", parts.workspace.name)
+                             .done());
+  trace.end();
+  body.key("work_session_id");
+  append_json_string(out, parts.backend_work_session_id);
+  body.key("workspace_id");
+  append_json_string(out, parts.workspace.id);
+  body.end();
+  return out;
+}
+
 JsonValue operational_trace_body(const OperationalTraceParts& parts,
                                  const WorkSessionExportPackage& package) {
-  JsonValue trace =
-      TraceObject()
-          .add("author", TraceObject().add("type", "user").done())
-          .add("contributors", JsonValue(JsonArray{}))
-          .add("created_at", parts.created_at)
-          .add("derived_data", operational_trace_derived_data(package, parts.summary))
-          .add("emitted_at", parts.emitted_at)
-          .add("integrity", JsonValue(JsonObject{}))
-          .add("observed_data", operational_trace_observed_data(package))
-          .add("owner", TraceObject()
-                            .add("type", "workspace")
-                            .add("workspace_id", parts.workspace.id)
-                            .done())
-          .add("parent_trace_id", JsonValue())
-          .add("provenance", provenance(parts, package))
-          .add("root_trace_id", parts.trace_id)
-          .add("schema_version", kOperationalTraceSchema)
-          .add("trace_id", parts.trace_id)
-          .add("workspace", TraceObject()
-                                .add("id", parts.workspace.id)
-                                .add("name", parts.workspace.name)
-                                .done())
-          .done();
-  return TraceObject()
-      .add("trace", std::move(trace))
-      .add("work_session_id", parts.backend_work_session_id)
-      .add("workspace_id", parts.workspace.id)
-      .done();
+  Result<JsonValue> value = parse_json_value(operational_trace_body_text(parts, package));
+  return value.ok() ? std::move(value).value() : JsonValue();
 }
 
 }  // namespace halvion

@@ -38,7 +38,12 @@ struct OperationalTraceParts {
   std::string summary;
 };
 
-// The whole body: {trace, work_session_id, workspace_id}.
+// The whole body as the compact text that is sent: {trace, work_session_id, workspace_id},
+// keys in byte order at every depth.
+std::string operational_trace_body_text(const OperationalTraceParts& parts,
+                                        const WorkSessionExportPackage& package);
+
+// The same body as a value tree (its text read back), for callers that look into it.
 JsonValue operational_trace_body(const OperationalTraceParts& parts,
                                  const WorkSessionExportPackage& package);
 

@@ -11,29 +11,17 @@
 #include "base/unicode_text.h"
 #include "cloud/password_prompt.h"
 #include "cloud/sensitive_text_redaction.h"
-#include "cloud/trace_object.h"
-#include "records/engine/record_writer.h"
+#include "cloud/trace_text_object.h"
+#include "records/json/json_value_reader.h"
 
 namespace halvion {
 namespace {
 
 constexpr char kScope[] = "single_work_session";
 
-constexpr std::array<const char*, 9> kDerivationUse = {
+constexpr std::array<std::string_view, 9> kDerivationUse = {
     "handoff",  "audit", "compliance", "topology", "documentation", "troubleshooting_plan",
     "analysis", "hld",   "lld"};
-
-JsonValue text_or_null(const std::optional<std::string>& text) {
-  if (!text) return JsonValue();
-  return JsonValue(*text);
-}
-
-JsonValue derivation_use() {
-  JsonArray uses;
-  uses.reserve(kDerivationUse.size());
-  for (const char* use : kDerivationUse) uses.emplace_back(use);
-  return JsonValue(std::move(uses));
-}
 
 bool holds_non_whitespace(std::string_view text) {
   return !trim_unicode_whitespace(text).empty();
@@ -78,124 +66,148 @@ std::int64_t operational_trace_output_lines(std::string_view output) {
   return static_cast<std::int64_t>(line_ends) + (output.back() == '\n' ? 0 : 1);
 }
 
-JsonValue operational_trace_output_summary(const SessionHistoryCommandRecord& command) {
-  if (command.output_summary) return record_to_value(*command.output_summary);
+SessionCommandOutputSummary operational_trace_output_summary(
+    const SessionHistoryCommandRecord& command) {
+  if (command.output_summary) return *command.output_summary;
   SessionCommandOutputSummary derived;
   derived.output_lines = operational_trace_output_lines(command.output);
   derived.output_bytes = command.output_bytes;
   derived.has_output = holds_non_whitespace(command.output);
   derived.truncated = command.output_truncated;
-  return record_to_value(derived);
+  return derived;
 }
 
-JsonValue operational_trace_command_observation(const SessionHistoryRecord& recording,
-                                                const SessionHistoryCommandRecord& command) {
-  JsonValue confidence;
-  if (command.normalization_confidence && std::isfinite(*command.normalization_confidence)) {
-    confidence = JsonValue(*command.normalization_confidence);
+namespace {
+
+void append_command_observation(std::string& out, const SensitiveTextRedactor& redactor,
+                                const SessionHistoryRecord& recording,
+                                const SessionHistoryCommandRecord& command) {
+  std::optional<double> confidence = command.normalization_confidence;
+  if (confidence && !std::isfinite(*confidence)) confidence.reset();
+  TraceTextObject(out, redactor)
+      .text("command", command.command)
+      .texts("derivation_use", kDerivationUse)
+      .text("device", recording.hostname)
+      .text("device_id", recording.device_id)
+      .text_or_null("ended_at", command.ended_at)
+      .text("hostname", recording.hostname)
+      .text("input", command.submitted_command)
+      .text("location", recording.location)
+      .text("management_ip", recording.management_ip)
+      .number_or_null("normalization_confidence", confidence)
+      .text("normalized_command", command.normalized_command)
+      .text("occurred_at", command.timestamp)
+      .text("output", command.output)
+      .integer("output_bytes", static_cast<std::int64_t>(command.output_bytes))
+      .record("output_summary", operational_trace_output_summary(command))
+      .flag("output_truncated", command.output_truncated)
+      .text("parser_version", command.parser_version)
+      .text("raw_terminal_output", command.raw_terminal_output)
+      .text("role", recording.role)
+      .text("terminal_session_id", recording.id)
+      .text("timestamp", command.timestamp)
+      .text("type", "command_observation")
+      .text("vendor", recording.vendor)
+      .text_or_null("work_session_id", command.work_session_id)
+      .end();
+}
+
+void append_terminal_session(std::string& out, const SensitiveTextRedactor& redactor,
+                             const SessionHistoryRecord& recording) {
+  TraceTextObject(out, redactor)
+      .count("command_count", recording.commands.size())
+      .text("device_id", recording.device_id)
+      .text_or_null("ended_at", recording.ended_at)
+      .text("hostname", recording.hostname)
+      .text("id", recording.id)
+      .text("location", recording.location)
+      .text("management_ip", recording.management_ip)
+      .text("raw_terminal_stream", recording.raw_terminal_stream)
+      .text("role", recording.role)
+      .text("started_at", recording.started_at)
+      .text("status", recording.status)
+      .text("vendor", recording.vendor)
+      .text_or_null("work_session_id", recording.work_session_id)
+      .end();
+}
+
+// A list with each element written by `element(out, item)`.
+template <typename List, typename Element>
+void append_list(std::string& out, const List& items, Element element) {
+  JsonContainerWriter list(out, JsonLayout::compact, 0, JsonContainer::array);
+  for (const auto& item : items) {
+    list.element();
+    element(out, item);
   }
-  return TraceObject()
-      .add("command", command.command)
-      .add("derivation_use", derivation_use())
-      .add("device", recording.hostname)
-      .add("device_id", recording.device_id)
-      .add("ended_at", text_or_null(command.ended_at))
-      .add("hostname", recording.hostname)
-      .add("input", command.submitted_command)
-      .add("location", recording.location)
-      .add("management_ip", recording.management_ip)
-      .add("normalization_confidence", std::move(confidence))
-      .add("normalized_command", command.normalized_command)
-      .add("occurred_at", command.timestamp)
-      .add("output", command.output)
-      .add("output_bytes", JsonValue(static_cast<std::int64_t>(command.output_bytes)))
-      .add("output_summary", operational_trace_output_summary(command))
-      .add("output_truncated", command.output_truncated)
-      .add("parser_version", command.parser_version)
-      .add("raw_terminal_output", command.raw_terminal_output)
-      .add("role", recording.role)
-      .add("terminal_session_id", recording.id)
-      .add("timestamp", command.timestamp)
-      .add("type", "command_observation")
-      .add("vendor", recording.vendor)
-      .add("work_session_id", text_or_null(command.work_session_id))
-      .done();
+  list.end();
 }
 
-JsonValue operational_trace_terminal_session(const SessionHistoryRecord& recording) {
-  return TraceObject()
-      .add("command_count", JsonValue(static_cast<std::uint64_t>(recording.commands.size())))
-      .add("device_id", recording.device_id)
-      .add("ended_at", text_or_null(recording.ended_at))
-      .add("hostname", recording.hostname)
-      .add("id", recording.id)
-      .add("location", recording.location)
-      .add("management_ip", recording.management_ip)
-      .add("raw_terminal_stream", recording.raw_terminal_stream)
-      .add("role", recording.role)
-      .add("started_at", recording.started_at)
-      .add("status", recording.status)
-      .add("vendor", recording.vendor)
-      .add("work_session_id", text_or_null(recording.work_session_id))
-      .done();
+}  // namespace
+
+void append_operational_trace_observed_data(std::string& out,
+                                            const WorkSessionExportPackage& package) {
+  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
+  // The package's records stand in the section twice (in their own members and in the
+  // snapshot): each is written once, redacted on the way, and its text copied.
+  const auto written = [&redactor](const auto& records) {
+    std::string text;
+    append_redacted_record(text, redactor, records);
+    return text;
+  };
+  const std::string work_session = written(package.work_session);
+  const std::string troubleshooting = written(package.troubleshooting_context);
+  const std::string provisioning = written(package.provisioning_context);
+  const std::string timeline_events = written(package.timeline_events);
+  const std::string evidence = written(package.evidence);
+  const PublishedRecordings published(package.session_history);
+  const std::vector<const SessionHistoryRecord*>& recordings = published.recordings();
+
+  TraceTextObject section(out, redactor);
+  {
+    JsonContainerWriter commands(section.member("commands"), JsonLayout::compact, 0,
+                                 JsonContainer::array);
+    for (const SessionHistoryRecord* recording : recordings) {
+      for (const SessionHistoryCommandRecord& command : recording->commands) {
+        commands.element();
+        append_command_observation(out, redactor, *recording, command);
+      }
+    }
+    commands.end();
+  }
+  TraceTextObject(section.member("contexts"), redactor)
+      .written("provisioning", provisioning)
+      .written("troubleshooting", troubleshooting)
+      .end();
+  TraceTextObject snapshot(section.member("desktop_export_snapshot"), redactor);
+  snapshot.written("evidence", evidence)
+      .text("exported_at", package.exported_at)
+      .written("provisioning_context", provisioning)
+      .count("schema_version", package.schema_version);
+  append_list(snapshot.member("session_history"), recordings,
+              [&redactor](std::string& text, const SessionHistoryRecord* recording) {
+                append_redacted_record(text, redactor, *recording);
+              });
+  snapshot.written("timeline_events", timeline_events)
+      .written("troubleshooting_context", troubleshooting)
+      .written("work_session", work_session)
+      .end();
+  section.record("devices", package.work_session.linked_devices)
+      .written("evidence", evidence)
+      .text("scope", kScope);
+  append_list(section.member("terminal_sessions"), recordings,
+              [&redactor](std::string& text, const SessionHistoryRecord* recording) {
+                append_terminal_session(text, redactor, *recording);
+              });
+  section.written("timeline_events", timeline_events)
+      .written("work_session", work_session)
+      .end();
 }
 
 JsonValue operational_trace_observed_data(const WorkSessionExportPackage& package) {
-  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
-  // Every text of the section passes the redaction. The package's records stand in it twice
-  // (in their own members and in the snapshot), so each piece is redacted once and then
-  // copied: the same section as one pass over the whole, for less work.
-  auto redacted = [&redactor](JsonValue value) {
-    redactor.redact_tree(value);
-    return value;
-  };
-
-  const PublishedRecordings published(package.session_history);
-  JsonArray commands;
-  JsonArray terminal_sessions;
-  JsonArray session_history;
-  terminal_sessions.reserve(package.session_history.size());
-  session_history.reserve(package.session_history.size());
-  for (const SessionHistoryRecord* recording : published.recordings()) {
-    for (const SessionHistoryCommandRecord& command : recording->commands) {
-      commands.push_back(redacted(operational_trace_command_observation(*recording, command)));
-    }
-    terminal_sessions.push_back(redacted(operational_trace_terminal_session(*recording)));
-    session_history.push_back(redacted(record_to_value(*recording)));
-  }
-
-  JsonValue work_session = redacted(record_to_value(package.work_session));
-  JsonValue troubleshooting = redacted(record_to_value(package.troubleshooting_context));
-  JsonValue provisioning = redacted(record_to_value(package.provisioning_context));
-  JsonValue timeline_events = redacted(record_to_value(package.timeline_events));
-  JsonValue evidence = redacted(record_to_value(package.evidence));
-
-  JsonValue snapshot =
-      TraceObject()
-          .add("evidence", evidence)
-          .add("exported_at", redacted(JsonValue(package.exported_at)))
-          .add("provisioning_context", provisioning)
-          .add("schema_version", JsonValue(static_cast<std::uint64_t>(package.schema_version)))
-          .add("session_history", JsonValue(std::move(session_history)))
-          .add("timeline_events", timeline_events)
-          .add("troubleshooting_context", troubleshooting)
-          .add("work_session", work_session)
-          .done();
-  JsonValue contexts = TraceObject()
-                           .add("provisioning", std::move(provisioning))
-                           .add("troubleshooting", std::move(troubleshooting))
-                           .done();
-  return TraceObject()
-      .add("commands", JsonValue(std::move(commands)))
-      .add("contexts", std::move(contexts))
-      .add("desktop_export_snapshot", std::move(snapshot))
-      .add("devices", redacted(record_to_value(package.work_session.linked_devices)))
-      .add("evidence", std::move(evidence))
-      .add("scope", redacted(JsonValue(kScope)))
-      .add("terminal_sessions", JsonValue(std::move(terminal_sessions)))
-      .add("timeline_events", std::move(timeline_events))
-      .add("work_session", std::move(work_session))
-      .done();
+  std::string text;
+  append_operational_trace_observed_data(text, package);
+  Result<JsonValue> value = parse_json_value(text);
+  return value.ok() ? std::move(value).value() : JsonValue();
 }
 
 }  // namespace halvion

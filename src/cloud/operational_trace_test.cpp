@@ -347,6 +347,19 @@ TEST(OperationalTraceDocument, EnvelopeAroundTheTwoSections) {
             "\"work_session_id\":\"be-9\",\"workspace_id\":\"wsp-1\"}");
 }
 
+// The body is written straight as text: reading it back and writing the tree gives the same
+// bytes only when every object already stands in byte order of its keys.
+TEST(OperationalTraceDocument, BodyTextIsTheWrittenTreeOfItself) {
+  WorkSessionExportPackage package = fixture_package();
+  package.work_session.customer = "Zo\xc3\xab \"q\" \x01\t";
+  package.troubleshooting_context = TroubleshootingContextRecord{};
+  package.session_history[0].commands[2].normalization_confidence = -0.0;
+  const OperationalTraceParts parts{"tr-1", "t-emit", "t-created", "be-9", {"wsp-1", "Lab"}, ""};
+  const std::string text = operational_trace_body_text(parts, package);
+  EXPECT_EQ(write_json_compact(json(text)), text);
+  EXPECT_EQ(text.find("hunter22"), std::string::npos);
+}
+
 TEST(OperationalTraceReply, IdempotentAndTheTraceRecord) {
   const struct {
     const char* reply;

@@ -74,6 +74,10 @@ bool SensitiveTextRedactor::is_sensitive(std::string_view text) const {
   return false;
 }
 
+std::string_view SensitiveTextRedactor::published(std::string_view text) const {
+  return is_sensitive(text) ? std::string_view(kRedactedSensitiveText) : text;
+}
+
 void SensitiveTextRedactor::redact(std::string& text) const {
   if (is_sensitive(text)) text = kRedactedSensitiveText;
 }

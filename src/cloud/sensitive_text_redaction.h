@@ -32,6 +32,8 @@ class SensitiveTextRedactor {
   explicit SensitiveTextRedactor(std::vector<std::string> typed_secrets = {});
 
   bool is_sensitive(std::string_view text) const;
+  // The text itself, or the replacement text when it is sensitive.
+  std::string_view published(std::string_view text) const;
   // Replaces the whole text when it is sensitive.
   void redact(std::string& text) const;
   // Every text of the tree, in place.
