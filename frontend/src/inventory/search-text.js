@@ -14,30 +14,47 @@ function searchedFields(device) {
   ];
 }
 
+/** How many record fields, besides the tags, a search text is made from. */
+const fieldCount = 9;
+
 /**
- * The record fields a searched text was made from, read by name: a keystroke checks them on
- * thousands of devices, and fixed property reads stay fast where reads by a computed key do not.
- * @param {Device} device
+ * Copies the record fields a search text is made from into `into` from `at`. They are read
+ * by name: a keystroke checks them on thousands of devices, and fixed property reads stay
+ * fast where reads by a computed key do not.
+ * @param {Device} device @param {unknown[]} into @param {number} at
  */
-function sourceOf(device) {
-  const tags = Array.isArray(device.tags) ? device.tags : [];
-  return {
-    hostname: device.hostname, managementIp: device.managementIp, connectionProtocol: device.connectionProtocol,
-    connectionPort: device.connectionPort, vendor: device.vendor, model: device.model, role: device.role,
-    location: device.location, group: device.group, tags: [...tags],
-  };
+function copyFields(device, into, at) {
+  into[at] = device.hostname;
+  into[at + 1] = device.managementIp;
+  into[at + 2] = device.connectionProtocol;
+  into[at + 3] = device.connectionPort;
+  into[at + 4] = device.vendor;
+  into[at + 5] = device.model;
+  into[at + 6] = device.role;
+  into[at + 7] = device.location;
+  into[at + 8] = device.group;
 }
 
-/** @param {Device} device @param {ReturnType<typeof sourceOf>} known */
-function unchangedSince(device, known) {
-  if (device.hostname !== known.hostname || device.managementIp !== known.managementIp
-    || device.connectionProtocol !== known.connectionProtocol || device.connectionPort !== known.connectionPort
-    || device.vendor !== known.vendor || device.model !== known.model || device.role !== known.role
-    || device.location !== known.location || device.group !== known.group) return false;
-  const tags = Array.isArray(device.tags) ? device.tags : [];
-  if (tags.length !== known.tags.length) return false;
+/** @param {Device} device @param {unknown[]} values @param {number} at */
+function sameFields(device, values, at) {
+  return device.hostname === values[at] && device.managementIp === values[at + 1]
+    && device.connectionProtocol === values[at + 2] && device.connectionPort === values[at + 3]
+    && device.vendor === values[at + 4] && device.model === values[at + 5] && device.role === values[at + 6]
+    && device.location === values[at + 7] && device.group === values[at + 8];
+}
+
+/** A copy of the device's tags, null when it has none. @param {Device} device @returns {unknown[] | null} */
+function copyTags(device) {
+  return Array.isArray(device.tags) && device.tags.length > 0 ? [...device.tags] : null;
+}
+
+/** @param {Device} device @param {unknown[] | null} copy */
+function sameTags(device, copy) {
+  const { tags } = device;
+  if (!Array.isArray(tags) || tags.length === 0) return copy === null;
+  if (copy === null || copy.length !== tags.length) return false;
   for (let i = 0; i < tags.length; i += 1) {
-    if (tags[i] !== known.tags[i]) return false;
+    if (tags[i] !== copy[i]) return false;
   }
   return true;
 }
@@ -47,16 +64,18 @@ function unchangedSince(device, known) {
  * made from: a keystroke searches thousands of devices, and joining and lower-casing their
  * fields each time would cost more than the search. A record whose fields changed since gets
  * a new text.
- * @type {WeakMap<Device, { source: ReturnType<typeof sourceOf>, text: string }>}
+ * @type {WeakMap<Device, { values: unknown[], tags: unknown[] | null, text: string }>}
  */
 const searchTexts = new WeakMap();
 
 /** @param {Device} device @returns {string} */
 export function searchTextOf(device) {
   const known = searchTexts.get(device);
-  if (known && unchangedSince(device, known.source)) return known.text;
+  if (known && sameFields(device, known.values, 0) && sameTags(device, known.tags)) return known.text;
   const text = searchedFields(device).map((f) => String(f ?? '')).join(' ').toLowerCase();
-  searchTexts.set(device, { source: sourceOf(device), text });
+  const values = new Array(fieldCount);
+  copyFields(device, values, 0);
+  searchTexts.set(device, { values, tags: copyTags(device), text });
   return text;
 }
 
@@ -64,33 +83,47 @@ export function searchTextOf(device) {
 const between = '\n';
 
 /**
+ * @typedef {{ members: Device[], values: unknown[], tags: (unknown[] | null)[], texts: string[],
+ *   joined: string, starts: number[] }} JoinedList
+ */
+
+/**
  * One list's texts joined in list order, with the offset each device's text starts at: one
  * scan of the joined text finds the matches of a search far faster than a test per device.
- * @type {WeakMap<Device[], { texts: string[], joined: string, starts: number[] }>}
+ * The list keeps its devices' fields side by side, so checking that none changed reads them
+ * in one sweep.
+ * @type {WeakMap<Device[], JoinedList>}
  */
 const joinedLists = new WeakMap();
 
-/** @param {Device[]} devices */
-function joinedListOf(devices) {
-  const known = joinedLists.get(devices);
-  const texts = new Array(devices.length);
-  let same = known !== undefined && known.texts.length === devices.length;
+/** @param {Device[]} devices @param {JoinedList | undefined} known */
+function unchangedList(devices, known) {
+  if (!known || known.members.length !== devices.length) return false;
   for (let i = 0; i < devices.length; i += 1) {
-    texts[i] = searchTextOf(devices[i]);
-    if (same && texts[i] !== known?.texts[i]) same = false;
+    const device = devices[i];
+    if (device !== known.members[i] || !sameFields(device, known.values, i * fieldCount)
+      || !sameTags(device, known.tags[i])) return false;
   }
-  if (same && known) return known;
-  const starts = [];
-  let offset = 0;
-  for (const text of texts) {
-    starts.push(offset);
-    offset += text.length + between.length;
-  }
-  const joined = { texts, joined: texts.join(between), starts };
-  joinedLists.set(devices, joined);
-  return joined;
+  return true;
 }
 
+/** @param {Device[]} devices @returns {JoinedList} */
+function joinedListOf(devices) {
+  const known = joinedLists.get(devices);
+  if (known && unchangedList(devices, known)) return known;
+  const values = new Array(devices.length * fieldCount);
+  const starts = new Array(devices.length);
+  const texts = devices.map(searchTextOf);
+  let offset = 0;
+  texts.forEach((text, i) => {
+    copyFields(devices[i], values, i * fieldCount);
+    starts[i] = offset;
+    offset += text.length + between.length;
+  });
+  const list = { members: [...devices], values, tags: devices.map(copyTags), texts, joined: texts.join(between), starts };
+  joinedLists.set(devices, list);
+  return list;
+}
 /** The index of the device whose text holds `offset`. @param {number[]} starts @param {number} offset */
 function deviceAt(starts, offset) {
   let low = 0;

@@ -53,8 +53,11 @@ describe('device filter and search', () => {
       ['edge-a', ['a']],
     ];
     for (const [search, expected] of cases) assert.deepEqual(ids(search), expected, JSON.stringify(search));
-    list[1] = { id: 'd', hostname: 'spare', managementIp: '10.0.0.4' };
+    list[1] = { id: 'd', hostname: 'spare', managementIp: '10.0.0.4', tags: ['lab'] };
     assert.deepEqual([ids('west'), ids('spare')], [['a', 'c'], ['d']]);
+    list[2].group = 'East';
+    list[1].tags[0] = 'pop';
+    assert.deepEqual([ids('west'), ids('east'), ids('lab'), ids('pop')], [['a'], ['c'], [], ['d']]);
   });
 
   test('Enter takes the selected device when it passes, else the first that does', () => {
