@@ -1,7 +1,9 @@
 // Benchmark of the device panel in the real window (not a test): with 100 and then 10,000
 // devices in the real back end, the time from asking for the inventory to the first page of
 // rows laid out, and from a keystroke in the filter box to the tree laid out again (median of
-// several), each against the same work on 100 devices in the same run.
+// several), each against the same work on 100 devices in the same run. Rows out of view are
+// painted just after the ones in view: the time until every row of the page shows its device
+// is given too.
 //
 //   scripts/with-test-env node tests/e2e/inventory.bench.mjs <halvion> <halvion-invoke>
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -38,23 +40,32 @@ const measureScript = `
     await laidOut();
   }
   const field = document.getElementById('deviceFilterInput');
+  const byId = new Map(state.inventoryDevices.map((d) => [d.id, d]));
+  const allPainted = () => [...document.querySelectorAll('#deviceTree .device')]
+    .every((row) => row.querySelector('.device-name').textContent === byId.get(row.dataset.deviceId)?.hostname);
+  const untilAllPainted = async () => {
+    while (!allPainted()) await new Promise((r) => setTimeout(r, 1));
+  };
   const type = async (texts) => {
     const times = [];
+    const whole = [];
     for (const text of texts) {
       const t0 = performance.now();
       field.value = text;
       field.dispatchEvent(new Event('input'));
       void document.getElementById('deviceTree').offsetHeight;
       times.push(performance.now() - t0);
+      await untilAllPainted();
+      whole.push(performance.now() - t0);
       await laidOut();
     }
-    return median(times);
+    return [median(times), median(whole)];
   };
   // Keystrokes that keep the shown page (every device still passes), then ones that change it.
-  const keyMs = await type(['h', 'ho', 'hos', 'host', 'host-', 'host', 'hos', 'ho', 'h', '']);
-  const changedKeyMs = await type(['host-1', 'host-2', 'host-3', 'host-4', 'host-5', 'host-6', 'host-7', 'host-8', 'host-9', '']);
+  const [keyMs, keyAllMs] = await type(['h', 'ho', 'hos', 'host', 'host-', 'host', 'hos', 'ho', 'h', '']);
+  const [changedKeyMs, changedKeyAllMs] = await type(['host-1', 'host-2', 'host-3', 'host-4', 'host-5', 'host-6', 'host-7', 'host-8', 'host-9', '']);
   return { devices: state.inventoryDevices.length, rows: document.querySelectorAll('#deviceTree .device').length,
-    loadMs: median(loads), keyMs, changedKeyMs };`;
+    loadMs: median(loads), keyMs, changedKeyMs, keyAllMs, changedKeyAllMs };`;
 
 const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-inventory-bench-'));
 let driver = null;
@@ -68,10 +79,12 @@ try {
   const large = await inPage(session, measureScript);
   for (const [name, r] of [['100 devices', small], ['10,000 devices', large]]) {
     console.log(`${name}: ${r.devices} loaded, ${r.rows} rows drawn; load to first page ${r.loadMs.toFixed(1)} ms, `
-      + `keystroke to tree ${r.keyMs.toFixed(1)} ms (page kept), ${r.changedKeyMs.toFixed(1)} ms (page changed)`);
+      + `keystroke to tree ${r.keyMs.toFixed(1)} ms (page kept), ${r.changedKeyMs.toFixed(1)} ms (page changed); `
+      + `to every row painted ${r.keyAllMs.toFixed(1)} ms (page kept), ${r.changedKeyAllMs.toFixed(1)} ms (page changed)`);
   }
   const ratio = (key) => (large[key] / Math.max(small[key], 1)).toFixed(1);
-  console.log(`ratio 10,000 / 100: load ${ratio('loadMs')}x, keystroke ${ratio('keyMs')}x (page kept), ${ratio('changedKeyMs')}x (page changed)`);
+  console.log(`ratio 10,000 / 100: load ${ratio('loadMs')}x, keystroke ${ratio('keyMs')}x (page kept), ${ratio('changedKeyMs')}x (page changed); `
+    + `every row ${ratio('keyAllMs')}x (page kept), ${ratio('changedKeyAllMs')}x (page changed)`);
 } finally {
   await closeWindow(session);
   await driver?.stop();

@@ -112,6 +112,9 @@ describe('the inventory panel in the window', { skip }, () => {
     const core = devices.find((d) => d.id === 'core');
     assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group],
       ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">']);
+    // The next test clicks where the dialog's fading backdrop lies on a slow machine.
+    await until(ctx.session, `return getComputedStyle(document.getElementById('deviceEditorModal')).display === 'none'
+      && !document.querySelector('.modal-backdrop');`, 'the editor did not close');
   });
 
   test('quick open of a differently cased hostname updates that device', async () => {
@@ -300,18 +303,44 @@ describe('a large inventory in the window', { skip }, () => {
     await session.findElement(By.css('[data-device-filter="all"]')).click();
   });
 
+  // [shows its device's name, its edit label, the host name] of every row, and whether it is in view.
+  const rowsScript = `
+    const byId = new Map(bridge.state.inventoryDevices.map((d) => [d.id, d]));
+    const view = document.querySelector('.device-panel').getBoundingClientRect();
+    const rowStates = () => [...document.querySelectorAll('#deviceTree .device')].map((row) => {
+      const device = byId.get(row.dataset.deviceId);
+      const box = row.getBoundingClientRect();
+      return [row.querySelector('.device-name').textContent === device.hostname,
+        row.querySelector('.device-edit').getAttribute('aria-label') === 'Edit ' + device.hostname, device.hostname,
+        box.bottom > view.top && box.top < view.bottom];
+    });
+    const painted = (states) => states.every(([name, label]) => name && label);`;
+
+  test('rows in view show a search at once, the others right after', async () => {
+    const shown = await inPage(ctx.session, `${rowsScript}
+      const field = document.getElementById('deviceFilterInput');
+      field.value = 'host-1';
+      field.dispatchEvent(new Event('input'));
+      const atOnce = rowStates();
+      const started = performance.now();
+      while (!painted(rowStates()) && performance.now() - started < 5000) await new Promise((r) => setTimeout(r, 5));
+      return { atOnce, after: rowStates() };`);
+    const inView = shown.atOnce.filter((row) => row[3]);
+    assert.equal(shown.atOnce.length, 1 + 10 + 100 + 234);
+    assert.ok(inView.length > 5 && inView.length < shown.atOnce.length, `${inView.length} rows in view`);
+    assert.deepEqual(inView.filter(([name, label]) => !name || !label), []);
+    assert.deepEqual(shown.after.filter(([name, label]) => !name || !label), []);
+  });
+
   test('rows a search repaints show and act on the devices they now show', async () => {
     const { session } = ctx;
     const field = session.findElement(By.id('deviceFilterInput'));
     const typed = await field.getAttribute('value');
     await field.sendKeys(...Array.from(typed, () => Key.BACK_SPACE), 'host-12');
-    const shown = await inPage(session, `
-      const byId = new Map(bridge.state.inventoryDevices.map((d) => [d.id, d]));
-      return [...document.querySelectorAll('#deviceTree .device')].map((row) => {
-        const device = byId.get(row.dataset.deviceId);
-        return [row.querySelector('.device-name').textContent === device.hostname,
-          row.querySelector('.device-edit').getAttribute('aria-label') === 'Edit ' + device.hostname, device.hostname];
-      });`);
+    const shown = await inPage(session, `${rowsScript}
+      const started = performance.now();
+      while (!painted(rowStates()) && performance.now() - started < 5000) await new Promise((r) => setTimeout(r, 5));
+      return rowStates();`);
     assert.equal(shown.length, 45);
     assert.deepEqual(shown.filter(([name, label]) => !name || !label), []);
     const id = await session.executeScript(`return [...document.querySelectorAll('#deviceTree .device')]

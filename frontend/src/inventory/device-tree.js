@@ -4,11 +4,14 @@
 // A redraw (a keystroke in the filter box, a reload) repaints the blocks and rows already in
 // the tree in place: the n-th group block shows the n-th group and its n-th row that group's
 // n-th device. Only texts, classes and attributes that differ are written, and nothing is
-// moved, so the browser neither restyles nor re-lays out rows it already has (rows out of
-// view skip layout altogether, see the stylesheet). Rows are created or removed only where a
-// group grows or shrinks. The row and its buttons act through listeners on the tree, which
-// look up the device a row shows at the time of the event.
+// moved, so the browser neither restyles nor re-lays out rows it already has. Rows move only
+// where group sizes shift (from a shrinking group to a growing one) and are made or removed
+// only where the page as a whole grows or shrinks. Every row takes its device (and its
+// `data-device-id`) at once; the rows in view are painted at once and the others right after
+// (rows-in-view.js). The row and its buttons act through listeners on the tree, which look up
+// the device a row stands for at the time of the event.
 import { byId, element } from '../ui/dom.js';
+import { createRowsInView } from './rows-in-view.js';
 import { deviceRowView, deviceTreeModel } from './tree-model.js';
 
 /**
@@ -19,10 +22,13 @@ import { deviceRowView, deviceTreeModel } from './tree-model.js';
  * @typedef {ReturnType<typeof deviceRowView>} RowView
  * @typedef {{ row: HTMLElement, star: HTMLElement, starIcon: HTMLElement, dot: HTMLElement,
  *   name: HTMLElement, meta: HTMLElement, badge: HTMLElement, tools: HTMLElement, edit: HTMLElement,
- *   remove: HTMLElement, device: Device | null, view: RowView | null }} DrawnRow
+ *   remove: HTMLElement, device: Device | null, view: RowView | null,
+ *   target: Device | null, targetSelectedId: string | null }} DrawnRow
+ *   (`device` and `view` are what the row shows, `target` the device it stands for)
  * @typedef {{ block: HTMLElement, heading: Text, children: HTMLElement, rows: DrawnRow[] }} DrawnGroup
  * @typedef {{ actions: RowActions, groups: DrawnGroup[], rowOf: WeakMap<Element, DrawnRow>,
- *   empty: HTMLElement, summary: HTMLElement, summaryText: HTMLElement }} DrawnTree
+ *   empty: HTMLElement, summary: HTMLElement, summaryText: HTMLElement,
+ *   painter: import('./rows-in-view.js').RowsInView<DrawnRow> }} DrawnTree
  */
 
 /** @param {string} className @param {string} icon */
@@ -53,7 +59,8 @@ function createRow() {
   remove.title = 'Delete device';
   tools.append(edit, remove);
   row.append(star, dot, body, tools);
-  return { row, star, starIcon, dot, name, meta, badge, tools, edit, remove, device: null, view: null };
+  return { row, star, starIcon, dot, name, meta, badge, tools, edit, remove, device: null, view: null,
+    target: null, targetSelectedId: null };
 }
 
 /** @param {HTMLElement} node @param {string} text */
@@ -71,7 +78,6 @@ function paintRow(drawn, device, selectedId) {
   const old = drawn.view;
   const changed = (/** @type {keyof RowView} */ key) => !old || old[key] !== view[key];
   const { row } = drawn;
-  if (drawn.device?.id !== device.id) row.dataset.deviceId = device.id;
   drawn.device = device;
   drawn.view = view;
   if (changed('active')) row.classList.toggle('active', view.active);
@@ -95,6 +101,21 @@ function paintRow(drawn, device, selectedId) {
   if (changed('deleteLabel')) drawn.remove.setAttribute('aria-label', view.deleteLabel);
 }
 
+/** @param {DrawnRow} drawn */
+function paintTarget(drawn) {
+  if (drawn.target) paintRow(drawn, drawn.target, drawn.targetSelectedId);
+}
+
+/**
+ * Gives `drawn` the device it stands for; its content follows when the row is painted.
+ * @param {DrawnRow} drawn @param {Device} device @param {string | null} selectedId
+ */
+function aimRow(drawn, device, selectedId) {
+  if (drawn.target?.id !== device.id) drawn.row.setAttribute('data-device-id', device.id);
+  drawn.target = device;
+  drawn.targetSelectedId = selectedId;
+}
+
 /** @param {HTMLElement} tree @param {RowActions} actions @returns {DrawnTree} */
 function drawnTreeOf(tree, actions) {
   let drawn = drawnTrees.get(tree);
@@ -104,10 +125,15 @@ function drawnTreeOf(tree, actions) {
     const more = /** @type {HTMLButtonElement} */ (element('button', { className: 'device-show-more', text: 'Show more' }));
     more.type = 'button';
     summary.append(summaryText, more);
-    drawn = { actions, groups: [], rowOf: new WeakMap(), empty: element('div', { className: 'device-empty' }), summary, summaryText };
+    const painter = createRowsInView(paintTarget, (/** @type {DrawnRow} */ row) => row.row,
+      () => tree.closest('.device-panel'));
+    drawn = { actions, groups: [], rowOf: new WeakMap(), empty: element('div', { className: 'device-empty' }),
+      summary, summaryText, painter };
     const current = drawn;
     more.addEventListener('click', () => current.actions.showMore());
     listenForRows(tree, current);
+    // Scroll events do not bubble; caught on the way down, any scrolling box around the tree counts.
+    document.addEventListener('scroll', () => painter.paintScrolledIntoView(), { capture: true, passive: true });
     drawnTrees.set(tree, drawn);
   }
   drawn.actions = actions;
@@ -129,9 +155,10 @@ function listenForRows(tree, drawn) {
     const target = /** @type {Element} */ (event.target);
     const row = target.closest?.('.device');
     const shown = row && tree.contains(row) ? drawn.rowOf.get(row) : undefined;
-    if (!shown?.device) return null;
+    if (!shown?.target) return null;
+    drawn.painter.paintNow(shown);
     const button = target.closest('button');
-    return { shown, device: shown.device, button: button && shown.row.contains(button) ? button : null };
+    return { shown, device: shown.target, button: button && shown.row.contains(button) ? button : null };
   };
   tree.addEventListener('click', (event) => {
     const found = hit(event);
@@ -177,31 +204,33 @@ function createGroup() {
 }
 
 /**
- * Makes `group`'s rows show `devices`: rows in place are repainted, missing ones added in one
- * batch, surplus ones removed. A row holding the keyboard focus is replaced rather than
- * repainted with another device, so the focus never jumps to a device the user did not pick.
- * @param {DrawnTree} tree @param {DrawnGroup} group @param {Device[]} devices @param {string | null} selectedId
+ * Makes `group`'s rows stand for `devices`: rows in place take their new device, missing ones
+ * are taken from `spare` (rows other groups no longer need) or made, in one batch. A row
+ * holding the keyboard focus is replaced rather than given another device, so the focus never
+ * jumps to a device the user did not pick. Surplus rows must have gone to `spare` before.
+ * @param {DrawnTree} tree @param {DrawnGroup} group @param {Device[]} devices
+ * @param {string | null} selectedId @param {DrawnRow[]} spare
  */
-function paintGroupRows(tree, group, devices, selectedId) {
+function aimGroupRows(tree, group, devices, selectedId, spare) {
   const { rows } = group;
   const focused = document.activeElement;
-  for (let i = 0; i < Math.min(rows.length, devices.length); i += 1) {
+  for (let i = 0; i < rows.length; i += 1) {
     let drawn = rows[i];
-    if (drawn.device !== devices[i] && focused && drawn.row.contains(focused)) {
+    if (drawn.target !== devices[i] && focused && drawn.row.contains(focused)) {
       const fresh = createRow();
       drawn.row.replaceWith(fresh.row);
+      tree.painter.forget(drawn);
       tree.rowOf.set(fresh.row, fresh);
       rows[i] = fresh;
       drawn = fresh;
     }
-    paintRow(drawn, devices[i], selectedId);
+    aimRow(drawn, devices[i], selectedId);
   }
-  for (const surplus of rows.splice(devices.length)) surplus.row.remove();
   if (rows.length < devices.length) {
     const batch = document.createDocumentFragment();
     for (let i = rows.length; i < devices.length; i += 1) {
-      const drawn = createRow();
-      paintRow(drawn, devices[i], selectedId);
+      const drawn = spare.pop() ?? createRow();
+      aimRow(drawn, devices[i], selectedId);
       tree.rowOf.set(drawn.row, drawn);
       rows.push(drawn);
       batch.append(drawn.row);
@@ -222,13 +251,26 @@ export function renderDeviceTree(state, actions) {
   const model = deviceTreeModel(state.inventoryDevices,
     { filter: state.deviceFilter, searchText: state.deviceSearchText, limit: state.deviceRowLimit });
   const drawn = drawnTreeOf(tree, actions);
-  for (const surplus of drawn.groups.splice(model.groups.length)) surplus.block.remove();
+  // Rows a group no longer needs serve groups that grow: moving a row is cheaper than making one.
+  /** @type {DrawnRow[]} */
+  const spare = [];
+  for (const surplus of drawn.groups.splice(model.groups.length)) {
+    surplus.block.remove();
+    spare.push(...surplus.rows);
+  }
   while (drawn.groups.length < model.groups.length) drawn.groups.push(createGroup());
+  model.groups.forEach((group, i) => {
+    for (const surplus of drawn.groups[i].rows.splice(group.devices.length)) {
+      surplus.row.remove();
+      spare.push(surplus);
+    }
+  });
   model.groups.forEach((group, i) => {
     const block = drawn.groups[i];
     if (block.heading.data !== group.name) block.heading.data = group.name;
-    paintGroupRows(drawn, block, group.devices, state.selectedDeviceId);
+    aimGroupRows(drawn, block, group.devices, state.selectedDeviceId, spare);
   });
+  for (const unused of spare) drawn.painter.forget(unused);
   if (model.summary) writeText(drawn.summaryText, model.summary);
   if (model.empty) writeText(drawn.empty, model.empty);
   /** @type {HTMLElement[]} */
@@ -237,6 +279,7 @@ export function renderDeviceTree(state, actions) {
   wanted.push(...drawn.groups.map((group) => group.block));
   if (model.summary) wanted.push(drawn.summary);
   placeChildren(tree, wanted);
+  drawn.painter.paintAll(drawn.groups.flatMap((group) => group.rows));
 }
 
 /**

@@ -18,10 +18,11 @@ export function wireDeviceSearch(state, actions) {
     field.addEventListener('input', () => {
       state.deviceSearchText = field.value.trim();
       state.deviceRowLimit = deviceRowPageSize;
-      actions.renderDeviceTree();
+      // Before the tree, so that one layout takes both.
       for (const other of fields) {
         if (other !== field && other.value !== field.value) other.value = field.value;
       }
+      actions.renderDeviceTree();
     });
     field.addEventListener('keydown', (event) => {
       if (event.key !== 'Enter') return;

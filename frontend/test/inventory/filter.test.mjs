@@ -36,6 +36,30 @@ describe('device filter and search', () => {
     assert.deepEqual([ids('edge'), ids('lab')], [[], ['x']]);
   });
 
+  test('a search of a list never spans two devices and sees devices replaced in it', () => {
+    const list = [
+      { id: 'a', hostname: 'edge-a', managementIp: '10.0.0.1', group: 'West' },
+      { id: 'b', hostname: 'west-b', managementIp: '10.0.0.2', location: 'Hall 1\nRack 4' },
+      { id: 'c', hostname: 'core-c', managementIp: '10.0.0.3', group: 'West' },
+    ];
+    const ids = (/** @type {string} */ search) => filteredDevices(list, 'all', search).map((d) => d.id);
+    const cases = [
+      ['west', ['a', 'b', 'c']],
+      ['west west', []],
+      ['west\nwest', []],
+      ['1\nrack', ['b']],
+      ['rack 4 ', ['b']],
+      ['hall', ['b']],
+      ['edge-a', ['a']],
+    ];
+    for (const [search, expected] of cases) assert.deepEqual(ids(search), expected, JSON.stringify(search));
+    list[1] = { id: 'd', hostname: 'spare', managementIp: '10.0.0.4', tags: ['lab'] };
+    assert.deepEqual([ids('west'), ids('spare')], [['a', 'c'], ['d']]);
+    list[2].group = 'East';
+    list[1].tags[0] = 'pop';
+    assert.deepEqual([ids('west'), ids('east'), ids('lab'), ids('pop')], [['a'], ['c'], [], ['d']]);
+  });
+
   test('Enter takes the selected device when it passes, else the first that does', () => {
     assert.equal(visibleSelectedDevice(devices, sw, 'all', '10.'), sw);
     assert.equal(visibleSelectedDevice(devices, sw, 'all', 'R1'), r1);
