@@ -70,7 +70,7 @@ function writeText(node, text) {
 
 /**
  * Makes `drawn` show `device`, writing only what differs from the view it shows now (only
- * this function writes a row, so that view is what the row shows).
+ * this function writes a row's content, so that view is what the row shows).
  * @param {DrawnRow} drawn @param {Device} device @param {string | null} selectedId
  */
 function paintRow(drawn, device, selectedId) {
