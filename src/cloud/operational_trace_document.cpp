@@ -11,7 +11,7 @@
 #include "cloud/operational_trace_derived_data.h"
 #include "cloud/operational_trace_observed_data.h"
 #include "cloud/trace_object.h"
-#include "records/json/json_value_reader.h"
+#include "records/json/json_value.h"
 #include "records/json/json_value_writer.h"
 #include "records/json/json_writer.h"
 
@@ -134,12 +134,6 @@ std::string operational_trace_body_text(const OperationalTraceParts& parts,
   append_json_string(out, parts.workspace.id);
   body.end();
   return out;
-}
-
-JsonValue operational_trace_body(const OperationalTraceParts& parts,
-                                 const WorkSessionExportPackage& package) {
-  Result<JsonValue> value = parse_json_value(operational_trace_body_text(parts, package));
-  return value.ok() ? std::move(value).value() : JsonValue();
 }
 
 }  // namespace halvion

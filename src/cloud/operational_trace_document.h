@@ -10,7 +10,6 @@
 
 #include "base/result.h"
 #include "cloud/work_session_cloud_binding.h"
-#include "records/json/json_value.h"
 #include "records/work_session_export.h"
 
 namespace halvion {
@@ -42,9 +41,5 @@ struct OperationalTraceParts {
 // keys in byte order at every depth.
 std::string operational_trace_body_text(const OperationalTraceParts& parts,
                                         const WorkSessionExportPackage& package);
-
-// The same body as a value tree (its text read back), for callers that look into it.
-JsonValue operational_trace_body(const OperationalTraceParts& parts,
-                                 const WorkSessionExportPackage& package);
 
 }  // namespace halvion

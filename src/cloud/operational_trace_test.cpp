@@ -321,7 +321,7 @@ TEST(OperationalTraceDocument, EnvelopeAroundTheTwoSections) {
   const WorkSessionExportPackage package = fixture_package();
   OperationalTraceParts parts{" tr-1", "2026-03-01T10:00:00.500Z", "2026-03-01T09:00:00Z",
                               "be-9", {"wsp-1", "Lab"}, "a password here"};
-  JsonValue body = operational_trace_body(parts, package);
+  JsonValue body = json(operational_trace_body_text(parts, package));
   JsonObject& trace = body.as_object().find("trace")->as_object();
   EXPECT_TRUE(trace.erase("observed_data"));
   EXPECT_TRUE(trace.find("derived_data")->as_object().erase("counts"));

@@ -83,13 +83,7 @@ void SensitiveTextRedactor::redact(std::string& text) const {
 }
 
 void SensitiveTextRedactor::redact_tree(JsonValue& value) const {
-  if (value.is_string()) {
-    redact(value.as_string());
-  } else if (value.is_array()) {
-    for (JsonValue& element : value.as_array()) redact_tree(element);
-  } else if (value.is_object()) {
-    for (JsonMember& member : value.as_object()) redact_tree(member.value);
-  }
+  for_each_text(value, [this](std::string& text) { redact(text); });
 }
 
 std::string SensitiveTextRedactor::redact_lines(std::string_view text) const {

@@ -32,15 +32,10 @@ inline constexpr auto kFieldsInKeyOrder = fields_in_key_order<R>();
 
 template <typename Filter>
 void filter_texts(JsonValue& value, const Filter& filter) {
-  if (value.is_string()) {
-    std::string& text = value.as_string();
+  for_each_text(value, [&filter](std::string& text) {
     const std::string_view kept = filter(std::string_view(text));
     if (kept.data() != text.data() || kept.size() != text.size()) text = std::string(kept);
-  } else if (value.is_array()) {
-    for (JsonValue& element : value.as_array()) filter_texts(element, filter);
-  } else if (value.is_object()) {
-    for (JsonMember& member : value.as_object()) filter_texts(member.value, filter);
-  }
+  });
 }
 
 template <typename T, typename Filter>

@@ -148,4 +148,16 @@ inline JsonObject::const_iterator JsonObject::end() const { return members_.end(
 inline JsonObject::iterator JsonObject::begin() { return members_.begin(); }
 inline JsonObject::iterator JsonObject::end() { return members_.end(); }
 
+// Calls `fn(std::string&)` on every text of the tree, at any depth; keys are not texts.
+template <typename Fn>
+void for_each_text(JsonValue& value, const Fn& fn) {
+  if (value.is_string()) {
+    fn(value.as_string());
+  } else if (value.is_array()) {
+    for (JsonValue& element : value.as_array()) for_each_text(element, fn);
+  } else if (value.is_object()) {
+    for (JsonMember& member : value.as_object()) for_each_text(member.value, fn);
+  }
+}
+
 }  // namespace halvion
