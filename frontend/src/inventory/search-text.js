@@ -14,6 +14,11 @@ function searchedFields(device) {
   ];
 }
 
+/** The text a device is searched by. @param {Device} device @returns {string} */
+export function searchTextOf(device) {
+  return searchedFields(device).map((f) => String(f ?? '')).join(' ').toLowerCase();
+}
+
 /** How many record fields, besides the tags, a search text is made from. */
 const fieldCount = 9;
 
@@ -59,26 +64,6 @@ function sameTags(device, copy) {
   return true;
 }
 
-/**
- * The lower-cased joined text of each device searched so far, with the field values it was
- * made from: a keystroke searches thousands of devices, and joining and lower-casing their
- * fields each time would cost more than the search. A record whose fields changed since gets
- * a new text.
- * @type {WeakMap<Device, { values: unknown[], tags: unknown[] | null, text: string }>}
- */
-const searchTexts = new WeakMap();
-
-/** @param {Device} device @returns {string} */
-export function searchTextOf(device) {
-  const known = searchTexts.get(device);
-  if (known && sameFields(device, known.values, 0) && sameTags(device, known.tags)) return known.text;
-  const text = searchedFields(device).map((f) => String(f ?? '')).join(' ').toLowerCase();
-  const values = new Array(fieldCount);
-  copyFields(device, values, 0);
-  searchTexts.set(device, { values, tags: copyTags(device), text });
-  return text;
-}
-
 /** Stands between two devices' texts in a list's joined text. */
 const between = '\n';
 
@@ -89,9 +74,10 @@ const between = '\n';
 
 /**
  * One list's texts joined in list order, with the offset each device's text starts at: one
- * scan of the joined text finds the matches of a search far faster than a test per device.
- * The list keeps its devices' fields side by side, so checking that none changed reads them
- * in one sweep.
+ * scan of the joined text finds the matches of a search far faster than a test per device,
+ * and joining and lower-casing thousands of devices' fields on each keystroke would cost more
+ * than the search. The list keeps the fields its texts were made from side by side, so
+ * checking that no device changed since reads them in one sweep; a change makes it anew.
  * @type {WeakMap<Device[], JoinedList>}
  */
 const joinedLists = new WeakMap();
