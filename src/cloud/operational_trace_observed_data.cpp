@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,8 +80,6 @@ namespace {
 void append_command_observation(std::string& out, const SensitiveTextRedactor& redactor,
                                 const SessionHistoryRecord& recording,
                                 const SessionHistoryCommandRecord& command) {
-  std::optional<double> confidence = command.normalization_confidence;
-  if (confidence && !std::isfinite(*confidence)) confidence.reset();
   TraceTextObject(out, redactor)
       .text("command", command.command)
       .texts("derivation_use", kDerivationUse)
@@ -94,7 +90,7 @@ void append_command_observation(std::string& out, const SensitiveTextRedactor& r
       .text("input", command.submitted_command)
       .text("location", recording.location)
       .text("management_ip", recording.management_ip)
-      .number_or_null("normalization_confidence", confidence)
+      .number_or_null("normalization_confidence", command.normalization_confidence)
       .text("normalized_command", command.normalized_command)
       .text("occurred_at", command.timestamp)
       .text("output", command.output)
