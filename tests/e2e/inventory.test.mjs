@@ -314,7 +314,12 @@ describe('a large inventory in the window', { skip }, () => {
         row.querySelector('.device-edit').getAttribute('aria-label') === 'Edit ' + device.hostname, device.hostname,
         box.bottom > view.top && box.top < view.bottom];
     });
-    const painted = (states) => states.every(([name, label]) => name && label);`;
+    const painted = (states) => states.every(([name, label]) => name && label);
+    const untilPainted = async () => {
+      const started = performance.now();
+      while (!painted(rowStates()) && performance.now() - started < 5000) await new Promise((r) => setTimeout(r, 5));
+      return rowStates();
+    };`;
 
   test('rows in view show a search at once, the others right after', async () => {
     const shown = await inPage(ctx.session, `${rowsScript}
@@ -322,9 +327,7 @@ describe('a large inventory in the window', { skip }, () => {
       field.value = 'host-1';
       field.dispatchEvent(new Event('input'));
       const atOnce = rowStates();
-      const started = performance.now();
-      while (!painted(rowStates()) && performance.now() - started < 5000) await new Promise((r) => setTimeout(r, 5));
-      return { atOnce, after: rowStates() };`);
+      return { atOnce, after: await untilPainted() };`);
     const inView = shown.atOnce.filter((row) => row[3]);
     assert.equal(shown.atOnce.length, 1 + 10 + 100 + 234);
     assert.ok(inView.length > 5 && inView.length < shown.atOnce.length, `${inView.length} rows in view`);
@@ -338,9 +341,7 @@ describe('a large inventory in the window', { skip }, () => {
     const typed = await field.getAttribute('value');
     await field.sendKeys(...Array.from(typed, () => Key.BACK_SPACE), 'host-12');
     const shown = await inPage(session, `${rowsScript}
-      const started = performance.now();
-      while (!painted(rowStates()) && performance.now() - started < 5000) await new Promise((r) => setTimeout(r, 5));
-      return rowStates();`);
+      return untilPainted();`);
     assert.equal(shown.length, 45);
     assert.deepEqual(shown.filter(([name, label]) => !name || !label), []);
     const id = await session.executeScript(`return [...document.querySelectorAll('#deviceTree .device')]
