@@ -8,7 +8,7 @@ import { controlHooks } from '../core/control-hooks.js';
 import { getFocusedWorkSession, loadEvidence, loadTimeline, loadWorkSessions } from '../core/loaders.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
 import { findDeviceById } from '../core/devices.js';
-import { createCloudLink, isCloudPaired } from './cloud-link.js';
+import { createCloudEntry, isCloudPaired } from './cloud-link.js';
 import { createCreateDialog } from './create-dialog.js';
 import { workSessionExtensions as ext } from './extension-points.js';
 import { createActionLatch } from './latch.js';
@@ -58,7 +58,7 @@ export function installWorkSessions(state, page) {
     await Promise.all([loadTimeline(loadContext, id), loadEvidence(loadContext, id)]);
   }
 
-  const cloud = createCloudLink({ state, invoke, writeStatusLine, showAuthorizationPrompt, renderPanel });
+  const cloud = createCloudEntry();
   const createDialog = createCreateDialog();
   const managerModal = () => {
     const el = document.getElementById('workSessionManagerModal');
