@@ -2,7 +2,7 @@
 // The Sync Workspace dialog: one answer per opening, the chosen workspace or none (confirm,
 // Escape, the backdrop or the close button all end it once).
 import { Modal } from 'bootstrap';
-import { byId, setDisabled, setText } from '../ui/dom.js';
+import { byId, replaceOptions, setDisabled, setText } from '../ui/dom.js';
 import { workSessionName } from '../worksessions/records.js';
 import { workspaceOptionText } from '../worksessions/cloud-link.js';
 import { isWorkspaceChoiceAllowed, workspaceDialogView } from './workspaces.js';
@@ -18,12 +18,7 @@ export function chooseWorkspaceInDialog(ws, list) {
   if (!modalElement || !select || !confirm) return Promise.resolve(null);
   const v = workspaceDialogView(ws, list);
 
-  select.replaceChildren(...list.workspaces.map((w) => {
-    const option = document.createElement('option');
-    option.value = w.id;
-    option.textContent = workspaceOptionText(w);
-    return option;
-  }));
+  replaceOptions(select, list.workspaces.map((w) => [w.id, workspaceOptionText(w)]));
   select.value = v.selectedId;
   select.disabled = v.selectDisabled;
   setText('workSessionWorkspaceSubtitle', workSessionName(ws));

@@ -29,3 +29,16 @@ export function element(tag, props = {}) {
   if (props.title !== undefined) node.title = props.title;
   return node;
 }
+
+/**
+ * Makes `select`'s options exactly `entries`, each a value and its text (set as text).
+ * @param {HTMLSelectElement} select @param {Array<[string, string]>} entries
+ */
+export function replaceOptions(select, entries) {
+  select.replaceChildren(...entries.map(([value, text]) => {
+    const option = document.createElement('option');
+    option.value = value;
+    option.textContent = text;
+    return option;
+  }));
+}

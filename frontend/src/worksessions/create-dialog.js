@@ -1,7 +1,7 @@
 // @ts-check
 // The New Work Session dialog: filled when it opens, read when it is submitted.
 import { Modal } from 'bootstrap';
-import { byId } from '../ui/dom.js';
+import { byId, replaceOptions } from '../ui/dom.js';
 import { workspaceOptionText } from './cloud-link.js';
 
 const fields = {
@@ -24,12 +24,7 @@ export function createCreateDialog() {
     /** @type {HTMLFormElement | null} */ (byId('workSessionCreateForm'))?.reset();
     const select = field(fields.workspaceId);
     if (select) {
-      select.replaceChildren(...setup.workspaces.map((w) => {
-        const option = document.createElement('option');
-        option.value = w.id;
-        option.textContent = workspaceOptionText(w);
-        return option;
-      }));
+      replaceOptions(/** @type {HTMLSelectElement} */ (select), setup.workspaces.map((w) => [w.id, workspaceOptionText(w)]));
       select.value = setup.workspaceId;
     }
     const type = field(fields.sessionType);
