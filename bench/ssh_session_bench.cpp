@@ -4,10 +4,17 @@
 // Throughput: the remote side prints about 256 MiB of text (base64 of random bytes, made
 // before timing) through the session task into ssh-output events written as halvion-invoke
 // lines (to /dev/null), against OpenSSH's own client running the same remote command on a
-// PTY to /dev/null in the same run (its handshake time, measured with `true`, taken off).
+// PTY (`ssh -tt`) and without one (`ssh -T`) to /dev/null, in turns, three rounds (their
+// handshake time, measured with `true`, taken off); medians are printed.
 // Echo: 1,000 one-byte ssh_writes against a remote `cat` in raw mode, each timed from the
-// write to its echo's ssh-output event.
+// write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
+// command (with and without a PTY), in turns, three rounds; with the process's CPU time per
+// echoed key.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +25,8 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,6 +70,10 @@ class WatchedLineSink final : public EventSink {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return ended_; });
   }
+  void reset_end() {
+    std::lock_guard lock(mutex_);
+    ended_ = false;
+  }
 
  private:
   LineEventSink lines_;
@@ -86,6 +99,59 @@ std::string call(CommandDispatcher& dispatcher, const std::string& name, std::st
 
 void submit(CommandDispatcher& dispatcher, const std::string& name, std::string args) {
   dispatcher.submit(name, args, Responder([](CommandAnswer) {}));
+}
+
+constexpr int kRounds = 3;
+constexpr int kEchoes = 1000;
+
+double percentile(std::vector<double> values, double at) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(static_cast<double>(values.size() - 1) * at)];
+}
+double median(const std::vector<double>& values) { return percentile(values, 0.5); }
+
+struct CpuTime {
+  double micros = 0;
+};
+// User and system time of the whole process, every thread.
+CpuTime process_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
+  return {micros(usage.ru_utime) + micros(usage.ru_stime)};
+}
+
+// OpenSSH's client running `command` with pipes for its standard input and output: kEchoes
+// one-byte writes, each timed until its echo is read back.
+bool echo_through_client(const std::string& command, std::vector<double>& micros) {
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  bool ok = true;
+  // The first byte waits for the login and for cat to start.
+  for (int i = 0; i <= kEchoes && ok; ++i) {
+    char byte = 'a';
+    const auto sent = Clock::now();
+    ok = write(to_child[1], &byte, 1) == 1 && read(from_child[0], &byte, 1) == 1;
+    if (i > 0) {
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+  }
+  close(to_child[1]);
+  close(from_child[0]);
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  return ok;
 }
 
 double seconds_of(const std::string& command) {
@@ -150,36 +216,60 @@ int run() {
   const std::string connect_args = R"({"deviceId":"dev","username":")" + server.user() +
                                    R"(","password":")" + server.password() + R"("})";
 
-  // Throughput, ours: from the write of the command to the remote's end of data.
-  std::cout << call(dispatcher, "ssh_connect_transient", connect_args) << "\n";
-  events.wait_for_outputs_above(0, std::chrono::seconds(10));
-  const auto start = Clock::now();
-  submit(dispatcher, "ssh_write", R"({"sessionId":"session-1","data":"cat data.txt; exit\n"})");
-  if (!events.wait_for_end(std::chrono::seconds(600))) return 1;
-  const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string cat_remote = "'cat data.txt' > /dev/null";
   const double handshake = seconds_of(ssh + "true > /dev/null");
-  const double theirs = seconds_of(ssh + "'cat data.txt' > /dev/null") - handshake;
+  const std::string ssh_no_pty = std::regex_replace(ssh, std::regex(" -tt "), " -T ");
   const double mb = text_bytes / 1e6;
-  std::printf("throughput: halvion %.1f MB/s (%.2f s, %zu events), ssh %.1f MB/s (%.2f s); "
-              "ratio %.2f\n",
-              mb / ours, ours, events.outputs(), mb / theirs, theirs, theirs / ours);
-
-  // Echo: one byte at a time against `cat` in raw mode.
-  std::cout << call(dispatcher, "ssh_connect_transient", connect_args) << "\n";
-  submit(dispatcher, "ssh_write", R"({"sessionId":"session-2","data":"stty raw -echo; cat\n"})");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::vector<double> micros;
-  for (int i = 0; i < 1000; ++i) {
-    const std::size_t before = events.outputs();
-    const auto sent = Clock::now();
-    submit(dispatcher, "ssh_write", R"({"sessionId":"session-2","data":"a"})");
-    if (!events.wait_for_outputs_above(before, std::chrono::seconds(10))) return 1;
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+  std::vector<double> ours_s, tt_s, t_s;
+  int session = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    // Ours: from the write of the command to the remote's end of data.
+    const std::string id = "session-" + std::to_string(++session);
+    events.reset_end();
+    std::cout << call(dispatcher, "ssh_connect_transient", connect_args) << "\n";
+    events.wait_for_outputs_above(events.outputs(), std::chrono::seconds(10));
+    const auto start = Clock::now();
+    submit(dispatcher, "ssh_write",
+           R"({"sessionId":")" + id + R"(","data":"cat data.txt; exit\n"})");
+    if (!events.wait_for_end(std::chrono::seconds(600))) return 1;
+    ours_s.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    tt_s.push_back(seconds_of(ssh + cat_remote) - handshake);
+    t_s.push_back(seconds_of(ssh_no_pty + cat_remote) - handshake);
   }
-  std::sort(micros.begin(), micros.end());
-  std::printf("echo: median %.0f us, p99 %.0f us over %zu writes\n", micros[micros.size() / 2],
-              micros[micros.size() * 99 / 100], micros.size());
-  call(dispatcher, "ssh_disconnect", R"({"sessionId":"session-2"})");
+  const double ours = median(ours_s), tt = median(tt_s), t = median(t_s);
+  std::printf("throughput (median of %d rounds, %.0f MB): halvion %.1f MB/s, ssh -tt %.1f MB/s, "
+              "ssh -T %.1f MB/s; halvion/ssh -tt %.2f, halvion/ssh -T %.2f\n",
+              kRounds, mb, mb / ours, mb / tt, mb / t, tt / ours, t / ours);
+
+  // Echo: one byte at a time against `cat` in raw mode, ours against OpenSSH's client on the
+  // same remote command, in turns.
+  const std::string id = "session-" + std::to_string(++session);
+  std::cout << call(dispatcher, "ssh_connect_transient", connect_args) << "\n";
+  submit(dispatcher, "ssh_write",
+         R"({"sessionId":")" + id + R"(","data":"stty raw -echo; cat\n"})");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string write_a = R"({"sessionId":")" + id + R"(","data":"a"})";
+  std::vector<double> ours_us, tt_us, t_us, cpu_us;
+  for (int round = 0; round < kRounds; ++round) {
+    const CpuTime before = process_cpu();
+    for (int i = 0; i < kEchoes; ++i) {
+      const std::size_t seen = events.outputs();
+      const auto sent = Clock::now();
+      submit(dispatcher, "ssh_write", write_a);
+      if (!events.wait_for_outputs_above(seen, std::chrono::seconds(10))) return 1;
+      ours_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+    const CpuTime after = process_cpu();
+    cpu_us.push_back((after.micros - before.micros) / kEchoes);
+    if (!echo_through_client(ssh + "'stty raw -echo; cat'", tt_us)) return 1;
+    if (!echo_through_client(ssh_no_pty + "cat", t_us)) return 1;
+  }
+  std::printf("echo (median of %d x %d keys): halvion %.0f us (p99 %.0f), ssh -tt %.0f us, "
+              "ssh -T %.0f us; halvion/ssh -tt %.2f; halvion CPU %.0f us per key (all its "
+              "threads)\n",
+              kRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
+              median(t_us), median(ours_us) / median(tt_us), median(cpu_us));
+  call(dispatcher, "ssh_disconnect", R"({"sessionId":")" + id + R"("})");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -5,12 +5,17 @@
 //   reads the same stream in 4096-byte reads and does nothing with it;
 // - echo latency: 1,000 one-byte ssh_write commands through the dispatcher, each timed until
 //   the device's echo comes back as an ssh-output event; the bare loop writes one byte and
-//   reads it back. Median and p99 are reported as counters (microseconds).
+//   reads it back. Median and p99 are reported as counters (microseconds), with the process's
+//   CPU time and context switches per echoed key (every thread: the loopback device's too).
+//
+// Each repetition builds its own device and session, so the runs can be interleaved: run with
+// --benchmark_enable_random_interleaving=true to spread the machine's noise evenly.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -212,10 +217,26 @@ void BM_OutputTelnetSessionEvents(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kOutputBytes));
 }
 
-void report_latencies(benchmark::State& state, std::vector<double>& micros) {
+struct ProcessUsage {
+  double cpu_us = 0;
+  double switches = 0;
+};
+ProcessUsage process_usage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
+  return {micros(usage.ru_utime) + micros(usage.ru_stime),
+          static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw)};
+}
+
+void report_latencies(benchmark::State& state, std::vector<double>& micros,
+                      const ProcessUsage& before) {
+  const ProcessUsage after = process_usage();
   std::sort(micros.begin(), micros.end());
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  state.counters["cpu_us_per_key"] = (after.cpu_us - before.cpu_us) / kEchoes;
+  state.counters["switches_per_key"] = (after.switches - before.switches) / kEchoes;
 }
 
 void BM_EchoBareSocket(benchmark::State& state) {
@@ -224,8 +245,10 @@ void BM_EchoBareSocket(benchmark::State& state) {
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::vector<double> micros;
+  ProcessUsage before;
   for (auto _ : state) {
     micros.clear();
+    before = process_usage();
     for (int i = 0; i < kEchoes; ++i) {
       const auto start = Clock::now();
       char byte = 'x';
@@ -235,7 +258,7 @@ void BM_EchoBareSocket(benchmark::State& state) {
     }
   }
   close(fd);
-  report_latencies(state, micros);
+  report_latencies(state, micros, before);
 }
 
 void BM_EchoTelnetSession(benchmark::State& state) {
@@ -249,8 +272,10 @@ void BM_EchoTelnetSession(benchmark::State& state) {
   const std::string id = answer.substr(answer.find("session-"), std::string("session-1").size());
   const std::string write = R"({"sessionId":")" + id + R"(","data":"x"})";
   std::vector<double> micros;
+  ProcessUsage usage;
   for (auto _ : state) {
     micros.clear();
+    usage = process_usage();
     for (int i = 0; i < kEchoes; ++i) {
       const std::uint64_t before = telnet.events.outputs();
       const auto start = Clock::now();
@@ -259,13 +284,13 @@ void BM_EchoTelnetSession(benchmark::State& state) {
       micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
   }
-  report_latencies(state, micros);
+  report_latencies(state, micros, usage);
 }
 
-BENCHMARK(BM_OutputBareSocketRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OutputTelnetSessionEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EchoBareSocket)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EchoTelnetSession)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OutputBareSocketRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OutputTelnetSessionEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EchoBareSocket)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EchoTelnetSession)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace halvion

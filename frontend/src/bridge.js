@@ -10,8 +10,12 @@
 
 /**
  * @typedef {{ event: string, payload: unknown }} BackendEvent
- * @typedef {(event: BackendEvent) => void} EventHandler
+ * @typedef {(event: BackendEvent) => void | PromiseLike<unknown>} EventHandler
  */
+
+// A listener whose promise never settles (an emulator disposed with writes pending) must not
+// stop every later event: past this the batch counts as drawn.
+export const deliverySettleLimitMs = 10000;
 
 /** @returns {{ postMessage(message: unknown): Promise<unknown> } | undefined} */
 function ipcHandler() {
@@ -66,22 +70,39 @@ export async function listen(event, handler) {
   };
 }
 
-/** @param {string} batchText */
+/**
+ * Hands a batch to the listeners; a promise when some listener draws later, settling (never
+ * rejecting) once all have or after deliverySettleLimitMs.
+ * @param {string} batchText
+ * @returns {Promise<void> | undefined}
+ */
 function deliverEvents(batchText) {
   /** @type {Array<[string, unknown]>} */
   const batch = JSON.parse(batchText);
+  /** @type {PromiseLike<unknown>[]} */
+  const drawing = [];
   for (const [event, payload] of batch) {
     const set = listeners.get(event);
     if (!set || set.size === 0) continue;
     // A handler may add or remove listeners; this event goes to those present when it arrived.
     for (const { handler } of [...set]) {
       try {
-        handler({ event, payload });
+        const pending = handler({ event, payload });
+        if (pending && typeof pending.then === 'function') drawing.push(pending);
       } catch (error) {
         console.error(`Listener of ${event} failed:`, error);
       }
     }
   }
+  if (drawing.length === 0) return undefined;
+  return new Promise((resolve) => {
+    const guard = setTimeout(resolve, deliverySettleLimitMs);
+    // A failed drawing is the listener's to report; the batch is done with either way.
+    Promise.allSettled(drawing).then(() => {
+      clearTimeout(guard);
+      resolve();
+    });
+  });
 }
 
 Object.defineProperty(globalThis, '__halvionDeliverEvents', {

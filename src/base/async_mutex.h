@@ -54,7 +54,10 @@ class AsyncMutex {
   AsyncMutex& operator=(const AsyncMutex&) = delete;
 
   Task<Guard> lock() {
-    co_await slot_.async_send(asio::use_awaitable);
+    // A free lock is taken at once: the channel's own wait would resume the task through the
+    // runtime's queue, a thread hand-off on every command. The slot is free only while nobody
+    // waits, so the order of waiters is kept.
+    if (!slot_.try_send()) co_await slot_.async_send(asio::use_awaitable);
     co_return Guard(this);
   }
 

@@ -12,6 +12,12 @@ using WeakPump = std::weak_ptr<EventPump>;
 
 void free_weak_pump(gpointer data) { delete static_cast<WeakPump*>(data); }
 
+// A batch on its way into the page. Its output charges go back when the page has drawn it.
+struct Delivery {
+  WeakPump pump;
+  std::vector<OutputCharge> charges;
+};
+
 }  // namespace
 
 std::shared_ptr<EventPump> EventPump::create() {
@@ -48,23 +54,25 @@ void EventPump::flush() {
     if (!batch) return;
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->c_str()));
+    g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->text.c_str()));
     ++in_flight_;
     webkit_web_view_call_async_javascript_function(
         view_, kDeliverScript, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
-        &EventPump::on_delivered, new WeakPump(weak_from_this()));
+        &EventPump::on_delivered, new Delivery{weak_from_this(), std::move(batch->charges)});
   }
 }
 
 void EventPump::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<WeakPump> weak(static_cast<WeakPump*>(data));
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
   GError* error = nullptr;
   UniqueGObject<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
       WEBKIT_WEB_VIEW(view), result, &error));
-  // A page without the bridge loaded (still starting, or reloading) has no listener either:
-  // its events are dropped, as events with no listener are.
+  // The page's delivery settles once the emulators have drawn the batch's output. A page
+  // without the bridge loaded (still starting, or reloading) has no listener either: its
+  // events are dropped, as events with no listener are. Either way the charges go back now.
   UniqueGError owned(error);
-  auto pump = weak->lock();
+  delivery->charges.clear();
+  auto pump = delivery->pump.lock();
   if (!pump) return;
   --pump->in_flight_;
   pump->flush();

@@ -1,6 +1,9 @@
 // Carries queued events into the page on the window's thread, in batches. A few batches are
 // under way at once, so that the window's thread prepares the next while the page takes the
-// previous one; the web view runs them in the order they were sent.
+// previous one; the web view runs them in the order they were sent. A batch counts as under
+// way until the page has drawn its output (the emulators' write callbacks): only then do the
+// sessions get its bytes back into their output allowances, which is what keeps a device that
+// sends without pause from filling memory here or in the page.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -26,7 +29,7 @@ class EventPump : public std::enable_shared_from_this<EventPump> {
 
   // About this much batch text per call into the page.
   static constexpr std::size_t kBatchBytes = 1 << 20;
-  // Batches sent and not yet taken by the page; also bounds what waits in the web view.
+  // Batches sent and not yet drawn by the page; also bounds what waits in the web view.
   static constexpr int kMaxBatchesInFlight = 3;
 
  private:

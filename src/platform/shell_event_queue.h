@@ -12,10 +12,18 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/event_sink.h"
 
 namespace halvion {
+
+// A batch's text and the output charges of its events, which go back to the sessions' output
+// allowances when the batch goes: once the page has drawn it, or when it cannot be delivered.
+struct EventBatch {
+  std::string text;
+  std::vector<OutputCharge> charges;
+};
 
 class EventQueue final : public EventSink {
  public:
@@ -25,10 +33,12 @@ class EventQueue final : public EventSink {
 
   // `payload_json` must be JSON text (the back end's writers make it).
   void emit(std::string_view event, std::string payload_json) override;
+  void emit_output(std::string_view event, std::string payload_json,
+                   OutputCharge charge) override;
 
   // Takes events from the front in emission order, whole events only, until the batch text
   // would grow past `max_bytes` (a single larger event is taken alone). None when empty.
-  std::optional<std::string> take_batch(std::size_t max_bytes);
+  std::optional<EventBatch> take_batch(std::size_t max_bytes);
 
   bool empty() const;
 
@@ -36,7 +46,10 @@ class EventQueue final : public EventSink {
   struct Pending {
     std::string name_json;  // the event name as a JSON string
     std::string payload_json;
+    OutputCharge charge;
   };
+
+  void push(std::string_view event, std::string payload_json, OutputCharge charge);
 
   mutable std::mutex mutex_;
   std::deque<Pending> pending_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,7 @@ TEST(EventQueue, BatchesWholeEventsInEmissionOrder) {
 
   auto batch = queue.take_batch(1 << 20);
   ASSERT_TRUE(batch.has_value());
-  EXPECT_EQ(*batch,
+  EXPECT_EQ(batch->text,
             R"([["ssh-output",{"sessionId":"session-1","data":"a"}],)"
             R"(["ssh-status",{"sessionId":"session-1","message":"SSH disconnected"}],)"
             R"(["ssh-error","plain text"]])");
@@ -37,17 +38,41 @@ TEST(EventQueue, BatchStopsBeforeTheLimitButAlwaysTakesOneEvent) {
   queue.emit("e", "2");
   auto first = queue.take_batch(50);
   ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(*first, "[[\"e\",\"" + big + "\"]]");
+  EXPECT_EQ(first->text, "[[\"e\",\"" + big + "\"]]");
   auto second = queue.take_batch(12);
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(*second, R"([["e",1]])");
-  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["e",2]])");
+  EXPECT_EQ(second->text, R"([["e",1]])");
+  EXPECT_EQ(queue.take_batch(1 << 20)->text, R"([["e",2]])");
+}
+
+TEST(EventQueue, OutputCountsAgainstItsSessionUntilItsBatchGoes) {
+  EventQueue queue(nullptr);
+  auto allowance = std::make_shared<OutputAllowance>(10);
+  queue.emit_output("ssh-output", "\"abcdef\"", OutputCharge(allowance, 6));
+  queue.emit("ssh-status", "1");
+  queue.emit_output("ssh-output", "\"ghijk\"", OutputCharge(allowance, 5));
+  EXPECT_EQ(allowance->out(), 11u);
+  EXPECT_FALSE(allowance->has_room());
+  {
+    auto first = queue.take_batch(48);  // the first output and the status
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->text, R"([["ssh-output","abcdef"],["ssh-status",1]])");
+    EXPECT_EQ(allowance->out(), 11u) << "taken into a batch is not drawn yet";
+  }
+  EXPECT_EQ(allowance->out(), 5u);
+  EXPECT_TRUE(allowance->has_room());
+  {
+    EventQueue dropped(nullptr);
+    dropped.emit_output("ssh-output", "\"x\"", OutputCharge(allowance, 7));
+    EXPECT_EQ(allowance->out(), 12u);
+  }
+  EXPECT_EQ(allowance->out(), 5u) << "what a queue drops unsent goes back too";
 }
 
 TEST(EventQueue, EventNamesAreQuotedAsJsonStrings) {
   EventQueue queue(nullptr);
   queue.emit("we\"ird\\\n", "null");
-  EXPECT_EQ(*queue.take_batch(1 << 20), R"([["we\"ird\\\n",null]])");
+  EXPECT_EQ(queue.take_batch(1 << 20)->text, R"([["we\"ird\\\n",null]])");
 }
 
 TEST(EventQueue, EachThreadsEventsKeepTheirOrder) {
@@ -62,7 +87,7 @@ TEST(EventQueue, EachThreadsEventsKeepTheirOrder) {
   }
   for (auto& thread : threads) thread.join();
   std::string all;
-  while (auto batch = queue.take_batch(4096)) all += *batch;
+  while (auto batch = queue.take_batch(4096)) all += batch->text;
   std::vector<int> next(kThreads, 0);
   for (std::size_t at = all.find("[\"e"); at != std::string::npos; at = all.find("[\"e", at + 1)) {
     const int thread = all[at + 3] - '0';

@@ -30,8 +30,14 @@ DescriptorWaiter::~DescriptorWaiter() {
 }
 
 void DescriptorWaiter::watch(int fd, bool writable) {
+  set(fd, EPOLLIN | (writable ? EPOLLOUT : 0u));
+}
+
+void DescriptorWaiter::watch_for_writing(int fd) { set(fd, EPOLLOUT); }
+
+void DescriptorWaiter::set(int fd, std::uint32_t events) {
   epoll_event event{};
-  event.events = EPOLLIN | (writable ? EPOLLOUT : 0u);
+  event.events = events;
   event.data.fd = fd;
   const bool known = std::find(watched_.begin(), watched_.end(), fd) != watched_.end();
   if (epoll_ctl(epoll_fd_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0 && !known) {

@@ -26,6 +26,8 @@ class DescriptorWaiter {
   // Watches `fd` (owned by the caller, who keeps it open while it is watched) for reading and,
   // when `writable` is true, for writing too. Watching a watched fd again changes what for.
   void watch(int fd, bool writable = false);
+  // Watches `fd` for writing alone: a writer waiting for room is not woken by what it could read.
+  void watch_for_writing(int fd);
   void forget(int fd);
 
   // Returns once a watched descriptor is ready (at once when one is already); the descriptors
@@ -33,6 +35,8 @@ class DescriptorWaiter {
   Task<std::vector<int>> wait();
 
  private:
+  void set(int fd, std::uint32_t events);
+
   int epoll_fd_;
   asio::posix::stream_descriptor epoll_;
   std::vector<int> watched_;

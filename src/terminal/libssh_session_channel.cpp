@@ -86,20 +86,27 @@ Status LibsshSessionChannel::close() {
   return {};
 }
 
-Task<void> LibsshSessionChannel::wait(std::optional<int> other_fd) {
+Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   DescriptorWaiter& waiter = connection_.waiter();
-  if (watched_other_ != other_fd) {
-    if (watched_other_) waiter.forget(*watched_other_);
-    if (other_fd) waiter.watch(*other_fd);
-    watched_other_ = other_fd;
+  if (watched_others_ != others) {
+    for (int fd : watched_others_) waiter.forget(fd);
+    for (int fd : others) waiter.watch(fd);
+    watched_others_ = std::move(others);
   }
   // Sends what libssh still holds, as far as the socket takes it; that may also read
   // messages, which are then there at once.
   const bool output_waits = ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
-  if (!connection_.inbox().messages.empty()) co_return;
+  const int fd = connection_.socket_fd();
   // A connection libssh gave up has no socket left to wait on; take_message tells the end.
-  if (connection_.socket_fd() < 0 || !ssh_is_connected(connection_.session())) co_return;
-  waiter.watch(connection_.socket_fd(), output_waits);
+  const bool gone = fd < 0 || !ssh_is_connected(connection_.session());
+  if (remote) {
+    if (!connection_.inbox().messages.empty() || gone) co_return;
+    waiter.watch(fd, output_waits);
+  } else if (!gone && output_waits) {
+    waiter.watch_for_writing(fd);
+  } else if (!gone) {
+    waiter.forget(fd);
+  }
   co_await waiter.wait();
 }
 

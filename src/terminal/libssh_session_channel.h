@@ -31,7 +31,7 @@ class LibsshSessionChannel final : public SshSessionChannel {
   Status change_size(std::uint32_t cols, std::uint32_t rows) override;
   Status send_eof() override;
   Status close() override;
-  Task<void> wait(std::optional<int> other_fd) override;
+  Task<void> wait(bool remote, std::vector<int> others) override;
 
  private:
   Error library_error() const;
@@ -41,7 +41,7 @@ class LibsshSessionChannel final : public SshSessionChannel {
 
   SshConnection& connection_;
   SshEventHandle event_;
-  std::optional<int> watched_other_;
+  std::vector<int> watched_others_;
   const bool limit_in_flight_;
   // The largest window the server gave: what it has not adjusted yet is this less the window.
   std::uint32_t widest_window_ = 0;

@@ -1,6 +1,5 @@
 #include "terminal/session_events.h"
 
-#include "base/utf8.h"
 #include "records/terminal_records.h"
 
 namespace halvion {
@@ -16,11 +15,6 @@ void emit_ignoring_failure(const ApplicationHandle& app, std::string_view name,
 }
 
 }  // namespace
-
-void emit_session_output(const ApplicationHandle& app, const std::string& session_id,
-                         std::string_view bytes) {
-  emit_ignoring_failure(app, "ssh-output", TerminalOutputEvent{session_id, utf8_lossy(bytes)});
-}
 
 void emit_session_status(const ApplicationHandle& app, const std::string& session_id,
                          std::string message) {

@@ -6,6 +6,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "store/testing/sql_probe.h"
 #include "store/testing/temp_app_dir.h"
 #include "terminal/session_commands.h"
+#include "terminal/session_output.h"
 #include "terminal/ssh_connect_commands.h"
 #include "terminal/ssh_host_key_commands.h"
 #include "terminal/testing/terminal_test_support.h"
@@ -111,7 +113,10 @@ class SshConnectTest : public ::testing::Test {
         R"(ssh-output {"sessionId":"session-)" + std::to_string(session) + R"(","data":")";
     std::string joined;
     for (const std::string& event : events_.events()) {
-      if (event.rfind(prefix, 0) == 0) joined += event.substr(prefix.size());
+      // The data as JSON text, without the payload's closing `"}`.
+      if (event.rfind(prefix, 0) == 0) {
+        joined += event.substr(prefix.size(), event.size() - prefix.size() - 2);
+      }
     }
     return joined;
   }
@@ -173,6 +178,95 @@ TEST_F(SshConnectTest, TheShellsExitEndsTheSessionWithTheRemotesEndOfData) {
     return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH EOF received"})";
   })) << last_event();
   EXPECT_TRUE(eventually([&] { return write(1, "x") == "err: No SSH session is open."; }));
+}
+
+// Lines a shell command prints (0 when it cannot run).
+std::size_t lines_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  std::size_t lines = 0;
+  for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) lines += c == '\n';
+  pclose(pipe);
+  return lines;
+}
+
+TEST_F(SshConnectTest, EveryEndingReleasesTheConnectionAndTheServersSession) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  const std::string connections =
+      "ss -tnH state established '( dport = :" + port() + " )' 2>/dev/null";
+  // The server runs each session's processes as the session's user.
+  const std::string sessions = "pgrep -u " + server().user() + " 2>/dev/null";
+  int session = 0;
+  auto open_one = [&] {
+    ++session;
+    EXPECT_EQ(transient("dev", server().password()), opened(session, "dev"));
+    EXPECT_GT(lines_of(connections), 0u) << "the count sees an open session";
+  };
+  auto gone = [&](int id) {
+    return eventually([&] { return write(id, "x") == "err: No SSH session is open."; });
+  };
+  for (int cycle = 0; cycle < 10; ++cycle) {
+    open_one();
+    EXPECT_EQ(call("ssh_disconnect",
+                   R"({"sessionId":"session-)" + std::to_string(session) + R"("})"),
+              "null");
+    EXPECT_TRUE(gone(session));
+  }
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    open_one();
+    EXPECT_EQ(write(session, R"(exit\n)"), "null");
+    EXPECT_TRUE(gone(session));
+  }
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    ++session;
+    EXPECT_EQ(transient("dev", "wrong " + server().password()),
+              "err: SSH username or password rejected.");
+  }
+  EXPECT_TRUE(eventually([&] { return lines_of(connections) == 0; }, 5s))
+      << lines_of(connections) << " connections left";
+  EXPECT_TRUE(eventually([&] { return lines_of(sessions) == 0; }, 5s))
+      << lines_of(sessions) << " server processes left";
+}
+
+TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNothing) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  events_.hold_output();
+  // About 10 MB of lines of 21 bytes, then a last line.
+  EXPECT_EQ(write(1, R"(yes 0123456789abcdefghi | head -n 500000; echo end-$((6*7))\n)"), "null");
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }, 20s));
+  std::this_thread::sleep_for(300ms);
+  const std::size_t held = events_.output_bytes();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(events_.output_bytes(), held) << "nothing more is read while the screen is behind";
+  EXPECT_LT(held, 2 * kSessionOutputInFlight);
+  // A resize still reaches the remote at once.
+  EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-1","cols":100,"rows":30})"), "null");
+  events_.release_output();
+  ASSERT_TRUE(output_shows(1, "end-42")) << last_event();
+  const std::string shown = output_of(1);
+  std::size_t lines = 0;
+  for (std::size_t at = shown.find("0123456789abcdefghi\\r\\n"); at != std::string::npos;
+       at = shown.find("0123456789abcdefghi\\r\\n", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 500000u) << "every line, none lost";
+
+  // A disconnect ends a session whose output is held.
+  events_.hold_output();
+  const std::size_t before = events_.output_bytes();
+  EXPECT_EQ(write(1, R"(yes flood\n)"), "null");
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputInFlight; }, 20s));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH disconnected"})";
+  }, 1s));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
 }
 
 TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) {

@@ -1,6 +1,7 @@
 #include "terminal/ssh_connection.h"
 
 #include <libssh/callbacks.h>
+#include <unistd.h>
 
 #include <asio/connect.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -94,7 +95,13 @@ SshConnection::SshConnection(SshSessionHandle session, SshChannelHandle channel,
 
 SshConnection::~SshConnection() {
   channel_.reset();
-  if (session_) ssh_disconnect(session_.get());
+  if (!session_) return;
+  // libssh says goodbye to the server but leaves a socket it was handed open (ssh_free alone
+  // would close it, without the goodbye): the server would keep the session for as long as
+  // the program runs. A socket libssh already closed after a failure reads as -1 here.
+  const int fd = ssh_get_fd(session_.get());
+  ssh_disconnect(session_.get());
+  if (fd >= 0) ::close(fd);
 }
 
 int SshConnection::socket_fd() const { return ssh_get_fd(session_.get()); }

@@ -1,7 +1,8 @@
 // What an SSH session's task needs of its channel, so that the task's loop runs the same over
 // libssh (libssh_session_channel.h) and over a scripted channel in tests: the next message the
 // remote side sent, without waiting; sending data as far as the remote's window takes it; the
-// window change, end of data and close; and waiting until one of them can go on.
+// window change, end of data and close; and waiting until one of them can go on. A message
+// not taken stays in the remote's hands: libssh reads the socket only when asked for one.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async_runtime.h"
 #include "base/result.h"
@@ -38,9 +40,10 @@ class SshSessionChannel {
   virtual Status send_eof() = 0;
   virtual Status close() = 0;
 
-  // Returns once a message may be there or more data may be sent, or `other_fd` (when given)
-  // reads as ready.
-  virtual Task<void> wait(std::optional<int> other_fd) = 0;
+  // Returns once a message may be there (only when `remote` is true: the task waits for
+  // nothing from the remote side while the screen is behind) or more data may be sent, or
+  // one of `others` reads as ready.
+  virtual Task<void> wait(bool remote, std::vector<int> others) = 0;
 };
 
 }  // namespace halvion

@@ -3,9 +3,11 @@
 #include <random>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "terminal/libssh_session_channel.h"
 #include "terminal/session_events.h"
+#include "terminal/session_output.h"
 #include "terminal/session_registry.h"
 
 namespace halvion {
@@ -18,7 +20,7 @@ class SessionLoop {
   SessionLoop(const ApplicationHandle& app, const std::string& session_id,
               TerminalCommandReceiver& receiver, SshSessionChannel& channel)
       : app_(app), session_id_(session_id), receiver_(receiver), channel_(channel),
-        coin_(std::random_device{}()) {}
+        output_(app, session_id), coin_(std::random_device{}()) {}
 
   Task<void> run() {
     for (;;) {
@@ -26,6 +28,9 @@ class SessionLoop {
       const bool channel_first = (coin_() & 1u) != 0;
       for (int pass = 0; pass < 2 && !turn; ++pass) {
         if ((pass == 0) == channel_first) {
+          // While the screen is behind, the remote's messages stay unread: the SSH window
+          // then holds the remote back.
+          if (!output_.has_room()) continue;
           if (auto message = channel_.take_message()) turn = handle(*message);
         } else if (auto command = receiver_.try_receive()) {
           turn = co_await handle(std::move(*command));
@@ -34,34 +39,42 @@ class SessionLoop {
       if (turn == Turn::end) co_return;
       if (!turn) {
         // No sender left: the channel alone is waited for, until it ends.
-        std::optional<int> commands;
-        if (!receiver_.ended()) commands = receiver_.ready_fd();
-        co_await channel_.wait(commands);
+        co_await wait(receiver_.ended() ? std::nullopt : std::optional(receiver_.ready_fd()));
       }
     }
   }
 
  private:
-  void output(std::string_view bytes) { emit_session_output(app_, session_id_, bytes); }
   void status(std::string message) { emit_session_status(app_, session_id_, std::move(message)); }
   void error(std::string message) { emit_session_error(app_, session_id_, std::move(message)); }
 
+  // For the remote (while there is room for its output), or for the room, and for `other`.
+  Task<void> wait(std::optional<int> other) {
+    const bool room = output_.has_room();
+    std::vector<int> others;
+    if (other) others.push_back(*other);
+    if (!room) others.push_back(output_.room_fd());
+    co_await channel_.wait(room, std::move(others));
+  }
+
   Turn handle(const SshChannelMessage& message) {
+    if (message.kind == SshChannelMessage::Kind::data) {
+      output_.forward(message.bytes);
+      return Turn::next;
+    }
+    output_.finish();
     switch (message.kind) {
-      case SshChannelMessage::Kind::data:
-        output(message.bytes);
-        return Turn::next;
       case SshChannelMessage::Kind::eof:
         status(kSshEofReceived);
-        return Turn::end;
+        break;
       case SshChannelMessage::Kind::close:
         status(kSshDisconnected);
-        return Turn::end;
-      case SshChannelMessage::Kind::ended:
+        break;
+      default:
         status(kSshSessionChannelEnded);
-        return Turn::end;
+        break;
     }
-    return Turn::next;
+    return Turn::end;
   }
 
   Task<Turn> handle(TerminalCommand command) {
@@ -72,6 +85,7 @@ class SessionLoop {
       }
       co_return Turn::next;
     }
+    output_.finish();
     status(kSshDisconnecting);
     if (Status sent = channel_.send_eof(); !sent.ok()) error("SSH EOF error: " + sent.error());
     if (Status closed = channel_.close(); !closed.ok()) {
@@ -84,26 +98,26 @@ class SessionLoop {
   // Sends all of `data`, waiting for the remote's window as long as it takes, unless a
   // disconnect asks to stop: from then on nothing waits for the remote, the rest of this
   // write is dropped and the queued disconnect is taken next. While the write waits, output
-  // that arrives is forwarded: libssh opens the local window only as output is taken, and a
-  // remote that echoes what it reads would otherwise never take the rest of the write.
+  // that arrives is forwarded (as far as the screen has room): libssh opens the local window
+  // only as output is taken, and a remote that echoes what it reads would otherwise never
+  // take the rest of the write.
   Task<Turn> send(std::string_view data) {
     std::size_t sent = 0;
     for (;;) {
       Result<std::size_t> taken = channel_.write_some(data.substr(sent));
       if (!taken.ok()) {
+        output_.finish();
         error("SSH write error: " + taken.error());
         co_return Turn::end;
       }
       sent += *taken;
       if (sent >= data.size() || receiver_.stop_requested()) co_return Turn::next;
-      co_await channel_.wait(receiver_.stop_fd());
-      while (true) {
+      co_await wait(receiver_.stop_fd());
+      while (output_.has_room()) {
         std::optional<SshChannelMessage> message = channel_.take_message();
         if (!message) break;
-        if (message->kind != SshChannelMessage::Kind::data) {
-          co_return handle(*message);
-        }
-        output(message->bytes);
+        if (message->kind != SshChannelMessage::Kind::data) co_return handle(*message);
+        output_.forward(message->bytes);
       }
     }
   }
@@ -112,6 +126,7 @@ class SessionLoop {
   const std::string& session_id_;
   TerminalCommandReceiver& receiver_;
   SshSessionChannel& channel_;
+  SessionOutput output_;
   std::minstd_rand coin_;
 };
 

@@ -1,6 +1,8 @@
 // The task that owns an open SSH session after the connect: it carries out the session's
 // commands (write, resize, disconnect) and forwards what the remote side sends as ssh-output
-// events, one event per SSH data message, the error stream merged in. Each time it looks for
+// events, one event per SSH data message, the error stream merged in, a character that two
+// messages cut in two joined again; while the session's output allowance is used up it reads
+// nothing from the remote side (session_output.h). Each time it looks for
 // work it picks at random which of the two sources to look at first, so that neither starves
 // the other. It ends on a disconnect, a failed write, the remote's end of data or close, or the
 // channel going away; then it removes the session's slot and lets go of the connection. No

@@ -9,10 +9,12 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
 #include "base/fd_signal.h"
+#include "base/testing/utf8_cuts.h"
 #include "store/testing/temp_app_dir.h"
 #include "terminal/descriptor_waiter.h"
 #include "terminal/session_registry.h"
@@ -61,10 +63,10 @@ class ScriptedChannel final : public SshSessionChannel {
     log("close");
     return close_error ? Status(make_error(*close_error)) : Status();
   }
-  Task<void> wait(std::optional<int> other_fd) override {
+  Task<void> wait(bool remote, std::vector<int> others) override {
     DescriptorWaiter waiter(co_await asio::this_coro::executor);
-    waiter.watch(has_messages_.fd());
-    if (other_fd) waiter.watch(*other_fd);
+    if (remote) waiter.watch(has_messages_.fd());
+    for (int fd : others) waiter.watch(fd);
     co_await waiter.wait();
   }
 
@@ -136,15 +138,20 @@ std::string error(const std::string& message) {
   return R"(ssh-error {"sessionId":"session-7","message":")" + message + R"("})";
 }
 
-TEST_F(SessionLoopTest, EachMessageIsConvertedOnItsOwnAndTheEndsOfTheChannelEndTheLoop) {
+TEST_F(SessionLoopTest, CharactersStayWholeAcrossMessagesAndTheEndsOfTheChannelEndTheLoop) {
   struct Case {
     std::vector<SshChannelMessage> messages;
     std::vector<std::string> events;
   } cases[] = {
-      // A euro sign split over two messages: each part alone is invalid.
+      // A euro sign split over two messages comes out whole with the second.
       {{{Kind::data, "a\xE2\x82"}, {Kind::data, "\xAC" "b"}, {Kind::eof, ""},
         {Kind::data, "after the end"}},
-       {output("a\xEF\xBF\xBD"), output("\xEF\xBF\xBD" "b"), status("SSH EOF received")}},
+       {output("a"), output("\xE2\x82\xAC" "b"), status("SSH EOF received")}},
+      // A character the end cuts off shows as one replacement before the last event.
+      {{{Kind::data, "a\xF0\x9F"}, {Kind::close, ""}},
+       {output("a"), output("\xEF\xBF\xBD"), status("SSH disconnected")}},
+      {{{Kind::data, "\xE2"}, {Kind::data, "\x82"}, {Kind::ended, ""}},
+       {output("\xEF\xBF\xBD"), status("SSH channel ended")}},
       {{{Kind::data, "x"}, {Kind::close, ""}}, {output("x"), status("SSH disconnected")}},
       {{{Kind::ended, ""}, {Kind::close, ""}}, {status("SSH channel ended")}},
   };
@@ -157,6 +164,47 @@ TEST_F(SessionLoopTest, EachMessageIsConvertedOnItsOwnAndTheEndsOfTheChannelEndT
     run_task(app.runtime(), run_ssh_session_loop(app.handle(), "session-7", receiver, channel));
     EXPECT_EQ(events.events(), c.events);
   }
+}
+
+TEST_F(SessionLoopTest, ACharacterCutAtAnyByteBetweenMessagesComesOutWhole) {
+  start();
+  std::string sent;
+  for (const testing::Utf8Cut& cut : testing::utf8_cuts()) {
+    channel_.push({Kind::data, "<" + cut.first});
+    channel_.push({Kind::data, cut.rest + ">"});
+    sent += "<" + cut.character + ">";
+  }
+  channel_.push({Kind::close, ""});
+  ASSERT_TRUE(ended());
+  std::string shown;
+  const std::string prefix = R"(ssh-output {"sessionId":"session-7","data":")";
+  for (const std::string& event : events_.events()) {
+    if (event.rfind(prefix, 0) == 0) shown += event.substr(prefix.size(), event.size() - prefix.size() - 2);
+  }
+  EXPECT_EQ(shown, sent);
+}
+
+TEST_F(SessionLoopTest, WhileTheScreenIsBehindNothingMoreIsTakenButCommandsGoThrough) {
+  const std::string part(2u << 20, 'x');
+  events_.hold_output();
+  for (int i = 0; i < 3; ++i) channel_.push({Kind::data, part});
+  start();
+  // Two parts fill the session's allowance; the third stays with the remote.
+  ASSERT_TRUE(events_.wait_for_count(2));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(events_.count(), 2u);
+  send(TerminalResize{90, 30});
+  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 1; }));
+  events_.release_output();
+  ASSERT_TRUE(events_.wait_for_count(3));
+  // And a disconnect ends a session whose output is held.
+  events_.hold_output();
+  channel_.push({Kind::data, part});
+  channel_.push({Kind::data, part});
+  ASSERT_TRUE(events_.wait_for_count(4));
+  send(TerminalDisconnect{});
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(events_.events().back(), status("SSH disconnected"));
 }
 
 TEST_F(SessionLoopTest, AFailedResizeGoesOnAndAFailedWriteEndsTheSession) {

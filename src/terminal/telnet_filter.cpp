@@ -9,6 +9,20 @@ void append_reply(std::string& replies, std::uint8_t verb, std::uint8_t option) 
   replies.push_back(static_cast<char>(option));
 }
 
+// Appends a run of data bytes, leaving out each NUL that comes right after a CR.
+void append_data(std::string& data, std::string_view run, bool& after_carriage_return) {
+  std::size_t from = 0;
+  for (std::size_t nul = run.find('\0'); nul != std::string_view::npos;
+       nul = run.find('\0', nul + 1)) {
+    const bool after_cr = nul == 0 ? after_carriage_return : run[nul - 1] == '\r';
+    if (!after_cr) continue;
+    data.append(run.substr(from, nul - from));
+    from = nul + 1;
+  }
+  data.append(run.substr(from));
+  if (!run.empty()) after_carriage_return = run.back() == '\r';
+}
+
 }  // namespace
 
 TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::string_view bytes) {
@@ -22,8 +36,11 @@ TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::stri
         // Output is mostly plain text: the run up to the next IAC goes across in one piece.
         std::size_t iac = bytes.find(static_cast<char>(kTelnetIac), i);
         if (iac == std::string_view::npos) iac = bytes.size();
-        out.data.append(bytes.substr(i, iac - i));
-        if (iac < bytes.size()) state.phase = TelnetFilterPhase::iac;
+        append_data(out.data, bytes.substr(i, iac - i), state.after_carriage_return);
+        if (iac < bytes.size()) {
+          state.phase = TelnetFilterPhase::iac;
+          state.after_carriage_return = false;
+        }
         i = iac;
         break;
       }

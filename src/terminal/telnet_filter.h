@@ -2,7 +2,8 @@
 // refuses every option the device offers (WILL -> DONT) or asks for (DO -> WONT), each time
 // anew, ignores WONT and DONT, drops subnegotiations and every other command, and turns an
 // escaped 255 (IAC IAC) into one data byte. The state carries a command that one read cut in
-// two over to the next read.
+// two over to the next read. The NUL of CR NUL, which only marks a bare carriage return
+// (RFC 854), is dropped; CR LF and every other byte pass unchanged.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ enum class TelnetFilterPhase : std::uint8_t {
 struct TelnetFilterState {
   TelnetFilterPhase phase = TelnetFilterPhase::data;
   std::uint8_t verb = 0;  // WILL, WONT, DO or DONT; read only in the option phase
+  bool after_carriage_return = false;  // the last data byte was CR: a NUL next is dropped
 
   bool operator==(const TelnetFilterState&) const = default;
 };

@@ -1,9 +1,6 @@
 #include "terminal/telnet_session_task.h"
 
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
-#include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <array>
 #include <optional>
@@ -12,8 +9,9 @@
 #include <utility>
 #include <variant>
 
-#include "terminal/command_waits.h"
+#include "terminal/descriptor_waiter.h"
 #include "terminal/session_events.h"
+#include "terminal/session_output.h"
 #include "terminal/session_registry.h"
 #include "terminal/telnet_filter.h"
 
@@ -21,7 +19,6 @@ namespace halvion {
 namespace {
 
 using asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 enum class WriteOutcome { written, failed, given_up };
 
@@ -30,18 +27,24 @@ struct WriteResult {
   std::string error;
 };
 
+// The task waits in one epoll set per purpose, each asked once per turn: the turn's set holds
+// the commands and either the socket (while the output allowance has room) or the allowance's
+// room; the write's set holds the socket's room to write and the disconnect's stop request.
 class TelnetSession {
  public:
   TelnetSession(ApplicationHandle app, std::string session_id, tcp::socket socket,
                 TerminalCommandReceiver receiver)
       : app_(app), id_(std::move(session_id)), socket_(std::move(socket)),
-        receiver_(std::move(receiver)) {}
+        receiver_(std::move(receiver)), output_(app_, id_),
+        turn_waits_(socket_.get_executor()), write_waits_(socket_.get_executor()) {}
 
   Task<void> run() {
-    waits_.emplace(socket_.get_executor(), receiver_);
     asio::error_code ignored;
     // Reads and writes are tried at once and waited for only when they would block.
     socket_.non_blocking(true, ignored);
+    turn_waits_.watch(receiver_.ready_fd());
+    write_waits_.watch_for_writing(socket_.native_handle());
+    write_waits_.watch(receiver_.stop_fd());
     try {
       while (co_await turn()) {
       }
@@ -49,7 +52,6 @@ class TelnetSession {
       // Whatever went wrong, the slot must go: below.
     }
     co_await ssh_session_remove(app_.state(), id_);
-    waits_.reset();
     { TerminalCommandReceiver gone = std::move(receiver_); }
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     socket_.close(ignored);
@@ -66,8 +68,11 @@ class TelnetSession {
           co_return co_await handle(std::move(*command));
         }
         // No sender left: the session goes on with the device alone.
-        if (receiver_.ended()) commands_open_ = false;
-      } else {
+        if (receiver_.ended()) {
+          commands_open_ = false;
+          turn_waits_.forget(receiver_.ready_fd());
+        }
+      } else if (output_.has_room()) {
         asio::error_code error;
         const std::size_t n = socket_.read_some(asio::buffer(buffer_), error);
         if (error != asio::error::would_block && error != asio::error::try_again) {
@@ -75,27 +80,30 @@ class TelnetSession {
         }
       }
     }
-    co_await wait_for_either();
+    watch_socket_or_room();
+    co_await turn_waits_.wait();
     co_return true;
   }
 
-  Task<void> wait_for_either() {
-    try {
-      if (commands_open_) {
-        co_await (socket_.async_wait(tcp::socket::wait_read, asio::use_awaitable) ||
-                  waits_->ready());
-      } else {
-        co_await socket_.async_wait(tcp::socket::wait_read, asio::use_awaitable);
-      }
-    } catch (const std::system_error&) {
-      // The next read reports what is wrong with the socket.
+  // While the screen is behind, the socket is left unread: TCP then holds the device back.
+  void watch_socket_or_room() {
+    const bool room = output_.has_room();
+    if (room == reading_) return;
+    if (room) {
+      turn_waits_.forget(output_.room_fd());
+      turn_waits_.watch(socket_.native_handle());
+    } else {
+      turn_waits_.forget(socket_.native_handle());
+      turn_waits_.watch(output_.room_fd());
     }
+    reading_ = room;
   }
 
   Task<bool> handle(TerminalCommand command) {
     if (auto* write = std::get_if<TerminalWrite>(&command)) {
       WriteResult result = co_await write_all(write->data);
       if (result.outcome == WriteOutcome::failed) {
+        output_.finish();
         emit_session_error(app_, id_, "Telnet write error: " + result.error);
         co_return false;
       }
@@ -104,6 +112,7 @@ class TelnetSession {
     if (std::holds_alternative<TerminalResize>(command)) {
       co_return true;  // nothing is negotiated, so the device is not told
     }
+    output_.finish();
     emit_session_status(app_, id_, "Telnet disconnecting");
     asio::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
@@ -113,10 +122,12 @@ class TelnetSession {
 
   Task<bool> handle_read(std::size_t n, const asio::error_code& error) {
     if (error == asio::error::eof) {
+      output_.finish();
       emit_session_status(app_, id_, "Telnet disconnected");
       co_return false;
     }
     if (error) {
+      output_.finish();
       emit_session_error(app_, id_, "Telnet read error: " + error.message());
       co_return false;
     }
@@ -124,7 +135,7 @@ class TelnetSession {
         telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
     // The refusals go out before the output they came with; a failed one is let go.
     if (!out.replies.empty()) co_await write_all(out.replies);
-    if (!out.data.empty()) emit_session_output(app_, id_, out.data);
+    if (!out.data.empty()) output_.forward(out.data);
     co_return true;
   }
 
@@ -145,13 +156,7 @@ class TelnetSession {
         co_return WriteResult{WriteOutcome::failed, error.message()};
       }
       if (receiver_.stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
-      try {
-        auto woke = co_await (socket_.async_wait(tcp::socket::wait_write, asio::use_awaitable) ||
-                              waits_->stop());
-        if (woke.index() == 1) co_return WriteResult{WriteOutcome::given_up, {}};
-      } catch (const std::system_error&) {
-        // The next write reports the socket's failure.
-      }
+      co_await write_waits_.wait();
     }
     co_return WriteResult{};
   }
@@ -160,7 +165,10 @@ class TelnetSession {
   std::string id_;
   tcp::socket socket_;
   TerminalCommandReceiver receiver_;
-  std::optional<CommandWaits> waits_;
+  SessionOutput output_;
+  DescriptorWaiter turn_waits_;
+  DescriptorWaiter write_waits_;
+  bool reading_ = false;  // the turn's set watches the socket (else the allowance's room)
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
   bool commands_open_ = true;
@@ -175,9 +183,8 @@ void spawn_telnet_session_task(const ApplicationHandle& app, std::string session
   auto session = std::make_unique<TelnetSession>(app, std::move(session_id), std::move(socket),
                                                  std::move(receiver));
   auto task = [](std::unique_ptr<TelnetSession> owned) -> Task<void> { co_await owned->run(); };
-  // A strand: the task's socket and waits are touched by one thread at a time.
-  asio::co_spawn(asio::make_strand(app.runtime().executor()), task(std::move(session)),
-                 [](std::exception_ptr) {});
+  // No strand: the task has one wait outstanding at a time, so one thread at a time runs it.
+  app.runtime().spawn(task(std::move(session)));
 }
 
 }  // namespace halvion

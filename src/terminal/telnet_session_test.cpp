@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/testing/utf8_cuts.h"
+#include "terminal/session_output.h"
 #include "terminal/session_registry.h"
 #include "terminal/telnet_session_task.h"
 #include "terminal/testing/scripted_peer.h"
@@ -17,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::b;
+using testing::eventually;
 using testing::ScriptedPeer;
 
 using TelnetSessionTest = testing::TelnetAppTest;
@@ -47,20 +51,122 @@ TEST_F(TelnetSessionTest, RefusesOptionsBeforeOutputAndPassesWritesUnchanged) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(device.received(), sent) << "an empty write and a resize send nothing";
 
-  // Each read is converted on its own: a character split over two reads, and an escaped 255.
+  // A character split over two reads waits for its second half; an escaped 255 is invalid.
   device.send("\xC3");
-  ASSERT_TRUE(events_.wait_for_count(2));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(events_.count(), 1u);
   device.send(std::string("\xA9") + b({255, 255}) + "#");
-  ASSERT_TRUE(events_.wait_for_count(3));
-  EXPECT_EQ(events()[1], "ssh-output {\"sessionId\":\"session-1\",\"data\":\"\xEF\xBF\xBD\"}");
-  EXPECT_EQ(events()[2],
-            "ssh-output {\"sessionId\":\"session-1\",\"data\":\"\xEF\xBF\xBD\xEF\xBF\xBD#\"}");
+  ASSERT_TRUE(events_.wait_for_count(2));
+  EXPECT_EQ(events()[1],
+            "ssh-output {\"sessionId\":\"session-1\",\"data\":\"\xC3\xA9\xEF\xBF\xBD#\"}");
 
   // The program's end does not wait for an open session.
   const auto before = std::chrono::steady_clock::now();
   app_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
   EXPECT_TRUE(device.wait_end_of_data());
+}
+
+TEST_F(TelnetSessionTest, ACharacterCutAtAnyByteBetweenReadsComesOutWhole) {
+  ScriptedPeer device;
+  add_device("edge-1", "telnet", device.port());
+  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+  ASSERT_TRUE(device.wait_connected());
+  std::string sent;
+  for (const testing::Utf8Cut& cut : testing::utf8_cuts()) {
+    // Apart in time, so that the task reads the two halves one by one.
+    device.send("<" + cut.first);
+    std::this_thread::sleep_for(20ms);
+    device.send(cut.rest + ">");
+    std::this_thread::sleep_for(20ms);
+    sent += "<" + cut.character + ">";
+  }
+  // The end cuts the last character off: one replacement, before the last event.
+  device.send("\xE2\x94");
+  std::this_thread::sleep_for(20ms);
+  device.close_connection();
+  ASSERT_TRUE(eventually([&] {
+    return !events().empty() && events().back().find("Telnet disconnected") != std::string::npos;
+  }));
+  EXPECT_EQ(output_text(), sent + "\xEF\xBF\xBD");
+}
+
+// A device that sends without pause while the screen is behind.
+class FloodingDevice {
+ public:
+  explicit FloodingDevice(ScriptedPeer& peer, std::string text)
+      : text_(std::move(text)), sender_([this, &peer] {
+          try {
+            peer.send(text_);
+          } catch (const std::exception&) {
+            // The session went first: the rest can no longer be sent.
+          }
+          done_ = true;
+        }) {}
+  ~FloodingDevice() { sender_.join(); }
+  bool done() const { return done_; }
+
+ private:
+  std::string text_;
+  std::atomic<bool> done_{false};
+  std::thread sender_;
+};
+
+std::string flood_text(std::size_t bytes) {
+  std::string text;
+  for (int line = 0; text.size() < bytes; ++line) {
+    text += "line " + std::to_string(line) + " \xE2\x94\x80\xE2\x94\x80 interface up\r\n";
+  }
+  return text + "END\r\n";
+}
+
+TEST_F(TelnetSessionTest, ASessionReadsOnlyAsFastAsTheScreenDrawsAndLosesNothing) {
+  ScriptedPeer device;
+  add_device("edge-1", "telnet", device.port());
+  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+  ASSERT_TRUE(device.wait_connected());
+  device.start_reading();
+  events_.hold_output();
+  const std::string text = flood_text(12u << 20);
+  {
+    FloodingDevice flood(device, text);
+    // The session stops at its allowance; the rest waits in the network, the device blocked.
+    ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }));
+    std::this_thread::sleep_for(300ms);
+    const std::size_t held = events_.output_bytes();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(events_.output_bytes(), held);
+    // One read past the allowance at most.
+    EXPECT_LT(output_text().size(), kSessionOutputInFlight + kTelnetReadSize);
+    EXPECT_FALSE(flood.done());
+    // Keystrokes still reach the device at once.
+    EXPECT_EQ(write(R"("show run\r")"), "null");
+    EXPECT_TRUE(device.wait_received(9));
+    events_.release_output();
+    ASSERT_TRUE(eventually([&] { return flood.done(); }, 60s));
+  }
+  ASSERT_TRUE(eventually([&] {
+    const std::string shown = output_text();
+    return shown.size() >= 5 && shown.substr(shown.size() - 5) == "END\r\n";
+  }, 60s));
+  EXPECT_TRUE(output_text() == text) << "every byte, in order";
+}
+
+TEST_F(TelnetSessionTest, ADisconnectEndsASessionWhoseOutputIsHeld) {
+  ScriptedPeer device;
+  add_device("edge-1", "telnet", device.port());
+  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+  ASSERT_TRUE(device.wait_connected());
+  events_.hold_output();
+  FloodingDevice flood(device, flood_text(12u << 20));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return events().back().find("Telnet disconnected") != std::string::npos;
+  }, 1s));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  device.close_connection();
 }
 
 TEST_F(TelnetSessionTest, DisconnectAndDeviceCloseEndTheSessionWithTheirEvents) {

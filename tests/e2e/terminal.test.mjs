@@ -8,7 +8,7 @@
 //   HALVION_TELNETD  the telnetd peer script (likewise for the Telnet cases)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -18,6 +18,27 @@ import { inPage } from './harness.mjs';
 import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The pid of the program's own process (not its web process) that runs on `dataHome`. */
+async function programPid(dataHome) {
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const [comm, environ] = await Promise.all([readFile(`/proc/${entry}/comm`, 'utf8'), readFile(`/proc/${entry}/environ`, 'utf8')]);
+      if (comm.trim() === 'halvion' && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error('the program\'s process was not found');
+}
+
+/** The resident memory of process `pid`, in KiB. */
+async function residentKiB(pid) {
+  const status = await readFile(`/proc/${pid}/status`, 'utf8');
+  return Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1]);
+}
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const sshdScript = process.env.HALVION_TEST_SSHD;
@@ -256,6 +277,31 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: SSH host key was not trusted.'), 'the refusal');
     assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
     assert.equal(view.lines.at(-1), '$ ');
+  });
+
+  test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectWithLogin(session, true);
+    await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the connect');
+    const pid = await programPid(ctx.dataHome);
+
+    // A finite flood of about 24 MB: the screen shows its last line and the prompt after it.
+    // Box-drawing characters (three bytes each) split across reads are drawn whole.
+    await typeIntoTerminal(session, "yes \"$(printf 'flood \\342\\224\\200\\342\\224\\200 GigabitEthernet0/0/1 up up 10.0.0.1/30')\" | head -n 400000; echo flood-$((6*7))", Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'flood-42'), 'the last line', 180_000);
+
+    // Without end: the program's memory stops growing, and the disconnect ends the session.
+    await typeIntoTerminal(session, "yes 'flood without end'", Key.ENTER);
+    await sleep(5000);
+    const early = await residentKiB(pid);
+    await sleep(10_000);
+    const late = await residentKiB(pid);
+    assert.ok(late - early < 96 * 1024, `grew from ${early} to ${late} KiB in 10 s of flooding`);
+    const asked = Date.now();
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 10_000);
+    assert.ok(Date.now() - asked < 3000, `the disconnect took ${Date.now() - asked} ms`);
   });
 
   test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {

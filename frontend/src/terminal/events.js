@@ -25,21 +25,33 @@ export function createBackendEvents(state, { listen, tabs }) {
   const removers = new Map();
 
   /**
-   * Applies one event to `tab`. `owned` is false for a payload without a session id, which is
+   * Writes remote output into the tab's emulator; settles once the emulator has drawn it, so
+   * the back end sends the session's next output only as fast as the screen takes it.
+   * @param {TerminalTab} tab @param {string} data @returns {Promise<void> | undefined}
+   */
+  function writeDrawn(tab, data) {
+    const terminal = tab.terminal;
+    if (!terminal) return undefined;
+    return new Promise((resolve) => terminal.write(data, resolve));
+  }
+
+  /**
+   * Applies one event to `tab`; for output, the promise of its drawing. `owned` is false for a payload without a session id, which is
    * shown in the active tab but may not change that tab's state or recording.
    * @param {TerminalTab} tab @param {string} name @param {unknown} payload @param {boolean} owned
+   * @returns {Promise<void> | undefined}
    */
   function apply(tab, name, payload, owned) {
     if (name === 'ssh-output') {
       const { data } = normalizeOutputPayload(payload);
-      tab.terminal?.write(data);
-      if (!owned) return;
+      const drawn = writeDrawn(tab, data);
+      if (!owned) return drawn;
       try {
         pageHooks.captureOutput(tab, data);
       } catch (error) {
         console.error('SSH output capture failed:', error);
       }
-      return;
+      return drawn;
     }
     const { message } = normalizeMessagePayload(payload);
     const proto = tabProtocolLabel(tab);
@@ -62,7 +74,7 @@ export function createBackendEvents(state, { listen, tabs }) {
     }
   }
 
-  /** @param {string} name @param {unknown} payload */
+  /** @param {string} name @param {unknown} payload @returns {Promise<void> | undefined} */
   function handle(name, payload) {
     const output = name === 'ssh-output';
     /** @type {{ sessionId: string | null, data?: string, message?: string }} */
@@ -70,9 +82,10 @@ export function createBackendEvents(state, { listen, tabs }) {
     const sessionId = normalized.sessionId;
     const text = (output ? normalized.data : normalized.message) ?? '';
     const route = router.route(state.terminalTabs, getActiveTab(state), sessionId, name, payload, text.length);
-    if (route.kind === 'tab') apply(/** @type {TerminalTab} */ (route.tab), name, payload, true);
-    else if (route.kind === 'fallback') apply(/** @type {TerminalTab} */ (route.tab), name, payload, false);
-    else if (route.kind === 'dropped') console.debug(`Dropped ${name} of ${sessionId ?? 'no session'}: ${route.reason}`);
+    if (route.kind === 'tab') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, true);
+    if (route.kind === 'fallback') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, false);
+    if (route.kind === 'dropped') console.debug(`Dropped ${name} of ${sessionId ?? 'no session'}: ${route.reason}`);
+    return undefined;
   }
 
   async function registerBackendListeners() {

@@ -37,12 +37,35 @@ inline bool eventually(const std::function<bool()>& done,
   return true;
 }
 
-// Every event as "name payload", in emission order.
+// Every event as "name payload", in emission order. Output is drawn at once, unless the test
+// holds it: then its charges stay until release_output(), as a screen that is behind keeps them.
 class RecordingEvents final : public EventSink {
  public:
   void emit(std::string_view event, std::string payload_json) override {
     std::lock_guard lock(mutex_);
     events_.push_back(std::string(event) + " " + payload_json);
+  }
+  void emit_output(std::string_view event, std::string payload_json,
+                   OutputCharge charge) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::string(event) + " " + payload_json);
+    output_bytes_ += events_.back().size();
+    if (holding_) held_.push_back(std::move(charge));
+  }
+  void hold_output() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  void release_output() {
+    std::vector<OutputCharge> drawn;
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+    drawn.swap(held_);
+  }
+  // The size of the output events' texts so far.
+  std::size_t output_bytes() const {
+    std::lock_guard lock(mutex_);
+    return output_bytes_;
   }
   std::vector<std::string> events() const {
     std::lock_guard lock(mutex_);
@@ -59,6 +82,9 @@ class RecordingEvents final : public EventSink {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> events_;
+  std::size_t output_bytes_ = 0;
+  bool holding_ = false;
+  std::vector<OutputCharge> held_;
 };
 
 // Answers of commands submitted to a dispatcher, each under the label the test gave it:

@@ -1,0 +1,30 @@
+#include "terminal/session_output.h"
+
+#include <utility>
+
+#include "records/terminal_records.h"
+
+namespace halvion {
+
+SessionOutput::SessionOutput(const ApplicationHandle& app, std::string session_id,
+                             std::size_t in_flight)
+    : app_(app), session_id_(std::move(session_id)),
+      allowance_(std::make_shared<OutputAllowance>(in_flight)) {}
+
+void SessionOutput::forward(std::string_view bytes) { emit(text_.take(bytes)); }
+
+void SessionOutput::finish() { emit(text_.finish()); }
+
+void SessionOutput::emit(std::string text) {
+  if (text.empty()) return;
+  const std::size_t size = text.size();
+  // A failure to emit is ignored: a session never ends because the page could not be told.
+  try {
+    app_.events().emit_output(
+        "ssh-output", record_to_compact_json(TerminalOutputEvent{session_id_, std::move(text)}),
+        OutputCharge(allowance_, size));
+  } catch (...) {
+  }
+}
+
+}  // namespace halvion
