@@ -23,7 +23,15 @@ using testing::b;
 using testing::eventually;
 using testing::ScriptedPeer;
 
-using TelnetSessionTest = testing::TelnetAppTest;
+class TelnetSessionTest : public testing::TelnetAppTest {
+ protected:
+  // session-1, to `device` as the device "edge-1".
+  void open_session(ScriptedPeer& device) {
+    add_device("edge-1", "telnet", device.port());
+    ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
+    ASSERT_TRUE(device.wait_connected());
+  }
+};
 
 TEST_F(TelnetSessionTest, RefusesOptionsBeforeOutputAndPassesWritesUnchanged) {
   ScriptedPeer device;
@@ -69,9 +77,7 @@ TEST_F(TelnetSessionTest, RefusesOptionsBeforeOutputAndPassesWritesUnchanged) {
 
 TEST_F(TelnetSessionTest, ACharacterCutAtAnyByteBetweenReadsComesOutWhole) {
   ScriptedPeer device;
-  add_device("edge-1", "telnet", device.port());
-  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
-  ASSERT_TRUE(device.wait_connected());
+  open_session(device);
   std::string sent;
   for (const testing::Utf8Cut& cut : testing::utf8_cuts()) {
     // Apart in time, so that the task reads the two halves one by one.
@@ -122,9 +128,7 @@ std::string flood_text(std::size_t bytes) {
 
 TEST_F(TelnetSessionTest, ASessionReadsOnlyAsFastAsTheScreenDrawsAndLosesNothing) {
   ScriptedPeer device;
-  add_device("edge-1", "telnet", device.port());
-  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
-  ASSERT_TRUE(device.wait_connected());
+  open_session(device);
   device.start_reading();
   events_.hold_output();
   const std::string text = flood_text(12u << 20);
@@ -154,9 +158,7 @@ TEST_F(TelnetSessionTest, ASessionReadsOnlyAsFastAsTheScreenDrawsAndLosesNothing
 
 TEST_F(TelnetSessionTest, ADisconnectEndsASessionWhoseOutputIsHeld) {
   ScriptedPeer device;
-  add_device("edge-1", "telnet", device.port());
-  ASSERT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-1","m)");
-  ASSERT_TRUE(device.wait_connected());
+  open_session(device);
   events_.hold_output();
   FloodingDevice flood(device, flood_text(12u << 20));
   ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }));
