@@ -37,6 +37,7 @@ function backEnd() {
     calls,
     async invoke(command, args) {
       calls.push([command, args]);
+      if (command === 'session_history_save') return null;
       if (command === 'operational_timeline_record') return { id: `tl-${calls.length}`, ...args.event };
       if (!(command in answers)) throw `Command ${command} not found`;
       return answers[command];
@@ -63,6 +64,23 @@ describe('the composition root', () => {
     await new Promise((resolve) => realSetTimeout(resolve, 10));
     const sent = b.calls.filter(([c]) => c === 'cloud_work_session_event').map(([, a]) => [a.workSessionId, a.eventType]);
     assert.deepEqual(sent, [['synced', 'note.created']]);
+  });
+
+  test('a connect drops links to a Work Session no longer listed, and saves the recording it changed', async () => {
+    const b = backEnd();
+    const made = createPage(platform(b.invoke));
+    await made.startApp();
+    const gone = { id: 'sh-1', workSessionId: 'ws-gone', commands: [{ command: 'show clock', workSessionId: 'ws-gone' }] };
+    made.state.terminalTabs.push(/** @type {any} */ ({ id: 'terminal-tab-1', title: 'r1', device: { id: 'r1', hostname: 'r1' },
+      sshState: 'connected', sessionId: 's-1', workSessionId: 'ws-gone', workSessionTabId: 'wst-1',
+      workSessionLinkSessionId: 'wst-1', sessionRecord: gone, activeCommandRecord: null }));
+    made.state.activeTabId = 'terminal-tab-1';
+    await made.connect.connectDevice({ reuseActiveTab: true });
+    assert.equal(made.state.terminalTabs[0].workSessionId, null);
+    await new Promise((resolve) => realSetTimeout(resolve, 700));
+    const saved = b.calls.filter(([c]) => c === 'session_history_save').map(([, a]) => a.session);
+    assert.equal(saved.length, 1);
+    assert.deepEqual([saved[0].id, saved[0].workSessionId, saved[0].commands[0].workSessionId], ['sh-1', null, null]);
   });
 
   test('a missing dependency is reported when the page is made, naming the part and the dependency', () => {
