@@ -9,14 +9,12 @@
 //   HALVION_TELNETD         the telnetd peer script
 //   HALVION_CLOUD_STAND_IN  the stand-in's `serve` script
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  closeDialog, invokeBackEnd, openDialog, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+  closeDialog, invokeBackEnd, openDialog, startCloudStandIn, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -26,20 +24,6 @@ const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with
   : (!program || !process.env.HALVION_INVOKE || !telnetd || !standInScript)
     ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TELNETD and HALVION_CLOUD_STAND_IN must be set'
   : false;
-
-/** The stand-in on a free loopback port, its state in memory; it ends when its stdin closes. */
-function startStandIn() {
-  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof'],
-    { stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    child.once('error', reject);
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (m) resolve({ child, url: m[1] });
-      else reject(new Error(`stand-in said ${line}`));
-    });
-  });
-}
 
 const activeTab = (session) => inPage(session, `${tabLinesScript}
   const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
@@ -99,7 +83,7 @@ describe('the page parts across their seams', { skip }, () => {
   const ctx = windowOnFreshData(async (dataHome) => {
     await startTelnetPeer(peer, 'halvion-seams-telnetd-', user, loginPassword);
     if (peer.skipped) return;
-    Object.assign(cloud, await startStandIn());
+    Object.assign(cloud, await startCloudStandIn());
     const { code } = await control('pairing-codes', {});
     const one = async (cmd, args) => {
       const [answer] = await invokeBackEnd(dataHome, [{ cmd, args }]);
