@@ -78,7 +78,7 @@ describe('the page parts across their seams', { skip }, () => {
   /** The event types the stand-in received, with the cloud Work Session each went to. */
   const sentEvents = async () => (await control('requests'))
     .filter((r) => r.method === 'POST' && /^\/api\/v1\/work-sessions\/[^/]+\/events$/.test(r.path))
-    .map((r) => ({ workSession: r.path.split('/')[4], type: JSON.parse(r.body).event_type }));
+    .map((r) => ({ workSession: r.path.split('/')[4], type: JSON.parse(r.body).event_type, command: JSON.parse(r.body).payload?.command ?? null }));
 
   const ctx = windowOnFreshData(async (dataHome) => {
     await startTelnetPeer(peer, 'halvion-seams-telnetd-', user, loginPassword);
@@ -115,9 +115,13 @@ describe('the page parts across their seams', { skip }, () => {
     await stopTelnetPeer(peer);
   });
 
-  const run = (session, key, id) => inPage(session, `
-    const ws = bridge.state.workSessions.find((w) => w.id === args[1]);
-    bridge.workSessions.run(args[0], ws);`, key, id);
+  /** The panel's control `key` on the Work Session `id`, once the previous control has finished. */
+  const run = async (session, key, id) => {
+    await until(() => inPage(session, 'return !bridge.workSessions.latch.busy;'), 'the previous control to finish');
+    await inPage(session, `
+      bridge.workSessions.run(args[0], bridge.state.workSessions.find((w) => w.id === args[1]));`, key, id);
+  };
+  const pageStatus = (session, id) => inPage(session, 'return bridge.state.workSessions.find((w) => w.id === args[0])?.status;', id);
   const said = (session, text) => waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith(text)), text);
   const status = async (dataHome, id) => (await invokeBackEnd(dataHome, [{ cmd: 'work_session_get', args: { workSessionId: id } }]))[0].ok?.status;
 
@@ -127,7 +131,8 @@ describe('the page parts across their seams', { skip }, () => {
     await control('reset', {});
     await inPage(session, `
       await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-seam'));`);
-    await waitForTab(session, (tab) => tab?.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+    // The device's first prompt may come before the connect's own lines, on the same line.
+    await waitForTab(session, (tab) => tab?.lines.some((l) => /login: ?/i.test(l)) && tab.state === 'connected', 'the login prompt');
     const telnetTab = await activeTab(session);
     assert.equal(telnetTab.workSessionId, ids.synced, 'the connecting tab joined INC-SYNC');
     await keys(session, user, Key.ENTER);
@@ -160,7 +165,7 @@ describe('the page parts across their seams', { skip }, () => {
 
     await inPage(session, 'bridge.tabs.createLocalTab(); bridge.tabs.activateTab(args[0]);', telnetTab.id);
     await run(session, 'pause', ids.synced);
-    await until(async () => (await status(dataHome, ids.synced)) === 'Paused', 'the pause');
+    await until(async () => (await status(dataHome, ids.synced)) === 'Paused' && (await pageStatus(session, ids.synced)) === 'Paused', 'the pause');
     await run(session, 'resume', ids.synced);
     await until(async () => (await status(dataHome, ids.synced)) === 'Active', 'the resume');
 
@@ -174,8 +179,10 @@ describe('the page parts across their seams', { skip }, () => {
     await sleep(1500);
     const sent = await sentEvents();
     assert.ok(sent.every((e) => e.workSession === ids.cloudSynced), JSON.stringify(sent));
-    const count = (type) => sent.filter((e) => e.type === type).length;
-    assert.deepEqual(expected.map((type) => [type, count(type)]), expected.map((type) => [type, 1]), JSON.stringify(sent.map((e) => e.type)));
+    // The command is counted by its text: the log-in name typed at the device's prompt is a
+    // line of its own to the capture.
+    const count = (type) => sent.filter((e) => e.type === type && (type !== 'terminal.command' || e.command === 'echo seam-1')).length;
+    assert.deepEqual(expected.map((type) => [type, count(type)]), expected.map((type) => [type, 1]), JSON.stringify(sent.map((e) => [e.type, e.command])));
   });
 
   test('an unsynced Work Session stores its notes and sends nothing', async () => {
