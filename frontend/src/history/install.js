@@ -11,6 +11,8 @@ import { normalizeSessionRecord } from './records.js';
 import { createSessionRecording } from './recording.js';
 import { createHistorySaver } from './saving.js';
 
+/** @typedef {import('../core/state.js').TerminalTab} TerminalTab */
+
 /**
  * @param {import('../core/state.js').PageState} state
  * @param {{
@@ -18,10 +20,10 @@ import { createHistorySaver } from './saving.js';
  *   writeStatusLine: (text: string) => void,
  *   confirm: (text: string) => boolean,
  *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
- *   recordActivityEvent: (tab: any, command: any) => unknown,
+ *   recordActivityEvent: (tab: TerminalTab, command: any) => unknown,
  *   evidenceExcerpt: (command: any) => string,
  *   captureCommandEvidence: (record: any, command: any) => unknown,
- *   applyPendingRecordingBoundary: (tab: any) => boolean,
+ *   applyPendingRecordingBoundary: (tab: TerminalTab) => boolean,
  *   refreshWorkSessionCounters: () => void,
  *   renderWorkSessionPanel: () => void,
  *   workSessionReferenceById: (id: string) => string,
@@ -81,13 +83,13 @@ export function installSessionHistory(state, page) {
     dialog,
     normalizeLoadedHistory,
     renderSessionHistory: render,
-    /** Feeds keystrokes sent to a tab's session into that tab's capture. @param {any} tab @param {string} data */
+    /** Feeds keystrokes sent to a tab's session into that tab's capture. @param {TerminalTab} tab @param {string} data */
     captureInput: (tab, data) => recording.capture.captureTerminalInput(data, tab),
-    /** Feeds output written to a tab into that tab's capture. @param {any} tab @param {string} data */
+    /** Feeds output written to a tab into that tab's capture. @param {TerminalTab} tab @param {string} data */
     captureOutput: (tab, data) => recording.capture.captureTerminalOutput(data, tab),
-    /** @param {string} sessionId @param {any} device @param {any} tab */
+    /** @param {string} sessionId @param {import('../core/devices.js').Device} device @param {TerminalTab} tab */
     startSessionRecord: (sessionId, device, tab) => void recording.startSessionRecord(sessionId, device, tab),
-    /** Ends a tab's recording; runs while the tab still has its session id. @param {any} tab @param {string} status */
+    /** Ends a tab's recording; runs while the tab still has its session id. @param {TerminalTab} tab @param {string} status */
     endSessionRecord: (tab, status) => recording.endTabSessionRecord(tab, status),
     controls: { clearSessionHistory: () => manage.clearSessionHistory() },
   };

@@ -13,6 +13,7 @@ import { promptTransientCredential } from './login-dialog.js';
  * @typedef {import('../core/state.js').PageState} PageState
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
  * @typedef {import('../core/devices.js').Device} Device
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
  */
 
 /**
@@ -23,9 +24,9 @@ import { promptTransientCredential } from './login-dialog.js';
  *           bindTerminalInput: (tab: TerminalTab) => void,
  *           renderSelectedDevice: () => void,
  *           markDeviceRecent: (device: Device) => Promise<void>,
- *           getActiveWorkSession: () => any,
- *           attachTabToWorkSession: (tab: TerminalTab, workSession: any, device: Device) => boolean,
- *           joinTabToWorkSession: (tab: TerminalTab, workSession: any, device: Device) => Promise<void>,
+ *           getActiveWorkSession: () => WorkSession | null,
+ *           attachTabToWorkSession: (tab: TerminalTab, workSession: WorkSession, device: Device) => boolean,
+ *           joinTabToWorkSession: (tab: TerminalTab, workSession: WorkSession, device: Device) => Promise<void>,
  *           startSessionRecord: (sessionId: string, device: Device, tab: TerminalTab) => void,
  *           scheduleHistorySave: (record: any) => void,
  *           renderSessionHistory: () => void,
@@ -81,7 +82,8 @@ export function createConnectFlow(state, deps) {
       activate: (tab) => tabs.activateTab(tab.id),
       create: (title, device) => tabs.createTerminalTab({ title, device }),
       write: (tab, line) => tabs.writeLine(tab, line),
-      attachToWorkSession: (tab, ws, device) => deps.attachTabToWorkSession(tab, ws, device),
+      // The plan hands back the Work Session it was given.
+      attachToWorkSession: (tab, ws, device) => deps.attachTabToWorkSession(tab, /** @type {WorkSession} */ (ws), device),
     });
     if ('done' in plan) return plan.done;
     const { tab, device } = plan;
