@@ -67,10 +67,19 @@ export function installWorkSessions(state, page) {
     refreshActiveTabContext: () => { loadActiveTabContext(state); tabs.refreshHeaderControls(); },
     closeManager: () => managerModal()?.hide(),
     openSummary: (/** @type {any} */ ws) => recordActions.openSummary(ws),
-    loadWorkSessions: () => loadWorkSessions({
-      state, invoke, log: console, normalize: normalizeWorkSession,
-      scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
-    }),
+    loadWorkSessions: async () => {
+      const pruned = await loadWorkSessions({
+        state, invoke, log: console, normalize: normalizeWorkSession,
+        scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+      });
+      // Tabs that lost a link to a Work Session no longer listed are drawn without it.
+      if (pruned) {
+        loadActiveTabContext(state);
+        tabs.renderTerminalTabs();
+        sessionHistory.renderSessionHistory();
+      }
+      return pruned;
+    },
     loadTimeline: () => loadTimeline(loadContext, getFocusedWorkSession(state)?.id ?? null),
     recordTimelineEvent,
     reloadFocusedWorkSessionRecords: () => loadWorkSessionRecords(getFocusedWorkSession(state)?.id ?? null),
