@@ -10,6 +10,7 @@
 // write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
 // command (with and without a PTY), in turns, three rounds; with the process's CPU time per
 // echoed key.
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -127,7 +128,9 @@ bool echo_through_client(const std::string& command, std::vector<double>& micros
   int to_child[2], from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) return false;
   const pid_t child = fork();
+  if (child < 0) return false;
   if (child == 0) {
+    setpgid(0, 0);  // its own group, so that the client goes with the shell that started it
     dup2(to_child[0], 0);
     dup2(from_child[1], 1);
     close(to_child[1]);
@@ -137,20 +140,25 @@ bool echo_through_client(const std::string& command, std::vector<double>& micros
   }
   close(to_child[0]);
   close(from_child[1]);
-  bool ok = true;
-  // The first byte waits for the login and for cat to start.
-  for (int i = 0; i <= kEchoes && ok; ++i) {
-    char byte = 'a';
+  // The login and `stty` first: a byte sent before the terminal is raw comes back twice (the
+  // terminal's own echo and cat's), so one is sent, and all that came back is read, before
+  // timing.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  char byte = 'a';
+  bool ok = write(to_child[1], &byte, 1) == 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  pollfd waiting{from_child[0], POLLIN, 0};
+  while (ok && poll(&waiting, 1, 0) == 1) ok = read(from_child[0], &byte, 1) == 1;
+  for (int i = 0; i < kEchoes && ok; ++i) {
     const auto sent = Clock::now();
     ok = write(to_child[1], &byte, 1) == 1 && read(from_child[0], &byte, 1) == 1;
-    if (i > 0) {
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-    }
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
   close(to_child[1]);
   close(from_child[0]);
-  kill(child, SIGTERM);
+  kill(-child, SIGTERM);
   waitpid(child, nullptr, 0);
+  if (!ok) std::fprintf(stderr, "echo through the client failed: %s\n", command.c_str());
   return ok;
 }
 
@@ -161,6 +169,9 @@ double seconds_of(const std::string& command) {
 }
 
 int run() {
+  // A client that goes early must not take the bench with it.
+  signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   char pattern[] = "/tmp/halvion-ssh-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::filesystem::path dir = pattern;

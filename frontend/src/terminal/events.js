@@ -10,7 +10,7 @@ import { tabProtocolLabel } from './tab-queries.js';
 /**
  * @typedef {import('../core/state.js').PageState} PageState
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
- * @typedef {(event: string, handler: (e: { event: string, payload: unknown }) => void) => Promise<() => void>} Listen
+ * @typedef {(event: string, handler: (e: { event: string, payload: unknown }) => void | PromiseLike<unknown>) => Promise<() => void>} Listen
  */
 
 const eventNames = /** @type {const} */ (['ssh-output', 'ssh-error', 'ssh-status']);
@@ -39,8 +39,9 @@ export function createBackendEvents(state, deps) {
   }
 
   /**
-   * Applies one event to `tab`; for output, the promise of its drawing. `owned` is false for a payload without a session id, which is
-   * shown in the active tab but may not change that tab's state or recording.
+   * Applies one event to `tab`; for output, the promise of its drawing. `owned` is false for a
+   * payload without a session id, which is shown in the active tab but may not change that
+   * tab's state or recording.
    * @param {TerminalTab} tab @param {string} name @param {unknown} payload @param {boolean} owned
    * @returns {Promise<void> | undefined}
    */
