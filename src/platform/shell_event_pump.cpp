@@ -5,8 +5,9 @@
 namespace halvion {
 namespace {
 
-// The page's bridge defines this function; it parses the batch and calls the listeners.
-constexpr const char* kDeliverScript = "__halvionDeliverEvents(batch);";
+// The page's bridge defines this function; it parses the batch and calls the listeners. Its
+// answer, a promise while the emulators draw, is what the delivery waits for.
+constexpr const char* kDeliverScript = "return __halvionDeliverEvents(batch);";
 
 using WeakPump = std::weak_ptr<EventPump>;
 

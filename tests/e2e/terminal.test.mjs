@@ -156,6 +156,10 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
         location: 'loopback', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
     }]);
     assert.ok(answers[0].ok, JSON.stringify(answers[0]));
+  }, {
+    // The sanitizer keeps freed memory aside (256 MB by default): with a small reserve the
+    // flood test's resident memory shows what the program holds.
+    env: () => ({ ASAN_OPTIONS: [process.env.ASAN_OPTIONS, 'quarantine_size_mb=16'].filter(Boolean).join(':') }),
   });
   before(() => {});
   after(async () => {
