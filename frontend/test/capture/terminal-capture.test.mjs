@@ -112,14 +112,19 @@ test('typing on an empty draft ends the active command', () => {
   h.input('ing 10.0.0.1\r');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
 
-  // A draft typed before the chunk keeps the command going until the submission.
+  // A draft typed on in the next chunk keeps the command going until the submission.
   const g = harness();
   g.output('R1# ');
-  g.input('show a\rsh');
+  g.input('show a\r');
+  g.output('show a\r\nR1# ');
+  g.input('sh');
+  const ended = g.tab.sessionRecord.commands[0].endedAt;
+  assert.notEqual(ended, null);
+  g.timers.advance(100);
   g.input('ow b');
-  assert.equal(g.tab.sessionRecord.commands[0].endedAt, null);
   g.input('\r');
-  assert.notEqual(g.tab.sessionRecord.commands[0].endedAt, null);
+  assert.equal(g.tab.sessionRecord.commands[0].endedAt, ended);
+  assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
 });
 
 test('output after a command ended: the 5000 ms grace window', () => {
@@ -223,6 +228,7 @@ test('the model against the fallback', () => {
   h.output('show a\r\nR1# ');
   // The model's draft is replaced by a recall and emptied again; the fallback kept the keys.
   h.input('show ver\x1b[A\x1b[B\r');
+  h.output('\r\nR1# ');
   h.input('show clock\r');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.normalizationConfidence, c.parserVersion, c.rawInput]), [
     ['show a', 1, 'terminal-command-capture-v2', 'show a\r'],
@@ -303,6 +309,7 @@ test('a recording boundary applies after the active command ended', () => {
   });
   h.output('R1# ');
   h.input('show a\r');
+  h.output('show a\r\nR1# ');
   h.input('show b\r');
   assert.deepEqual(order, [['boundary', null], ['boundary', null]]);
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show b']);
