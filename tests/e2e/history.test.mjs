@@ -18,7 +18,8 @@ import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
-  dismissFirstStartPrompt, invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState,
+  windowOnFreshData,
 } from './page-support.mjs';
 
 const run = promisify(execFile);
@@ -64,13 +65,6 @@ async function storedHistory(dataHome) {
   assert.ok(answer.ok, JSON.stringify(answer));
   return answer.ok;
 }
-
-/** A device record on loopback. */
-const loopbackDevice = (id, protocol, port) => ({
-  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
-  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
-  status: 'online', group: 'Lab', tags: [],
-});
 
 describe('command capture and session history on a Telnet device', { skip }, () => {
   const user = `hvh${process.pid}`;

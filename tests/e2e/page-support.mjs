@@ -88,6 +88,13 @@ export const tabLinesScript = `
   };`;
 
 
+/** A device record on loopback, its login asked for at connect. */
+export const loopbackDevice = (id, protocol, port) => ({
+  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
+  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
+  status: 'online', group: 'Lab', tags: [],
+});
+
 /**
  * Starts the telnetd peer (HALVION_TELNETD) in a fresh folder named after `prefix`, with the
  * account `user` logging in with `password`. Fills `peer` with its folder and port; where the
