@@ -11,25 +11,20 @@
 //   HALVION_TELNETD         the telnetd peer script
 //   HALVION_CLOUD_STAND_IN  the stand-in's `serve` script
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
-import { chown, mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
-import os from 'node:os';
+import { chown, mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { promisify } from 'node:util';
-import { By, Key, until } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+  invokeBackEnd, loopbackDevice, startStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript,
+  typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
-const run = promisify(execFile);
-const sshd = process.env.HALVION_TEST_SSHD;
-const standInScript = process.env.HALVION_CLOUD_STAND_IN;
-const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
-  : (!process.env.HALVION_BINARY || !process.env.HALVION_INVOKE || !sshd || !process.env.HALVION_TELNETD || !standInScript)
+const env = process.env;
+const skip = !env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!env.HALVION_BINARY || !env.HALVION_INVOKE || !env.HALVION_TEST_SSHD || !env.HALVION_TELNETD || !env.HALVION_CLOUD_STAND_IN)
     ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TEST_SSHD, HALVION_TELNETD and HALVION_CLOUD_STAND_IN must be set'
     : false;
 
@@ -54,20 +49,6 @@ unlock() { stty -echo; printf "Enter passphrase for key '%s/.ssh/keys/lab-jump-h
 otp() { stty -echo; printf 'Verification code: '; read -r answer; stty echo; echo; }
 `;
 
-/** The stand-in on a free loopback port, its state in memory; it ends when its input closes. */
-function startStandIn() {
-  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof'],
-    { stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    child.once('error', reject);
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (m) resolve({ child, url: m[1] });
-      else reject(new Error(`stand-in said ${line}`));
-    });
-  });
-}
-
 const activeTab = (session) => inPage(session, `${tabLinesScript}
   const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
   return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
@@ -79,6 +60,9 @@ async function keys(session, ...typed) {
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
   await session.actions().sendKeys(...typed).perform();
 }
+
+// The button's own click: a notice of the Work Session panel may lie over it.
+const disconnect = (session) => session.executeScript("document.getElementById('disconnectButton').click();");
 
 /** Types a line and waits for the line `answered` and the prompt after it. */
 async function line(session, text, answered, ms) {
@@ -140,16 +124,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
       args: { workSessionId: ids.workSession, workspaceId, workspaceName: 'Default' } }]);
     assert.ok(synced.ok, JSON.stringify(synced));
 
-    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-secrets-sshd-'));
-    try {
-      await run(sshd, ['start', server.dir]);
-    } catch (error) {
-      if (error.code !== 77) throw error;
-      server.skipped = String(error.stderr).trim();
-      return;
-    }
-    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
-      .trim().split('\n').map((l) => l.split(/=(.*)/s).slice(0, 2)));
+    await startTestSshd(server, 'halvion-secrets-sshd-');
+    if (server.skipped) return;
     const home = path.join(server.dir, 'home');
     await writeFile(path.join(home, '.device-rc'), deviceRc);
     const { uid, gid } = await stat(home);
@@ -168,30 +144,25 @@ describe('secrets typed in a Work Session stay out of the records, the export an
   after(async () => {
     cloud.child?.stdin.end();
     await stopTelnetPeer(peer);
-    if (!server.dir) return;
-    await run(sshd, ['stop', server.dir]).catch(() => {});
-    await rm(server.dir, { recursive: true, force: true });
+    await stopTestSshd(server);
   });
 
   test('SSH: a marker line typed key by key, a paste with su, enable typed ahead, prompts for a password, a passphrase and a one-time code', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await inPage(session, `void bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'ssh-sec'));`);
-    const dialog = await session.findElement(By.id('transientCredentialModal'));
-    await session.wait(until.elementIsVisible(dialog), 5000);
-    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).accept();
+    await typeSshLogin(session, server);
     await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
     await sleep(1000);
     await line(session, 'exec bash --rcfile ~/.device-rc -i', /^\$ ?$/);
 
     await line(session, `echo username admin password ${planted.markerLine}`, new RegExp(`^username admin password ${planted.markerLine}$`));
-    // A paste: the command and its password in one chunk, sent before su asks.
+    // A paste: the command and its password in one chunk, sent before su asks. su throws
+    // type-ahead away when it asks, so its prompt is answered once more.
     await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
       tab.terminal.input(args[0], true);`, `su -c true root\r${planted.pastedWithSu}\r`);
+    await waitForTab(session, lastLineMatches(/^Password: ?$/), 'the su password prompt');
+    await keys(session, planted.typedAtSuPrompt, Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.some((l) => /Authentication failure/.test(l)) && atPrompt(tab), 'su giving up', 20_000);
     // `enable`, and its secret typed before its prompt shows.
     await keys(session, 'enable', Key.ENTER);
@@ -202,7 +173,7 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await answerPrompt(session, 'unlock', /^Enter passphrase for key '.*_ed25519': ?$/, planted.keyPassphrase);
     await answerPrompt(session, 'otp', /^Verification code: ?$/, planted.oneTimeCode);
     await line(session, 'echo ssh-done', /^ssh-done$/);
-    await session.findElement(By.id('disconnectButton')).click();
+    await disconnect(session);
     await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
   });
 
@@ -210,14 +181,15 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
     await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
-    await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+    // The prompt may come while the tab joins the Work Session, before the connect's own lines.
+    await waitForTab(session, (tab) => tab.lines.some((l) => /login: /i.test(l)), 'the login prompt');
     await keys(session, telnetUser, Key.ENTER);
     await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
     await keys(session, planted.telnetLogin, Key.ENTER);
     await waitForTab(session, atPrompt, 'the shell prompt');
     await sleep(1000);
     await line(session, 'echo tn-done', /(^|\$ )tn-done$/);
-    await session.findElement(By.id('disconnectButton')).click();
+    await disconnect(session);
     await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
   });
 
@@ -242,7 +214,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     const events = received.filter((r) => r.method === 'POST' && /\/events$/.test(r.path));
 
     const folder = path.join(dataHome, 'com.ferrow.app');
-    const database = (await Promise.all((await readdir(folder)).map((n) => readFile(path.join(folder, n), 'latin1')))).join('\n');
+    const files = (await readdir(folder, { withFileTypes: true })).filter((entry) => entry.isFile());
+    const database = (await Promise.all(files.map((entry) => readFile(path.join(folder, entry.name), 'latin1')))).join('\n');
     const [stored] = await invokeBackEnd(dataHome, [{ cmd: 'session_history_list' }]);
     const places = {
       database,
@@ -254,7 +227,10 @@ describe('secrets typed in a Work Session stay out of the records, the export an
       events: events.map((e) => e.body).join('\n'),
     };
     for (const [road, secret] of secrets) {
-      for (const [place, text] of Object.entries(places)) assert.equal(text.includes(secret), false, `${road} in the ${place}`);
+      for (const [place, text] of Object.entries(places)) {
+        const at = text.indexOf(secret);
+        assert.equal(at, -1, `${road} in the ${place}: ${JSON.stringify(text.slice(Math.max(0, at - 300), at + 100))}`);
+      }
     }
     // The marker line is an ordinary command: kept locally, never published.
     assert.ok(database.includes(planted.markerLine) && exportText.includes(planted.markerLine), 'the marker line was recorded');

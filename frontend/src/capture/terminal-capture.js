@@ -451,7 +451,15 @@ export function createTerminalCapture(dependencies = {}) {
       secretPrompt,
       shellPrompt: isShellPrompt(currentLine),
       pagerPrompt: captureModel(tab).isPaginationActive(),
-      withholdLine: (text) => filterSensitiveInput(tab, text),
+      isShellPrompt,
+      withholdLine: (text) => {
+        const rest = filterSensitiveInput(tab, text);
+        // The prompt still shows: a device that throws type-ahead away (su, sudo) asks again,
+        // and what is typed at it next is withheld too, until a shell prompt disarms the guard.
+        tab.sensitiveInputLinesRemaining = 1;
+        tab.telnetRedactNextPastedLine = false;
+        return rest;
+      },
     });
     for (const piece of released) {
       if (!tab.sessionRecord) return;

@@ -29,6 +29,7 @@
  * @property {boolean} pagerPrompt a pager waits for a key
  * @property {(text: string) => string} withholdLine withholds the line(s) the armed guard
  *   takes from the text and returns the rest
+ * @property {(text: string) => boolean} isShellPrompt the guard's shell prompt test
  */
 
 const ESCAPE_SEQUENCE = /\u001B(?:\[[0-?]*[ -/]*[@-~]|[@-Z\\-_])/g;
@@ -124,6 +125,21 @@ function echoText(line) {
 }
 
 /**
+ * Whether the output's current line shows the held text as the device's echo: right after a
+ * shell prompt (the device took it at its prompt), or, once the output moved to a new line
+ * since the line before went out, at the end of a line the guard does not know as a prompt.
+ * Text that only ends the echo of the line before (`su -c whoami root`, then `root`) is neither.
+ * @param {TypeAheadState} state
+ * @param {OutputSeen} seen
+ * @param {string} echoed
+ */
+function isEchoed(state, seen, echoed) {
+  const line = seen.currentLine.trimEnd();
+  if (!echoed || !line.endsWith(echoed)) return false;
+  return state.lineBreakSeen || seen.isShellPrompt(line.slice(0, line.length - echoed.length));
+}
+
+/**
  * What an output chunk means for the held keystrokes; returns those to record now, oldest first.
  * @param {TypeAheadState} state
  * @param {OutputSeen} seen
@@ -148,12 +164,11 @@ export function settleTypeAhead(state, seen) {
     return [];
   }
   if (seen.pagerPrompt) return takeHeld(state, heldText(state).length);
-  if (!state.lineBreakSeen) return [];
   const text = heldText(state);
   const end = firstLineEnd(text);
   const head = end < 0 ? text : text.slice(0, end);
   const echoed = echoText(head);
-  if (!seen.shellPrompt && !(echoed && seen.currentLine.trimEnd().endsWith(echoed))) return [];
+  if (!(state.lineBreakSeen && seen.shellPrompt) && !isEchoed(state, seen, echoed)) return [];
   if (end < 0) {
     state.awaitingPrompt = false;
     state.lineHasText = Boolean(echoed);

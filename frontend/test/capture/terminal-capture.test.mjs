@@ -264,6 +264,13 @@ test('no secret reaches the stream, the records or the timeline', () => {
     ['enable and its secret typed before the prompt', 'ssh', [['out', 'R1>'], ...[...'enable\r'].map((k) => ['in', k]),
       ['out', 'enable\r\n'], ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', 'Password: '], ['out', '\r\nR1#'],
       ['in', 'show clock\r']]],
+    // su throws the pasted password away and asks again; then enable and a secret typed ahead.
+    ['a paste su throws away, the password typed again, then enable typed ahead', 'ssh', [['out', '\x1b[?2004h$ '],
+      ['in', 'su -c true root\rTr0ub4dor&3\r'], ['out', 'su -c true root\r\n\x1b[?2004l\r'], ['out', 'Password: '],
+      ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', '\r\n'], ['out', 'su: Authentication failure\r\n'],
+      ['out', '\x1b[?2004h'], ['out', '$ '], ...[...'enable'].flatMap((k) => [['in', k], ['out', k]]), ['in', '\r'],
+      ['out', '\r\n\x1b[?2004l\r'], ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', 'Password: '],
+      ['out', '\r\n'], ['out', 'enable: access denied\r\n\x1b[?2004h$ '], ['in', 'show clock\r']]],
     ['enable on Telnet, the secret half typed before a split prompt', 'telnet', [['out', 'R1>'], ['in', 'enable\rTr0ub4'],
       ['out', 'enable\r\nPass'], ['out', 'word: '], ['in', 'dor&3\r'], ['out', '\r\nR1#'], ['in', 'show clock\r']]],
   ];
