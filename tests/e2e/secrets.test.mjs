@@ -99,6 +99,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
   const server = { dir: '', skipped: '', env: {} };
   const peer = { dir: '', port: 0, skipped: '' };
   const telnetUser = `hvs${process.pid}`;
+  /** @type {{ body: string }[]} the events the stand-in received */
+  const forwarded = [];
   const control = async (name, body) => {
     const response = await fetch(`${cloud.url}/_stand-in/${name}`, body === undefined ? {} : {
       method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
@@ -212,6 +214,7 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     const traces = received.filter((r) => r.method === 'POST' && r.path === '/api/v1/operational-traces');
     assert.equal(traces.length, 1, JSON.stringify(received.map((r) => `${r.method} ${r.path}`)));
     const events = received.filter((r) => r.method === 'POST' && /\/events$/.test(r.path));
+    forwarded.push(...events);
 
     const folder = path.join(dataHome, 'com.ferrow.app');
     const files = (await readdir(folder, { withFileTypes: true })).filter((entry) => entry.isFile());
@@ -241,6 +244,22 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     const commands = stored.ok.flatMap((r) => r.commands.map((c) => c.command));
     for (const command of ['su -c true root', 'enable', 'su -c true', 'unlock', 'otp', 'echo ssh-done', 'echo tn-done']) {
       assert.ok(commands.includes(command), `${command} in ${JSON.stringify(commands)}`);
+    }
+  });
+
+  // The road of the timeline's events: each command's event is forwarded as it runs. The page
+  // hands its events to the cloud part once its parts are wired at one root; until then none
+  // arrives, and this test waits for that.
+  test('the timeline\'s events reached the cloud, and none carries a planted text', {
+    todo: 'pending the page forwarding its timeline events (its parts wired at one root)',
+  }, () => {
+    const eventTypes = forwarded.map((e) => JSON.parse(e.body).event_type);
+    for (const type of ['ssh.session.started', 'terminal.command', 'terminal.output']) {
+      assert.ok(eventTypes.includes(type), `${type} in ${JSON.stringify(eventTypes)}`);
+    }
+    const bodies = forwarded.map((e) => e.body).join('\n');
+    for (const secret of [planted.markerLine, ...secrets.map(([, text]) => text)]) {
+      assert.equal(bodies.includes(secret), false, secret);
     }
   });
 });
