@@ -12,12 +12,13 @@ import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { inPage, invokeInPage } from './harness.mjs';
-import { invokeBackEnd, startStandIn, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { invokeBackEnd, startCloudStandIn, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
+const standInScript = process.env.HALVION_CLOUD_STAND_IN;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
-  : (!program || !invokeTool || !process.env.HALVION_CLOUD_STAND_IN) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_CLOUD_STAND_IN must be set'
+  : (!program || !invokeTool || !standInScript) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_CLOUD_STAND_IN must be set'
   : false;
 
 const statusLines = (session) => inPage(session, `${tabLinesScript}
@@ -55,7 +56,7 @@ describe('the cloud in the page', { skip }, () => {
     await writeFile(config, JSON.stringify({ interval_seconds: 1, workspaces: [
       { id: 'ws-default', name: 'Default Workspace', type: 'team', access_role: 'owner' },
       { id: 'ws-lab', name: 'Lab', type: '', access_role: 'owner' }] }));
-    Object.assign(cloud, await startStandIn(['--config', config]));
+    Object.assign(cloud, await startCloudStandIn(['--config', config]));
     // A stand-in default browser, registered the desktop way, that records what it is given.
     cloud.opened = path.join(dataHome, 'opened.txt');
     const browser = path.join(dataHome, 'record-url');

@@ -99,25 +99,6 @@ export const loopbackDevice = (id, protocol, port) => ({
 });
 
 /**
- * The cloud stand-in (HALVION_CLOUD_STAND_IN) on a free loopback port, its state in memory,
- * with more of its options; it ends when its input closes.
- * @param {string[]} [options]
- * @returns {Promise<{ child: import('node:child_process').ChildProcess, url: string }>}
- */
-export function startStandIn(options = []) {
-  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof',
-    ...options], { stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    child.once('error', reject);
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (m) resolve({ child, url: m[1] });
-      else reject(new Error(`stand-in said ${line}`));
-    });
-  });
-}
-
-/**
  * Starts the test sshd (HALVION_TEST_SSHD) in a fresh folder named after `prefix`. Fills
  * `server` with its folder and its server.env; where it cannot run here (exit 77),
  * `server.skipped` says why.
@@ -246,4 +227,22 @@ export async function closeDialog(session, id) {
     await sleep(200);
     return false;
   }, 10_000, `the dialog ${id} to close`);
+}
+
+/**
+ * The cloud back-end stand-in (HALVION_CLOUD_STAND_IN) on a free loopback port, its state in
+ * memory, with `args` added; it ends when its stdin closes. Resolves with the child and its URL.
+ * @param {string[]} [args]
+ */
+export function startCloudStandIn(args = []) {
+  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof', ...args],
+    { stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    child.once('error', reject);
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
+      if (m) resolve({ child, url: m[1] });
+      else reject(new Error(`stand-in said ${line}`));
+    });
+  });
 }

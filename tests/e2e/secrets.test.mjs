@@ -18,7 +18,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript,
+  invokeBackEnd, loopbackDevice, startCloudStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript,
   typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
@@ -108,7 +108,7 @@ describe('secrets typed in a Work Session stay out of the records, the export an
   };
 
   const ctx = windowOnFreshData(async (dataHome) => {
-    Object.assign(cloud, await startStandIn());
+    Object.assign(cloud, await startCloudStandIn());
     const { code } = await control('pairing-codes', {});
     const answers = [
       ...await invokeBackEnd(dataHome, [{ cmd: 'cloud_config_set', args: { request: { backendUrl: cloud.url } } }]),
@@ -247,12 +247,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     }
   });
 
-  // The road of the timeline's events: each command's event is forwarded as it runs. The page
-  // hands its events to the cloud part once its parts are wired at one root; until then none
-  // arrives, and this test waits for that.
-  test('the timeline\'s events reached the cloud, and none carries a planted text', {
-    todo: 'pending the page forwarding its timeline events (its parts wired at one root)',
-  }, () => {
+  // The road of the timeline's events: each command's event was forwarded as it ran, redacted.
+  test('the timeline\'s events reached the cloud, and none carries a planted text', () => {
     const eventTypes = forwarded.map((e) => JSON.parse(e.body).event_type);
     for (const type of ['ssh.session.started', 'terminal.command', 'terminal.output']) {
       assert.ok(eventTypes.includes(type), `${type} in ${JSON.stringify(eventTypes)}`);
