@@ -295,6 +295,17 @@ TEST_F(Authorization, PollJudgesTheExchangeReplyByItsStatusFirst) {
        R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",\"platform\":\"linux\"},)"
        R"(\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
        "error: The authorization response did not include a usable installation token.", true},
+      {"200 with a token of tabs and line feeds",
+       R"("status":200,"body":"{\"ok\":true,\"access_token\":\"\\t\\r\\n\\t\",)"
+       R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",\"platform\":\"linux\"},)"
+       R"(\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
+       "error: The authorization response did not include a usable installation token.", true},
+      {"200 with a line feed inside the token",
+       R"("status":200,"body":"{\"ok\":true,\"access_token\":\"t\\nX-Evil: 1\",)"
+       R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",\"platform\":\"linux\"},)"
+       R"(\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
+       "error: Cloud sync error: invalid value: access token with a control character, expected "
+       "a token without control characters at line 1 column 0", true},
       {"401", R"("status":401,"body":"{\"error\":\"unauthorized\"}")",
        "error: Terminal CLI authorization failed with 401 Unauthorized: unauthorized", true},
       {"500", R"("status":500,"body":"<html></html>")",

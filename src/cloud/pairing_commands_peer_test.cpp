@@ -137,6 +137,18 @@ TEST_F(PairingCommands, AnswerEachFaultWithItsOwnTextAndKeepTheSecret) {
            R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
        pair("c"), failed("Installation pairing response did not include a usable token."),
        "Old desk"},
+      {"pairing reply with a token of tabs and line feeds", complete,
+       R"("status":200,"body":"{\"ok\":true,\"accessToken\":\"\\t\\n\\r\\n\",)" + installation +
+           R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
+       pair("c"), failed("Installation pairing response did not include a usable token."),
+       "Old desk"},
+      {"pairing reply with a line feed inside the token", complete,
+       R"("status":200,"body":"{\"ok\":true,\"accessToken\":\"t\\nX-Evil: 1\",)" + installation +
+           R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
+       pair("c"),
+       failed("Cloud sync error: error decoding response body for url (" + cloud_.url() +
+              complete + ")"),
+       "Old desk"},
       {"refresh without user", context,
        R"("status":200,"body":"{\"ok\":true,)" + installation + "}\"",
        {"cloud_installation_refresh"}, failed("Cloud sync error: missing field `user`"),
