@@ -305,7 +305,7 @@ TEST_F(Authorization, PollJudgesTheExchangeReplyByItsStatusFirst) {
        R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",\"platform\":\"linux\"},)"
        R"(\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
        "error: Cloud sync error: invalid value: access token with a control character, expected "
-       "a token without control characters at line 1 column 0", true},
+       "a token without control characters at line 1 column 40", true},
       {"401", R"("status":401,"body":"{\"error\":\"unauthorized\"}")",
        "error: Terminal CLI authorization failed with 401 Unauthorized: unauthorized", true},
       {"500", R"("status":500,"body":"<html></html>")",

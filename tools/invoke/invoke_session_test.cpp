@@ -71,7 +71,9 @@ TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedAndWritesNothing) {
   const std::string input =
       // A stray byte in a device id, a cut sequence in an import, and in a command name.
       "{\"id\": 1, \"cmd\": \"inventory_save_device\", \"args\": {\"device\": {\"id\": "
-      "\"r\xff" "1\", \"hostname\": \"r1\", \"managementIp\": \"192.0.2.1\"}}}\n"
+      "\"r\xff" "1\", \"hostname\": \"r1\", \"managementIp\": \"192.0.2.1\", \"vendor\": \"\", "
+      "\"model\": \"\", \"role\": \"\", \"location\": \"\", \"os\": \"\", \"uptime\": \"\", "
+      "\"status\": \"\", \"group\": \"\", \"tags\": []}}}\n"
       "{\"id\": 2, \"cmd\": \"work_session_import\", \"args\": {\"packageJson\": "
       "\"{\\\"title\\\": \\\"\xc3(\\\"}\"}}\n"
       "{\"id\": 3, \"cmd\": \"inventory_list_devices\xed\xa0\x80\"}\n"
