@@ -283,6 +283,34 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     assert.equal(view.lines.at(-1), '$ ');
   });
 
+  test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await inPage(session, `
+      bridge.sessionHistory.startSessionRecord = (sessionId) => {
+        window.__failedSessionId = sessionId;
+        throw new Error('recording failed');
+      };`);
+    await connectWithLogin(session, true);
+    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
+    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
+    const closed = await inPage(session, `
+      const sessionId = window.__failedSessionId;
+      const deadline = Date.now() + 10000;
+      for (;;) {
+        try {
+          await bridge.invoke('ssh_write', { sessionId, data: 'x' });
+          if (Date.now() > deadline) return { sessionId, error: 'the session is still open' };
+        } catch (error) {
+          if (!String(error).includes('not connected') || Date.now() > deadline) return { sessionId, error };
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }`);
+    assert.match(closed.sessionId, /^session-\d+$/);
+    // The only session there was is gone.
+    assert.equal(closed.error, 'No SSH session is open.');
+  });
+
   // Open: under a flood without end the program's memory still grows and the disconnect's
   // status waits behind the output the page has yet to draw; the test runs and reports.
   test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', {
@@ -315,36 +343,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     } finally {
       // The next tests need the tab back, whatever failed above.
       if (!asked) await session.findElement(By.id('disconnectButton')).click();
-      await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 120_000);
+      await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 30_000);
     }
-  });
-
-  test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {
-    if (skipReason) return t.skip(skipReason);
-    const { session } = ctx;
-    await inPage(session, `
-      bridge.sessionHistory.startSessionRecord = (sessionId) => {
-        window.__failedSessionId = sessionId;
-        throw new Error('recording failed');
-      };`);
-    await connectWithLogin(session, true);
-    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
-    assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
-    const closed = await inPage(session, `
-      const sessionId = window.__failedSessionId;
-      const deadline = Date.now() + 10000;
-      for (;;) {
-        try {
-          await bridge.invoke('ssh_write', { sessionId, data: 'x' });
-          if (Date.now() > deadline) return { sessionId, error: 'the session is still open' };
-        } catch (error) {
-          if (!String(error).includes('not connected') || Date.now() > deadline) return { sessionId, error };
-        }
-        await new Promise((r) => setTimeout(r, 100));
-      }`);
-    assert.match(closed.sessionId, /^session-\d+$/);
-    // The only session there was is gone.
-    assert.equal(closed.error, 'No SSH session is open.');
   });
 });
 
