@@ -18,7 +18,7 @@ import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
-  dismissFirstStartPrompt, invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+  dismissFirstStartPrompt, invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForLoginDialog, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const run = promisify(execFile);
@@ -229,9 +229,7 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await session.findElement(By.id('transientCredentialModal'));
-    await session.wait(until.elementIsVisible(dialog), 5000);
-    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+    await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);

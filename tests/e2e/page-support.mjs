@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -27,7 +27,7 @@ export function invokeBackEnd(dataHome, commands) {
 }
 
 /** Drops the installation token from the keyring (the disconnect does not reach the cloud). */
-async function unpair(dataHome) {
+export async function unpair(dataHome) {
   const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'cloud_installation_disconnect' }]);
   assert.equal(answer.ok?.paired, false, JSON.stringify(answer));
 }
@@ -155,6 +155,17 @@ export async function dismissFirstStartPrompt(session) {
   await session.findElement(By.css('.terminal-tab[data-tab-id="terminal-tab-1"] .terminal-tab-close')).click();
   await session.wait(async () => (await session.executeScript(
     "return document.getElementById('terminal').className;")) === 'terminal-area empty', 5000, 'the Local tab to close');
+}
+
+/**
+ * Waits until the login dialog is shown with the focus in its user field (keys typed before
+ * that go to the terminal or are lost while the dialog fades in); resolves with the dialog.
+ */
+export async function waitForLoginDialog(session) {
+  const dialog = await session.findElement(By.id('transientCredentialModal'));
+  await session.wait(until.elementIsVisible(dialog), 5000);
+  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+  return dialog;
 }
 
 /** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown and takes focus. */

@@ -15,7 +15,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { invokeBackEnd, tabLinesScript, waitForLoginDialog, windowOnFreshData } from './page-support.mjs';
 
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
@@ -157,7 +157,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   async function connectWithLogin(session, trustKey) {
     await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
+    await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);
@@ -166,18 +166,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     else await question.dismiss();
   }
 
-  async function loginDialog(session) {
-    const dialog = await session.findElement(By.id('transientCredentialModal'));
-    await session.wait(until.elementIsVisible(dialog), 5000);
-    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
-    return dialog;
-  }
-
   test('Cancel in the login dialog ends the connect without a line', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await loginDialog(session);
+    const dialog = await waitForLoginDialog(session);
     assert.equal(await session.findElement(By.id('transientCredentialSubtitle')).getText(), 'lab-ssh - 127.0.0.1');
     await session.findElement(By.id('transientCredentialPassword')).sendKeys('typed-and-dropped');
     await dialog.findElement(By.css('button[data-bs-dismiss="modal"].btn-secondary')).click();
@@ -193,7 +186,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await loginDialog(session);
+    const dialog = await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);
