@@ -65,12 +65,13 @@ try {
   {
     await measure(session, 'bare', 500, bytes); // warm-up
     const runs = [];
-    for (let i = 0; i < 5; i += 1) {
+    // Interleaved pairs, their median: the machine's other load comes and goes.
+    for (let i = 0; i < 9; i += 1) {
       const bare = await measure(session, 'bare', count, bytes);
       const events = await measure(session, 'events', count, bytes);
       runs.push({ bare: bare.mbPerSecond, events: events.mbPerSecond, ratio: bare.mbPerSecond / events.mbPerSecond });
     }
-    const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[2];
+    const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[runs.length >> 1];
     // The time ratio: how much longer the same bytes take through events than written bare.
     console.log(JSON.stringify({
       megabytes: count * bytes / 1e6, runs: runs.length,

@@ -24,6 +24,10 @@ export const captureParserVersion = 'terminal-command-capture-v2';
 // time; a prompt on such a line lies at its end anyway.
 export const EXACT_PATTERN_LINE_UNITS = 4096;
 export const PATTERN_WINDOW_UNITS = 1024;
+// Of a line without a break the model keeps its last this many units: only a line's end can
+// hold a prompt or an echo, and a whole megabyte line would cost its length in memory and in
+// copying at every growth. Dropping starts at twice the length, so it costs linear time too.
+export const VISUAL_LINE_KEPT_UNITS = 16 * EXACT_PATTERN_LINE_UNITS;
 
 const INPUT_CURSOR_KEY = /^\u001B\[(\d*)([ABCD])$/;
 const OUTPUT_CURSOR_KEY = /^\u001B\[(\d*)([CD])$/;
@@ -370,6 +374,12 @@ export class TerminalCommandCapture {
   insertIntoVisualLine(text) {
     this.visual.write(this.visualCursor, text);
     this.visualCursor += text.length;
+    if (this.visual.length > 2 * VISUAL_LINE_KEPT_UNITS) {
+      // Columns count from the first unit kept from now on.
+      const dropped = this.visual.length - VISUAL_LINE_KEPT_UNITS;
+      this.visual.dropBefore(dropped);
+      this.visualCursor = Math.max(0, this.visualCursor - dropped);
+    }
   }
 
   deleteBeforeVisualCursor() {

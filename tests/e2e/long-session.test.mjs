@@ -1,0 +1,179 @@
+// End-to-end test of a long SSH session in the real window, against the real back end on a
+// temporary data folder and a throw-away sshd on loopback: tens of megabytes of output go on in
+// new recordings as each one's raw stream fills, every recording is saved whole once and stored
+// with all of its output, the page keeps of the ended ones only what the Session History dialog
+// shows, the web view's memory stays bounded, and typing still answers at once.
+//
+//   HALVION_BINARY    the program (`halvion`)
+//   HALVION_INVOKE    the command-line driver of the same back end (`halvion-invoke`)
+//   HALVION_TEST_SSHD the test-sshd script
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { By, Key } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
+import { invokeBackEnd, waitForLoginDialog, waitForTabState, windowOnFreshData } from './page-support.mjs';
+
+const run = promisify(execFile);
+const program = process.env.HALVION_BINARY;
+const sshd = process.env.HALVION_TEST_SSHD;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !process.env.HALVION_INVOKE || !sshd) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_TEST_SSHD must be set'
+  : false;
+
+const MiB = 1024 * 1024;
+/** The page's recording limit (core/constants.js), written out. */
+const streamLimit = 32 * MiB;
+
+/** The last lines of the active tab's emulator (the whole buffer is too long to read often). */
+const activeTab = (session) => inPage(session, `
+  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+  if (!tab) return null;
+  await new Promise((resolve) => tab.terminal.write('', resolve));
+  const buffer = tab.terminal.buffer.active;
+  const text = (i) => buffer.getLine(i).translateToString(true);
+  let end = buffer.length;
+  while (end > 0 && text(end - 1) === '') end -= 1;
+  const lines = [];
+  for (let i = Math.max(0, end - 40); i < end; i += 1) lines.push(text(i));
+  return { state: tab.sshState, lines };`);
+
+async function keys(session, ...typed) {
+  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+  await session.actions().sendKeys(...typed).perform();
+}
+
+/** Resident memory (bytes) of the web view's processes: the program's descendants, itself left out. */
+async function webViewMemory(dataHome) {
+  const processes = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const rss = /VmRSS:\s+(\d+) kB/.exec(await readFile(`/proc/${entry}/status`, 'utf8'));
+      processes.push({ pid: Number(entry), ppid, rss: rss ? Number(rss[1]) * 1024 : 0 });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const programs = [];
+  for (const p of processes) {
+    const environ = await readFile(`/proc/${p.pid}/environ`, 'utf8').catch(() => '');
+    const exe = await readFile(`/proc/${p.pid}/cmdline`, 'utf8').catch(() => '');
+    if (exe.split('\0')[0] === program && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) programs.push(p.pid);
+  }
+  assert.equal(programs.length, 1, 'one window on the data folder');
+  let total = 0;
+  const below = new Set(programs);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of processes) {
+      if (!below.has(p.pid) && below.has(p.ppid)) {
+        below.add(p.pid);
+        total += p.rss;
+        grew = true;
+      }
+    }
+  }
+  return total;
+}
+
+/**
+ * The stored recordings of the device, oldest first: status, stream length and the 'Z's of its
+ * data (each stream line also has one in its timestamp's "Z").
+ */
+async function storedRecordings(dataHome) {
+  const database = path.join(dataHome, 'com.ferrow.app', 'ferrow-inventory.sqlite3');
+  const { stdout } = await run('sqlite3', ['-json', database, `SELECT status, length(raw_terminal_stream) AS stream,
+    (length(raw_terminal_stream) - length(replace(raw_terminal_stream, 'Z', '')))
+      - (length(raw_terminal_stream) - length(replace(raw_terminal_stream, char(10), ''))) AS zs
+    FROM session_history_sessions WHERE device_id = 'long' ORDER BY started_at, rowid`]);
+  return JSON.parse(stdout || '[]');
+}
+
+describe('a long SSH session', { skip }, () => {
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-long-sshd-'));
+    try {
+      await run(sshd, ['start', server.dir]);
+    } catch (error) {
+      if (error.code !== 77) throw error;
+      server.skipped = String(error.stderr).trim();
+      return;
+    }
+    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
+      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    const port = Number(server.env.PORT);
+    const answers = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: {
+        id: 'long', hostname: 'long', managementIp: '127.0.0.1', connectionProtocol: 'ssh', connectionPort: port,
+        credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
+        status: 'online', group: 'Lab', tags: [] } } },
+      { cmd: 'ssh_trust_host_key', args: { host: '127.0.0.1', port, fingerprint: server.env.FINGERPRINT } },
+    ]);
+    for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
+  });
+  after(async () => {
+    if (!server.dir) return;
+    await run(sshd, ['stop', server.dir]).catch(() => {});
+    await rm(server.dir, { recursive: true, force: true });
+  });
+
+  /** Prints `megabytes` of 'Z' lines (99 and a line feed each), then `marker`; waits for the marker. */
+  async function print(session, megabytes, marker) {
+    await keys(session, `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99; echo; echo ${marker}-done`, Key.ENTER);
+    await waitForTabState(session, activeTab, (tab) => tab?.lines.some((l) => l === `${marker}-done`), marker, 240_000);
+  }
+
+  test('output goes on in bounded recordings, all of it stored, in bounded memory', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session, dataHome } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await waitForLoginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('SSH conectado.'), 'the connect');
+
+    await print(session, 10, 'first');
+    const before = await webViewMemory(dataHome);
+    // Past two limits: the third recording is the live one.
+    await print(session, 70, 'second');
+    const grown = (await webViewMemory(dataHome)) - before;
+
+    // Typing still answers at once.
+    const typed = Date.now();
+    await keys(session, 'echo still-typing', Key.ENTER);
+    await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('still-typing'), 'the typed echo', 10_000);
+    const echoMs = Date.now() - typed;
+
+    const page = await inPage(session, `return bridge.state.sessionHistoryRecords.map((r) => ({
+      status: r.status, stream: r.rawTerminalStream.length,
+      raw: r.commands.reduce((n, c) => n + c.rawTerminalOutput.length, 0), commands: r.commands.length }));`);
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTabState(session, activeTab, (tab) => tab?.state === 'disconnected', 'the disconnect');
+
+    // The end is saved at once, but not awaited by the disconnect.
+    let stored = [];
+    await session.wait(async () => (stored = await storedRecordings(dataHome)).at(-1)?.status === 'ended', 10_000)
+      .catch(() => {});
+    t.diagnostic(JSON.stringify({ grownMiB: +(grown / MiB).toFixed(1), echoMs, page, stored }));
+    assert.ok(stored.length >= 3, JSON.stringify(stored));
+    assert.deepEqual(stored.map((r) => r.status), [...stored.slice(1).map(() => 'continued'), 'ended']);
+    // No recording, and so no save, grows past the limit by more than the line that reached it.
+    for (const r of stored) assert.ok(r.stream < streamLimit + MiB, JSON.stringify(r));
+    // Every 'Z' printed is stored, in exactly one recording.
+    assert.equal(stored.reduce((n, r) => n + r.zs, 0), 80 * 1000000);
+    // Of the ended recordings the page keeps no raw stream or raw output.
+    for (const r of page.slice(1)) assert.deepEqual([r.stream, r.raw], [0, 0], JSON.stringify(page));
+    // Ever-growing whole strings would hold 70 MB of output two or three times over, and more
+    // while saving them; bounded recordings hold at most one limit's worth.
+    assert.ok(grown < 300 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
+    assert.ok(echoMs < 3000, `the echo took ${echoMs} ms`);
+  });
+});
