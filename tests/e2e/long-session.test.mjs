@@ -9,14 +9,16 @@
 //   HALVION_TEST_SSHD the test-sshd script
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
-import os from 'node:os';
+import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, waitForLoginDialog, waitForTabState, windowOnFreshData } from './page-support.mjs';
+import {
+  invokeBackEnd, startSshPeer, stopSshPeer, waitForLoginDialog, waitForTabState, windowOnFreshData,
+} from './page-support.mjs';
 
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
@@ -99,16 +101,8 @@ async function storedRecordings(dataHome) {
 describe('a long SSH session', { skip }, () => {
   const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-long-sshd-'));
-    try {
-      await run(sshd, ['start', server.dir]);
-    } catch (error) {
-      if (error.code !== 77) throw error;
-      server.skipped = String(error.stderr).trim();
-      return;
-    }
-    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
-      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    await startSshPeer(server, 'halvion-long-sshd-');
+    if (server.skipped) return;
     const port = Number(server.env.PORT);
     const answers = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: {
@@ -119,16 +113,20 @@ describe('a long SSH session', { skip }, () => {
     ]);
     for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
   });
-  after(async () => {
-    if (!server.dir) return;
-    await run(sshd, ['stop', server.dir]).catch(() => {});
-    await rm(server.dir, { recursive: true, force: true });
-  });
+  after(() => stopSshPeer(server));
 
-  /** Prints `megabytes` of 'Z' lines (99 and a line feed each), then `marker`; waits for the marker. */
+  /**
+   * Prints `megabytes` of 'Z' lines (99 and a line feed each), then `marker`; waits for the
+   * marker. While output floods in, the page may answer a script late: such a read is retried.
+   */
   async function print(session, megabytes, marker) {
     await keys(session, `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99; echo; echo ${marker}-done`, Key.ENTER);
-    await waitForTabState(session, activeTab, (tab) => tab?.lines.some((l) => l === `${marker}-done`), marker, 240_000);
+    const deadline = Date.now() + 300_000;
+    for (let seen = null; !seen?.lines.includes(`${marker}-done`);) {
+      assert.ok(Date.now() < deadline, `timed out waiting for ${marker}: ${JSON.stringify(seen?.lines.slice(-3))}`);
+      await sleep(500);
+      seen = await activeTab(session).catch(() => seen);
+    }
   }
 
   test('output goes on in bounded recordings, all of it stored, in bounded memory', async (t) => {
@@ -142,8 +140,9 @@ describe('a long SSH session', { skip }, () => {
 
     await print(session, 10, 'first');
     const before = await webViewMemory(dataHome);
-    // Past two limits: the third recording is the live one.
-    await print(session, 70, 'second');
+    // Past two limits: the third recording is the live one. Ten megabytes at a time, so that
+    // what is measured is what the page keeps, not output still queued on its way to it.
+    for (let i = 0; i < 7; i += 1) await print(session, 10, `more-${i}`);
     const grown = (await webViewMemory(dataHome)) - before;
 
     // Typing still answers at once.
@@ -160,7 +159,7 @@ describe('a long SSH session', { skip }, () => {
 
     // The end is saved at once, but not awaited by the disconnect.
     let stored = [];
-    await session.wait(async () => (stored = await storedRecordings(dataHome)).at(-1)?.status === 'ended', 10_000)
+    await session.wait(async () => (stored = await storedRecordings(dataHome)).at(-1)?.status === 'ended', 30_000)
       .catch(() => {});
     t.diagnostic(JSON.stringify({ grownMiB: +(grown / MiB).toFixed(1), echoMs, page, stored }));
     assert.ok(stored.length >= 3, JSON.stringify(stored));

@@ -2,7 +2,7 @@
 // a data folder, a window on a fresh data folder, a telnetd peer on loopback, and reading the page.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
@@ -109,6 +109,32 @@ export async function startTelnetPeer(peer, prefix, user, password) {
   }
   assert.equal(code, 0, err);
   peer.port = Number(out.trim());
+}
+
+/**
+ * Starts the throw-away sshd (HALVION_TEST_SSHD) in a fresh folder named after `prefix`. Fills
+ * `server` with its folder and its server.env (PORT, USER, PASSWORD, FINGERPRINT, ...); where
+ * it cannot run here (exit 77), `server.skipped` says why.
+ * @param {{ dir: string, skipped: string, env: Record<string, string> }} server
+ */
+export async function startSshPeer(server, prefix) {
+  server.dir = await mkdtemp(path.join(os.tmpdir(), prefix));
+  try {
+    await promisify(execFile)(process.env.HALVION_TEST_SSHD, ['start', server.dir]);
+  } catch (error) {
+    if (error.code !== 77) throw error;
+    server.skipped = String(error.stderr).trim();
+    return;
+  }
+  server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
+    .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+}
+
+/** Stops a server startSshPeer started and removes its folder. */
+export async function stopSshPeer(server) {
+  if (!server.dir) return;
+  await promisify(execFile)(process.env.HALVION_TEST_SSHD, ['stop', server.dir]).catch(() => {});
+  await rm(server.dir, { recursive: true, force: true });
 }
 
 /** Stops a peer startTelnetPeer started and removes its folder. */

@@ -1,7 +1,7 @@
 // The line-editor capture model: what it submits for keystrokes and echoed output.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
+import { VISUAL_LINE_KEPT_UNITS, createCommandCapture } from '../../src/capture/command-capture.js';
 
 const UP = '\x1b[A';
 const DOWN = '\x1b[B';
@@ -219,6 +219,14 @@ test('a pager prompt at the end of a very long line', () => {
   assert.equal(model.isPaginationActive(), true);
   const synced = replay([['out', 'R1# '], ['in', 'sh\t'], ['out', 'y'.repeat(20000) + ' R1# show clock']]).model;
   assert.equal(synced.line, 'show clock');
+  // Of a line of megabytes only the end is kept, and what it shows is still seen.
+  const chunks = Array.from({ length: 300 }, () => ['out', 'z'.repeat(4096)]);
+  const huge = replay([...chunks, ['out', ' --More-- ']]).model;
+  assert.equal(huge.isPaginationActive(), true);
+  assert.ok(huge.visualLine.length <= 2 * VISUAL_LINE_KEPT_UNITS, `${huge.visualLine.length}`);
+  assert.ok(huge.visualLine.endsWith('z --More-- '));
+  const echoed = replay([['out', 'R1# '], ['in', 'sh\t'], ...chunks, ['out', ' R1# show clock'], ['out', '\b\bck']]).model;
+  assert.equal(echoed.line, 'show clock');
 });
 
 test('device transcripts', () => {
