@@ -37,6 +37,8 @@ export function createHistorySaver(dependencies) {
    * shows (a stored "active" read back as "interrupted" is not). @type {WeakMap<object, { stored: boolean }>}
    */
   const keptForDialog = new WeakMap();
+  /** The last save of each recording not yet answered, by id. @type {Map<string, Promise<void>>} */
+  const savesUnderWay = new Map();
   /** Each such recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
   const storedPlace = new WeakMap();
 
@@ -101,16 +103,32 @@ export function createHistorySaver(dependencies) {
       if (required) throw persistenceUnavailableText;
       return;
     }
-    try {
-      const session = keptForDialog.has(record) ? await restoredPayload(record) : buildSessionSavePayload(record, nowText());
-      await invoke('session_history_save', { session });
-      // A recording saved after its end is stored as it stays: the saved form (not the record,
-      // which may have ended meanwhile) tells.
-      if (session.status !== 'active') keepForDialogOnly(record);
-    } catch (error) {
-      log.error('Could not persist session history:', error);
-      if (required) throw error;
-    }
+    // The recording as it is now; one kept for the dialog is completed from its stored copy
+    // once the saves before it have landed.
+    const whole = keptForDialog.has(record) ? null : buildSessionSavePayload(record, nowText());
+    const id = String(record.id);
+    // The back end runs saves side by side, and each replaces the stored recording: one of a
+    // megabyte recording still under way must not land after the next, newer one (an end
+    // saved at once would be lost). So the saves of one recording go one after the other.
+    const before = savesUnderWay.get(id) ?? Promise.resolve();
+    const save = before.then(async () => {
+      try {
+        const session = whole ?? await restoredPayload(record);
+        await invoke('session_history_save', { session });
+        // A recording saved after its end is stored as it stays: the saved form (not the
+        // record, which may have ended meanwhile) tells.
+        if (session.status !== 'active') keepForDialogOnly(record);
+      } catch (error) {
+        log.error('Could not persist session history:', error);
+        if (required) throw error;
+      }
+    });
+    const landed = save.catch(() => {});
+    savesUnderWay.set(id, landed);
+    void landed.then(() => {
+      if (savesUnderWay.get(id) === landed) savesUnderWay.delete(id);
+    });
+    return save;
   }
 
   /**
