@@ -13,8 +13,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
-  dismissFirstStartPrompt, invokeBackEnd, startSshPeer, startTelnetPeer, stopSshPeer, stopTelnetPeer, tabLinesScript,
-  waitForLoginDialog, waitForTabState, windowOnFreshData,
+  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd,
+  tabLinesScript, typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -59,13 +59,6 @@ async function storedHistory(dataHome) {
   assert.ok(answer.ok, JSON.stringify(answer));
   return answer.ok;
 }
-
-/** A device record on loopback. */
-const loopbackDevice = (id, protocol, port) => ({
-  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
-  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
-  status: 'online', group: 'Lab', tags: [],
-});
 
 describe('command capture and session history on a Telnet device', { skip }, () => {
   const user = `hvh${process.pid}`;
@@ -199,24 +192,20 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
   const suPassword = `su-${process.pid}-${Date.now()}`;
   const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    await startSshPeer(server, 'halvion-history-sshd-');
+    await startTestSshd(server, 'halvion-history-sshd-');
     if (server.skipped) return;
     const [saved] = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-rec', 'ssh', Number(server.env.PORT)) } },
     ]);
     assert.ok(saved.ok, JSON.stringify(saved));
   });
-  after(() => stopSshPeer(server));
+  after(() => stopTestSshd(server));
 
   test('the password typed at the prompt is kept out of the recording', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).accept();
+    await typeSshLogin(session, server);
     await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
     await sleep(1000);
     await command(session, 'echo before-su', /(^|\$ )before-su$/);

@@ -17,7 +17,7 @@ import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, startSshPeer, stopSshPeer, waitForLoginDialog, waitForTabState, windowOnFreshData,
+  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const run = promisify(execFile);
@@ -101,19 +101,14 @@ async function storedRecordings(dataHome) {
 describe('a long SSH session', { skip }, () => {
   const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    await startSshPeer(server, 'halvion-long-sshd-');
+    await startTestSshd(server, 'halvion-long-sshd-');
     if (server.skipped) return;
-    const port = Number(server.env.PORT);
     const answers = await invokeBackEnd(dataHome, [
-      { cmd: 'inventory_save_device', args: { device: {
-        id: 'long', hostname: 'long', managementIp: '127.0.0.1', connectionProtocol: 'ssh', connectionPort: port,
-        credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
-        status: 'online', group: 'Lab', tags: [] } } },
-      { cmd: 'ssh_trust_host_key', args: { host: '127.0.0.1', port, fingerprint: server.env.FINGERPRINT } },
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('long', 'ssh', Number(server.env.PORT)) } },
     ]);
     for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
   });
-  after(() => stopSshPeer(server));
+  after(() => stopTestSshd(server));
 
   /**
    * Prints `megabytes` of 'Z' lines (99 and a line feed each), then `marker`; waits for the
@@ -133,9 +128,7 @@ describe('a long SSH session', { skip }, () => {
     if (server.skipped) return t.skip(server.skipped);
     const { session, dataHome } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    await typeSshLogin(session, server);
     await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('SSH conectado.'), 'the connect');
 
     await print(session, 10, 'first');
