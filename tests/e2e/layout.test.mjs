@@ -54,6 +54,16 @@ describe('the page at the default and the minimum window size', { skip }, () => 
       sessionType: 'Change', reference: workSessionName, customer: 'ACME Networks', circuitService: '', product: '',
       objective: '', engineer: '' } } }]);
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
+    // Two commands whose output is longer than its preview, for the Session History dialog.
+    const output = Array.from({ length: 9 }, (_, i) => `Gi0/${i} up up`).join('\r\n');
+    const [saved] = await invokeBackEnd(dataHome, [{ cmd: 'session_history_save', args: { session: {
+      id: 'history-layout-1', workSessionId: null, deviceId: 'pe-01', hostname: 'pe-01.core', managementIp: '10.0.0.1',
+      vendor: 'Nokia', role: 'pe', location: 'west', startedAt: '2026-03-01T10:00:00.000Z', status: 'ended',
+      endedAt: '2026-03-01T10:10:00.000Z',
+      commands: ['show port', 'show router interface'].map((command, i) => ({ command, timestamp: `2026-03-01T10:0${i + 1}:00.000Z`,
+        output, outputBytes: output.length, outputTruncated: false, workSessionId: null })),
+    } } }]);
+    assert.ok('ok' in saved, JSON.stringify(saved));
   });
 
   for (const [width, height] of [[1280, 800], [1100, 720]]) {
@@ -116,6 +126,27 @@ describe('the page at the default and the minimum window size', { skip }, () => 
       assert.ok(summary.workSessionSummaryText.height >= innerHeight * 0.45, `the summary text area is tall: ${JSON.stringify(summary)}`);
       assert.ok(summary['#workSessionSummaryModal .modal-content'].bottom <= innerHeight, 'the summary dialog lies inside the window');
       await closeDialog(session, 'workSessionSummaryModal');
+
+      // Session History: the counters stand apart, and each entry's Full output button stays
+      // inside its entry, clear of the next one.
+      await openDialog(session, 'historyModal', "document.getElementById('historyButton').click()");
+      const history = await inPage(session, `
+        const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+        return {
+          chips: [...document.querySelectorAll('#historySessionList .history-output-summary-chip')].map(box),
+          entries: [...document.querySelectorAll('#historySessionList .history-command-entry')].map((entry) => ({
+            entry: box(entry), toggle: box(entry.querySelector('.history-output-load')) })),
+        };`);
+      assert.equal(history.chips.length, 5);
+      for (let i = 1; i < history.chips.length; i += 1) {
+        const [before, chip] = [history.chips[i - 1], history.chips[i]];
+        assert.ok(chip.left >= before.right + 4 || chip.top >= before.bottom, `counter ${i} stands apart: ${JSON.stringify(history.chips)}`);
+      }
+      assert.equal(history.entries.length, 2);
+      const [first, second] = history.entries;
+      assert.ok(first.toggle.bottom <= first.entry.bottom && second.entry.top >= first.entry.bottom + 4,
+        `the first entry holds its button, apart from the next: ${JSON.stringify(history.entries)}`);
+      await closeDialog(session, 'historyModal');
     });
   }
 });
