@@ -143,6 +143,7 @@ export class OutputEscapeReader {
  * @param {OutputEscapeReader} [reader]
  */
 export function withoutOutputEscapes(text, reader = new OutputEscapeReader()) {
+  if (!reader.pending && text.indexOf('\u001b') < 0) return text;
   let index = reader.pending ? reader.read(text, 0).nextIndex : 0;
   let runStart = index;
   const parts = [];
