@@ -145,7 +145,7 @@ export function commandOutputText(text) {
  * @param {CaptureTab} tab
  * @param {string} chunk
  */
-export function tabOutputWithoutEscapes(tab, chunk) {
+function tabOutputWithoutEscapes(tab, chunk) {
   const sessionId = tab.sessionId ?? null;
   if (!tab.outputEscapes || tab.outputEscapes.sessionId !== sessionId) {
     tab.outputEscapes = { sessionId, reader: new OutputEscapeReader() };
