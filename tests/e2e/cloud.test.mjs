@@ -7,14 +7,12 @@
 //   HALVION_INVOKE       the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_CLOUD_STAND_IN  the stand-in's `serve` script
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { inPage, invokeInPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { invokeBackEnd, startCloudStandIn, tabLinesScript, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -22,20 +20,6 @@ const standInScript = process.env.HALVION_CLOUD_STAND_IN;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!program || !invokeTool || !standInScript) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_CLOUD_STAND_IN must be set'
   : false;
-
-/** The stand-in on a free loopback port, its state in memory; it ends when its stdin closes. */
-function startStandIn(configFile) {
-  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof',
-    '--config', configFile], { stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    child.once('error', reject);
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (m) resolve({ child, url: m[1] });
-      else reject(new Error(`stand-in said ${line}`));
-    });
-  });
-}
 
 const statusLines = (session) => inPage(session, `${tabLinesScript}
   const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
@@ -72,7 +56,7 @@ describe('the cloud in the page', { skip }, () => {
     await writeFile(config, JSON.stringify({ interval_seconds: 1, workspaces: [
       { id: 'ws-default', name: 'Default Workspace', type: 'team', access_role: 'owner' },
       { id: 'ws-lab', name: 'Lab', type: '', access_role: 'owner' }] }));
-    Object.assign(cloud, await startStandIn(config));
+    Object.assign(cloud, await startCloudStandIn(['--config', config]));
     // A stand-in default browser, registered the desktop way, that records what it is given.
     cloud.opened = path.join(dataHome, 'opened.txt');
     const browser = path.join(dataHome, 'record-url');

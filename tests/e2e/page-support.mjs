@@ -1,10 +1,11 @@
 // Shared pieces of the page's end-to-end tests: the back end driven through halvion-invoke on
 // a data folder, a window on a fresh data folder, a telnetd peer on loopback, and reading the page.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
@@ -14,6 +15,7 @@ import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const telnetd = process.env.HALVION_TELNETD;
+const standInScript = process.env.HALVION_CLOUD_STAND_IN;
 
 /** Runs commands through halvion-invoke on the data folder `dataHome`; resolves with the answers. */
 export function invokeBackEnd(dataHome, commands) {
@@ -174,4 +176,22 @@ export async function closeDialog(session, id) {
     await sleep(200);
     return false;
   }, 10_000, `the dialog ${id} to close`);
+}
+
+/**
+ * The cloud back-end stand-in (HALVION_CLOUD_STAND_IN) on a free loopback port, its state in
+ * memory, with `args` added; it ends when its stdin closes. Resolves with the child and its URL.
+ * @param {string[]} [args]
+ */
+export function startCloudStandIn(args = []) {
+  const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof', ...args],
+    { stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    child.once('error', reject);
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
+      if (m) resolve({ child, url: m[1] });
+      else reject(new Error(`stand-in said ${line}`));
+    });
+  });
 }

@@ -331,7 +331,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await inPage(session, `
-      bridge.pageHooks.startSessionRecord = (sessionId) => {
+      bridge.sessionHistory.startSessionRecord = (sessionId) => {
         window.__failedSessionId = sessionId;
         throw new Error('recording failed');
       };`);

@@ -31,9 +31,9 @@ async function measure(session, count, rounds) {
       linkedDevices: [{ deviceId: 'd' + (i % 9), hostname: 'host' + (i % 9), managementIp: '', terminalSessionId: 'wst-' + i, linkedAt: '' }],
     }));
     bridge.state.focusedWorkSessionId = 'ws-0';
-    bridge.pageHooks.renderWorkSessionPanel();
+    bridge.workSessions.renderWorkSessionPanel();
     const start = performance.now();
-    for (let r = 0; r < rounds; r += 1) bridge.pageHooks.renderWorkSessionPanel();
+    for (let r = 0; r < rounds; r += 1) bridge.workSessions.renderWorkSessionPanel();
     // Layout of what was drawn is part of the cost.
     document.getElementById('workSessionManagerList').getBoundingClientRect();
     return (performance.now() - start) / rounds;

@@ -202,7 +202,7 @@ describe('Work Sessions in the window', { skip }, () => {
     assert.equal((await listed(dataHome)).find((w) => w.id === target.id).status, 'Paused');
     // Made Active by the back end (as a synced resume would), the badge and the Pause button follow.
     await invokeBackEnd(dataHome, [{ cmd: 'work_session_set_status', args: { workSessionId: target.id, status: 'Active' } }]);
-    await inPage(session, 'await bridge.workSessions.loadWorkSessions(); bridge.pageHooks.renderWorkSessionPanel();');
+    await inPage(session, 'await bridge.workSessions.loadWorkSessions(); bridge.workSessions.renderWorkSessionPanel();');
     const badge = await session.executeScript("const b = document.getElementById('terminalWorkSessionBadge'); return { hidden: b.hidden, text: b.innerText };");
     assert.equal(badge.hidden, false);
     assert.match(badge.text, /Change[\s\S]*Core upgrade - Globex[\s\S]*00:00:\d\d \| 0 dev \| 0 cmd/);

@@ -1,12 +1,10 @@
 // @ts-check
-// Wires the cloud into the page: the pairing and its dialog, the identity button, and the full
-// cloud entry of the Work Sessions (workspace dialog, sync, update, event forwarding, trace
+// Puts the cloud together for the page: the pairing and its dialog, the identity button, and
+// what the Work Sessions call of it (workspace dialog, sync, update, event forwarding, trace
 // publishing and the panel's trace section).
-import { controlHooks } from '../core/control-hooks.js';
 import { getFocusedWorkSession } from '../core/loaders.js';
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { aggregateOutputSummaries } from '../capture/output-summary.js';
-import { workSessionExtensions as ext } from '../worksessions/extension-points.js';
 import { buildWorkSessionSummary, workSessionCommands } from '../worksessions/summary.js';
 import { loadWorkSessionSummaryInputs } from '../worksessions/summary-loading.js';
 import { provisioningContextOf, troubleshootingContextOf } from '../worksessions/timeline-records.js';
@@ -24,19 +22,21 @@ import { syncCallers } from './workspaces.js';
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void,
- *   workSessions: { cloud: Record<string, unknown> },
+ *   renderWorkSessionPanel: () => void,
  *   sealWorkSessionHistory: (workSessionId: string) => Promise<unknown>,
  *   contexts: { troubleshooting: Map<string, any>, provisioning: Map<string, any> },
  *   loadContexts: (workSessionId: string) => Promise<unknown>,
  * }} page
  */
 export function installCloud(state, page) {
+  requireDependencies('The cloud', page, ['invoke', 'writeStatusLine', 'renderWorkSessionPanel',
+    'sealWorkSessionHistory', 'loadContexts']);
   const { invoke, writeStatusLine } = page;
 
   function renderAll() {
     renderCloudIdentity(state.cloudStatus);
     renderCloudSettings(authorization.view());
-    pageHooks.renderWorkSessionPanel();
+    page.renderWorkSessionPanel();
   }
   const authorization = createCloudAuthorization({ state, invoke, writeStatusLine, render: renderAll });
 
@@ -58,7 +58,7 @@ export function installCloud(state, page) {
   const sync = createCloudSync({
     state, invoke, writeStatusLine, showAuthorizationPrompt,
     noteCloudAuthorizationFailure: authorization.noteCloudAuthorizationFailure,
-    renderPanel: () => pageHooks.renderWorkSessionPanel(),
+    renderPanel: page.renderWorkSessionPanel,
     chooseWorkspace: chooseWorkspaceInDialog,
     // Saved now; running commands stay open.
     sealWorkSessionHistory: (ws) => page.sealWorkSessionHistory(ws.id),
@@ -66,31 +66,39 @@ export function installCloud(state, page) {
     getFocusedWorkSession: () => getFocusedWorkSession(state),
   });
 
-  // The Work Sessions' cloud entry becomes the full one. Its two callers name no options:
-  // creation hands the chosen workspace, resume nothing.
-  Object.assign(page.workSessions.cloud, {
+  /**
+   * What the Work Sessions' creation, resume, panel and manager call. The lifecycle's two
+   * callers of the sync name no options: creation hands the chosen workspace, resume nothing.
+   */
+  const workSessionCloud = {
     loadAuthorizedWorkspaces: sync.loadAuthorizedWorkspaces,
     mergeWorkSessionRecord: sync.mergeWorkSessionRecord,
     updateCloudWorkSession: sync.updateCloudWorkSession,
-    syncWorkSession: (/** @type {any} */ ws, /** @type {any} */ options = {}) => sync.syncWorkSession(ws,
+    /** @param {any} ws @param {{ workspace?: import('./sync.js').Workspace | null }} [options] */
+    syncWorkSession: (ws, options = {}) => sync.syncWorkSession(ws,
       options.workspace ? { ...syncCallers.creation, workspace: options.workspace } : { ...syncCallers.resume, ...options }),
-  });
-  ext.syncWithDialog = (ws) => sync.syncWorkSession(ws, syncCallers.panel);
-  ext.publishOperationalTrace = (ws) => void sync.publishOperationalTrace(ws);
-  ext.renderTraceSection = (ws) => {
-    const commands = workSessionCommands(state, ws.id);
-    const contexts = [troubleshootingContextOf(page.contexts.troubleshooting, ws.id),
-      provisioningContextOf(page.contexts.provisioning, ws.id)];
-    return renderTraceSection(ws, traceHasPendingChanges(ws, workSessionChangeTimes(state, ws, commands, contexts)));
+    /** The panel's and manager's sync button, with the workspace dialog. @param {any} ws */
+    syncWithDialog: (ws) => sync.syncWorkSession(ws, syncCallers.panel),
+    /** @param {any} ws */
+    publishOperationalTrace: (ws) => void sync.publishOperationalTrace(ws),
+    /** The Operational Trace section of the panel. @param {any} ws */
+    renderTraceSection: (ws) => {
+      const commands = workSessionCommands(state, ws.id);
+      const contexts = [troubleshootingContextOf(page.contexts.troubleshooting, ws.id),
+        provisioningContextOf(page.contexts.provisioning, ws.id)];
+      return renderTraceSection(ws, traceHasPendingChanges(ws, workSessionChangeTimes(state, ws, commands, contexts)));
+    },
   };
 
-  pageHooks.renderCloudIdentity = () => renderCloudIdentity(state.cloudStatus);
-  pageHooks.showAuthorizationPrompt = showAuthorizationPrompt;
-  ext.showAuthorizationPrompt = showAuthorizationPrompt;
-  controlHooks.saveCloudBackendUrl = () => authorization.saveCloudBackendUrl(fieldText('cloudBackendUrl'));
-  controlHooks.startCloudAuthorization = () => authorization.startCloudAuthorization(fieldText('cloudInstallationLabel'));
-  controlHooks.cancelCloudAuthorization = () => authorization.cancelCloudAuthorization();
-  controlHooks.disconnectCloud = () => authorization.disconnectCloudInstallation();
+  const controls = {
+    saveCloudBackendUrl: () => authorization.saveCloudBackendUrl(fieldText('cloudBackendUrl')),
+    startCloudAuthorization: () => authorization.startCloudAuthorization(fieldText('cloudInstallationLabel')),
+    cancelCloudAuthorization: () => authorization.cancelCloudAuthorization(),
+    disconnectCloud: () => authorization.disconnectCloudInstallation(),
+  };
 
-  return { authorization, sync, showAuthorizationPrompt, renderAll };
+  return {
+    authorization, sync, showAuthorizationPrompt, renderAll, workSessionCloud, controls,
+    renderCloudIdentity: () => renderCloudIdentity(state.cloudStatus),
+  };
 }

@@ -13,8 +13,8 @@
 
 /** @param {unknown} value */
 const trimmed = (value) => (typeof value === 'string' ? value.trim() : '');
-/** @param {unknown} value */
-const objectOrNull = (value) => (value && typeof value === 'object' && !Array.isArray(value) ? value : null);
+/** @param {unknown} value @returns {Record<string, any> | null} */
+const objectOrNull = (value) => (value && typeof value === 'object' && !Array.isArray(value) ? /** @type {Record<string, any>} */ (value) : null);
 
 /** @param {any} raw @returns {CloudStatus} */
 export function normalizeCloudStatus(raw) {

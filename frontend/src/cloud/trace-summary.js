@@ -1,7 +1,8 @@
 // @ts-check
 // The summary text a published trace carries. Its figures are the Work Session's whole ones:
 // the page keeps only the newest session records, so the counts come from the back end's
-// work_session_summary and the output figures from the Work Session's full session history.
+// work_session_summary and the output figures from every recording of the Work Session, as its
+// export package carries them (the session history list answers only the newest of all).
 import { traceSummaryFigures } from './trace.js';
 
 /**
@@ -29,10 +30,11 @@ export function workSessionHistoryCommands(records, workSessionId) {
 export function createTraceSummary(deps) {
   /** @param {any} ws @returns {Promise<string>} */
   return async function buildTraceSummary(ws) {
-    const [backendSummary, history] = await Promise.all([
+    const [backendSummary, exported] = await Promise.all([
       deps.invoke('work_session_summary', { workSessionId: ws.id }),
-      deps.invoke('session_history_list'),
+      deps.invoke('work_session_export', { workSessionId: ws.id }),
     ]);
+    const history = JSON.parse(String(exported)).sessionHistory;
     const commands = workSessionHistoryCommands(Array.isArray(history) ? history : [], ws.id);
     const inputs = await deps.summaryInputs(ws);
     const figures = traceSummaryFigures(backendSummary, deps.aggregateOutputSummaries(commands));

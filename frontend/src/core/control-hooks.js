@@ -1,38 +1,15 @@
 // @ts-check
-// The controls of the dialogs and the device header that the page parts of their own drive:
-// start-up wires each one to its entry here, and the part that owns it replaces the entry.
-// Until then a control does nothing.
+// The controls of the dialogs and the device header that page parts of their own drive: which
+// element and event go to which handler. The composition root checks that the parts it made
+// handle every one, and start-up wires them.
 
-/** @typedef {(event: Event) => void | Promise<void>} ControlHandler */
-
-export const controlHooks = {
-  /** @type {ControlHandler} */ deleteUnusedCredential: () => {},
-  /** @type {ControlHandler} */ closeCredentialMenu: () => {},
-  /** @type {ControlHandler} */ clearSessionHistory: () => {},
-  /** @type {ControlHandler} */ saveCloudBackendUrl: () => {},
-  /** @type {ControlHandler} */ startCloudAuthorization: () => {},
-  /** @type {ControlHandler} */ cancelCloudAuthorization: () => {},
-  /** @type {ControlHandler} */ disconnectCloud: () => {},
-  /** @type {ControlHandler} */ renderWorkSessionSummary: () => {},
-  /** @type {ControlHandler} */ copyWorkSessionSummary: () => {},
-  /** @type {ControlHandler} */ renderWorkSessionManager: () => {},
-  /** @type {ControlHandler} */ searchWorkSessionManager: () => {},
-  /** @type {ControlHandler} */ openWorkSessionCreate: () => {},
-  /** @type {ControlHandler} */ importWorkSession: () => {},
-  /** @type {ControlHandler} */ saveWorkSessionContext: () => {},
-  /** @type {ControlHandler} */ createWorkSession: () => {},
-  /** @type {ControlHandler} */ openCredentialSecretDialog: () => {},
-  /** @type {ControlHandler} */ saveCredentialSecret: () => {},
-  /** @type {ControlHandler} */ removeCredentialSecret: () => {},
-  /** @type {ControlHandler} */ pickManagedCredential: () => {},
-  /** @type {ControlHandler} */ saveCredentialLabel: () => {},
-  /** @type {ControlHandler} */ deleteCredential: () => {},
-};
+/** @typedef {(event: Event) => unknown} ControlHandler */
+/** @typedef {ReadonlyArray<readonly [string, string, string]>} ControlTable */
 
 /**
- * Element id, event and entry, in the order start-up wires them. Form submits have their
+ * Element id, event and handler, in the order start-up wires them. Form submits have their
  * default action (a page reload) suppressed here.
- * @type {ReadonlyArray<readonly [string, string, keyof typeof controlHooks]>}
+ * @type {ControlTable}
  */
 export const dialogControls = [
   ['historyClearButton', 'click', 'clearSessionHistory'],
@@ -50,7 +27,7 @@ export const dialogControls = [
   ['workSessionCreateForm', 'submit', 'createWorkSession'],
 ];
 
-/** @type {ReadonlyArray<readonly [string, string, keyof typeof controlHooks]>} */
+/** @type {ControlTable} */
 export const credentialDialogControls = [
   ['credentialSecretModal', 'show.bs.modal', 'openCredentialSecretDialog'],
   ['credentialSecretForm', 'submit', 'saveCredentialSecret'],
@@ -59,3 +36,22 @@ export const credentialDialogControls = [
   ['credentialLabelSaveButton', 'click', 'saveCredentialLabel'],
   ['credentialDeleteButton', 'click', 'deleteCredential'],
 ];
+
+/**
+ * Wires each control of `table` to its handler. Form submits have their default action (a
+ * page reload) suppressed.
+ * @param {ControlTable} table
+ * @param {Record<string, ControlHandler>} handlers
+ * @param {(id: string, type: string, handler: (event: Event) => void) => void} on
+ */
+export function wireControls(table, handlers, on) {
+  for (const [id, type, key] of table) {
+    on(id, type, (event) => {
+      if (type === 'submit') event.preventDefault();
+      void handlers[key](event);
+    });
+  }
+}
+
+/** The handler names of the tables. @param {ControlTable[]} tables */
+export const controlNames = (...tables) => tables.flat().map(([, , key]) => key);

@@ -1,53 +1,17 @@
 // @ts-check
-// Calls from the shared page code into page parts that draw or record things of their own
-// (the device tree, the credential picker, the session history, the Work Session panel, the
-// capture). Each part replaces its entries when it is loaded; until then they do nothing.
+// The start-up check of a page part's dependencies: every part is made once at the composition
+// root (root.js) with the functions it calls passed in, and a part that is handed too few fails
+// there, with the part's and the dependency's names, instead of doing nothing later.
 
-export const pageHooks = {
-  /** @type {(device: any) => void} */
-  renderCredentialPicker: () => {},
-  /** @type {() => void} */
-  renderDeviceTree: () => {},
-  /** @type {() => void} */
-  renderSessionHistory: () => {},
-  /** @type {() => void} */
-  renderWorkSessionPanel: () => {},
-  /** @type {() => void} */
-  renderCloudIdentity: () => {},
-  /** Ends a tab's session record with a status; runs while the tab still has its session id. */
-  /** @type {(tab: any, status: string) => void} */
-  endSessionRecord: () => {},
-  /** Feeds keystrokes sent to a tab's session into that tab's capture. */
-  /** @type {(tab: any, data: string) => void} */
-  captureInput: () => {},
-  /** Starts the session history recording of a tab that has just connected. */
-  /** @type {(sessionId: string, device: any, tab: any) => void} */
-  startSessionRecord: () => {},
-  /** Joins a tab that has just connected to the Active Work Session. */
-  /** @type {(tab: any, workSession: any, device: any) => Promise<void> | void} */
-  joinTabToWorkSession: () => {},
-  /** Links a tab to the device's link in the Work Session; answers whether there was one. */
-  /** @type {(tab: any, workSession: any, device: any) => boolean} */
-  attachTabToWorkSession: () => false,
-  /** The Active Work Session, if any. */
-  /** @type {() => any} */
-  getActiveWorkSession: () => null,
-  /** Feeds output that was written to a tab into that tab's capture. */
-  /** @type {(tab: any, data: string) => void} */
-  captureOutput: () => {},
-  /** Refreshes the terminal's Work Session badge and the running counters, every second. */
-  /** @type {() => void} */
-  refreshWorkSessionCounters: () => {},
-  /** Asks the user to authorize this installation with the cloud. */
-  /** @type {(message: string) => void} */
-  showAuthorizationPrompt: () => {},
-  /** Applies a tab's deferred Work Session recording boundary at the start of a command. */
-  /** @type {(tab: any) => boolean} */
-  applyPendingRecordingBoundary: () => false,
-  /** Records one timeline event of a Work Session; a failure only logs. */
-  /** @type {(event: Record<string, unknown>) => Promise<unknown> | unknown} */
-  recordTimelineEvent: () => {},
-  /** Connects the selected device (the connect flow). */
-  /** @type {() => Promise<unknown>} */
-  connectSelectedDevice: async () => {},
-};
+/**
+ * Throws unless each named entry of `deps` is a function.
+ * @param {string} part the part's name, as the error names it
+ * @param {Record<string, unknown> | null | undefined} deps
+ * @param {readonly string[]} names
+ */
+export function requireDependencies(part, deps, names) {
+  const missing = names.filter((name) => typeof deps?.[name] !== 'function');
+  if (missing.length > 0) {
+    throw new Error(`${part} is missing ${missing.length === 1 ? 'its dependency' : 'its dependencies'} ${missing.join(', ')}.`);
+  }
+}

@@ -19,37 +19,6 @@ const historyLoaded = 20;
 /** @param {unknown} value @returns {any[]} */
 const listOrEmpty = (value) => (Array.isArray(value) ? value : []);
 
-/** @param {any} status */
-function cloudStatusOf(status) {
-  const s = status && typeof status === 'object' ? status : {};
-  return {
-    backendUrl: typeof s.backendUrl === 'string' ? s.backendUrl : '',
-    paired: s.paired === true,
-    installation: s.installation ?? null,
-    user: s.user ?? null,
-    state: typeof s.state === 'string' && s.state ? s.state : (s.paired === true ? 'paired' : 'disconnected'),
-  };
-}
-
-/** The cloud installation status, refreshed from the back end when paired. @param {LoadContext} c */
-export async function loadCloudStatus({ state, invoke, log }) {
-  if (!state.cloudAvailable) return;
-  try {
-    state.cloudStatus = cloudStatusOf(await invoke('cloud_installation_status'));
-  } catch (error) {
-    state.cloudAvailable = false;
-    log.warn('Cloud sync is unavailable:', error);
-    return;
-  }
-  if (!state.cloudStatus.paired) return;
-  try {
-    state.cloudStatus = cloudStatusOf(await invoke('cloud_installation_refresh'));
-  } catch (error) {
-    if (state.cloudStatus.paired) state.cloudStatus = { ...state.cloudStatus, state: 'offline' };
-    log.warn('Portal account refresh failed:', error);
-  }
-}
-
 /**
  * Devices and credentials, asked for together; the selection is kept when its device is
  * still listed. On failure both lists and the selection are emptied.

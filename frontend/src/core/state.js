@@ -142,24 +142,3 @@ export function loadActiveTabContext(state) {
   state.currentSessionRecord = tab?.sessionRecord ?? null;
   state.currentActiveCommandRecord = tab?.activeCommandRecord ?? null;
 }
-
-/**
- * Runs `fn` (which works on `tab`'s own fields) and afterwards, whatever happened, reloads the
- * mirror so it shows the active tab again.
- * @template T
- * @param {PageState} state @param {TerminalTab | null} tab @param {() => T} fn
- * @returns {T}
- */
-export function withTabCaptureContext(state, tab, fn) {
-  if (!tab) return fn();
-  try {
-    return fn();
-  } finally {
-    loadActiveTabContext(state);
-  }
-}
-
-/** @param {PageState} state @param {TerminalTab} tab */
-export function isCaptureContextLoaded(state, tab) {
-  return Boolean(tab.sessionRecord) && tab.sessionRecord === state.currentSessionRecord;
-}

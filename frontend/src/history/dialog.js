@@ -5,6 +5,7 @@
 
 import { aggregateOutputSummaries, getOutputSummary } from '../capture/output-summary.js';
 import { formatDateTime, formatElapsedClock } from '../core/format.js';
+import { requireDependencies } from '../core/hooks.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
 import { getActiveTab } from '../core/state.js';
 import { byId, element, setDisabled, setText } from '../ui/dom.js';
@@ -16,9 +17,9 @@ import {
  * @typedef {object} DialogDependencies
  * @property {import('../core/state.js').PageState} state
  * @property {(record: any, index: number) => Promise<void>} deleteHistoryItem
- * @property {(id: string) => string} [workSessionReferenceById] the Work Session's name, else its id
- * @property {(command: any) => string} [evidenceExcerpt] empty when there is nothing to capture
- * @property {(record: any, command: any) => unknown} [captureCommandEvidence]
+ * @property {(id: string) => string} workSessionReferenceById the Work Session's name, else its id
+ * @property {(command: any) => string} evidenceExcerpt empty when there is nothing to capture
+ * @property {(record: any, command: any) => unknown} captureCommandEvidence
  * @property {() => number} [now]
  */
 
@@ -37,8 +38,9 @@ const chipLabels = /** @type {const} */ ([
 /** @param {DialogDependencies} dependencies */
 export function createHistoryDialog(dependencies) {
   const { state } = dependencies;
-  const reference = dependencies.workSessionReferenceById ?? ((id) => id);
-  const evidenceExcerpt = dependencies.evidenceExcerpt ?? (() => '');
+  requireDependencies('The session history dialog', dependencies,
+    ['deleteHistoryItem', 'workSessionReferenceById', 'evidenceExcerpt', 'captureCommandEvidence']);
+  const { workSessionReferenceById: reference, evidenceExcerpt } = dependencies;
   const now = dependencies.now ?? (() => Date.now());
 
   /** @param {any} toggle @param {HTMLElement} block @param {string} preview @param {string} full */
@@ -72,8 +74,8 @@ export function createHistoryDialog(dependencies) {
     }
     const actions = element('div', { className: 'history-command-actions' });
     const evidence = iconButton('bi-bookmark-plus', 'Capture command output as evidence');
-    evidence.disabled = !dependencies.captureCommandEvidence || !evidenceExcerpt(command);
-    evidence.addEventListener('click', () => void dependencies.captureCommandEvidence?.(record, command));
+    evidence.disabled = !evidenceExcerpt(command);
+    evidence.addEventListener('click', () => void dependencies.captureCommandEvidence(record, command));
     const remove = iconButton('bi-trash', 'Delete this Session History item');
     remove.addEventListener('click', () => void dependencies.deleteHistoryItem(record, commandIndex));
     actions.append(evidence, remove);

@@ -1,16 +1,17 @@
 // @ts-check
-// Wires the session history into the page: the capture hooks the terminal code calls, the
+// Puts the session history together for the page: the capture the terminal code feeds, the
 // recording start and end, the dialog and its Clear button.
 
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { nowIso } from '../core/dates.js';
 import { getActiveTab, loadActiveTabContext } from '../core/state.js';
-import { byId } from '../ui/dom.js';
 import { createHistoryDialog } from './dialog.js';
 import { createHistoryManagement } from './manage.js';
 import { normalizeSessionRecord } from './records.js';
 import { createSessionRecording } from './recording.js';
 import { createHistorySaver } from './saving.js';
+
+/** @typedef {import('../core/state.js').TerminalTab} TerminalTab */
 
 /**
  * @param {import('../core/state.js').PageState} state
@@ -18,22 +19,29 @@ import { createHistorySaver } from './saving.js';
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>,
  *   writeStatusLine: (text: string) => void,
  *   confirm: (text: string) => boolean,
- *   recordTimelineEvent?: (event: Record<string, unknown>) => unknown,
- *   recordActivityEvent?: (tab: any, command: any) => unknown,
- *   evidenceExcerpt?: (command: any) => string,
- *   captureCommandEvidence?: (record: any, command: any) => unknown,
+ *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
+ *   recordActivityEvent: (tab: TerminalTab, command: any) => unknown,
+ *   evidenceExcerpt: (command: any) => string,
+ *   captureCommandEvidence: (record: any, command: any) => unknown,
+ *   applyPendingRecordingBoundary: (tab: TerminalTab) => boolean,
+ *   refreshWorkSessionCounters: () => void,
+ *   renderWorkSessionPanel: () => void,
+ *   workSessionReferenceById: (id: string) => string,
  * }} page
  */
 export function installSessionHistory(state, page) {
+  requireDependencies('The session history', page, ['invoke', 'writeStatusLine', 'confirm', 'recordTimelineEvent',
+    'recordActivityEvent', 'evidenceExcerpt', 'captureCommandEvidence', 'applyPendingRecordingBoundary',
+    'refreshWorkSessionCounters', 'renderWorkSessionPanel', 'workSessionReferenceById']);
   const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso });
-  const render = () => pageHooks.renderSessionHistory();
+  const render = () => dialog.renderSessionHistory();
   const recording = createSessionRecording(state, {
     saver,
     renderSessionHistory: render,
-    recordTimelineEvent: page.recordTimelineEvent ?? ((event) => pageHooks.recordTimelineEvent(event)),
+    recordTimelineEvent: page.recordTimelineEvent,
     recordActivityEvent: page.recordActivityEvent,
-    applyPendingRecordingBoundary: (tab) => pageHooks.applyPendingRecordingBoundary(tab),
-    refreshActiveWorkSessionTimers: () => pageHooks.refreshWorkSessionCounters(),
+    applyPendingRecordingBoundary: page.applyPendingRecordingBoundary,
+    refreshActiveWorkSessionTimers: page.refreshWorkSessionCounters,
     isActiveTab: (tab) => tab === getActiveTab(state),
     tabCaptureChanged: (tab) => {
       if (tab === getActiveTab(state)) loadActiveTabContext(state);
@@ -47,21 +55,15 @@ export function installSessionHistory(state, page) {
     confirm: page.confirm,
     writeStatusLine: page.writeStatusLine,
     renderSessionHistory: render,
-    renderWorkSessionPanel: () => pageHooks.renderWorkSessionPanel(),
+    renderWorkSessionPanel: page.renderWorkSessionPanel,
   });
   const dialog = createHistoryDialog({
     state,
     deleteHistoryItem: manage.deleteHistoryItem,
+    workSessionReferenceById: page.workSessionReferenceById,
     evidenceExcerpt: page.evidenceExcerpt,
     captureCommandEvidence: page.captureCommandEvidence,
   });
-
-  pageHooks.captureInput = (tab, data) => recording.capture.captureTerminalInput(data, tab);
-  pageHooks.captureOutput = (tab, data) => recording.capture.captureTerminalOutput(data, tab);
-  pageHooks.startSessionRecord = (sessionId, device, tab) => void recording.startSessionRecord(sessionId, device, tab);
-  pageHooks.endSessionRecord = (tab, status) => recording.endTabSessionRecord(tab, status);
-  pageHooks.renderSessionHistory = dialog.renderSessionHistory;
-  byId('historyClearButton')?.addEventListener('click', () => void manage.clearSessionHistory());
 
   /**
    * Reads the loaded list the way stored recordings read: a recording still "active" that no
@@ -74,5 +76,21 @@ export function installSessionHistory(state, page) {
     );
   }
 
-  return { saver, recording, manage, dialog, normalizeLoadedHistory };
+  return {
+    saver,
+    recording,
+    manage,
+    dialog,
+    normalizeLoadedHistory,
+    renderSessionHistory: render,
+    /** Feeds keystrokes sent to a tab's session into that tab's capture. @param {TerminalTab} tab @param {string} data */
+    captureInput: (tab, data) => recording.capture.captureTerminalInput(data, tab),
+    /** Feeds output written to a tab into that tab's capture. @param {TerminalTab} tab @param {string} data */
+    captureOutput: (tab, data) => recording.capture.captureTerminalOutput(data, tab),
+    /** @param {string} sessionId @param {import('../core/devices.js').Device} device @param {TerminalTab} tab */
+    startSessionRecord: (sessionId, device, tab) => void recording.startSessionRecord(sessionId, device, tab),
+    /** Ends a tab's recording; runs while the tab still has its session id. @param {TerminalTab} tab @param {string} status */
+    endSessionRecord: (tab, status) => recording.endTabSessionRecord(tab, status),
+    controls: { clearSessionHistory: () => manage.clearSessionHistory() },
+  };
 }

@@ -1,9 +1,7 @@
 // @ts-check
 // The inventory side of the page put together: the device panel, the device editor, the
-// credential picker and the secret dialog, and the hooks through which the shared page code
-// reaches them.
-import { controlHooks } from '../core/control-hooks.js';
-import { pageHooks } from '../core/hooks.js';
+// credential picker and the secret dialog, and the handlers of the controls they own.
+import { requireDependencies } from '../core/hooks.js';
 import { byId } from '../ui/dom.js';
 import { createCredentialPicker } from './credential-picker.js';
 import { createDeviceEditor } from './device-editor.js';
@@ -18,6 +16,7 @@ import { createSecretDialog } from './secret-dialog.js';
  *   renderSelectedDevice: () => void }} deps
  */
 export function createInventory(state, deps) {
+  requireDependencies('The inventory', deps, ['invoke', 'connectSelectedDevice', 'renderSelectedDevice']);
   const { invoke, tabs } = deps;
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const panel = createInventoryPanel(state, {
@@ -55,9 +54,8 @@ export function createInventory(state, deps) {
     deleteUnusedCredential: picker.deleteUnusedCredential,
   });
 
-  pageHooks.renderDeviceTree = panel.renderDeviceTree;
-  pageHooks.renderCredentialPicker = picker.renderCredentialPicker;
-  Object.assign(controlHooks, {
+  /** The header's credential menu and the secret dialog's controls. */
+  const controls = {
     closeCredentialMenu: () => picker.closeCredentialPicker(),
     deleteUnusedCredential(/** @type {Event} */ event) {
       const item = /** @type {Element} */ (event.target).closest?.('[data-credential-id]');
@@ -71,7 +69,7 @@ export function createInventory(state, deps) {
     removeCredentialSecret: () => dialog.removeCredentialSecret(),
     saveCredentialLabel: () => dialog.saveCredentialLabel(),
     deleteCredential: () => dialog.deleteDialogCredential(),
-  });
+  };
 
   /** Wires the panel, the editor and the picker; the dialog's controls are wired by start-up. */
   function wire() {
@@ -82,5 +80,5 @@ export function createInventory(state, deps) {
     byId('credentialSecretModal')?.addEventListener('hidden.bs.modal', () => dialog.clearLoginFields());
   }
 
-  return { panel, editor, picker, dialog, wire };
+  return { panel, editor, picker, dialog, wire, controls };
 }

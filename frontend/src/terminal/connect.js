@@ -2,7 +2,7 @@
 // Opening a terminal session from the page: the tab, the login, the connect command with the
 // host-key question, and the lines the tab shows on the way.
 import { deviceProtocolLabel } from '../core/devices.js';
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { pruneMissingWorkSessionIds } from '../core/session-records.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
 import { chooseConnectTab, loginChoice } from './connect-plan.js';
@@ -13,6 +13,7 @@ import { promptTransientCredential } from './login-dialog.js';
  * @typedef {import('../core/state.js').PageState} PageState
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
  * @typedef {import('../core/devices.js').Device} Device
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
  */
 
 /**
@@ -22,28 +23,32 @@ import { promptTransientCredential } from './login-dialog.js';
  *           events: { replayHeldEvents(tab: TerminalTab): void, settleHeldEvents(): void },
  *           bindTerminalInput: (tab: TerminalTab) => void,
  *           renderSelectedDevice: () => void,
+ *           markDeviceRecent: (device: Device) => Promise<void>,
+ *           getActiveWorkSession: () => WorkSession | null,
+ *           attachTabToWorkSession: (tab: TerminalTab, workSession: WorkSession, device: Device) => boolean,
+ *           joinTabToWorkSession: (tab: TerminalTab, workSession: WorkSession, device: Device) => Promise<void>,
+ *           startSessionRecord: (sessionId: string, device: Device, tab: TerminalTab) => void,
+ *           scheduleHistorySave: (record: any) => void,
+ *           renderSessionHistory: () => void,
  *           confirm?: (text: string) => boolean,
- *           markDeviceRecent?: (device: Device) => Promise<void>,
  *           promptLogin?: typeof promptTransientCredential }} deps
  */
 export function createConnectFlow(state, deps) {
-  const { invoke, tabs, events } = deps;
+  requireDependencies('The connect flow', deps, ['invoke', 'bindTerminalInput', 'renderSelectedDevice',
+    'markDeviceRecent', 'getActiveWorkSession', 'attachTabToWorkSession', 'joinTabToWorkSession',
+    'startSessionRecord', 'scheduleHistorySave', 'renderSessionHistory']);
+  const { invoke, tabs, events, markDeviceRecent } = deps;
   const confirm = deps.confirm ?? ((text) => window.confirm(text));
   const promptLogin = deps.promptLogin ?? promptTransientCredential;
   const trustIo = { confirm: (/** @type {string} */ text) => confirm(text), invoke };
 
-  /** Without the inventory panel's own, the flag is set once the back end has it. @param {Device} device */
-  async function markDeviceRecentHere(device) {
-    try {
-      await invoke('inventory_mark_device_recent', { deviceId: device.id });
-      device.recent = true;
-      pageHooks.renderDeviceTree();
-    } catch (error) {
-      console.error('Could not mark the device as recent:', error);
-    }
+  /** Tabs and recordings lose links to Work Sessions that are gone; changed recordings are saved. */
+  function pruneWorkSessionLinks() {
+    if (!pruneMissingWorkSessionIds(state, deps.scheduleHistorySave)) return;
+    loadActiveTabContext(state);
+    tabs.renderTerminalTabs();
+    deps.renderSessionHistory();
   }
-
-  const markDeviceRecent = deps.markDeviceRecent ?? markDeviceRecentHere;
 
   /**
    * @param {Device} device
@@ -66,8 +71,8 @@ export function createConnectFlow(state, deps) {
    * @returns {Promise<boolean>} whether a session was opened or an open one brought forward
    */
   async function connectDevice(request = {}) {
-    pruneMissingWorkSessionIds(state, () => {});
-    const workSession = pageHooks.getActiveWorkSession() ?? null;
+    pruneWorkSessionLinks();
+    const workSession = deps.getActiveWorkSession() ?? null;
     const plan = chooseConnectTab(request, {
       tabs: () => state.terminalTabs,
       activeTab: () => getActiveTab(state),
@@ -78,7 +83,8 @@ export function createConnectFlow(state, deps) {
       activate: (tab) => tabs.activateTab(tab.id),
       create: (title, device) => tabs.createTerminalTab({ title, device }),
       write: (tab, line) => tabs.writeLine(tab, line),
-      attachToWorkSession: (tab, ws, device) => pageHooks.attachTabToWorkSession(tab, ws, device),
+      // The plan hands back the Work Session it was given.
+      attachToWorkSession: (tab, ws, device) => deps.attachTabToWorkSession(tab, /** @type {WorkSession} */ (ws), device),
     });
     if ('done' in plan) return plan.done;
     const { tab, device } = plan;
@@ -113,8 +119,8 @@ export function createConnectFlow(state, deps) {
       sessionId = answer?.sessionId ? String(answer.sessionId) : null;
       if (!sessionId) throw new Error('The connect command answered without a session id.');
       tab.sessionId = sessionId;
-      if (workSession) await pageHooks.joinTabToWorkSession(tab, workSession, device);
-      pageHooks.startSessionRecord(sessionId, device, tab);
+      if (workSession) await deps.joinTabToWorkSession(tab, workSession, device);
+      deps.startSessionRecord(sessionId, device, tab);
       loadActiveTabContext(state);
       tabs.writeLine(tab, String(answer?.message ?? ''));
       await markDeviceRecent(device);

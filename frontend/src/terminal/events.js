@@ -1,7 +1,7 @@
 // @ts-check
 // The three terminal events of the back end, routed to their tab by session id.
 import { localPrompt } from '../core/constants.js';
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { classifyStatusMessage, normalizeMessagePayload, normalizeOutputPayload } from '../core/payloads.js';
 import { createEventRouter } from '../core/routing.js';
 import { getActiveTab } from '../core/state.js';
@@ -17,9 +17,12 @@ const eventNames = /** @type {const} */ (['ssh-output', 'ssh-error', 'ssh-status
 
 /**
  * @param {PageState} state
- * @param {{ listen: Listen, tabs: ReturnType<typeof import('./tabs.js').createTabs> }} deps
+ * @param {{ listen: Listen, tabs: ReturnType<typeof import('./tabs.js').createTabs>,
+ *           captureOutput: (tab: TerminalTab, data: string) => void }} deps
  */
-export function createBackendEvents(state, { listen, tabs }) {
+export function createBackendEvents(state, deps) {
+  requireDependencies('The terminal events', deps, ['listen', 'captureOutput']);
+  const { listen, tabs, captureOutput } = deps;
   const router = createEventRouter();
   /** @type {Map<string, () => void>} */
   const removers = new Map();
@@ -35,7 +38,7 @@ export function createBackendEvents(state, { listen, tabs }) {
       tab.terminal?.write(data);
       if (!owned) return;
       try {
-        pageHooks.captureOutput(tab, data);
+        captureOutput(tab, data);
       } catch (error) {
         console.error('SSH output capture failed:', error);
       }

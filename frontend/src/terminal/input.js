@@ -2,7 +2,7 @@
 // Keystrokes of a tab: to the back end with one `ssh_write` per emulator data event while the
 // tab is connected, else into the local line editor. Also the disconnect of the active tab.
 import { localPrompt } from '../core/constants.js';
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { isSessionGoneWriteError } from '../core/payloads.js';
 import { getActiveTab, loadActiveTabContext } from '../core/state.js';
 import { localEditorStep } from './local-editor.js';
@@ -17,9 +17,12 @@ import { tabProtocolLabel } from './tab-queries.js';
  * @param {PageState} state
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *           tabs: ReturnType<typeof import('./tabs.js').createTabs>,
- *           connectInTab: () => Promise<boolean> }} deps
+ *           connectInTab: () => Promise<boolean>,
+ *           captureInput: (tab: TerminalTab, data: string) => void }} deps
  */
-export function createTerminalInput(state, { invoke, tabs, connectInTab }) {
+export function createTerminalInput(state, deps) {
+  requireDependencies('The terminal input', deps, ['invoke', 'connectInTab', 'captureInput']);
+  const { invoke, tabs, connectInTab, captureInput } = deps;
   /** Back to the local editor after the session is gone. @param {TerminalTab} tab */
   function dropToLocalPrompt(tab) {
     tabs.setTabState(tab, 'disconnected');
@@ -39,7 +42,7 @@ export function createTerminalInput(state, { invoke, tabs, connectInTab }) {
     }
     const write = invoke('ssh_write', { sessionId: tab.sessionId, data });
     try {
-      pageHooks.captureInput(tab, data);
+      captureInput(tab, data);
     } catch (error) {
       console.error('SSH input capture failed:', error);
     }

@@ -22,12 +22,6 @@ export function getVisibleTabs(state) {
   return [getActiveTab(state), getSplitTab(state)].filter((tab) => tab !== null);
 }
 
-/** @param {PageState} state @param {string | null | undefined} sessionId */
-export function findTabBySessionId(state, sessionId) {
-  if (!sessionId) return null;
-  return state.terminalTabs.find((tab) => tab.sessionId === sessionId) ?? null;
-}
-
 /** Some tab is not "disconnected". @param {PageState} state */
 export function hasOpenTerminalSession(state) {
   return state.terminalTabs.some((tab) => tab.sshState !== 'disconnected');
@@ -52,6 +46,17 @@ export function tabDisplayName(tab) {
 /** @param {TerminalTab} tab */
 export function tabTerminalLinkId(tab) {
   return tab.workSessionLinkSessionId || tab.workSessionTabId || tab.sessionId || null;
+}
+
+/**
+ * Whether activating `next` after `previous` switches the Work Session's focus to another
+ * device, Work Session or terminal link.
+ * @param {TerminalTab | null} previous @param {TerminalTab | null} next
+ */
+export function isWorkSessionFocusSwitch(previous, next) {
+  if (!previous || !next || previous === next || !next.workSessionId || !next.device) return false;
+  return previous.device?.id !== next.device.id || previous.workSessionId !== next.workSessionId
+    || tabTerminalLinkId(previous) !== tabTerminalLinkId(next);
 }
 
 /** @param {TerminalTab | null} tab */

@@ -2,11 +2,14 @@
 // Terminal tabs: creating, activating and closing them, the split view, the tab bar, the
 // header controls that follow the tabs, and fitting the emulators to their panes.
 import { localPrompt } from '../core/constants.js';
-import { pageHooks } from '../core/hooks.js';
+import { requireDependencies } from '../core/hooks.js';
 import { getActiveTab, loadActiveTabContext, newTerminalTabRecord } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { createEmulator } from './emulator.js';
-import { getSplitTab, getVisibleTabs, headerControls } from './tab-queries.js';
+import { nextSplitTabId } from './split-rules.js';
+import {
+  getSplitTab, getVisibleTabs, headerControls, isWorkSessionFocusSwitch, tabDisplayName, tabTerminalLinkId,
+} from './tab-queries.js';
 
 /**
  * @typedef {import('../core/state.js').PageState} PageState
@@ -15,12 +18,28 @@ import { getSplitTab, getVisibleTabs, headerControls } from './tab-queries.js';
  */
 
 /**
- * The page's tab operations over one state. `invoke` reaches the back end; `onTabCreated`
- * lets the keystroke routing bind itself to each new tab.
- * @param {PageState} state
- * @param {{ invoke: Invoke, onTabCreated?: (tab: TerminalTab) => void }} options
+ * @typedef {{
+ *   invoke: Invoke,
+ *   onTabCreated: (tab: TerminalTab) => void,
+ *   renderSelectedDevice: () => void,
+ *   renderSessionHistory: () => void,
+ *   renderWorkSessionPanel: () => void,
+ *   endSessionRecord: (tab: TerminalTab, status: string) => void,
+ *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
+ * }} TabsDeps
  */
-export function createTabs(state, { invoke, onTabCreated = () => {} }) {
+
+/**
+ * The page's tab operations over one state. `invoke` reaches the back end; `onTabCreated`
+ * lets the keystroke routing bind itself to each new tab; the renders and the recordings
+ * belong to the parts that own them.
+ * @param {PageState} state
+ * @param {TabsDeps} deps
+ */
+export function createTabs(state, deps) {
+  requireDependencies('The terminal tabs', deps, ['invoke', 'onTabCreated', 'renderSelectedDevice',
+    'renderSessionHistory', 'renderWorkSessionPanel', 'endSessionRecord', 'recordTimelineEvent']);
+  const { invoke, onTabCreated } = deps;
   const area = () => byId('terminal');
 
   /** @param {TerminalTab} tab @param {string} text */
@@ -71,8 +90,8 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
   function showActiveTab() {
     loadActiveTabContext(state);
     renderLayout();
-    pageHooks.renderSessionHistory();
-    pageHooks.renderWorkSessionPanel();
+    deps.renderSessionHistory();
+    deps.renderWorkSessionPanel();
     void fitVisibleTerminals();
   }
 
@@ -91,7 +110,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     state.activeTabId = id;
     if (tab.device) {
       state.selectedDeviceId = tab.device.id;
-      actions.renderSelectedDevice();
+      deps.renderSelectedDevice();
     }
     if (tab.workSessionId && state.workSessions.some((ws) => ws?.id === tab.workSessionId)) {
       state.focusedWorkSessionId = tab.workSessionId;
@@ -100,6 +119,21 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     if (state.splitTabId === tab.id && previous && previous !== tab) state.splitTabId = previous.id;
     showActiveTab();
     state.currentTerminal?.focus();
+    if (isWorkSessionFocusSwitch(previous, tab)) recordFocusSwitch(/** @type {TerminalTab} */ (previous), tab);
+  }
+
+  /** @param {TerminalTab} previous @param {TerminalTab} tab */
+  function recordFocusSwitch(previous, tab) {
+    void deps.recordTimelineEvent({
+      workSessionId: tab.workSessionId,
+      eventType: 'device_session_switched',
+      deviceId: tab.device?.id ?? null,
+      hostname: tab.device?.hostname ?? null,
+      managementIp: tab.device?.managementIp ?? null,
+      terminalSessionId: tabTerminalLinkId(tab),
+      sessionHistoryId: tab.sessionRecord?.id ?? null,
+      summary: `Focus switched from ${tabDisplayName(previous)} to ${tabDisplayName(tab)}`,
+    });
   }
 
   /** @param {TerminalTab} tab @param {TerminalTab['sshState']} next */
@@ -108,13 +142,13 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     tab.sshState = next;
     if (next === 'disconnected') {
       // The record is ended while the tab still holds its session id.
-      if (was !== 'disconnected') pageHooks.endSessionRecord(tab, 'ended');
+      if (was !== 'disconnected') deps.endSessionRecord(tab, 'ended');
       tab.sessionId = null;
     }
     if (tab === getActiveTab(state)) loadActiveTabContext(state);
     renderTerminalTabs();
     refreshHeaderControls();
-    pageHooks.renderWorkSessionPanel();
+    deps.renderWorkSessionPanel();
   }
 
   function applyTerminalLayout() {
@@ -252,12 +286,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
 
   /** @param {TerminalTab} [tab] */
   function toggleSplitView(tab) {
-    const active = getActiveTab(state);
-    const split = getSplitTab(state);
-    if (!active || state.terminalTabs.length < 2) return setSplitTab(null);
-    if (tab && tab !== active) return setSplitTab(tab === split ? null : tab.id);
-    if (split) return setSplitTab(null);
-    return setSplitTab(state.terminalTabs.find((t) => t !== active)?.id ?? null);
+    setSplitTab(nextSplitTabId(state.terminalTabs, getActiveTab(state), getSplitTab(state), tab));
   }
 
   /** @param {TerminalTab} tab */
@@ -294,10 +323,7 @@ export function createTabs(state, { invoke, onTabCreated = () => {} }) {
     if (tab) writeLine(tab, text);
   }
 
-  const actions = { renderSelectedDevice: () => {} };
-
   return {
-    actions,
     writeLine,
     createTerminalTab,
     createLocalTab,

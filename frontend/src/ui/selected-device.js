@@ -1,15 +1,14 @@
 // @ts-check
 // The device header, the status bar and the overview dialog for the selected device.
 import { selectedDeviceView } from '../core/device-view.js';
-import { pageHooks } from '../core/hooks.js';
 import { getSelectedDevice } from '../core/state.js';
 import { byId, element, setText } from './dom.js';
 
 /**
  * @param {import('../core/state.js').PageState} state
- * @param {() => void} refreshHeaderControls
+ * @param {{ refreshHeaderControls: () => void, renderCredentialPicker: (device: any) => void }} parts
  */
-export function renderSelectedDevice(state, refreshHeaderControls) {
+export function renderSelectedDevice(state, { refreshHeaderControls, renderCredentialPicker }) {
   const device = getSelectedDevice(state);
   const view = selectedDeviceView(device);
   for (const [id, text] of Object.entries(view.texts)) setText(id, text);
@@ -29,6 +28,6 @@ export function renderSelectedDevice(state, refreshHeaderControls) {
       status.textContent = '-';
     }
   }
-  pageHooks.renderCredentialPicker(device);
+  renderCredentialPicker(device);
   refreshHeaderControls();
 }

@@ -1,7 +1,6 @@
 // @ts-check
 // What the Work Sessions and the cloud page part share of the cloud link: whether the
-// installation is paired, the authorized workspaces list and its texts, and the Work Sessions'
-// entry that the cloud page part fills.
+// installation is paired, and the authorized workspaces list and its texts.
 
 /**
  * @typedef {{ id: string, name: string, type: string }} Workspace
@@ -29,21 +28,3 @@ export function normalizeWorkspaceList(answer) {
 
 /** "{name} - {type}", or the name alone. @param {Workspace} w */
 export const workspaceOptionText = (w) => (w.type ? `${w.name} - ${w.type}` : w.name);
-
-/**
- * The Work Sessions' entry to the cloud link: what creating, resuming and ending a Work Session
- * call. The cloud page part puts its own functions in at start-up (cloud/install.js), right
- * after the Work Sessions are installed; until then nothing is synced.
- */
-export function createCloudEntry() {
-  return {
-    /** @returns {Promise<WorkspaceList | null>} */
-    loadAuthorizedWorkspaces: async () => null,
-    /** @param {any} _ws @param {{ workspace?: Workspace | null }} [_options] @returns {Promise<any | null>} */
-    syncWorkSession: async (_ws, _options) => null,
-    /** @param {any} _ws @returns {Promise<any | null>} */
-    updateCloudWorkSession: async (_ws) => null,
-    /** @param {any} result */
-    mergeWorkSessionRecord: (result) => result,
-  };
-}

@@ -24,7 +24,7 @@ export function createCreateDialog() {
     /** @type {HTMLFormElement | null} */ (byId('workSessionCreateForm'))?.reset();
     const select = field(fields.workspaceId);
     if (select) {
-      replaceOptions(/** @type {HTMLSelectElement} */ (select), setup.workspaces.map((w) => [w.id, workspaceOptionText(w)]));
+      replaceOptions(/** @type {HTMLSelectElement} */ (/** @type {unknown} */ (select)), setup.workspaces.map((w) => [w.id, workspaceOptionText(w)]));
       select.value = setup.workspaceId;
     }
     const type = field(fields.sessionType);

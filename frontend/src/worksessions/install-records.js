@@ -1,69 +1,72 @@
 // @ts-check
-// Wires a Work Session's records into the page: the recorder, the context and summary dialogs,
-// export and import, and the dialog controls they own.
-import { controlHooks } from '../core/control-hooks.js';
-import { pageHooks } from '../core/hooks.js';
-import { workSessionExtensions as ext } from './extension-points.js';
+// Puts a Work Session's records together for the page: the recorder, the context and summary
+// dialogs, export and import, and what the Work Session views call of them.
+import { requireDependencies } from '../core/hooks.js';
 import { createRecordDialogs } from './records-dialogs.js';
 import { createWorkSessionRecords } from './recorder.js';
-
-/**
- * What the records hand on to page parts installed after them: the cloud forward of each stored
- * timeline event (the cloud sync part replaces it; until then events stay local).
- */
-export const recordsExtensions = {
-  /** @type {(event: any) => unknown} */
-  forwardToCloud: () => {},
-};
 
 /**
  * @param {import('../core/state.js').PageState} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void,
+ *   confirm: (text: string) => boolean,
+ *   prompt: (message: string, value: string) => string | null,
  *   showModal: (id: string) => void,
+ *   renderWorkSessionPanel: () => void,
+ *   renderSessionHistory: () => void,
  *   loadWorkSessions: () => Promise<unknown>,
  *   loadSessionHistory: () => Promise<unknown>,
- * }} page
+ *   forwardToCloud: (event: any) => unknown,
+ * }} deps
  */
-export function installWorkSessionRecords(state, page) {
-  const renderPanel = () => pageHooks.renderWorkSessionPanel();
+export function installWorkSessionRecords(state, deps) {
+  requireDependencies('The Work Session records', deps, ['invoke', 'writeStatusLine', 'confirm', 'prompt',
+    'showModal', 'renderWorkSessionPanel', 'renderSessionHistory', 'loadWorkSessions', 'loadSessionHistory',
+    'forwardToCloud']);
   const records = createWorkSessionRecords({
     state,
-    invoke: page.invoke,
-    writeStatusLine: page.writeStatusLine,
-    prompt: (message, value) => window.prompt(message, value),
-    renderPanel,
-    forwardToCloud: (event) => recordsExtensions.forwardToCloud(event),
+    invoke: deps.invoke,
+    writeStatusLine: deps.writeStatusLine,
+    prompt: deps.prompt,
+    renderPanel: deps.renderWorkSessionPanel,
+    forwardToCloud: deps.forwardToCloud,
   });
   const dialogs = createRecordDialogs({
     state,
-    invoke: page.invoke,
+    invoke: deps.invoke,
     records,
-    writeStatusLine: page.writeStatusLine,
-    confirm: (text) => window.confirm(text),
-    showModal: page.showModal,
-    renderPanel,
-    renderSessionHistory: () => pageHooks.renderSessionHistory(),
-    loadWorkSessions: page.loadWorkSessions,
-    loadSessionHistory: page.loadSessionHistory,
+    writeStatusLine: deps.writeStatusLine,
+    confirm: deps.confirm,
+    showModal: deps.showModal,
+    renderPanel: deps.renderWorkSessionPanel,
+    renderSessionHistory: deps.renderSessionHistory,
+    loadWorkSessions: deps.loadWorkSessions,
+    loadSessionHistory: deps.loadSessionHistory,
   });
-  controlHooks.saveWorkSessionContext = () => dialogs.saveContextDialog();
-  controlHooks.renderWorkSessionSummary = () => dialogs.renderWorkSessionSummary();
-  controlHooks.copyWorkSessionSummary = () => dialogs.copyWorkSessionSummary();
 
-  // The entries the Work Session panel, manager and lifecycle call.
-  ext.recordTimelineEvent = records.recordTimelineEvent;
-  ext.loadWorkSessionRecords = (id) => Promise.all([records.loadTimeline(id), records.loadEvidence(id), records.loadContexts(id)]);
-  ext.dropContexts = (id) => {
-    records.contexts.troubleshooting.delete(id);
-    records.contexts.provisioning.delete(id);
+  /** What the Work Session panel, manager and lifecycle start of the records. */
+  const actions = {
+    recordTimelineEvent: records.recordTimelineEvent,
+    /** Loads a Work Session's timeline, evidence and both contexts, replacing what is in memory. @param {string | null} id */
+    loadWorkSessionRecords: (id) => Promise.all([records.loadTimeline(id), records.loadEvidence(id), records.loadContexts(id)]),
+    /** Drops a deleted Work Session from the context caches. @param {string} id */
+    dropContexts: (id) => {
+      records.contexts.troubleshooting.delete(id);
+      records.contexts.provisioning.delete(id);
+    },
+    /** @param {any} ws */ openSummary: (ws) => void dialogs.openWorkSessionSummary(ws ?? undefined),
+    /** @param {any} ws */ openContext: (ws) => void dialogs.openContextDialog(ws ?? undefined),
+    addNote: () => void records.addTimelineNote('note_added'),
+    addBookmark: () => void records.addTimelineNote('bookmark_added'),
+    /** @param {any} ws */ exportWorkSession: (ws) => void dialogs.exportWorkSession(ws ?? undefined),
+    importWorkSession: () => dialogs.pickImportFile(),
   };
-  ext.openSummary = (ws) => void dialogs.openWorkSessionSummary(ws ?? undefined);
-  ext.openContext = (ws) => void dialogs.openContextDialog(ws ?? undefined);
-  ext.addNote = () => void records.addTimelineNote('note_added');
-  ext.addBookmark = () => void records.addTimelineNote('bookmark_added');
-  ext.exportWorkSession = (ws) => void dialogs.exportWorkSession(ws ?? undefined);
-  ext.importWorkSession = () => dialogs.pickImportFile();
-  return { records, dialogs };
+
+  const controls = {
+    saveWorkSessionContext: () => dialogs.saveContextDialog(),
+    renderWorkSessionSummary: () => dialogs.renderWorkSessionSummary(),
+    copyWorkSessionSummary: () => dialogs.copyWorkSessionSummary(),
+  };
+  return { records, dialogs, actions, controls };
 }

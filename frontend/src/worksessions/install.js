@@ -1,16 +1,15 @@
 // @ts-check
-// Wires the Work Sessions into the page: the actions with their page parts, the panel, the
-// manager, the badge and the one-second timer, and the hooks the terminal and history code
-// call. Every lifecycle control goes through one latch, so a double click sends one command.
+// Puts the Work Sessions together for the page: the actions with the page parts they start,
+// the panel, the manager, the badge and the one-second timer, and what the terminal and
+// history code call of them. Every lifecycle control goes through one latch, so a double click
+// sends one command.
 import { Modal } from 'bootstrap';
-import { pageHooks } from '../core/hooks.js';
-import { controlHooks } from '../core/control-hooks.js';
-import { getFocusedWorkSession, loadEvidence, loadTimeline, loadWorkSessions } from '../core/loaders.js';
+import { requireDependencies } from '../core/hooks.js';
+import { getFocusedWorkSession, loadTimeline, loadWorkSessions } from '../core/loaders.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
 import { findDeviceById } from '../core/devices.js';
-import { createCloudEntry, isCloudPaired } from './cloud-link.js';
+import { isCloudPaired } from './cloud-link.js';
 import { createCreateDialog } from './create-dialog.js';
-import { workSessionExtensions as ext } from './extension-points.js';
 import { createActionLatch } from './latch.js';
 import { createLifecycle } from './lifecycle.js';
 import { workSessionLinkForDevice } from './links.js';
@@ -21,44 +20,37 @@ import { createManagerView } from './manager-view.js';
 import { createBadgeView } from './badge-view.js';
 
 /**
+ * @typedef {ReturnType<typeof import('./install-records.js').installWorkSessionRecords>['actions']} RecordActions
+ * @typedef {ReturnType<typeof import('../cloud/install.js').installCloud>['workSessionCloud']} WorkSessionCloud
+ */
+
+/**
  * @param {any} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   tabs: ReturnType<typeof import('../terminal/tabs.js').createTabs>,
  *   sessionHistory: ReturnType<typeof import('../history/install.js').installSessionHistory>,
+ *   records: RecordActions,
+ *   cloud: WorkSessionCloud,
+ *   showAuthorizationPrompt: (text: string) => void,
+ *   openDeviceEditor: (options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: any) => unknown }) => void,
  * }} page
  */
 export function installWorkSessions(state, page) {
-  const { invoke, tabs, sessionHistory } = page;
+  requireDependencies('The Work Sessions', page, ['invoke', 'showAuthorizationPrompt', 'openDeviceEditor']);
+  requireDependencies('The Work Sessions\' records', page.records, ['recordTimelineEvent', 'loadWorkSessionRecords',
+    'dropContexts', 'openSummary', 'openContext', 'addNote', 'addBookmark', 'exportWorkSession', 'importWorkSession']);
+  requireDependencies('The Work Sessions\' cloud link', page.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
+    'updateCloudWorkSession', 'mergeWorkSessionRecord', 'syncWithDialog', 'publishOperationalTrace', 'renderTraceSection']);
+  const { invoke, tabs, sessionHistory, records: recordActions, cloud, showAuthorizationPrompt } = page;
   state.workSessionManagerFilter ??= 'All';
   state.workSessionManagerSearchText ??= '';
   state.createDialogWorkspaces ??= [];
   const loadContext = { state, invoke, log: console };
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
-  const renderPanel = () => pageHooks.renderWorkSessionPanel();
-  // Until the cloud page part brings its authorization dialog, the Work Session actions' prompt
-  // is its message in the terminal (start-up's own prompt stays with that part).
-  const showAuthorizationPrompt = (text = 'Authorize this Terminal CLI before starting a Work Session.') => (
-    ext.showAuthorizationPrompt ? ext.showAuthorizationPrompt(text) : writeStatusLine(text));
+  const renderPanel = () => renderWorkSessionPanel();
+  const { recordTimelineEvent, loadWorkSessionRecords } = recordActions;
 
-  async function recordTimelineEvent(/** @type {Record<string, unknown>} */ event) {
-    if (ext.recordTimelineEvent) return ext.recordTimelineEvent(event);
-    if (!state.timelineAvailable) return null;
-    try {
-      return await invoke('operational_timeline_record', { event });
-    } catch (error) {
-      console.warn('Operational timeline event was not recorded:', error);
-      return null;
-    }
-  }
-  pageHooks.recordTimelineEvent = recordTimelineEvent;
-
-  async function loadWorkSessionRecords(/** @type {string | null} */ id) {
-    if (ext.loadWorkSessionRecords) return ext.loadWorkSessionRecords(id);
-    await Promise.all([loadTimeline(loadContext, id), loadEvidence(loadContext, id)]);
-  }
-
-  const cloud = createCloudEntry();
   const createDialog = createCreateDialog();
   const managerModal = () => {
     const el = document.getElementById('workSessionManagerModal');
@@ -74,19 +66,28 @@ export function installWorkSessions(state, page) {
     renderTabBar: () => tabs.renderTerminalTabs(),
     refreshActiveTabContext: () => { loadActiveTabContext(state); tabs.refreshHeaderControls(); },
     closeManager: () => managerModal()?.hide(),
-    openSummary: (/** @type {any} */ ws) => ext.openSummary(ws),
-    loadWorkSessions: () => loadWorkSessions({
-      state, invoke, log: console, normalize: normalizeWorkSession,
-      scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
-    }),
+    openSummary: (/** @type {any} */ ws) => recordActions.openSummary(ws),
+    loadWorkSessions: async () => {
+      const pruned = await loadWorkSessions({
+        state, invoke, log: console, normalize: normalizeWorkSession,
+        scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+      });
+      // Tabs that lost a link to a Work Session no longer listed are drawn without it.
+      if (pruned) {
+        loadActiveTabContext(state);
+        tabs.renderTerminalTabs();
+        sessionHistory.renderSessionHistory();
+      }
+      return pruned;
+    },
     loadTimeline: () => loadTimeline(loadContext, getFocusedWorkSession(state)?.id ?? null),
     recordTimelineEvent,
     reloadFocusedWorkSessionRecords: () => loadWorkSessionRecords(getFocusedWorkSession(state)?.id ?? null),
     loadWorkSessionRecords,
     sealWorkSessionHistory: (/** @type {any} */ ws) => sessionHistory.recording.sealWorkSessionHistory(ws.id, true),
     scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
-    dropContexts: (/** @type {string} */ id) => ext.dropContexts(id),
-    startSessionRecord: (/** @type {any} */ tab) => pageHooks.startSessionRecord(tab.sessionId, tab.device, tab),
+    dropContexts: (/** @type {string} */ id) => recordActions.dropContexts(id),
+    startSessionRecord: (/** @type {any} */ tab) => sessionHistory.startSessionRecord(tab.sessionId, tab.device, tab),
     endTabSessionRecord: (/** @type {any} */ tab, /** @type {string} */ status) => sessionHistory.recording.endTabSessionRecord(tab, status),
     showAuthorizationPrompt,
     isPaired: () => isCloudPaired(state),
@@ -95,7 +96,7 @@ export function installWorkSessions(state, page) {
     createTerminalTab: (/** @type {any} */ given) => tabs.createTerminalTab(given),
     activateTab: (/** @type {any} */ tab) => tabs.activateTab(tab.id),
     findDeviceById: (/** @type {string} */ id) => findDeviceById(state.inventoryDevices, id),
-    openDeviceEditor: (/** @type {any} */ options) => ext.openDeviceEditor(options),
+    openDeviceEditor: page.openDeviceEditor,
   };
   const links = createTabLinks(deps);
   const lifecycle = createLifecycle(deps, links);
@@ -119,18 +120,18 @@ export function installWorkSessions(state, page) {
       case 'join': return exclusive(() => links.joinTabToWorkSession(getActiveTab(state), ws, currentDevice()));
       case 'leave': return exclusive(() => links.leaveTab(getActiveTab(state), ws));
       case 'focus': return void lifecycle.focusWorkSession(ws);
-      case 'focus-context': return void lifecycle.focusWorkSession(ws).then(() => ext.openContext(ws));
-      case 'context': return ext.openContext(ws);
+      case 'focus-context': return void lifecycle.focusWorkSession(ws).then(() => recordActions.openContext(ws));
+      case 'context': return recordActions.openContext(ws);
       case 'open-link': return void links.openLinkedDevice(ws, extra);
       case 'manager': return openWorkSessionManager();
       case 'new': return void lifecycle.startWorkSessionCreation();
-      case 'import': return ext.importWorkSession();
-      case 'export': return ext.exportWorkSession(ws);
-      case 'summary': return ext.openSummary(ws);
-      case 'note': return ext.addNote(ws);
-      case 'bookmark': return ext.addBookmark(ws);
-      case 'sync': return void (ext.syncWithDialog ? ext.syncWithDialog(ws) : cloud.syncWorkSession(ws));
-      case 'publish': return ext.publishOperationalTrace(ws);
+      case 'import': return recordActions.importWorkSession();
+      case 'export': return recordActions.exportWorkSession(ws);
+      case 'summary': return recordActions.openSummary(ws);
+      case 'note': return recordActions.addNote();
+      case 'bookmark': return recordActions.addBookmark();
+      case 'sync': return void cloud.syncWithDialog(ws);
+      case 'publish': return cloud.publishOperationalTrace(ws);
       default: return undefined;
     }
   }
@@ -138,7 +139,7 @@ export function installWorkSessions(state, page) {
   const view = {
     state, run, busy: () => latch.busy, isPaired: () => isCloudPaired(state),
     getFocused: () => getFocusedWorkSession(state), activeTab: () => getActiveTab(state),
-    renderTraceSection: (/** @type {any} */ ws) => ext.renderTraceSection(ws),
+    renderTraceSection: cloud.renderTraceSection,
   };
   const panel = createPanelView(view);
   const manager = createManagerView(view);
@@ -149,31 +150,43 @@ export function installWorkSessions(state, page) {
     managerModal()?.show();
   }
 
-  pageHooks.renderWorkSessionPanel = () => {
+  function renderWorkSessionPanel() {
     badge.refreshTerminalWorkSessionBadge();
     manager.render();
     panel.render();
     badge.refreshActiveWorkSessionTimers();
-  };
-  pageHooks.refreshWorkSessionCounters = () => {
+  }
+  /** The terminal's badge and the running counters, every second. */
+  function refreshWorkSessionCounters() {
     badge.refreshTerminalWorkSessionBadge();
     badge.refreshActiveWorkSessionTimers();
-  };
-  pageHooks.getActiveWorkSession = () => getActiveWorkSession(state);
-  pageHooks.joinTabToWorkSession = async (tab, ws, device) => { await links.joinTabToWorkSession(tab, ws, device, true); };
-  pageHooks.attachTabToWorkSession = (tab, ws, device) => {
+  }
+  /** Links a tab to the device's link in the Work Session; answers whether there was one. @param {any} tab @param {any} ws @param {any} device */
+  function attachTabToWorkSession(tab, ws, device) {
     const link = workSessionLinkForDevice(state, ws, device.id);
     if (!link) return false;
     links.attachTabToWorkSession(tab, ws, link);
     return true;
+  }
+
+  const controls = {
+    renderWorkSessionManager: () => manager.render(),
+    searchWorkSessionManager: (/** @type {Event} */ event) => manager.onSearch(event),
+    openWorkSessionCreate: () => lifecycle.startWorkSessionCreation(),
+    importWorkSession: () => recordActions.importWorkSession(),
+    createWorkSession: () => lifecycle.createWorkSession(createDialog.values()),
   };
-  pageHooks.applyPendingRecordingBoundary = (tab) => links.applyPendingRecordingBoundary(tab);
 
-  controlHooks.renderWorkSessionManager = () => manager.render();
-  controlHooks.searchWorkSessionManager = (event) => manager.onSearch(event);
-  controlHooks.openWorkSessionCreate = () => lifecycle.startWorkSessionCreation();
-  controlHooks.importWorkSession = () => ext.importWorkSession();
-  controlHooks.createWorkSession = () => lifecycle.createWorkSession(createDialog.values());
-
-  return { lifecycle, links, cloud, latch, run, openWorkSessionManager, loadWorkSessions: deps.loadWorkSessions };
+  return {
+    lifecycle, links, latch, run, openWorkSessionManager, loadWorkSessions: deps.loadWorkSessions,
+    renderWorkSessionPanel,
+    refreshWorkSessionCounters,
+    getActiveWorkSession: () => getActiveWorkSession(state),
+    /** Joins a tab that has just connected to the Active Work Session. @param {any} tab @param {any} ws @param {any} device */
+    joinTabToWorkSession: async (tab, ws, device) => { await links.joinTabToWorkSession(tab, ws, device, true); },
+    attachTabToWorkSession,
+    /** @param {any} tab */
+    applyPendingRecordingBoundary: (tab) => links.applyPendingRecordingBoundary(tab),
+    controls,
+  };
 }

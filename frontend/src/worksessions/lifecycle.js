@@ -205,7 +205,7 @@ export function createLifecycle(deps, links) {
   async function activateWorkSession(ws) {
     for (const step of planWorkSessionActivation(state, ws)) {
       if (step.kind === 'summary') {
-        await deps.loadWorkSessionRecords(ws.id);
+        // The summary loads an archived Work Session's lists on its own; the focused one's stay.
         deps.openSummary(ws);
         return;
       }

@@ -3,6 +3,7 @@
 // events (with notes, bookmarks and the activity events), evidence and the two contexts. The
 // focused Work Session's newest events and evidence are kept in the page state for the summary.
 import { nowIso } from '../core/dates.js';
+import { requireDependencies } from '../core/hooks.js';
 import {
   getFocusedWorkSession, loadEvidence, loadProvisioningContext, loadTimeline, loadTroubleshootingContext,
 } from '../core/loaders.js';
@@ -18,10 +19,10 @@ import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
  *   state: import('../core/state.js').PageState,
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   log?: { warn(...values: unknown[]): void },
- *   writeStatusLine?: (text: string) => void,
- *   prompt?: (message: string, value: string) => string | null,
- *   renderPanel?: () => void,
- *   forwardToCloud?: (event: any) => unknown,
+ *   writeStatusLine: (text: string) => void,
+ *   prompt: (message: string, value: string) => string | null,
+ *   renderPanel: () => void,
+ *   forwardToCloud: (event: any) => unknown,
  *   now?: () => string,
  * }} RecorderDependencies
  */
@@ -31,12 +32,9 @@ const errorText = (error) => (error instanceof Error ? error.message : String(er
 
 /** @param {RecorderDependencies} dependencies */
 export function createWorkSessionRecords(dependencies) {
-  const { state, invoke } = dependencies;
+  requireDependencies('The Work Session recorder', dependencies, ['invoke', 'writeStatusLine', 'prompt', 'renderPanel', 'forwardToCloud']);
+  const { state, invoke, writeStatusLine, prompt, renderPanel, forwardToCloud } = dependencies;
   const log = dependencies.log ?? console;
-  const writeStatusLine = dependencies.writeStatusLine ?? (() => {});
-  const prompt = dependencies.prompt ?? (() => null);
-  const renderPanel = dependencies.renderPanel ?? (() => {});
-  const forwardToCloud = dependencies.forwardToCloud ?? (() => {});
   const now = dependencies.now ?? nowIso;
   const contexts = { troubleshooting: new Map(), provisioning: new Map() };
   const loadContext = { state, invoke, log };

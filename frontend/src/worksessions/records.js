@@ -98,13 +98,6 @@ export function workSessionReferenceById(/** @type {{ workSessions: any[] }} */ 
   return ws ? workSessionName(ws) : id;
 }
 
-/** A stored "active" recording that is not open any more was interrupted. */
-export function sessionHistoryStatus(/** @type {unknown} */ status, markPersistedActiveAsInterrupted = false) {
-  if (status == null || status === '') return 'ended';
-  if (status === 'active' && markPersistedActiveAsInterrupted) return 'interrupted';
-  return String(status);
-}
-
 /**
  * Where the focus goes after an Archive: the first Active unarchived one, else the first
  * unarchived one (a Paused one is not preferred here, unlike the load rule).

@@ -7,7 +7,7 @@ import { summaryInputs } from './summary.js';
 import { normalizeEvidence, normalizeTimelineEvent } from './timeline-records.js';
 
 /**
- * @param {{ state: any, invoke: Function, log: any, contexts: any }} deps
+ * @param {{ state: any, invoke: import('../core/loaders.js').Invoke, log: import('../core/loaders.js').Log, contexts: any }} deps
  * @param {any} ws
  * @returns {Promise<{ inputs: any, view: any | null }>} the inputs, and the loaded view (null
  *   for the focused Work Session), whose availability flags a caller may keep

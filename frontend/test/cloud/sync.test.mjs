@@ -155,12 +155,14 @@ describe('publishOperationalTrace', () => {
   });
 });
 
-test('the trace summary takes the full figures, not the newest records in memory', async () => {
+test('the trace summary takes the full figures, not the newest records in memory or in the history list', async () => {
   const commands = Array.from({ length: 25 }, (_, i) => ({ command: `show ${i}`, workSessionId: 'ws-1',
-    output: i < 22 ? 'x' : '', truncated: i === 3 }));
+    output: i < 22 ? 'x' : '', truncated: i === 3 || i === 24 }));
+  // 24 recordings of the Work Session and one of another that holds a command of it; the
+  // history list, like the back end's, answers only the newest 20 of all.
   const history = [
-    { id: 'sh-1', workSessionId: 'ws-1', commands: commands.slice(0, 12) },
-    { id: 'sh-2', workSessionId: null, commands: [...commands.slice(12), { command: 'other', workSessionId: 'ws-9' }] },
+    ...commands.slice(0, 24).map((command, i) => ({ id: `sh-${i}`, workSessionId: 'ws-1', commands: [command] })),
+    { id: 'sh-24', workSessionId: null, commands: [commands[24], { command: 'other', workSessionId: 'ws-9' }] },
   ];
   const seen = [];
   const build = createTraceSummary({
@@ -169,7 +171,9 @@ test('the trace summary takes the full figures, not the newest records in memory
       if (command === 'work_session_summary') {
         return { workSessionId: 'ws-1', devicesInvolved: 3, terminalSessions: 2, commands: 25, warnings: 4, errors: 1, evidence: 6 };
       }
-      return history;
+      if (command === 'work_session_export') return JSON.stringify({ workSession: { id: 'ws-1' }, sessionHistory: history }, null, 2);
+      if (command === 'session_history_list') return history.slice(-20);
+      throw `no command ${command}`;
     },
     summaryInputs: async () => ({ figures: { devices: 1, sshSessions: 1, commands: 20, withOutput: 20, warnings: 0, errors: 0, truncated: 0, evidence: 0 } }),
     aggregateOutputSummaries: (list) => ({
@@ -177,6 +181,6 @@ test('the trace summary takes the full figures, not the newest records in memory
     buildWorkSessionSummary: (ws, inputs) => JSON.stringify(inputs.figures),
   });
   assert.equal(await build({ id: 'ws-1' }), JSON.stringify({ devices: 3, sshSessions: 2, commands: 25, withOutput: 22,
-    warnings: 4, errors: 1, truncated: 1, evidence: 6 }));
+    warnings: 4, errors: 1, truncated: 2, evidence: 6 }));
   assert.deepEqual(seen[0], ['work_session_summary', { workSessionId: 'ws-1' }]);
 });

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
-  fetchInventory, getFocusedWorkSession, loadCloudStatus, loadEvidence, loadSessionHistory, loadTimeline,
+  fetchInventory, getFocusedWorkSession, loadEvidence, loadSessionHistory, loadTimeline,
   loadTroubleshootingContext, loadWorkSessions,
 } from '../../src/core/loaders.js';
 import { createPageState } from '../../src/core/state.js';
@@ -29,7 +29,6 @@ describe('start-up loaders', () => {
     const cases = [
       ['sessionHistoryAvailable', (c) => loadSessionHistory(c), 'session_history_list', 'Session history persistence is unavailable:'],
       ['workSessionsAvailable', (c) => loadWorkSessions(c), 'work_session_list', 'Work Session persistence is unavailable:'],
-      ['cloudAvailable', (c) => loadCloudStatus(c), 'cloud_installation_status', 'Cloud sync is unavailable:'],
       ['timelineAvailable', (c) => loadTimeline(c, 'ws-1'), 'operational_timeline_list', 'Operational timeline persistence is unavailable:'],
       ['evidenceAvailable', (c) => loadEvidence(c, 'ws-1'), 'operational_evidence_list', 'Operational evidence persistence is unavailable:'],
     ];
@@ -65,20 +64,11 @@ describe('start-up loaders', () => {
     assert.deepEqual(failing.warnings, [['Failed to load inventory:', 'database is locked']]);
   });
 
-  test('the session history keeps 20 records; a paired cloud is refreshed, offline when that fails', async () => {
+  test('the session history keeps 20 records', async () => {
     const state = createPageState();
-    const b = backEnd({
-      session_history_list: Array.from({ length: 30 }, (_, i) => ({ id: `h${i}` })),
-      cloud_installation_status: { backendUrl: 'https://portal.test', paired: true, state: 'paired' },
-      cloud_installation_refresh: new Error('network down'),
-    });
-    const c = { state, invoke: b.invoke, log: b.log };
-    await loadSessionHistory(c);
+    const b = backEnd({ session_history_list: Array.from({ length: 30 }, (_, i) => ({ id: `h${i}` })) });
+    await loadSessionHistory({ state, invoke: b.invoke, log: b.log });
     assert.equal(state.sessionHistoryRecords.length, 20);
-    await loadCloudStatus(c);
-    assert.deepEqual(state.cloudStatus, { backendUrl: 'https://portal.test', paired: true, installation: null, user: null, state: 'offline' });
-    assert.equal(state.cloudAvailable, true);
-    assert.deepEqual(b.warnings, [['Portal account refresh failed:', 'network down']]);
   });
 
   test('Work Sessions: the focus goes to an Active, else a Paused, else any unarchived one', async () => {

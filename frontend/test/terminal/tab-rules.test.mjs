@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import { createPageState, newTerminalTabRecord } from '../../src/core/state.js';
 import { localEditorStep } from '../../src/terminal/local-editor.js';
 import { nextSplitTabId } from '../../src/terminal/split-rules.js';
-import { headerControls } from '../../src/terminal/tab-queries.js';
+import { headerControls, isWorkSessionFocusSwitch, tabDisplayName } from '../../src/terminal/tab-queries.js';
 
 describe('the local line editor', () => {
   test('one step per input event', () => {
@@ -84,5 +84,29 @@ describe('header controls', () => {
     assert.deepEqual([busy.deleteUnusedDisabled, busy.deleteUnusedTitle], [true, 'Disconnect remote sessions before deleting credentials']);
     const none = headerControls(stateWith({ device: ssh }));
     assert.deepEqual([none.deleteUnusedDisabled, none.deleteUnusedTitle], [true, 'No unused credentials to delete']);
+  });
+});
+
+describe('a Work Session focus switch between tabs', () => {
+  test('recorded when device, Work Session or terminal link differ; the new tab needs both', () => {
+    const r1 = { id: 'r1', hostname: 'r1' };
+    const r2 = { id: 'r2', hostname: 'r2' };
+    const tab = (fields) => ({ id: 't', title: 'Local 1', device: r1, workSessionId: 'ws-1', workSessionTabId: 'wst-1',
+      workSessionLinkSessionId: 'wst-1', sessionId: null, ...fields });
+    const a = tab({});
+    const cases = [
+      ['another device', a, tab({ device: r2 }), true],
+      ['another Work Session', a, tab({ workSessionId: 'ws-2' }), true],
+      ['another terminal link', a, tab({ workSessionLinkSessionId: 'wst-2' }), true],
+      ['a local tab before', tab({ device: null, workSessionId: null }), tab({}), true],
+      ['the same link in a second tab', a, tab({}), false],
+      ['the same tab', a, a, false],
+      ['no tab before', null, a, false],
+      ['the new tab has no Work Session', a, tab({ device: r2, workSessionId: null }), false],
+      ['the new tab has no device', a, tab({ device: null }), false],
+    ];
+    for (const [name, previous, next, expected] of cases) assert.equal(isWorkSessionFocusSwitch(previous, next), expected, name);
+    assert.deepEqual([tabDisplayName(tab({})), tabDisplayName(tab({ device: null })), tabDisplayName(tab({ device: null, title: '' }))],
+      ['r1', 'Local 1', 'local tab']);
   });
 });

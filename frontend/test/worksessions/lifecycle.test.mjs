@@ -37,7 +37,7 @@ function page(answers, { paired = true, list = [] } = {}) {
     loadTimeline: async () => { log.push('load timeline'); },
     recordTimelineEvent: async (e) => { log.push(`event ${e.eventType} ${e.summary}`); },
     reloadFocusedWorkSessionRecords: async () => { log.push('reload records'); },
-    loadWorkSessionRecords: async () => {},
+    loadWorkSessionRecords: async (id) => { log.push(`load records ${id}`); },
     sealWorkSessionHistory: async () => { log.push('seal'); if (answers.seal) answers.seal(); },
     scheduleSave: () => {}, dropContexts: () => {}, startSessionRecord: () => {}, endTabSessionRecord: () => {},
     showAuthorizationPrompt: (text) => log.push(`prompt ${text}`),
@@ -129,6 +129,20 @@ describe('status changes', () => {
     p.state.workSessions = [record({ id: 'a', status: 'Active' }), record({ id: 'p', status: 'Paused' })].map(normalizeWorkSession);
     await p.lifecycle.activateWorkSession(p.state.workSessions[1]);
     assert.deepEqual(p.log, ['work_session_set_status {"workSessionId":"a","status":"Paused"}', 'message Work Session paused failed: locked']);
+  });
+
+  test('an archived one opens its summary and leaves the focused Work Session\'s lists in memory', async () => {
+    const p = page({});
+    p.state.workSessions = [record({ id: 'a', status: 'Active' }), record({ id: 'old', status: 'Archived' })].map(normalizeWorkSession);
+    p.state.focusedWorkSessionId = 'a';
+    const lists = { timeline: [{ id: 'tl-a' }], evidence: [{ id: 'ev-a' }] };
+    p.state.timelineEvents = lists.timeline;
+    p.state.evidenceRecords = lists.evidence;
+    await p.lifecycle.activateWorkSession(p.state.workSessions[1]);
+    assert.deepEqual(p.log, ['summary old']);
+    assert.equal(p.state.timelineEvents, lists.timeline);
+    assert.equal(p.state.evidenceRecords, lists.evidence);
+    assert.equal(p.state.focusedWorkSessionId, 'a');
   });
 });
 

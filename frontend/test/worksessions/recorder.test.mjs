@@ -35,6 +35,7 @@ function setup({ failing = {}, prompts = [] } = {}) {
     log: { warn: (...values) => warnings.push(values.join(' ')) },
     writeStatusLine: (text) => lines.push(text),
     prompt: () => (prompts.length ? prompts.shift() : null),
+    renderPanel: () => {},
     forwardToCloud: (event) => forwarded.push(event.id),
     now: () => '2026-03-01T10:00:00.000Z',
   });

@@ -4,7 +4,7 @@ import { getFocusedWorkSession, loadWorkSessions } from '../../src/core/loaders.
 import { createPageState } from '../../src/core/state.js';
 import { planWorkSessionActivation } from '../../src/worksessions/activation.js';
 import {
-  focusAfterArchive, normalizeWorkSession, sessionHistoryStatus, workSessionName,
+  focusAfterArchive, normalizeWorkSession, workSessionName,
   workSessionReferenceById, workSessionTypeLabel,
 } from '../../src/worksessions/records.js';
 
@@ -39,9 +39,6 @@ describe('normalizeWorkSession', () => {
     assert.equal(workSessionReferenceById(state, 'ws-1'), 'INC-1');
     assert.equal(workSessionReferenceById(state, 'ws-gone'), 'ws-gone');
     assert.equal(workSessionReferenceById(state, null), '');
-    assert.equal(sessionHistoryStatus(undefined), 'ended');
-    assert.equal(sessionHistoryStatus('active', true), 'interrupted');
-    assert.equal(sessionHistoryStatus('active', false), 'active');
   });
 });
 

@@ -1,0 +1,2 @@
+// The style sheets main.js imports for the bundler.
+declare module '*.css';
