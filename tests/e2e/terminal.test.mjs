@@ -275,7 +275,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('a reconnect in the tab after a credential was assigned logs in with that credential', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
-    const [created] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_create', args: { label: 'Lab login' } }]);
+    const [created] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_create', args: { label: 'Reconnect login' } }]);
     assert.ok(created.ok, JSON.stringify(created));
     const credentialId = created.ok.id;
     const [stored] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_store_secret',
@@ -293,8 +293,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
       JSON.stringify(view.lines.slice(before - 1)));
     assert.equal(await inPage(session, 'return bridge.state.terminalTabs[0].device.credentialId;'), credentialId);
     await disconnect(session);
-    // The later cases log in by typing again.
+    // The later cases log in by typing again; the keyring, shared by every suite of a run, is
+    // left as it was.
     await inPage(session, "await bridge.inventory.picker.assignCredentialToDevice('ask-at-connect');");
+    const [removed] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_remove_secret', args: { credentialId } }]);
+    assert.ok('ok' in removed, JSON.stringify(removed));
   });
 
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
