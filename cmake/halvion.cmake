@@ -25,3 +25,25 @@ function(halvion_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# halvion_require_npm_package(FOLDER PACKAGE)
+# Stops the configure, naming the script that installs it, when FOLDER/node_modules lacks
+# PACKAGE: without it the build, or every test that needs it, would fail later on a bare
+# "module not found".
+function(halvion_require_npm_package folder package)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/node_modules/${package}/package.json)
+    message(FATAL_ERROR
+      "${package} is not installed in ${folder}/node_modules: run scripts/install-deps")
+  endif()
+endfunction()
+
+# halvion_require_program(VARIABLE PROGRAM DEBIAN_PACKAGE)
+# Finds PROGRAM into VARIABLE, or stops the configure naming its package and the script that
+# installs it.
+function(halvion_require_program variable program debian_package)
+  find_program(${variable} ${program})
+  if(NOT ${variable})
+    message(FATAL_ERROR "${program} (Debian package ${debian_package}) is not installed: "
+      "run scripts/install-deps")
+  endif()
+endfunction()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
 
 namespace halvion {
@@ -93,6 +94,10 @@ void CommandDispatcher::submit(CommandRequest request) {
 
 void CommandDispatcher::submit(std::string name, std::string_view arguments_json,
                                Responder responder) {
+  if (!is_valid_utf8(name) || !is_valid_utf8(arguments_json)) {
+    responder.answer(make_error(kRequestNotUtf8Error));
+    return;
+  }
   Result<JsonValue> arguments = parse_json_value(arguments_json);
   if (!arguments.ok()) {
     if (find(name) == nullptr) {

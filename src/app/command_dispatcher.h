@@ -8,7 +8,8 @@
 // - submit(name, arguments, responder): for a shell, callable from any thread and never
 //   blocking. Synchronous commands run one at a time, in arrival order, on a worker of the
 //   blocking pool; asynchronous ones start as tasks at once; a name outside the table is
-//   answered "Command {name} not found".
+//   answered "Command {name} not found"; a name or arguments that are not UTF-8 are refused
+//   before either is read.
 // Asynchronous commands whose row names a queue key (a terminal session's id) run one after
 // another per value of that argument, in the order the page sent them.
 #pragma once

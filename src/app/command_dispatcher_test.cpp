@@ -230,6 +230,32 @@ TEST_F(DispatcherTest, NamesMatchExactly) {
   }
 }
 
+TEST_F(DispatcherTest, SubmitRefusesTextThatIsNotUtf8BeforeAnyHandlerRuns) {
+  const int before = probe_runs.load();
+  const std::string args_head = R"({"favorite":true,"port":1,"cols":1,"payload":null,"label":")";
+  struct Case {
+    std::string name, args;
+  } cases[] = {
+      {"probe_kinds", args_head + "r\xff" "1\"}"},         // a byte that starts nothing
+      {"probe_kinds", args_head + "\xc3(\"}"},             // a sequence cut short
+      {"probe_kinds", args_head + "\xc0\xaf\"}"},         // an overlong form
+      {"probe_kinds", args_head + "\xed\xa0\x80\"}"},     // an encoded surrogate
+      {"probe_kinds", args_head + "\xf4\x90\x80\x80\"}"},  // above U+10FFFF
+      {"probe_kinds\xff", args_head + "r1\"}"},
+  };
+  for (const Case& c : cases) {
+    AnswerBox box;
+    app_.dispatcher().submit(c.name, c.args, box.responder());
+    EXPECT_EQ(shown(box.get()),
+              "err The request holds text that is not valid UTF-8; nothing was run.")
+        << c.args;
+  }
+  EXPECT_EQ(probe_runs.load(), before);
+  AnswerBox valid;
+  app_.dispatcher().submit("probe_kinds", args_head + "r\xc3\xa9\"}", valid.responder());
+  EXPECT_EQ(shown(valid.get()), "ok \"r\xc3\xa9|<none>|true|1|1|null\"");
+}
+
 TEST_F(DispatcherTest, ReplyForms) {
   EXPECT_EQ(shown(call("reply_nothing", "{}")), "ok null");
   EXPECT_EQ(shown(call("reply_count", "{}")), "ok 0");

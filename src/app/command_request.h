@@ -49,6 +49,10 @@ class Responder {
 };
 
 inline constexpr const char kUnansweredCommandError[] = "The command ended without an answer.";
+// Text that is not UTF-8 would be stored as it came and then fail every later read of the
+// rows it reached, so a request holding any is turned away before a handler sees it.
+inline constexpr const char kRequestNotUtf8Error[] =
+    "The request holds text that is not valid UTF-8; nothing was run.";
 
 struct CommandRequest {
   std::string name;

@@ -281,6 +281,14 @@ struct PollCase {
 
 TEST_F(Authorization, PollJudgesTheExchangeReplyByItsStatusFirst) {
   const std::string exchange = "/api/v1/terminal-authorizations/exchange";
+  // An approved exchange reply whose token is `token` as it stands in the reply's JSON text.
+  const auto approved_with_token = [](const std::string& token) {
+    return R"("status":200,"body":"{\"ok\":true,\"access_token\":\")" + token + R"(\",)"
+           R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",)"
+           R"(\"platform\":\"linux\"},\"user\":{\"id\":\"u\",\"email\":\"e\"}}")";
+  };
+  const std::string unusable =
+      "error: The authorization response did not include a usable installation token.";
   const std::vector<PollCase> cases = {
       {"pending in capitals", R"("status":202,"body":"{\"ok\":true,\"status\":\"PENDING\"}")",
        "error: The Backend returned an invalid authorization progress response.", true},
@@ -290,11 +298,12 @@ TEST_F(Authorization, PollJudgesTheExchangeReplyByItsStatusFirst) {
        "error: Cloud sync error: EOF while parsing a value at line 1 column 0", true},
       {"200 in the waiting form", R"("status":200,"body":"{\"ok\":true,\"status\":\"pending\"}")",
        "error: Cloud sync error: missing field `accessToken` at line 1 column 30", true},
-      {"200 with a blank token",
-       R"("status":200,"body":"{\"ok\":true,\"access_token\":\" \",)"
-       R"(\"installation\":{\"id\":\"i\",\"installation_label\":\"L\",\"platform\":\"linux\"},)"
-       R"(\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
-       "error: The authorization response did not include a usable installation token.", true},
+      {"200 with a blank token", approved_with_token(" "), unusable, true},
+      {"200 with a token of tabs and line feeds", approved_with_token(R"(\\t\\r\\n\\t)"),
+       unusable, true},
+      {"200 with a line feed inside the token", approved_with_token(R"(t\\nX-Evil: 1)"),
+       "error: Cloud sync error: invalid value: access token with a control character, expected "
+       "a token without control characters at line 1 column 40", true},
       {"401", R"("status":401,"body":"{\"error\":\"unauthorized\"}")",
        "error: Terminal CLI authorization failed with 401 Unauthorized: unauthorized", true},
       {"500", R"("status":500,"body":"<html></html>")",

@@ -122,21 +122,28 @@ TEST_F(PairingCommands, AnswerEachFaultWithItsOwnTextAndKeepTheSecret) {
   const std::string workspaces = "/api/v1/installation/workspaces";
   const std::string installation =
       R"(\"installation\":{\"id\":\"i\",\"installationLabel\":\"New\",\"platform\":\"linux\"})";
+  // A completion reply whose token is `token` as it stands in the reply's JSON text.
+  const auto completed_with_token = [&](const std::string& token) {
+    return R"("status":200,"body":"{\"ok\":true,\"accessToken\":\")" + token + R"(\",)" +
+           installation + R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")";
+  };
+  const InvokeAnswer unusable =
+      failed("Installation pairing response did not include a usable token.");
+  const InvokeAnswer undecodable = failed(
+      "Cloud sync error: error decoding response body for url (" + cloud_.url() + complete + ")");
   const std::vector<FaultCase> cases = {
       {"pairing refused with 401", complete, R"("status":401,"body":"nope")", pair("c"),
        failed("Installation pairing failed with 401 Unauthorized: nope"), "Old desk"},
       {"pairing reply without a token", complete,
        R"("status":200,"body":"{\"ok\":true,)" + installation +
            R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
-       pair("c"),
-       failed("Cloud sync error: error decoding response body for url (" + cloud_.url() +
-              complete + ")"),
-       "Old desk"},
-      {"pairing reply with a blank token", complete,
-       R"("status":200,"body":"{\"ok\":true,\"accessToken\":\"  \",)" + installation +
-           R"(,\"user\":{\"id\":\"u\",\"email\":\"e\"}}")",
-       pair("c"), failed("Installation pairing response did not include a usable token."),
-       "Old desk"},
+       pair("c"), undecodable, "Old desk"},
+      {"pairing reply with a blank token", complete, completed_with_token(R"(  )"), pair("c"),
+       unusable, "Old desk"},
+      {"pairing reply with a token of tabs and line feeds", complete,
+       completed_with_token(R"(\\t\\n\\r\\n)"), pair("c"), unusable, "Old desk"},
+      {"pairing reply with a line feed inside the token", complete,
+       completed_with_token(R"(t\\nX-Evil: 1)"), pair("c"), undecodable, "Old desk"},
       {"refresh without user", context,
        R"("status":200,"body":"{\"ok\":true,)" + installation + "}\"",
        {"cloud_installation_refresh"}, failed("Cloud sync error: missing field `user`"),

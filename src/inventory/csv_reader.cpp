@@ -8,7 +8,9 @@ namespace halvion {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kUnclosedQuote = "quoted field is not closed before the end of the text";
+constexpr std::string_view kUnclosedQuote =
+    "quoted field is never closed, so the rest of the file went into this row and no row after "
+    "it was read";
 
 }  // namespace
 

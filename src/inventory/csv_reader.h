@@ -46,7 +46,8 @@ class CsvReader {
   // fields than the header gives the error "CSV error: record {r} (line: {l}, byte: {b}):
   // found record with {x} fields, but the previous record has {y} fields"; reading goes on
   // with the record after it. A record whose quoted field is never closed gives "CSV error:
-  // record {r} (line: {l}, byte: {b}): quoted field is not closed before the end of the text".
+  // record {r} (line: {l}, byte: {b}): quoted field is never closed, so the rest of the file
+  // went into this row and no row after it was read", and is the last record.
   std::optional<Result<CsvRecord>> next_record();
 
  private:

@@ -117,8 +117,8 @@ TEST(CsvReaderTest, RefusesRecordsOfTheWrongLengthWithTheirPositionAndReadsOn) {
        "a,b\n1,2\n3,\"open\n4,5\n",
        {"a", "b"},
        {rec({"1", "2"}),
-        err("CSV error: record 3 (line: 3, byte: 8): quoted field is not closed before the end "
-            "of the text")}},
+        err("CSV error: record 3 (line: 3, byte: 8): quoted field is never closed, so the rest "
+            "of the file went into this row and no row after it was read")}},
       {"a line of blanks is a record of one empty field",
        "a,b\n1,2\n   \n",
        {"a", "b"},
@@ -138,8 +138,8 @@ TEST(CsvReaderTest, RefusesAHeaderWhoseQuotedFieldIsNeverClosed) {
   CsvReader reader("\xEF\xBB\xBF" "\nhostname,managementIp,\"tags\nr1,10.0.0.1,x\n");
   ASSERT_FALSE(reader.header_status().ok());
   EXPECT_EQ(reader.header_status().error(),
-            "CSV error: record 1 (line: 2, byte: 4): quoted field is not closed before the end "
-            "of the text");
+            "CSV error: record 1 (line: 2, byte: 4): quoted field is never closed, so the rest of "
+            "the file went into this row and no row after it was read");
 }
 
 }  // namespace

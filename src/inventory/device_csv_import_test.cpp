@@ -32,8 +32,8 @@ TEST_F(DeviceCsvImport, RefusesAFileWhoseHeaderCannotServeBeforeWritingAnything)
       {"", "CSV import missing required header: hostname"},
       {"\xEF\xBB\xBF\r\n", "CSV import missing required header: hostname"},
       {"hostname,managementIp,\"tags\nr1,10.0.0.1,core\n",
-       "Inventory database error: CSV error: record 1 (line: 1, byte: 0): quoted field is not "
-       "closed before the end of the text"},
+       "Inventory database error: CSV error: record 1 (line: 1, byte: 0): quoted field is never "
+       "closed, so the rest of the file went into this row and no row after it was read"},
   };
   for (const Case& c : cases) {
     const Result<InventoryCsvImportResult> result = import_devices_csv(db(), c.text);
@@ -66,6 +66,19 @@ TEST_F(DeviceCsvImport, KeepsTheFirstTenMessagesAndCountsEverySkippedRow) {
                           "Row 18 skipped: missing management IP.",
                           "Row 20 skipped: missing management IP."));
   EXPECT_EQ(device_count(db()), "15");
+}
+
+TEST_F(DeviceCsvImport, ALoneOpeningQuoteSaysTheRestOfTheFileWentIntoItsRow) {
+  const Result<InventoryCsvImportResult> result = import_devices_csv(
+      db(), "hostname,managementIp\ngood-1,10.0.0.1\n\"lone-2,10.0.0.2\ngood-3,10.0.0.3\n");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->inserted, 1u);
+  EXPECT_EQ(result->skipped, 1u);
+  EXPECT_THAT(result->errors,
+              ElementsAre("Row 3 skipped: CSV error: record 3 (line: 3, byte: 38): quoted field "
+                          "is never closed, so the rest of the file went into this row and no "
+                          "row after it was read"));
+  EXPECT_EQ(testing::value(db(), "SELECT group_concat(hostname) FROM devices"), "good-1");
 }
 
 TEST_F(DeviceCsvImport, StopsWhenSQLiteRollsTheTransactionBackByItself) {

@@ -1,5 +1,6 @@
 #include "records/cloud_records.h"
 
+#include "base/unicode_text.h"
 #include "records/engine/record.h"
 
 namespace halvion {
@@ -29,6 +30,11 @@ Status check_installation_token(const std::string& token) {
         "control characters");
   }
   return ok_status();
+}
+
+Status check_offered_installation_token(const std::string& token) {
+  if (trim_unicode_whitespace(token).empty()) return ok_status();
+  return check_installation_token(token);
 }
 
 void serialize_cloud_installation_record(const CloudInstallationRecord& installation,

@@ -91,6 +91,11 @@ constexpr auto describe_record(const CloudWorkspaceRecord*) {
 // never quotes the token.
 Status check_installation_token(const std::string& token);
 
+// The same test for the token a back end offers in its reply, except that a token made only of
+// white space (tabs and line feeds included) passes: the command then refuses it as unusable
+// with its own text, as it does an empty one, and such a token never reaches a header.
+Status check_offered_installation_token(const std::string& token);
+
 // The payload of the secret-store entry "Ferrow/cloud/installation": compact JSON in UTF-8.
 // Required: accessToken (no snake_case alias here), installation; user may be null, left out
 // or left off the end of the array form.

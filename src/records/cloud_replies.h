@@ -3,7 +3,7 @@
 // replies and the completion reply straight from the body's text or bytes. The readers test
 // presence and JSON kind only; what a command requires of `ok`, `status` or the token comes
 // after the read, in the command. One exception: a token with a control character is refused
-// by the reader itself (see check_installation_token).
+// by the reader itself, unless it is blank (see check_offered_installation_token).
 #pragma once
 
 #include <cstdint>
@@ -111,7 +111,7 @@ constexpr auto describe_record(const CloudCompleteInstallationResponse*) {
                          required_field("ok", &R::ok),
                          required_field("accessToken", &R::access_token)
                              .with_alias("access_token")
-                             .with_check(&check_installation_token),
+                             .with_check(&check_offered_installation_token),
                          required_field("installation", &R::installation),
                          required_field("user", &R::user));
 }

@@ -173,7 +173,7 @@ TEST(CloudCompleteInstallationResponse, BytesThatAreNotUtf8AreRefusedOnlyAsBytes
 }
 
 // The token goes out as a bearer token in an HTTP header: a line break in it would let the
-// back end's text add headers of its own.
+// back end's text add headers of its own. A blank token never goes out.
 TEST(CloudCompleteInstallationResponse, TokenWithAControlCharacterIsRefused) {
   const std::string refused =
       "invalid value: access token with a control character, expected a token without control "
@@ -183,6 +183,8 @@ TEST(CloudCompleteInstallationResponse, TokenWithAControlCharacterIsRefused) {
       {complete_reply(R"("access_token":"abc\n")"), refused + "33"},
       {R"([true,"\u001b[0m",["i",null,null,"L","w"],["u","e"]])", refused + "17"},
       {complete_reply(R"("accessToken":"ok-\u00e9-\u2028")"), ""},
+      // Blank: passed on for the command to refuse as unusable, as it does an empty token.
+      {complete_reply(R"("accessToken":"\t\r\n \u0085\t")"), ""},
   };
   expect_cases<CloudCompleteInstallationResponse>(cases,
                                                   &parse_cloud_complete_installation_response_json);

@@ -35,15 +35,8 @@ SshClientConfig default_ssh_client_config() {
   config.macs = {"hmac-sha2-512-etm@openssh.com", "hmac-sha2-256-etm@openssh.com",
                  "hmac-sha2-512", "hmac-sha2-256"};
   config.compression = {"none", "zlib", "zlib@openssh.com"};
-  config.rekey_after_bytes_sent = 1ull << 30;
-  config.rekey_after_bytes_received = 1ull << 30;
+  config.rekey_after_bytes = 1ull << 30;
   config.rekey_after_seconds = 3600;
-  config.channel_window_bytes = 2097152;
-  config.channel_max_packet_bytes = 32768;
-  config.group_exchange_min_bits = 3072;
-  config.group_exchange_preferred_bits = 8192;
-  config.group_exchange_max_bits = 8192;
-  config.channel_message_buffer = 100;
   return config;
 }
 

@@ -1,8 +1,10 @@
 // The client configuration every SSH connection hands to the library: the algorithms offered
-// in the key exchange, most preferred first, the re-key limits and the timers. It starts from
-// the defaults of a standard SSH client and changes two things only: the key-exchange and the
-// MAC lists each get one older algorithm appended, as the least preferred choice, because old
-// network gear offers nothing newer (the host key is still verified on every connect).
+// in the key exchange, most preferred first, the re-key limits and the inactivity timer. It
+// starts from the defaults of a standard SSH client and changes two things only: the
+// key-exchange and the MAC lists each get one older algorithm appended, as the least preferred
+// choice, because old network gear offers nothing newer (the host key is still verified on
+// every connect). The channel window, maximum packet, group-exchange sizes and per-channel
+// buffer are not here: libssh 0.10 cannot be told them, so its own values apply.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +23,11 @@ struct SshClientConfig {
   std::vector<std::string> ciphers;
   std::vector<std::string> macs;
   std::vector<std::string> compression;
-  std::uint64_t rekey_after_bytes_sent = 0;
-  std::uint64_t rekey_after_bytes_received = 0;
+  // libssh counts one limit for each direction on its own: sent and received alike.
+  std::uint64_t rekey_after_bytes = 0;
   std::uint32_t rekey_after_seconds = 0;
-  // Announced when a channel opens; group sizes asked for in a group exchange.
-  std::uint32_t channel_window_bytes = 0;
-  std::uint32_t channel_max_packet_bytes = 0;
-  std::uint32_t group_exchange_min_bits = 0;
-  std::uint32_t group_exchange_preferred_bits = 0;
-  std::uint32_t group_exchange_max_bits = 0;
-  std::uint32_t channel_message_buffer = 0;
-  // None: an idle session is neither closed nor probed.
+  // None: an idle session is not closed. No keepalive is ever sent.
   std::optional<std::uint32_t> inactivity_timeout_seconds;
-  std::optional<std::uint32_t> keepalive_interval_seconds;
 
   bool operator==(const SshClientConfig&) const = default;
 };

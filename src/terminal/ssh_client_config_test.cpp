@@ -31,17 +31,9 @@ TEST(SshClientConfig, IsTheStandardClientWithTwoOlderAlgorithmsLast) {
   EXPECT_EQ(config.macs, (Names{"hmac-sha2-512-etm@openssh.com", "hmac-sha2-256-etm@openssh.com",
                                 "hmac-sha2-512", "hmac-sha2-256", "hmac-sha1"}));
   EXPECT_EQ(config.compression, (Names{"none", "zlib", "zlib@openssh.com"}));
-  EXPECT_EQ(config.rekey_after_bytes_sent, 1073741824u);
-  EXPECT_EQ(config.rekey_after_bytes_received, 1073741824u);
+  EXPECT_EQ(config.rekey_after_bytes, 1073741824u);
   EXPECT_EQ(config.rekey_after_seconds, 3600u);
-  EXPECT_EQ(config.channel_window_bytes, 2097152u);
-  EXPECT_EQ(config.channel_max_packet_bytes, 32768u);
-  EXPECT_EQ(config.group_exchange_min_bits, 3072u);
-  EXPECT_EQ(config.group_exchange_preferred_bits, 8192u);
-  EXPECT_EQ(config.group_exchange_max_bits, 8192u);
-  EXPECT_EQ(config.channel_message_buffer, 100u);
   EXPECT_FALSE(config.inactivity_timeout_seconds.has_value());
-  EXPECT_FALSE(config.keepalive_interval_seconds.has_value());
   // Every call starts again from the defaults: never a second copy of an appended name.
   EXPECT_EQ(build_ssh_client_config(), config);
 }

@@ -72,7 +72,7 @@ std::vector<std::string> offered_key_exchanges(const SshClientConfig& config) {
 }
 
 Status apply_ssh_client_config(ssh_session session, const SshClientConfig& config) {
-  RETURN_IF_ERROR(set_value_option(session, SSH_OPTIONS_PROCESS_CONFIG, 0, "config files"));
+  RETURN_IF_ERROR(set_value_option(session, SSH_OPTIONS_PROCESS_CONFIG, false, "config files"));
   RETURN_IF_ERROR(set_text_option(session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null", "known hosts"));
   RETURN_IF_ERROR(
       set_text_option(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null", "known hosts"));
@@ -91,9 +91,8 @@ Status apply_ssh_client_config(ssh_session session, const SshClientConfig& confi
       set_text_option(session, SSH_OPTIONS_COMPRESSION_C_S, compression, "compression"));
   RETURN_IF_ERROR(
       set_text_option(session, SSH_OPTIONS_COMPRESSION_S_C, compression, "compression"));
-  // libssh has one limit, counted for each direction on its own; both directions' are equal.
   RETURN_IF_ERROR(set_value_option(session, SSH_OPTIONS_REKEY_DATA,
-                                   std::uint64_t{config.rekey_after_bytes_sent}, "re-key data"));
+                                   std::uint64_t{config.rekey_after_bytes}, "re-key data"));
   RETURN_IF_ERROR(set_value_option(session, SSH_OPTIONS_REKEY_TIME,
                                    std::uint32_t{config.rekey_after_seconds}, "re-key time"));
   const long timeout = config.inactivity_timeout_seconds

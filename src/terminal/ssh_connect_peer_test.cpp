@@ -20,6 +20,7 @@
 #include "terminal/session_commands.h"
 #include "terminal/ssh_connect_commands.h"
 #include "terminal/ssh_host_key_commands.h"
+#include "terminal/testing/scripted_peer.h"
 #include "terminal/testing/terminal_test_support.h"
 #include "test_sshd.h"
 
@@ -67,10 +68,11 @@ class SshConnectTest : public ::testing::Test {
     ASSERT_TRUE(connection.ok()) << connection.error();
     testing::run(*connection, statement);
   }
-  void add_device(const std::string& id, int port, const std::string& protocol = "ssh") {
+  void add_device(const std::string& id, int port, const std::string& protocol = "ssh",
+                  const std::string& address = "127.0.0.1") {
     sql("INSERT INTO devices (id, hostname, management_ip, connection_protocol, "
         "connection_port, vendor, model, role, location, os, uptime, status, device_group) "
-        "VALUES ('" + id + "', 'host-" + id + "', '127.0.0.1', '" + protocol + "', " +
+        "VALUES ('" + id + "', 'host-" + id + "', '" + address + "', '" + protocol + "', " +
         std::to_string(port) + ", 'v', '-', '-', '-', '-', '-', 'online', 'g')");
   }
   void add_login(const std::string& credential_id, const std::string& password, int port) {
@@ -79,8 +81,8 @@ class SshConnectTest : public ::testing::Test {
                                        password + R"(","port":)" + std::to_string(port) + "}");
     targets_.push_back("Ferrow/ssh/" + credential_id);
   }
-  void trust_server() {
-    EXPECT_EQ(call("ssh_trust_host_key", R"({"host":"127.0.0.1","port":)" + port() +
+  void trust_server(const std::string& host = "127.0.0.1") {
+    EXPECT_EQ(call("ssh_trust_host_key", R"({"host":")" + host + R"(","port":)" + port() +
                                              R"(,"fingerprint":")" + server().fingerprint() +
                                              R"("})"),
               "null");
@@ -230,6 +232,28 @@ TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) 
 
   ASSERT_EQ(transient("dev", server().password()), opened(5, "dev"));
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-5"})"), "null");
+}
+
+// Engineers write an IPv6 management address bare or in brackets; both reach the server, and
+// the host key is trusted under the address as written.
+TEST_F(SshConnectTest, AnIpv6AddressConnectsBareOrInBrackets) {
+  if (!testing::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  start_server({"ListenAddress ::1"});
+  int session = 0;
+  for (const std::string address : {"::1", "[::1]"}) {
+    const std::string id = "v6-" + std::to_string(++session);
+    add_device(id, server().port(), "ssh", address);
+    EXPECT_EQ(transient(id, server().password()),
+              "err: UNTRUSTED_HOST_KEY|" + address + "|" + port() + "|" + server().fingerprint());
+    trust_server(address);
+    const std::string sid = "session-" + std::to_string(2 * session);
+    EXPECT_EQ(transient(id, server().password()),
+              R"({"sessionId":")" + sid + R"(","message":"SSH shell opened on )" + address + ":" +
+                  port() + " as " + server().user() + " (host-" + id + ")\"}");
+    EXPECT_EQ(write(2 * session, R"(echo v6-$((6*7))\r)"), "null");
+    EXPECT_TRUE(output_shows(2 * session, "v6-42")) << output_of(2 * session);
+    EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + sid + R"("})"), "null");
+  }
 }
 
 TEST_F(SshConnectTest, AStoredLoginsPortReplacesOnlyADevicePortOf22) {

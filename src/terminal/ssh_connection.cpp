@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "terminal/resolver_host.h"
 #include "terminal/ssh_client_options.h"
 #include "terminal/ssh_server_fingerprint.h"
 
@@ -65,7 +66,8 @@ Task<Result<int>> connect_tcp(asio::any_io_executor executor, const std::string&
                               std::uint16_t port) {
   asio::ip::tcp::resolver resolver(executor);
   const std::string service = std::to_string(port);
-  auto resolved = co_await resolver.async_resolve(host, service, kAsTuple);
+  const std::string name = resolver_host(host);
+  auto resolved = co_await resolver.async_resolve(name, service, kAsTuple);
   const asio::error_code resolve_error = std::get<0>(resolved);
   if (resolve_error) co_return make_error("SSH connect error: " + resolve_error.message());
   asio::ip::tcp::socket socket(executor);

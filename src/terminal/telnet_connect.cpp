@@ -10,6 +10,7 @@
 #include "store/db_error.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
+#include "terminal/resolver_host.h"
 #include "terminal/session_registry.h"
 #include "terminal/telnet_session_task.h"
 
@@ -29,8 +30,9 @@ Result<TelnetTarget> load_target(const AppPathResolver& paths, const std::string
 Task<Result<tcp::socket>> connect_tcp(const asio::any_io_executor& executor,
                                       const std::string& host, std::uint16_t port) {
   tcp::resolver resolver(executor);
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(host, std::to_string(port), kNoThrow);
+  const std::string name = resolver_host(host);
+  const std::string service = std::to_string(port);
+  auto [resolve_error, endpoints] = co_await resolver.async_resolve(name, service, kNoThrow);
   if (resolve_error) co_return make_error(resolve_error.message());
   asio::error_code last_error;
   for (const auto& entry : endpoints) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -120,6 +121,30 @@ TEST_F(TelnetSessionTest, ConnectFailuresInTheirOrder) {
   ScriptedPeer device;
   add_device("edge-1", "telnet", device.port());
   EXPECT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-2","m)");
+}
+
+// Engineers write an IPv6 management address bare or in brackets; both reach the device.
+TEST_F(TelnetSessionTest, AnIpv6AddressConnectsBareOrInBrackets) {
+  if (!testing::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  int session = 0;
+  for (const std::string address : {"::1", "[::1]"}) {
+    ScriptedPeer device(ScriptedPeer::Reading::at_once, 0, AF_INET6);
+    const std::string id = "edge-" + std::to_string(++session);
+    add_device(id, "telnet", device.port(), "", address);
+    const std::string sid = "session-" + std::to_string(session);
+    EXPECT_EQ(connect(id), R"({"sessionId":")" + sid + R"(","message":"Telnet session opened on )" +
+                               address + ":" + std::to_string(device.port()) + " (" + id + ")\"}")
+        << address;
+    ASSERT_TRUE(device.wait_connected()) << address;
+    device.send("Login: ");
+    const std::string output = R"(ssh-output {"sessionId":")" + sid + R"(","data":"Login: "})";
+    ASSERT_TRUE(testing::eventually([&] {
+      const std::vector<std::string> all = events();
+      return std::find(all.begin(), all.end(), output) != all.end();
+    })) << address;
+    EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + sid + R"("})"), "null");
+    EXPECT_TRUE(device.wait_end_of_data()) << address;
+  }
 }
 
 TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {

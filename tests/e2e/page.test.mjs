@@ -262,8 +262,12 @@ describe('start-up failure and terminal events', { skip }, () => {
       } finally {
         window.requestAnimationFrame = frame;
       }
-      await new Promise((r) => setTimeout(r, 300));
+      // The frame fades out over a short transition; on a busy machine the web view can
+      // take far longer than the transition to settle, so wait for it rather than a fixed time.
       const app = getComputedStyle(document.getElementById('app'));
+      for (let waited = 0; app.visibility !== 'hidden' && waited < 5000; waited += 50) {
+        await new Promise((r) => setTimeout(r, 50));
+      }
       const overlay = getComputedStyle(document.getElementById('appLoading'));
       return {
         ready: document.body.classList.contains('app-ready'),

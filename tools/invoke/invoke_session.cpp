@@ -1,6 +1,7 @@
 #include "invoke_session.h"
 
 #include "base/secret_string.h"
+#include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
 #include "records/json/json_writer.h"
@@ -31,6 +32,8 @@ struct ParsedRequest {
 };
 
 Result<ParsedRequest> parse_request_line(std::string_view line) {
+  // The whole line, so that neither a text argument nor the command name carries such bytes.
+  if (!is_valid_utf8(line)) return make_error(kRequestNotUtf8Error);
   ASSIGN_OR_RETURN(JsonValue value, parse_json_value(line));
   if (!value.is_object()) return make_error("a request line must be a JSON object");
   JsonObject& object = value.as_object();

@@ -64,6 +64,28 @@ TEST(HalvionInvoke, AnswersEveryLineOfTheRealProgram) {
   EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
 }
 
+TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedAndWritesNothing) {
+  const std::string refused =
+      "{\"id\": null, \"err\": \"The request holds text that is not valid UTF-8; nothing was "
+      "run.\"}";
+  const std::string input =
+      // A stray byte in a device id, a cut sequence in an import, and in a command name.
+      "{\"id\": 1, \"cmd\": \"inventory_save_device\", \"args\": {\"device\": {\"id\": "
+      "\"r\xff" "1\", \"hostname\": \"r1\", \"managementIp\": \"192.0.2.1\", \"vendor\": \"\", "
+      "\"model\": \"\", \"role\": \"\", \"location\": \"\", \"os\": \"\", \"uptime\": \"\", "
+      "\"status\": \"\", \"group\": \"\", \"tags\": []}}}\n"
+      "{\"id\": 2, \"cmd\": \"work_session_import\", \"args\": {\"packageJson\": "
+      "\"{\\\"title\\\": \\\"\xc3(\\\"}\"}}\n"
+      "{\"id\": 3, \"cmd\": \"inventory_list_devices\xed\xa0\x80\"}\n"
+      "{\"id\": 4, \"cmd\": \"inventory_list_devices\"}\n"
+      "{\"id\": 5, \"cmd\": \"work_session_list\"}\n";
+  const std::vector<std::string> expected = sorted_lines(refused + "\n" + refused + "\n" +
+                                                         refused + "\n"
+                                                         "{\"id\": 4, \"ok\": []}\n"
+                                                         "{\"id\": 5, \"ok\": []}\n");
+  EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
+}
+
 TEST(HalvionInvoke, TheTestDriverHandsBackAnswersInCallOrder) {
   const auto home = std::filesystem::temp_directory_path() /
                     ("halvion-invoke-driver-" + std::to_string(::getpid()));

@@ -21,28 +21,45 @@
 
 namespace halvion::testing {
 
+// Binds `fd` to a free port on the loopback address of `family`; the port in `port`.
+inline bool bind_loopback(int fd, int family, std::uint16_t& port) {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  if (family == AF_INET6) {
+    auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+    address->sin6_family = AF_INET6;
+    address->sin6_addr = in6addr_loopback;
+    length = sizeof *address;
+  } else {
+    auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof *address;
+  }
+  auto* address = reinterpret_cast<sockaddr*>(&storage);
+  if (bind(fd, address, length) != 0 || getsockname(fd, address, &length) != 0) return false;
+  port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                                  : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+  return true;
+}
+
 class ScriptedPeer {
  public:
   enum class Reading { at_once, when_told };
 
-  explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0)
+  // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
+  explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
+                        int family = AF_INET)
       : reading_now_(reading == Reading::at_once) {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listen_fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error("socket failed");
     // A small receive buffer makes a stalled device fill up quickly.
     if (receive_buffer > 0) {
       setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listen_fd_, 1) != 0 ||
-        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (!bind_loopback(listen_fd_, family, port_) || listen(listen_fd_, 1) != 0) {
       throw std::runtime_error("loopback listen failed");
     }
-    port_ = ntohs(address.sin_port);
     worker_ = std::thread([this] { serve(); });
   }
   ~ScriptedPeer() {
@@ -129,17 +146,23 @@ class ScriptedPeer {
   std::thread worker_;
 };
 
+// Whether this machine has the IPv6 loopback address ::1 (containers often run without).
+inline bool has_ipv6_loopback() {
+  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  std::uint16_t port = 0;
+  const bool bound = bind_loopback(fd, AF_INET6, port);
+  close(fd);
+  return bound;
+}
+
 // A loopback port on which nothing listens: bound once, then let go.
 inline std::uint16_t refused_loopback_port() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  std::uint16_t port = 0;
+  bind_loopback(fd, AF_INET, port);
   close(fd);
-  return ntohs(address.sin_port);
+  return port;
 }
 
 }  // namespace halvion::testing

@@ -45,14 +45,14 @@ class TelnetAppTest : public ::testing::Test {
 
   // The host name is the id unless given: host names are unique.
   void add_device(const std::string& id, const std::string& protocol, long port,
-                  std::string hostname = "") {
+                  std::string hostname = "", const std::string& address = "127.0.0.1") {
     if (hostname.empty()) hostname = id;
     auto opened = open_inventory_database(*dir_);
     ASSERT_TRUE(opened.ok()) << opened.error();
     run(*opened,
                  "INSERT INTO devices (id, hostname, management_ip, connection_protocol, "
                  "connection_port, vendor, model, role, location, os, uptime, status, "
-                 "device_group) VALUES ('" + id + "', '" + hostname + "', '127.0.0.1', '" +
+                 "device_group) VALUES ('" + id + "', '" + hostname + "', '" + address + "', '" +
                      protocol + "', " + std::to_string(port) +
                      ", 'V', 'M', 'R', 'L', 'O', '-', 'online', 'Lab')");
   }
