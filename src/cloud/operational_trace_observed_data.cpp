@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/unicode_text.h"
 #include "cloud/password_prompt.h"
+#include "cloud/raw_stream_redaction.h"
 #include "cloud/sensitive_text_redaction.h"
 #include "cloud/trace_text_object.h"
 #include "records/json/json_value_reader.h"
@@ -26,17 +28,22 @@ bool holds_non_whitespace(std::string_view text) {
 }
 
 // The recordings as published: a command typed at a password prompt has every text of its
-// own replaced. Recordings without one are not copied.
+// own replaced, and the raw stream is redacted by its joined lines. Recordings that need
+// neither are not copied.
 class PublishedRecordings {
  public:
-  explicit PublishedRecordings(const std::vector<SessionHistoryRecord>& recordings) {
+  PublishedRecordings(const std::vector<SessionHistoryRecord>& recordings,
+                      const SensitiveTextRedactor& redactor) {
     for (const SessionHistoryRecord& recording : recordings) {
       const std::vector<bool> prompted = commands_typed_at_password_prompt(recording);
-      if (std::find(prompted.begin(), prompted.end(), true) == prompted.end()) {
+      std::optional<std::string> stream =
+          redact_raw_terminal_stream(recording.raw_terminal_stream, redactor);
+      if (!stream && std::find(prompted.begin(), prompted.end(), true) == prompted.end()) {
         published_.push_back(&recording);
         continue;
       }
       SessionHistoryRecord copy = recording;
+      if (stream) copy.raw_terminal_stream = std::move(*stream);
       for (std::size_t i = 0; i < prompted.size(); ++i) {
         if (prompted[i]) copy.commands[i] = masked_prompted_command(recording.commands[i]);
       }
@@ -155,7 +162,7 @@ void append_operational_trace_observed_data(std::string& out,
   const std::string provisioning = written(package.provisioning_context);
   const std::string timeline_events = written(package.timeline_events);
   const std::string evidence = written(package.evidence);
-  const PublishedRecordings published(package.session_history);
+  const PublishedRecordings published(package.session_history, redactor);
   const std::vector<const SessionHistoryRecord*>& recordings = published.recordings();
 
   TraceTextObject section(out, redactor);

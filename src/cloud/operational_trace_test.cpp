@@ -120,7 +120,8 @@ TEST(OperationalTraceObservedData, FixtureGivesTheWrittenSection) {
       R"("output":"uid=0\n\nok","outputBytes":10,"outputSummary":null,"outputTruncated":true,)"
       R"("parserVersion":"","rawInput":"","rawTerminalOutput":"","submittedCommand":"","timestamp":"t4",)"
       R"("workSessionId":null}],"deviceId":"dev-1","endedAt":null,"hostname":"edge-1","id":"rec-1",)"
-      R"("location":"lab","managementIp":"10.0.0.1","rawTerminalStream":"[redacted sensitive terminal text]",)"
+      R"("location":"lab","managementIp":"10.0.0.1",)"
+      R"("rawTerminalStream":"$ su\nEnter passcode:\n[redacted sensitive terminal text]\n# ",)"
       R"("role":"edge","startedAt":"2026-03-01 09:02:00","status":"closed","vendor":"Acme",)"
       R"("workSessionId":"ws-7"}],"timeline_events":[],"troubleshooting_context":null,"work_session":{"activeDurationSeconds":0,)"
       R"("archivedAt":null,"backendWorkSessionId":null,"circuitService":"","cloudSyncStatus":"",)"
@@ -137,7 +138,8 @@ TEST(OperationalTraceObservedData, FixtureGivesTheWrittenSection) {
       R"("managementIp":null,"note":"ok","outputExcerpt":"[redacted sensitive terminal text]",)"
       R"("sessionHistoryId":null,"terminalSessionId":null,"workSessionId":"ws-7"}],"scope":"single_work_session",)"
       R"("terminal_sessions":[{"command_count":3,"device_id":"dev-1","ended_at":null,"hostname":"edge-1",)"
-      R"("id":"rec-1","location":"lab","management_ip":"10.0.0.1","raw_terminal_stream":"[redacted sensitive terminal text]",)"
+      R"("id":"rec-1","location":"lab","management_ip":"10.0.0.1",)"
+      R"("raw_terminal_stream":"$ su\nEnter passcode:\n[redacted sensitive terminal text]\n# ",)"
       R"("role":"edge","started_at":"2026-03-01 09:02:00","status":"closed","vendor":"Acme",)"
       R"("work_session_id":"ws-7"}],"timeline_events":[],"work_session":{"activeDurationSeconds":0,)"
       R"("archivedAt":null,"backendWorkSessionId":null,"circuitService":"","cloudSyncStatus":"",)"
@@ -246,6 +248,44 @@ TEST(PasswordPrompt, PromptEndsTheOutput) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(output_ends_at_password_prompt(c.output), c.prompt) << c.output;
+}
+
+// Which commands are taken for secrets: typed at a prompt that showed, or typed ahead of one
+// (a paste, a quick `enable`) so that the prompt lands in their own output, after nothing but
+// the echo of the command before.
+TEST(PasswordPrompt, CommandsTypedAtOrAheadOfAPrompt) {
+  const auto command = [](const char* text, const char* output) {
+    SessionHistoryCommandRecord c;
+    c.command = c.submitted_command = c.normalized_command = text;
+    c.output = output;
+    return c;
+  };
+  const struct {
+    const char* what;
+    std::vector<SessionHistoryCommandRecord> commands;
+    std::vector<bool> secret;
+  } cases[] = {
+      {"su and its password pasted together",
+       {command("echo hi", "\r\nhi\r\n$ "), command("su -c true root", ""),
+        command("Pl4nt7x", "su -c true root\r\nPassword: \r\nsu: Authentication failure\r\n$ "),
+        command("echo after", "\r\nafter\r\n$ ")},
+       {false, false, true, false}},
+      {"enable and its secret typed before the prompt",
+       {command("enable", "\r\n"), command("Qu1ckTyped", "Password: \r\nedge-1#")},
+       {false, true}},
+      {"su typed at the shell, its password at the prompt",
+       {command("echo x", "\r\nx\r\n$ "), command("su -c true", "\r\nPassword: "),
+        command("AtThePrompt", "\r\n$ ")},
+       {false, false, true}},
+      {"a command after one still running, no prompt in its output",
+       {command("ping lab", "PING lab 56 bytes"), command("ls", "\r\nfile\r\n$ ")},
+       {false, false}},
+  };
+  for (const auto& c : cases) {
+    SessionHistoryRecord recording;
+    recording.commands = c.commands;
+    EXPECT_EQ(commands_typed_at_password_prompt(recording), c.secret) << c.what;
+  }
 }
 
 TEST(PasswordPrompt, TypedSecretsAreTakenTrimmedFromFourCharacters) {

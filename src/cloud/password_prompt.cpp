@@ -8,8 +8,9 @@
 namespace halvion {
 namespace {
 
-constexpr std::array<std::string_view, 4> kPromptWords = {"password", "passwd", "passphrase",
-                                                          "passcode"};
+constexpr std::array<std::string_view, 7> kPromptWords = {
+    "password", "passwd", "passphrase", "passcode", "senha", "verification code", "one-time"};
+constexpr std::array<std::string_view, 2> kAnglePromptWords = {"password", "senha"};
 constexpr std::size_t kShortestTypedSecret = 4;
 
 // `text` without Unicode white space at its end.
@@ -30,25 +31,105 @@ void mask(std::optional<std::string>& text) {
   if (text) *text = kRedactedSensitiveText;
 }
 
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `word` stands in `text` with no letter or digit on either side.
+bool names_word(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    const std::size_t after = at + word.size();
+    if ((at == 0 || !is_ascii_alnum(text[at - 1])) &&
+        (after == text.size() || !is_ascii_alnum(text[after]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// `text` ends with `word`, which starts the text or follows white space.
+bool ends_with_standalone(std::string_view text, std::string_view word) {
+  if (text.size() < word.size() || text.substr(text.size() - word.size()) != word) return false;
+  const std::size_t at = text.size() - word.size();
+  return at == 0 || is_unicode_whitespace(static_cast<unsigned char>(text[at - 1]));
+}
+
+}  // namespace
+
+bool is_password_prompt_line(std::string_view line) {
+  const std::string text = to_ascii_lowercase(trim_end(line));
+  if (text.empty()) return false;
+  if (text.back() == '>') {
+    const std::string_view before = trim_end(std::string_view(text).substr(0, text.size() - 1));
+    for (std::string_view word : kAnglePromptWords) {
+      if (ends_with_standalone(before, word)) return true;
+    }
+    return false;
+  }
+  if (text.back() != ':') return false;
+  for (std::string_view word : kPromptWords) {
+    if (text.find(word) != std::string::npos) return true;
+  }
+  return names_word(text, "otp");
+}
+
+namespace {
+
+// The lines of an output, cut at CR and LF (a CR alone also starts one: a redrawn prompt).
+template <typename Fn>
+void for_each_output_line(std::string_view output, const Fn& fn) {
+  std::size_t start = 0;
+  while (start <= output.size()) {
+    const std::size_t end = output.find_first_of("\r\n", start);
+    const std::size_t stop = end == std::string_view::npos ? output.size() : end;
+    if (!fn(output.substr(start, stop - start))) return;
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
+// Whether the output ends, trailing white space aside, at a shell's or device's prompt.
+bool output_ends_at_shell_prompt(std::string_view output) {
+  const std::string_view text = trim_end(output);
+  if (text.empty()) return false;
+  const char last = text.back();
+  return (last == '#' || last == '>' || last == '$' || last == '%') &&
+         !output_ends_at_password_prompt(text);
+}
+
+// `command` was typed ahead of the password prompt its output shows (see the file comment).
+bool typed_ahead_of_password_prompt(const SessionHistoryCommandRecord& previous,
+                                    const SessionHistoryCommandRecord& command) {
+  if (output_ends_at_shell_prompt(previous.output)) return false;
+  const std::string_view previous_text = trim_unicode_whitespace(previous.command);
+  bool prompted = false;
+  for_each_output_line(command.output, [&](std::string_view line) {
+    if (trim_unicode_whitespace(line).empty()) return true;
+    if (!previous_text.empty() && line.find(previous_text) != std::string_view::npos) return true;
+    prompted = is_password_prompt_line(line);
+    return false;
+  });
+  return prompted;
+}
+
 }  // namespace
 
 bool output_ends_at_password_prompt(std::string_view output) {
   const std::string_view text = trim_end(output);
-  if (text.empty() || text.back() != ':') return false;
   // The last line; a carriage return alone also starts one (a redrawn prompt).
   const std::size_t line_start = text.find_last_of("\r\n");
-  const std::string line =
-      to_ascii_lowercase(line_start == std::string_view::npos ? text : text.substr(line_start + 1));
-  for (std::string_view word : kPromptWords) {
-    if (line.find(word) != std::string::npos) return true;
-  }
-  return false;
+  return is_password_prompt_line(line_start == std::string_view::npos
+                                     ? text
+                                     : text.substr(line_start + 1));
 }
 
 std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& recording) {
   std::vector<bool> prompted(recording.commands.size(), false);
   for (std::size_t i = 1; i < recording.commands.size(); ++i) {
-    prompted[i] = output_ends_at_password_prompt(recording.commands[i - 1].output);
+    const SessionHistoryCommandRecord& previous = recording.commands[i - 1];
+    prompted[i] = output_ends_at_password_prompt(previous.output) ||
+                  typed_ahead_of_password_prompt(previous, recording.commands[i]);
   }
   return prompted;
 }

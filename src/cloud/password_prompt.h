@@ -1,8 +1,11 @@
 // Secrets typed at a password prompt inside a terminal session (enable, su, a device's own
-// "Password:") hold no marker word, so the marker test alone would publish them. A command
-// counts as typed at a prompt when the output of the command before it in the same recording
-// ends, trailing white space aside, in a line that ends with ":" and names a password,
-// passwd, passphrase or passcode (ASCII letter case ignored).
+// "Password:", a key's passphrase, a one-time code) hold no marker word, so the marker test
+// alone would publish them. A command counts as typed at a prompt when the output of the
+// command before it in the same recording ends, trailing white space aside, at a password
+// prompt; or when it was typed ahead of one: sent while the command before it was still
+// running (its output ends at no prompt), the device not echoing it, so that its own output
+// holds, before anything else, only the echo of that command and then the password prompt
+// (a paste of `su -c true root` with the password, `enable` and its secret typed quickly).
 #pragma once
 
 #include <string>
@@ -13,6 +16,12 @@
 #include "records/work_session_export.h"
 
 namespace halvion {
+
+// Whether one line of output asks for a secret: it ends, trailing white space aside, with ":"
+// and names a password, passwd, passphrase, passcode, senha, verification code, one-time code
+// or OTP (ASCII letter case ignored); or it is "password" or "senha" (alone or after white
+// space) followed by ">". Linear in the line's length.
+bool is_password_prompt_line(std::string_view line);
 
 // Whether the output ends at such a prompt.
 bool output_ends_at_password_prompt(std::string_view output);

@@ -4,6 +4,7 @@
 
 #include "base/secret_string.h"
 #include "cloud/cloud_request.h"
+#include "cloud/sensitive_text_redaction.h"
 #include "cloud/work_session_cloud_binding.h"
 #include "cloud/work_session_cloud_store.h"
 #include "cloud/work_session_command_start.h"
@@ -105,7 +106,8 @@ Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string w
 
   JsonObject body;
   body.set("event_type", std::move(event_type));
-  body.set("payload", std::move(payload));
+  // The event leaves the machine: its texts pass the trace's redaction, whatever the page did.
+  body.set("payload", redact_json_value(std::move(payload)));
   CloudJsonResult sent =
       co_await cloud_post_json(start->tokened.base_url, cloud_work_session_path(*backend_id) +
                                                             "/events",

@@ -26,8 +26,9 @@ Task<Result<CloudWorkSessionSyncResult>> cloud_work_session_sync(
 Task<Result<CloudWorkSessionSyncResult>> cloud_work_session_update(std::string work_session_id,
                                                                    ApplicationHandle app);
 
-// Posts `event_type` and `payload` as given (objects written with their keys in byte order)
-// to the bound Work Session's events; stores nothing.
+// Posts `event_type` and `payload` (objects written with their keys in byte order) to the bound
+// Work Session's events, every text of the payload passed through the redaction of the
+// Operational Trace (a text holding a marker word is replaced whole); stores nothing.
 Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string work_session_id,
                                                                    std::string event_type,
                                                                    JsonValue payload,

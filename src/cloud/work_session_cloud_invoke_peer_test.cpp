@@ -41,6 +41,26 @@ TEST_F(WorkSessionCloudInvoke, ThePayloadGoesOutSortedWithItsNumbersAsWritten) {
             R"({"x":1.5,"y":-9223372036854775808}]}}})");
 }
 
+// The forwarded event leaves the machine with the trace's redaction: a text holding a marker
+// anywhere in the payload, inside a word too, is replaced whole; the rest goes as given.
+TEST_F(WorkSessionCloudInvoke, TheForwardedPayloadIsRedactedLikeTheTrace) {
+  cloud_.script(R"({"path":"/api/v1/work-sessions/cws-1/events","status":201,"body":"{}"})");
+  EXPECT_EQ(invoke("cloud_work_session_event",
+                   R"({"workSessionId":"ws-1","eventType":"terminal.command","payload":)"
+                   R"({"command":"export DB_PASSWORD=Pl4nted5","hostname":"core-sw1",)"
+                   R"("outputSummary":{"hasOutput":true},"summary":"core-sw1 ran export DB_PASSWORD=Pl4nted5",)"
+                   R"("nested":["show run | include Secret","show ip route"]}})"),
+            answered(R"({"ok":true})"));
+  const JsonValue log = cloud_.requests();
+  ASSERT_EQ(log.as_array().size(), 1u);
+  EXPECT_EQ(logged_text(log.as_array()[0], "body"),
+            R"({"event_type":"terminal.command","payload":{)"
+            R"("command":"[redacted sensitive terminal text]","hostname":"core-sw1",)"
+            R"("nested":["[redacted sensitive terminal text]","show ip route"],)"
+            R"("outputSummary":{"hasOutput":true},)"
+            R"("summary":"[redacted sensitive terminal text]"}})");
+}
+
 TEST_F(WorkSessionCloudInvoke, ARejectedTokenDeletesTheSecretAndTheNextCommandAsksForPairing) {
   struct {
     const char* cmd;

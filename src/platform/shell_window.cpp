@@ -1,6 +1,7 @@
 #include "platform/shell_window.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -173,6 +174,11 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   if (context.windows.empty()) return make_error("The application context has no window.");
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   const WindowConfig& config = context.windows.front();
+
+  // What the window saves for the user (a Work Session export, a device list) holds session
+  // data as the database does: private to the user whatever the desktop's umask. The web
+  // view's processes, started below, inherit the mask and write the downloads.
+  umask(S_IRWXG | S_IRWXO);
 
   AssetSchemeServer assets(context.assets,
                            content_security_policy_header(context.content_security_policy));

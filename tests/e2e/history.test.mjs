@@ -8,20 +8,15 @@
 //   HALVION_TELNETD  the telnetd peer script
 //   HALVION_TEST_SSHD the test-sshd script (the SSH case)
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
-  dismissFirstStartPrompt, invokeBackEnd, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
+  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd,
+  tabLinesScript, typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
-const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
 const telnetd = process.env.HALVION_TELNETD;
 const sshd = process.env.HALVION_TEST_SSHD;
@@ -64,13 +59,6 @@ async function storedHistory(dataHome) {
   assert.ok(answer.ok, JSON.stringify(answer));
   return answer.ok;
 }
-
-/** A device record on loopback. */
-const loopbackDevice = (id, protocol, port) => ({
-  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
-  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
-  status: 'online', group: 'Lab', tags: [],
-});
 
 describe('command capture and session history on a Telnet device', { skip }, () => {
   const user = `hvh${process.pid}`;
@@ -204,38 +192,20 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
   const suPassword = `su-${process.pid}-${Date.now()}`;
   const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    server.dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-sshd-'));
-    try {
-      await run(sshd, ['start', server.dir]);
-    } catch (error) {
-      if (error.code !== 77) throw error;
-      server.skipped = String(error.stderr).trim();
-      return;
-    }
-    server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
-      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    await startTestSshd(server, 'halvion-history-sshd-');
+    if (server.skipped) return;
     const [saved] = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-rec', 'ssh', Number(server.env.PORT)) } },
     ]);
     assert.ok(saved.ok, JSON.stringify(saved));
   });
-  after(async () => {
-    if (!server.dir) return;
-    await run(sshd, ['stop', server.dir]).catch(() => {});
-    await rm(server.dir, { recursive: true, force: true });
-  });
+  after(() => stopTestSshd(server));
 
   test('the password typed at the prompt is kept out of the recording', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await session.findElement(By.id('transientCredentialModal'));
-    await session.wait(until.elementIsVisible(dialog), 5000);
-    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
-    await session.wait(until.alertIsPresent(), 10_000);
-    await (await session.switchTo().alert()).accept();
+    await typeSshLogin(session, server);
     await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
     await sleep(1000);
     await command(session, 'echo before-su', /(^|\$ )before-su$/);

@@ -5,7 +5,7 @@
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 import assert from 'node:assert/strict';
-import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -160,6 +160,7 @@ describe('the inventory panel in the window', { skip }, () => {
     const text = await readFile(path.join(ctx.downloads, 'ferrow-devices.csv'), 'utf8');
     assert.match(text, /core1/);
     assert.match(text, /lab-a/);
+    assert.equal((await stat(path.join(ctx.downloads, 'ferrow-devices.csv'))).mode & 0o777, 0o600, 'the user\'s alone');
   });
 
   test('a credential made in the picker is assigned at once; a refused assignment puts the old one back', async () => {

@@ -2,19 +2,20 @@
 // a data folder, a window on a fresh data folder, a telnetd peer on loopback, and reading the page.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
-import { By } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const telnetd = process.env.HALVION_TELNETD;
+const sshd = process.env.HALVION_TEST_SSHD;
 const standInScript = process.env.HALVION_CLOUD_STAND_IN;
 
 /** Runs commands through halvion-invoke on the data folder `dataHome`; resolves with the answers. */
@@ -89,6 +90,56 @@ export const tabLinesScript = `
     return out;
   };`;
 
+
+/** A device record on loopback, its login asked for at connect. */
+export const loopbackDevice = (id, protocol, port) => ({
+  id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: protocol, connectionPort: port,
+  credentialId: 'ask-at-connect', vendor: '', model: '', role: 'lab', location: 'loopback', os: '', uptime: '',
+  status: 'online', group: 'Lab', tags: [],
+});
+
+/**
+ * Starts the test sshd (HALVION_TEST_SSHD) in a fresh folder named after `prefix`. Fills
+ * `server` with its folder and its server.env; where it cannot run here (exit 77),
+ * `server.skipped` says why.
+ * @param {{ dir: string, skipped: string, env: Record<string, string> }} server
+ * @param {string} prefix
+ */
+export async function startTestSshd(server, prefix) {
+  server.dir = await mkdtemp(path.join(os.tmpdir(), prefix));
+  try {
+    await promisify(execFile)(sshd, ['start', server.dir]);
+  } catch (error) {
+    if (error.code !== 77) throw error;
+    server.skipped = String(error.stderr).trim();
+    return;
+  }
+  server.env = Object.fromEntries((await readFile(path.join(server.dir, 'server.env'), 'utf8'))
+    .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+}
+
+/** Stops a server startTestSshd started and removes its folder. */
+export async function stopTestSshd(server) {
+  if (!server.dir) return;
+  await promisify(execFile)(sshd, ['stop', server.dir]).catch(() => {});
+  await rm(server.dir, { recursive: true, force: true });
+}
+
+/**
+ * Answers the login dialog of a connect under way with the test sshd's user and accepts its
+ * host key.
+ * @param {any} session
+ * @param {{ env: Record<string, string> }} server
+ */
+export async function typeSshLogin(session, server) {
+  const dialog = await session.findElement(By.id('transientCredentialModal'));
+  await session.wait(until.elementIsVisible(dialog), 5000);
+  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+  await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+  await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+  await session.wait(until.alertIsPresent(), 10_000);
+  await (await session.switchTo().alert()).accept();
+}
 
 /**
  * Starts the telnetd peer (HALVION_TELNETD) in a fresh folder named after `prefix`, with the

@@ -6,7 +6,7 @@
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -208,6 +208,7 @@ describe('a Work Session\'s records in the page', { skip }, () => {
       .catch(async () => { throw new Error(`no export file; downloads hold ${JSON.stringify(await readdir(path.dirname(file)))}`); });
     const pkg = JSON.parse(packageText);
     assert.equal(pkg.schemaVersion, 1);
+    assert.equal((await stat(file)).mode & 0o777, 0o600, 'the export holds the transcripts: the user\'s alone');
 
     await startAction(session, `void bridge.workSessionRecords.dialogs.importWorkSessionText(${JSON.stringify(packageText)});`);
     assert.equal(await answerBox(session), [

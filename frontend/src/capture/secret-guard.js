@@ -15,8 +15,11 @@ import { deviceProtocol } from '../core/devices.js';
 const LOGIN_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio|password|senha)\s*[:>]\s*$/i;
 const USER_NAME_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio)\s*[:>]\s*$/i;
 const PASSWORD_WORD_PROMPT = /(?:^|\s)(?:password|senha)\s*[:>]\s*$/i;
-// "Password for admin:", "[sudo] password for ops:", "Enter passphrase:", "Passcode:".
-const PASSWORD_PHRASE_PROMPT = /(?:password|passphrase|passcode|senha)[^\r\n]{0,40}[:>]\s*$/i;
+// A line ending in ":" that names one of these asks for a secret, however long the rest:
+// "Password for admin:", "[sudo] password for ops: ", "Enter passphrase for key '/home/.../id_ed25519': ",
+// "Enter PASSCODE: ", "Verification code: " (one-time codes).
+const SECRET_PROMPT_WORDS = ['password', 'passwd', 'passphrase', 'passcode', 'senha', 'verification code', 'one-time'];
+const OTP_WORD = /(?:^|[^a-z0-9])otp(?:[^a-z0-9]|$)/;
 const SHELL_PROMPT_END = /(?:[#>$]|[%])\s*$/;
 const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 
@@ -36,14 +39,26 @@ export function stripAnsi(text) {
   return String(text ?? '').replace(ANSI_SEQUENCE, '');
 }
 
+/**
+ * Whether a line ending in ":" names a secret (the phrase form of a password prompt). One
+ * pass per word over the line, whatever its length; only A-Z are folded, as the back end does.
+ * @param {string} text
+ */
+function isSecretPhrasePrompt(text) {
+  const line = String(text ?? '').trimEnd();
+  if (!line.endsWith(':')) return false;
+  const folded = line.replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
+  return SECRET_PROMPT_WORDS.some((word) => folded.includes(word)) || OTP_WORD.test(folded);
+}
+
 /** @param {string} text */
 export function isPasswordPrompt(text) {
-  return PASSWORD_WORD_PROMPT.test(text) || PASSWORD_PHRASE_PROMPT.test(text);
+  return PASSWORD_WORD_PROMPT.test(text) || isSecretPhrasePrompt(text);
 }
 
 /** @param {string} text */
 export function isLoginPrompt(text) {
-  return LOGIN_PROMPT.test(text) || PASSWORD_PHRASE_PROMPT.test(text);
+  return LOGIN_PROMPT.test(text) || isSecretPhrasePrompt(text);
 }
 
 /** @param {string} text */

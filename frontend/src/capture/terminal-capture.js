@@ -10,7 +10,8 @@
 
 import { createCommandCapture, captureParserVersion } from './command-capture.js';
 import { createInputFallback, fallbackSubmission, parseFallbackInput } from './input-fallback.js';
-import { filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
+import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
+import { createTypeAhead, holdTypeAhead, noteLineSent, settleTypeAhead } from './type-ahead.js';
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
@@ -75,6 +76,7 @@ const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
  * @property {string} [telnetPromptBuffer]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
+ * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
  */
 
@@ -85,7 +87,7 @@ const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
  * @property {(callback: () => void, ms: number) => unknown} [setTimer]
  * @property {(handle: unknown) => void} [clearTimer]
  * @property {(tab: CaptureTab) => boolean} [ensureSessionRecord] whether the tab records (starting a recording when it can)
- * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string) => unknown} [appendStreamLine]
+ * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} [appendStreamLine]
  * @property {(record: SessionHistoryRecord) => void} [scheduleSessionHistorySave]
  * @property {() => void} [renderSessionHistory]
  * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
@@ -360,16 +362,38 @@ export function createTerminalCapture(dependencies = {}) {
     return entry;
   }
 
+  /** @param {CaptureTab} tab */
+  function typeAheadOf(tab) {
+    if (!tab.typeAhead) tab.typeAhead = createTypeAhead();
+    return tab.typeAhead;
+  }
+
   /**
-   * One keystroke chunk sent to the tab's session.
+   * One keystroke chunk sent to the tab's session. The guard takes what answers a prompt that
+   * shows; what was typed ahead of the device waits until the output tells what it was.
    * @param {string} data
    * @param {CaptureTab} tab
    */
   function recordTerminalInput(data, tab) {
     if (!ensureSessionRecord(tab)) return;
-    const chunk = filterSensitiveInput(tab, String(data ?? ''));
+    const sent = String(data ?? '');
+    const chunk = filterSensitiveInput(tab, sent);
+    const typeAhead = typeAheadOf(tab);
+    if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead);
     if (!chunk) return;
-    appendStreamLine(tab, 'input', chunk);
+    const time = nowText();
+    const now = holdTypeAhead(typeAhead, chunk, time, captureModel(tab).isPaginationActive());
+    if (now) recordInputChunk(now, tab, time);
+  }
+
+  /**
+   * Keystrokes that may be recorded: the raw stream, the capture model, the fallback.
+   * @param {string} chunk
+   * @param {CaptureTab} tab
+   * @param {string} time when they were typed
+   */
+  function recordInputChunk(chunk, tab, time) {
+    appendStreamLine(tab, 'input', chunk, time);
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     const model = captureModel(tab);
     if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
@@ -413,7 +437,8 @@ export function createTerminalCapture(dependencies = {}) {
     // The prompt guard and the command output see the text the terminal shows, so a title or
     // a charset switch in the prompt leaves nothing behind in them.
     const shown = tabOutputWithoutEscapes(tab, chunk);
-    if (trackTelnetPrompt(tab, shown)) model.reset();
+    const secretPrompt = trackTelnetPrompt(tab, shown);
+    if (secretPrompt) model.reset();
     if (!ensureSessionRecord(tab)) return;
     appendStreamLine(tab, 'output', chunk);
     const command = resolveCurrentCommand(tab);
@@ -423,6 +448,37 @@ export function createTerminalCapture(dependencies = {}) {
     }
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     if (command) renderSessionHistory();
+    if (tab.typeAhead) settleHeldInput(tab, chunk, secretPrompt);
+  }
+
+  /**
+   * Records the held keystrokes the output let through, or withholds the one it asked for.
+   * @param {CaptureTab} tab
+   * @param {string} chunk
+   * @param {boolean} secretPrompt
+   */
+  function settleHeldInput(tab, chunk, secretPrompt) {
+    const currentLine = tab.telnetPromptBuffer ?? '';
+    const released = settleTypeAhead(typeAheadOf(tab), {
+      chunk,
+      currentLine,
+      secretPrompt,
+      shellPrompt: isShellPrompt(currentLine),
+      pagerPrompt: captureModel(tab).isPaginationActive(),
+      isShellPrompt,
+      withholdLine: (text) => {
+        const rest = filterSensitiveInput(tab, text);
+        // The prompt still shows: a device that throws type-ahead away (su, sudo) asks again,
+        // and what is typed at it next is withheld too, until a shell prompt disarms the guard.
+        tab.sensitiveInputLinesRemaining = 1;
+        tab.telnetRedactNextPastedLine = false;
+        return rest;
+      },
+    });
+    for (const piece of released) {
+      if (!tab.sessionRecord) return;
+      recordInputChunk(piece.data, tab, piece.time);
+    }
   }
 
   return {

@@ -24,17 +24,24 @@ export function cloudEventType(timelineType) {
   return Object.hasOwn(namedCloudEventTypes, type) ? namedCloudEventTypes[type] : type.replaceAll('_', '.');
 }
 
-const sensitiveWord = /\b(pass(word)?|secret|token|apikey|api-key|private-key|credential)\b/i;
+// The Operational Trace's markers: found anywhere, inside longer words too, only A-Z folded.
+const sensitiveMarkers = ['password', 'passwd', 'secret', 'token', 'apikey', 'api-key', 'private-key', 'credential'];
+// The page's own word "pass" (as in "enable pass 7"), which no marker holds.
+const passWord = /\bpass\b/i;
 export const redactedText = '[redacted sensitive terminal text]';
 
 /**
- * A text in which one of the sensitive words stands as a whole word is replaced as a whole;
- * any other text (also "passwords" or "bypass") goes unchanged; empty or missing as given.
+ * A text that holds one of the trace's markers ("export DB_PASSWORD=x", "secretary" too) or
+ * the word "pass" is replaced as a whole; the back end's forwarding replaces every text of
+ * the payload again by the trace's rule. Any other text goes unchanged; empty or missing as
+ * given.
  * @template T @param {T} text @returns {T | string}
  */
 export function redactSensitiveText(text) {
   if (text === undefined || text === null || text === '') return text;
-  return sensitiveWord.test(String(text)) ? redactedText : text;
+  const folded = String(text).replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
+  const sensitive = sensitiveMarkers.some((marker) => folded.includes(marker)) || passWord.test(folded);
+  return sensitive ? redactedText : text;
 }
 
 /** @param {unknown} value */

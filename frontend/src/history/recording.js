@@ -7,6 +7,7 @@ import { createCommandCapture } from '../capture/command-capture.js';
 import { createInputFallback } from '../capture/input-fallback.js';
 import { clearSecretGuard } from '../capture/secret-guard.js';
 import { createTerminalCapture } from '../capture/terminal-capture.js';
+import { createTypeAhead } from '../capture/type-ahead.js';
 import { deviceProtocolLabel } from '../core/devices.js';
 import { tabProtocolLabel } from '../terminal/tab-queries.js';
 import { newSessionHistoryId, streamLine } from './records.js';
@@ -46,6 +47,7 @@ export function createSessionRecording(state, dependencies) {
     if (tab.commandCapture) tab.commandCapture.reset();
     else tab.commandCapture = createCommandCapture();
     tab.remoteCommandFallback = createInputFallback();
+    tab.typeAhead = createTypeAhead();
     clearSecretGuard(tab);
   }
 
@@ -88,7 +90,9 @@ export function createSessionRecording(state, dependencies) {
     state.sessionHistoryRecords = [record, ...state.sessionHistoryRecords].slice(0, historyKept);
     tab.commandCapture = createCommandCapture();
     tab.remoteCommandFallback = createInputFallback();
-    clearSecretGuard(tab);
+    tab.typeAhead = createTypeAhead();
+    // The guard follows the output, which went on while the tab connected or joined a Work
+    // Session: a log-in prompt seen then still withholds the next line.
     tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record);
     recordTimelineEvent({
@@ -121,7 +125,7 @@ export function createSessionRecording(state, dependencies) {
     setTimer: dependencies.setTimer,
     clearTimer: dependencies.clearTimer,
     ensureSessionRecord,
-    appendStreamLine: (tab, direction, data) => appendStreamLine(tab, direction, data),
+    appendStreamLine: (tab, direction, data, time) => appendStreamLine(tab, direction, data, time),
     scheduleSessionHistorySave: (record) => saver.scheduleSessionHistorySave(record),
     renderSessionHistory: render,
     recordTimelineEvent,

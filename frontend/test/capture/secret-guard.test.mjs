@@ -2,8 +2,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  filterSensitiveInput, isLoginPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
+  filterSensitiveInput, isLoginPrompt, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
 } from '../../src/capture/secret-guard.js';
+import { sensitiveTextCases } from '../support/sensitive-text-cases.mjs';
 import { createCommandCapture } from '../../src/capture/command-capture.js';
 
 function tab(protocol = 'telnet') {
@@ -40,6 +41,19 @@ test('prompt patterns', () => {
   for (const [text, login, userName, shell] of cases) {
     assert.deepEqual([isLoginPrompt(text), isUserNamePrompt(text), isShellPrompt(text)], [login, userName, shell], text);
   }
+});
+
+test('password prompts as the back end tells them, in the shared table, in linear time', () => {
+  for (const { line, prompt } of sensitiveTextCases.passwordPrompts) {
+    assert.equal(isPasswordPrompt(line), prompt, line);
+    // A password prompt arms the guard on Telnet too.
+    if (prompt) assert.equal(isLoginPrompt(line), true, line);
+  }
+  const long = `Enter passphrase for key '${'/x'.repeat(200_000)}': `;
+  const started = process.hrtime.bigint();
+  assert.equal(isPasswordPrompt(long), true);
+  assert.equal(isPasswordPrompt('password'.repeat(50_000)), false);
+  assert.ok(process.hrtime.bigint() - started < 200_000_000n, 'linear in the line');
 });
 
 test('stripAnsi removes control sequences and two-unit escapes', () => {

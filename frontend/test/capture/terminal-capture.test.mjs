@@ -112,14 +112,19 @@ test('typing on an empty draft ends the active command', () => {
   h.input('ing 10.0.0.1\r');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
 
-  // A draft typed before the chunk keeps the command going until the submission.
+  // A draft typed on in the next chunk keeps the command going until the submission.
   const g = harness();
   g.output('R1# ');
-  g.input('show a\rsh');
+  g.input('show a\r');
+  g.output('show a\r\nR1# ');
+  g.input('sh');
+  const ended = g.tab.sessionRecord.commands[0].endedAt;
+  assert.notEqual(ended, null);
+  g.timers.advance(100);
   g.input('ow b');
-  assert.equal(g.tab.sessionRecord.commands[0].endedAt, null);
   g.input('\r');
-  assert.notEqual(g.tab.sessionRecord.commands[0].endedAt, null);
+  assert.equal(g.tab.sessionRecord.commands[0].endedAt, ended);
+  assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
 });
 
 test('output after a command ended: the 5000 ms grace window', () => {
@@ -223,6 +228,7 @@ test('the model against the fallback', () => {
   h.output('show a\r\nR1# ');
   // The model's draft is replaced by a recall and emptied again; the fallback kept the keys.
   h.input('show ver\x1b[A\x1b[B\r');
+  h.output('\r\nR1# ');
   h.input('show clock\r');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.normalizationConfidence, c.parserVersion, c.rawInput]), [
     ['show a', 1, 'terminal-command-capture-v2', 'show a\r'],
@@ -245,6 +251,28 @@ test('no secret reaches the stream, the records or the timeline', () => {
       ['in', 'Tr0ub4dor&3\r'], ['out', '\r\nR1#'], ['in', 'show clock\r']]],
     ['sudo on SSH', 'ssh', [['out', 'ops@host:~$ '], ['in', 'sudo -i\r'], ['out', 'sudo -i\r\n[sudo] password for ops: '],
       ['in', 'Tr0ub4dor&3\r'], ['out', '\r\nroot@host:~# '], ['in', 'show clock\r']]],
+    ['a key passphrase on SSH', 'ssh', [['out', '$ '], ['in', 'ssh-add\r'],
+      ['out', "ssh-add\r\nEnter passphrase for key '/home/engineer/.ssh/keys/lab-jump-host-rotated_ed25519': "],
+      ['in', 'Tr0ub4dor&3\r'], ['out', '\r\n$ '], ['in', 'show clock\r']]],
+    ['a one-time code on SSH', 'ssh', [['out', '$ '], ['in', 'ssh jump\r'], ['out', 'ssh jump\r\nVerification code: '],
+      ['in', 'Tr0ub4dor&3\r'], ['out', '\r\njump$ '], ['in', 'show clock\r']]],
+    // Sent before the prompt showed: the device keeps it and reads it at the prompt, unechoed.
+    ['su with its password pasted in one chunk', 'ssh', [['out', '$ '], ['in', 'su -c true root\rTr0ub4dor&3\r'],
+      ['out', 'su -c true root\r\nPassword: '], ['out', '\r\nsu: Authentication failure\r\n$ '], ['in', 'show clock\r']]],
+    ['sudo with its password pasted, the echo apart', 'ssh', [['out', 'ops@host:~$ '], ['in', 'sudo -k true\rTr0ub4dor&3\r'],
+      ['out', 'sudo -k true\r\n'], ['out', '[sudo] password for ops: '], ['out', '\r\nops@host:~$ '], ['in', 'show clock\r']]],
+    ['enable and its secret typed before the prompt', 'ssh', [['out', 'R1>'], ...[...'enable\r'].map((k) => ['in', k]),
+      ['out', 'enable\r\n'], ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', 'Password: '], ['out', '\r\nR1#'],
+      ['in', 'show clock\r']]],
+    // su throws the pasted password away and asks again; then enable and a secret typed ahead.
+    ['a paste su throws away, the password typed again, then enable typed ahead', 'ssh', [['out', '\x1b[?2004h$ '],
+      ['in', 'su -c true root\rTr0ub4dor&3\r'], ['out', 'su -c true root\r\n\x1b[?2004l\r'], ['out', 'Password: '],
+      ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', '\r\n'], ['out', 'su: Authentication failure\r\n'],
+      ['out', '\x1b[?2004h'], ['out', '$ '], ...[...'enable'].flatMap((k) => [['in', k], ['out', k]]), ['in', '\r'],
+      ['out', '\r\n\x1b[?2004l\r'], ...[...'Tr0ub4dor&3\r'].map((k) => ['in', k]), ['out', 'Password: '],
+      ['out', '\r\n'], ['out', 'enable: access denied\r\n\x1b[?2004h$ '], ['in', 'show clock\r']]],
+    ['enable on Telnet, the secret half typed before a split prompt', 'telnet', [['out', 'R1>'], ['in', 'enable\rTr0ub4'],
+      ['out', 'enable\r\nPass'], ['out', 'word: '], ['in', 'dor&3\r'], ['out', '\r\nR1#'], ['in', 'show clock\r']]],
   ];
   for (const [name, protocol, steps] of cases) {
     const h = harness();
@@ -265,6 +293,42 @@ test('no secret reaches the stream, the records or the timeline', () => {
   assert.equal(h.tab.activeCommandRecord, active);
   assert.equal(active.endedAt, null);
   assert.equal(active.rawInput, 'enable\r');
+});
+
+test('typed-ahead lines are recorded once the device takes them, with the time they were typed', () => {
+  // A paste of two commands: the second waits for the prompt after the first one's output.
+  const h = harness();
+  h.output('R1# ');
+  h.input('show a\rshow b\r');
+  h.timers.advance(300);
+  h.output('show a\r\nA-out\r\nR1# ');
+  h.output('show b\r\nB-out\r\nR1# ');
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output.includes('A-out'), c.output.includes('B-out')]),
+    [['show a', true, false], ['show b', false, true]]);
+  assert.deepEqual(h.streamLines.map((l) => [l.direction, l.data]), [['output', 'R1# '], ['input', 'show a\r'],
+    ['output', 'show a\r\nA-out\r\nR1# '], ['input', 'show b\r'], ['output', 'show b\r\nB-out\r\nR1# ']]);
+
+  // A prompt the guard does not know: a held key goes through once the device echoes it.
+  const g = harness();
+  g.output('~ ');
+  g.input('ls\r');
+  g.output('\r\nfile\r\n~ ');
+  g.input('l');
+  assert.equal(g.streamLines.filter((l) => l.direction === 'input').length, 1);
+  g.output('l');
+  g.input('s -a\r');
+  assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['ls', 'ls -a']);
+
+  // A key answering a pager that showed after it was typed is a pagination input.
+  const p = harness();
+  p.output('R1# ');
+  p.input('show run\r');
+  p.input(' ');
+  p.output('show run\r\nline 1\r\n--More--');
+  assert.equal(p.tab.sessionRecord.commands[0].rawInput, 'show run\r ');
+  p.input('q');
+  p.output('\r\nline 2\r\n--More--');
+  assert.equal(p.tab.sessionRecord.commands[0].rawInput, 'show run\r q');
 });
 
 test('each tab captures into its own recording; nothing without one', () => {
@@ -303,6 +367,7 @@ test('a recording boundary applies after the active command ended', () => {
   });
   h.output('R1# ');
   h.input('show a\r');
+  h.output('show a\r\nR1# ');
   h.input('show b\r');
   assert.deepEqual(order, [['boundary', null], ['boundary', null]]);
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show b']);

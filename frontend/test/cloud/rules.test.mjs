@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { cloudEventPayload, cloudEventType, redactSensitiveText } from '../../src/cloud/events.js';
+import { sensitiveTextCases } from '../support/sensitive-text-cases.mjs';
 import {
   abbreviateIdentifier, traceHasPendingChanges, traceReference, traceRevision, traceSectionView, tracePublishedMessage,
 } from '../../src/cloud/trace.js';
@@ -20,13 +21,16 @@ describe('event forwarding', () => {
     ]) assert.equal(cloudEventType(type), expected, type);
   });
 
-  test('redaction: whole words only, the whole text replaced', () => {
+  test('redaction: the trace\'s markers anywhere, as in the shared table, and the word "pass"', () => {
     const red = '[redacted sensitive terminal text]';
+    for (const { text, sensitive } of sensitiveTextCases.markers) {
+      assert.equal(redactSensitiveText(text), sensitive ? red : text, text);
+    }
     for (const [text, expected] of [
       ['show token', red], ['set Api-Key abc', red], ['PASSWORD: x', red], ['enable pass 7', red],
       ['crypto private-key rsa', red], ['Token: 42', red], ['secret', red], ['apikey=1', red],
-      ['show passwords', 'show passwords'], ['bypass on', 'bypass on'], ['credentials list', 'credentials list'],
-      ['show tokens', 'show tokens'], ['show interfaces', 'show interfaces'], ['', ''],
+      ['show passwords', red], ['credentials list', red], ['show tokens', red], ['export DB_PASSWORD=P5', red],
+      ['bypass on', 'bypass on'], ['show interfaces', 'show interfaces'], ['', ''],
     ]) assert.equal(redactSensitiveText(text), expected, text);
     assert.equal(redactSensitiveText(null), null);
     assert.equal(redactSensitiveText(undefined), undefined);

@@ -70,6 +70,28 @@ test('a connected tab starts its recording at its first recorded chunk', () => {
   assert.equal(page.state.sessionHistoryRecords.length, 1);
 });
 
+test('a log-in prompt seen while the tab was still connecting withholds the line typed at it', () => {
+  const page = historyPage();
+  const telnet = { ...R1, connectionProtocol: 'telnet' };
+  const tab = page.connectedTab(telnet);
+  // The connect awaits the Work Session join: the device's prompt arrives before the recording.
+  tab.sshState = 'connecting';
+  page.output(tab, 'User Access Verification\r\n\r\nUsername: ');
+  assert.equal(tab.sessionRecord, null);
+  tab.sshState = 'connected';
+  page.recording.startSessionRecord('session-1', telnet, tab);
+  page.input(tab, 'Adm1nName\r');
+  page.output(tab, 'Adm1nName\r\nPassword: ');
+  page.input(tab, 'Pl4ntedTn\r');
+  page.output(tab, '\r\nR1#');
+  page.input(tab, 'show clock\r');
+  const everything = JSON.stringify([page.state.sessionHistoryRecords, page.events]);
+  assert.equal(everything.includes('Pl4ntedTn'), false);
+  // The device echoes the user name; the keystrokes themselves stay out.
+  assert.equal(tab.sessionRecord.rawTerminalStream.includes('"direction":"input","data":"Adm1nName'), false);
+  assert.deepEqual(tab.sessionRecord.commands.map((c) => c.command), ['show clock']);
+});
+
 test('the list keeps 20 recordings, the newest first', () => {
   const page = historyPage();
   page.state.sessionHistoryRecords = Array.from({ length: 20 }, (_, i) => ({ id: `old-${i}`, commands: [] }));
