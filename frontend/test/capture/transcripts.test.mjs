@@ -54,60 +54,54 @@ function capture(steps, protocol) {
 
 const tildeLine = `~${' '.repeat(79)}`;
 
+// Per transcript: the commands recorded, the output they hold together (where one command's
+// output ends and the next one's starts depends on when the prompt's last unit arrives), and
+// the line count of their summaries.
 const cases = [
   {
     name: 'top',
-    commands: [{
-      command: 'top -n 1',
-      outputStart: [
-        'top -n 1',
-        'top - 10:11:00 up 9 min,  0 user,  load average: 9.26, 7.21, 3.54',
-        'Tasks: 176 total,  11 running, 165 sleeping,   0 stopped,   0 zombie',
-        '%Cpu(s): 60.0 us, 40.0 sy,  0.0 ni,  0.0 id,  0.0 wa,  0.0 hi,  0.0 si,  0.0 st ',
-        'MiB Mem :  24103.6 total,  18257.9 free,   3007.1 used,   3156.0 buff/cache     ',
-        'MiB Swap:      0.0 total,      0.0 free,      0.0 used.  21096.5 avail Mem ',
-        '',
-        '  PID USER      PR  NI    VIRT    RES    SHR S  %CPU  %MEM     TIME+ COMMAND    ',
-        '17070 root      20   0  479344 456940  28056 R  94.1   1.9   0:13.10 cc1plus    ',
-      ].join('\n'),
-      outputEnd: '\n17211 root      20   0  292072 273348  27860 R  82.4   1.1   0:07.10 cc1plus    \nops@r1:~$ ',
-      outputLines: 13,
-    }],
+    commands: ['top -n 1'],
+    outputStart: [
+      'top -n 1',
+      'top - 10:11:00 up 9 min,  0 user,  load average: 9.26, 7.21, 3.54',
+      'Tasks: 176 total,  11 running, 165 sleeping,   0 stopped,   0 zombie',
+      '%Cpu(s): 60.0 us, 40.0 sy,  0.0 ni,  0.0 id,  0.0 wa,  0.0 hi,  0.0 si,  0.0 st ',
+      'MiB Mem :  24103.6 total,  18257.9 free,   3007.1 used,   3156.0 buff/cache     ',
+      'MiB Swap:      0.0 total,      0.0 free,      0.0 used.  21096.5 avail Mem ',
+      '',
+      '  PID USER      PR  NI    VIRT    RES    SHR S  %CPU  %MEM     TIME+ COMMAND    ',
+      '17070 root      20   0  479344 456940  28056 R  94.1   1.9   0:13.10 cc1plus    ',
+    ].join('\n'),
+    outputEnd: '\n17211 root      20   0  292072 273348  27860 R  82.4   1.1   0:07.10 cc1plus    \nops@r1:~$ ',
+    outputLines: 13,
   },
   {
+    // ":q" is typed while vi runs: it is held until the shell's prompt is back.
     name: 'vi',
-    commands: [
-      {
-        command: 'vi -u NONE -N uplink.cfg',
-        output: `vi -u NONE -N uplink.cfg\n"uplink.cfg" 3L, 49B▽             interface Gi0/1\n description uplink no shutdown${tildeLine.repeat(8)}`,
-        outputLines: 3,
-      },
-      { command: ':q', output: ':qops@r1:~$ ', outputLines: 1 },
-    ],
+    commands: ['vi -u NONE -N uplink.cfg', ':q'],
+    output: `vi -u NONE -N uplink.cfg\n"uplink.cfg" 3L, 49B▽             interface Gi0/1\n description uplink no shutdown${tildeLine.repeat(8)}:qops@r1:~$ `,
   },
   {
     name: 'title-prompt',
-    commands: [
-      { command: 'echo show version', output: 'echo show version\nshow version\nops@r1:~$ ', outputLines: 3 },
-    ],
+    commands: ['echo show version'],
+    output: 'echo show version\nshow version\nops@r1:~$ ',
+    outputLines: 3,
   },
 ];
 
 test('recorded transcripts leave no escape residue in what is recorded', () => {
-  for (const { name, commands } of cases) {
+  for (const expected of cases) {
     for (const protocol of ['ssh', 'telnet']) {
       for (const size of [0, 1, 2, 3, 5, 7, 64]) {
-        const label = `${name} over ${protocol}, output in pieces of ${size || 'the recorded size'}`;
-        const tab = capture(rechunked(transcript(name), size), protocol);
+        const label = `${expected.name} over ${protocol}, output in pieces of ${size || 'the recorded size'}`;
+        const tab = capture(rechunked(transcript(expected.name), size), protocol);
         const recorded = tab.sessionRecord.commands;
-        assert.deepEqual(recorded.map((c) => c.command), commands.map((c) => c.command), label);
-        commands.forEach((expected, i) => {
-          const { output, outputSummary } = recorded[i];
-          if (expected.output !== undefined) assert.equal(output, expected.output, label);
-          if (expected.outputStart !== undefined) assert.ok(output.startsWith(expected.outputStart), label);
-          if (expected.outputEnd !== undefined) assert.ok(output.endsWith(expected.outputEnd), label);
-          assert.equal(outputSummary.outputLines, expected.outputLines, label);
-        });
+        assert.deepEqual(recorded.map((c) => c.command), expected.commands, label);
+        const output = recorded.map((c) => c.output).join('');
+        if (expected.output !== undefined) assert.equal(output, expected.output, label);
+        if (expected.outputStart !== undefined) assert.ok(output.startsWith(expected.outputStart), label);
+        if (expected.outputEnd !== undefined) assert.ok(output.endsWith(expected.outputEnd), label);
+        if (expected.outputLines !== undefined) assert.equal(recorded[0].outputSummary.outputLines, expected.outputLines, label);
         assert.equal(tab.commandCapture.visualLine, 'ops@r1:~$ ', label);
         assert.equal(tab.telnetPromptBuffer, 'ops@r1:~$ ', label);
       }
