@@ -13,6 +13,7 @@ import {
   collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
 } from './text.js';
 import { echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
+import { OutputEscapeReader } from './output-escapes.js';
 import { UnitBuffer } from './unit-buffer.js';
 
 export const captureParserVersion = 'terminal-command-capture-v2';
@@ -96,6 +97,9 @@ export class TerminalCommandCapture {
     /** @type {number | null} */
     this.historyIndex = null;
     this.visual = new UnitBuffer();
+    // Follows the output stream, not the line: a reset leaves a sequence cut by a chunk
+    // boundary to be read on.
+    this.outputEscapes = new OutputEscapeReader();
     this.line = '';
     this.cursor = 0;
     this.rawInput = '';
@@ -200,7 +204,7 @@ export class TerminalCommandCapture {
    */
   handleOutput(data) {
     const text = String(data ?? '');
-    let index = 0;
+    let index = this.outputEscapes.pending ? this.readOutputSequence(text, 0) : 0;
     while (index < text.length) {
       const unit = text.charCodeAt(index);
       if (isPrintableUnit(unit)) {
@@ -211,10 +215,7 @@ export class TerminalCommandCapture {
         continue;
       }
       if (unit === ESC) {
-        const { sequence, nextIndex } = scanEscapeSequence(text, index);
-        this.applyOutputAnsi(sequence);
-        this.syncDraftFromVisualLine();
-        index = nextIndex;
+        index = this.readOutputSequence(text, index);
         continue;
       }
       index += 1;
@@ -229,6 +230,21 @@ export class TerminalCommandCapture {
         this.syncDraftFromVisualLine();
       }
     }
+  }
+
+  /**
+   * Reads an output escape sequence whole (on into the next chunk when this one ends inside it)
+   * and applies it once it is complete; returns the index after what was read.
+   * @param {string} text
+   * @param {number} index
+   */
+  readOutputSequence(text, index) {
+    const { sequence, nextIndex } = this.outputEscapes.read(text, index);
+    if (sequence !== null) {
+      this.applyOutputAnsi(sequence);
+      this.syncDraftFromVisualLine();
+    }
+    return nextIndex;
   }
 
   /**
