@@ -76,7 +76,10 @@ TEST(OpenInventoryDatabase, CreatesAPrivateFolderAndFileWithTheWholeSchema) {
                   // Partial indexes that spare the device back-fill a scan of the table.
                   "idx_devices_protocol_backfill", "idx_devices_port_backfill",
                   "idx_work_sessions_type", "idx_work_sessions_search",
-                  "idx_session_history_work_session", "idx_session_history_commands_work_session"}));
+                  "idx_session_history_work_session", "idx_session_history_commands_work_session",
+                  // The timeline and evidence lists in the order they show.
+                  "idx_timeline_instant", "idx_timeline_work_session_instant",
+                  "idx_evidence_work_session_instant"}));
     EXPECT_EQ(rows(*connection, "SELECT id, label, auth_type, secret_ref, source FROM credentials"),
               (std::vector<std::string>{"ask-at-connect|Ask at connect|transient-password|transient|builtin"}));
     EXPECT_EQ(rows(*connection, "SELECT key, value FROM app_settings"),

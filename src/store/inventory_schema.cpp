@@ -287,6 +287,30 @@ const SchemaObject kSessionHistoryIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);"},
 };
 
+// The timeline and evidence lists order by the instant a time text names, whichever of its two
+// forms it is written in (julianday), then by the text, then by creation; these indexes hold
+// exactly that order, so a list of 20 reads 20 entries instead of sorting every matching row.
+// The list statements repeat the key expression word for word, or SQLite would sort again.
+// julianday("now") follows the clock, which no index can hold (SQLite refuses to write such a
+// row, and refuses to build the index over one), so a stored "now" reads as no time, like any
+// other text that names none.
+const SchemaObject kActivityInstantIndexes[] = {
+    {"index", "idx_timeline_instant",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_instant ON operational_timeline_events("
+     "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
+     "occurred_at DESC, created_at DESC);"},
+    {"index", "idx_timeline_work_session_instant",
+     "CREATE INDEX IF NOT EXISTS idx_timeline_work_session_instant ON operational_timeline_events("
+     "work_session_id, "
+     "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
+     "occurred_at DESC, created_at DESC);"},
+    {"index", "idx_evidence_work_session_instant",
+     "CREATE INDEX IF NOT EXISTS idx_evidence_work_session_instant ON operational_evidence("
+     "work_session_id, "
+     "(CASE WHEN lower(captured_at) = 'now' THEN NULL ELSE julianday(captured_at) END) DESC, "
+     "captured_at DESC, created_at DESC);"},
+};
+
 }  // namespace
 
 std::span<const SchemaObject> schema_tables() { return kTables; }
@@ -296,5 +320,6 @@ std::span<const SchemaObject> schema_other_indexes() { return kOtherIndexes; }
 std::span<const SchemaObject> schema_device_backfill_indexes() { return kDeviceBackfillIndexes; }
 std::span<const SchemaObject> schema_work_session_indexes() { return kWorkSessionIndexes; }
 std::span<const SchemaObject> schema_session_history_indexes() { return kSessionHistoryIndexes; }
+std::span<const SchemaObject> schema_activity_instant_indexes() { return kActivityInstantIndexes; }
 
 }  // namespace halvion

@@ -25,5 +25,6 @@ std::span<const SchemaObject> schema_other_indexes();
 std::span<const SchemaObject> schema_device_backfill_indexes();
 std::span<const SchemaObject> schema_work_session_indexes();
 std::span<const SchemaObject> schema_session_history_indexes();
+std::span<const SchemaObject> schema_activity_instant_indexes();
 
 }  // namespace halvion

@@ -202,6 +202,7 @@ Status ensure_inventory_schema(SqliteConnection& connection) {
   RETURN_IF_ERROR(execute_batch(connection, kWorkSessionStatusUpdates));
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_work_session_indexes()));
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_indexes()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_activity_instant_indexes()));
   RETURN_IF_ERROR(seed_builtin_credentials(connection));
   return mark_inventory_seeded(connection);
 }

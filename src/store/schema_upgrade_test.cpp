@@ -76,6 +76,9 @@ INSERT INTO session_history_sessions (id, device_id, hostname, management_ip, ve
   VALUES ('h1', 'r1', 'core-1', '10.0.0.1', 'v', 'core', 'lab', '2024-01-01T00:00:00.000Z', 'ended');
 INSERT INTO session_history_commands (session_id, command_index, command, timestamp)
   VALUES ('h1', 0, 'show version', '2024-01-01T00:00:01.000Z');
+-- The instant index is built over a time text of "now" as over any other.
+INSERT INTO operational_timeline_events (id, event_type, summary, occurred_at)
+  VALUES ('tl-1', 'note_added', 'noted', 'now'), ('tl-2', 'note_added', 'noted', '2024-01-01 00:00:00');
 
 INSERT INTO work_sessions (id, session_type, reference, status, started_at, paused_at, ended_at,
                            created_at, updated_at) VALUES
@@ -217,7 +220,7 @@ TEST_F(SchemaUpgrade, LeavesTheUniqueHostnameIndexOutWhileDuplicatesExist) {
     SqliteConnection connection = open();
     EXPECT_EQ(value(connection, kUnique), "0");
     EXPECT_EQ(value(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
-                                "AND name NOT LIKE 'sqlite_autoindex%'"), "20");
+                                "AND name NOT LIKE 'sqlite_autoindex%'"), "23");
     EXPECT_EQ(rows(connection, "SELECT id, hostname, connection_protocol FROM devices ORDER BY id"),
               (std::vector<std::string>{"d1|core-1|ssh", "d2|core-1|ssh", "d3|Core-1|ssh"}));
     EXPECT_EQ(value(connection, "SELECT value FROM app_settings WHERE key = 'inventory_seeded'"), "1");

@@ -9,24 +9,29 @@ namespace {
 // Event and evidence times come in two forms: the page's ISO texts ("...T...Z") and the
 // database's own "YYYY-MM-DD HH:MM:SS" for things timed now. Their text order puts a blank
 // below every "T" of the same day, so the lists order by the instant; a text that is no
-// time at all reads as NULL there and goes last.
+// time at all (and "now", which names no fixed one) reads as NULL there and goes last. Each
+// ORDER BY is the key of one index of the schema (inventory_schema.cpp), word for word, so
+// the newest rows are read from it rather than sorted.
 const std::string kTimelineByIdSql = std::string("SELECT ") + kTimelineEventColumnsSql +
                                      " FROM operational_timeline_events WHERE id = ?1";
 const std::string kTimelineAllSql =
     std::string("SELECT ") + kTimelineEventColumnsSql +
     " FROM operational_timeline_events"
-    " ORDER BY julianday(occurred_at) DESC, occurred_at DESC, created_at DESC LIMIT ?1";
+    " ORDER BY (CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END)"
+    " DESC, occurred_at DESC, created_at DESC LIMIT ?1";
 const std::string kTimelineOfWorkSessionSql =
     std::string("SELECT ") + kTimelineEventColumnsSql +
     " FROM operational_timeline_events WHERE work_session_id = ?1"
-    " ORDER BY julianday(occurred_at) DESC, occurred_at DESC, created_at DESC LIMIT ?2";
+    " ORDER BY (CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END)"
+    " DESC, occurred_at DESC, created_at DESC LIMIT ?2";
 
 const std::string kEvidenceByIdSql =
     std::string("SELECT ") + kEvidenceColumnsSql + " FROM operational_evidence WHERE id = ?1";
 const std::string kEvidenceOfWorkSessionSql =
     std::string("SELECT ") + kEvidenceColumnsSql +
     " FROM operational_evidence WHERE work_session_id = ?1"
-    " ORDER BY julianday(captured_at) DESC, captured_at DESC, created_at DESC LIMIT ?2";
+    " ORDER BY (CASE WHEN lower(captured_at) = 'now' THEN NULL ELSE julianday(captured_at) END)"
+    " DESC, captured_at DESC, created_at DESC LIMIT ?2";
 
 Result<TroubleshootingContextRecord> map_troubleshooting_context_row(const SqliteStatement& row) {
   TroubleshootingContextRecord context;

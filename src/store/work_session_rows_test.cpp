@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,70 @@ TEST_F(WorkSessionRows, TimelineListsAreNewestFirstAndMatchTheSingleRead) {
   expected.summary = "ran show clock";
   expected.occurred_at = "2024-01-01T00:00:02.000Z";
   EXPECT_EQ(*loose, expected);
+}
+
+// The page lists the newest 20 on every refresh, so a list reads them from an index instead of
+// sorting every matching row: a fresh connection reads a few pages of a file of thousands.
+TEST_F(WorkSessionRows, ActivityListsReadTheNewestRowsFromAnIndex) {
+  insert_work_session(db(), "ws", "Active");
+  run(db(), R"sql(
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+    INSERT INTO operational_timeline_events (id, work_session_id, event_type, output, summary,
+                                             occurred_at)
+      SELECT 'tl-' || i, CASE WHEN i % 2 = 0 THEN 'ws' END, 'output_received',
+             printf('%.1000c', 'x'), 's',
+             CASE WHEN i % 3 = 0 THEN strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' seconds')
+                  ELSE datetime('2024-01-01', '+' || i || ' seconds') END FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+    INSERT INTO operational_evidence (id, work_session_id, output_excerpt, captured_at)
+      SELECT 'ev-' || i, 'ws', printf('%.1000c', 'x'),
+             datetime('2024-01-01', '+' || i || ' seconds') FROM n;
+  )sql");
+  ASSERT_GT(std::stoi(testing::value(db(), "PRAGMA page_count")), 1500);
+  struct Case {
+    const char* what;
+    std::function<std::string(SqliteConnection&)> newest;
+    const char* expected;
+  } cases[] = {
+      {"all events",
+       [](SqliteConnection& c) { return collect_timeline_event_rows(c, std::nullopt, 20)->front().id; },
+       "tl-3000"},
+      {"events of one Work Session",
+       [](SqliteConnection& c) { return collect_timeline_event_rows(c, "ws", 20)->back().id; },
+       "tl-2962"},
+      {"evidence", [](SqliteConnection& c) { return collect_evidence_rows(c, "ws", 20)->back().id; },
+       "ev-2981"},
+  };
+  for (const Case& c : cases) {
+    auto fresh = open_inventory_database(dir());
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    int opened = 0, listed = 0, highwater = 0;
+    sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &opened, &highwater, 0);
+    EXPECT_EQ(c.newest(*fresh), c.expected) << c.what;
+    sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &listed, &highwater, 0);
+    EXPECT_LT(listed - opened, 60) << c.what;
+  }
+}
+
+// A stored "now" names no fixed instant: it lists with the texts that name none, last, and
+// neither it nor a file already holding one stops a write or an open.
+TEST_F(WorkSessionRows, ATimeTextOfNowListsAsNoTime) {
+  insert_work_session(db(), "ws", "Active");
+  insert_event(db(), "tl-now", "'ws'", "NULL", "now");
+  insert_event(db(), "tl-NOW", "'ws'", "NULL", "NOW");
+  insert_event(db(), "tl-junk", "'ws'", "NULL", "later");
+  insert_event(db(), "tl-db", "'ws'", "NULL", "2024-01-01 00:00:02");
+  insert_event(db(), "tl-iso", "'ws'", "NULL", "2024-01-01T00:00:01.500Z");
+  run(db(), "INSERT INTO operational_evidence (id, work_session_id, output_excerpt, captured_at) "
+            "VALUES ('ev-now', 'ws', 'x', 'Now'), ('ev-iso', 'ws', 'x', '2024-01-01T00:00:01.000Z')");
+  auto events = collect_timeline_event_rows(db(), "ws", 10);
+  auto evidence = collect_evidence_rows(db(), "ws", 10);
+  ASSERT_TRUE(events.ok() && evidence.ok());
+  std::string shown;
+  for (const auto& event : *events) shown += event.id + " ";
+  for (const auto& piece : *evidence) shown += piece.id + " ";
+  // Among texts that name no time, the text order decides: "now" > "later" > "NOW".
+  EXPECT_EQ(shown, "tl-db tl-iso tl-now tl-junk tl-NOW ev-iso ev-now ");
 }
 
 TEST_F(WorkSessionRows, EvidenceKeepsEmptyTextsApartFromAbsentOnes) {

@@ -30,7 +30,7 @@ export function invokeBackEnd(dataHome, commands) {
 }
 
 /** Drops the installation token from the keyring (the disconnect does not reach the cloud). */
-async function unpair(dataHome) {
+export async function unpair(dataHome) {
   const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'cloud_installation_disconnect' }]);
   assert.equal(answer.ok?.paired, false, JSON.stringify(answer));
 }
@@ -126,15 +126,24 @@ export async function stopTestSshd(server) {
 }
 
 /**
+ * Waits until the login dialog is shown with the focus in its user field (keys typed before
+ * that go to the terminal or are lost while the dialog fades in); resolves with the dialog.
+ */
+export async function waitForLoginDialog(session) {
+  const dialog = await session.findElement(By.id('transientCredentialModal'));
+  await session.wait(until.elementIsVisible(dialog), 5000);
+  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+  return dialog;
+}
+
+/**
  * Answers the login dialog of a connect under way with the test sshd's user and accepts its
  * host key.
  * @param {any} session
  * @param {{ env: Record<string, string> }} server
  */
 export async function typeSshLogin(session, server) {
-  const dialog = await session.findElement(By.id('transientCredentialModal'));
-  await session.wait(until.elementIsVisible(dialog), 5000);
-  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+  await waitForLoginDialog(session);
   await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
   await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
   await session.wait(until.alertIsPresent(), 10_000);

@@ -12,7 +12,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { By, Key, until } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
 const [host, program, invokeTool, sshdScript] = process.argv.slice(2);
@@ -65,12 +65,13 @@ try {
   {
     await measure(session, 'bare', 500, bytes); // warm-up
     const runs = [];
-    for (let i = 0; i < 5; i += 1) {
+    // Interleaved pairs, their median: the machine's other load comes and goes.
+    for (let i = 0; i < 9; i += 1) {
       const bare = await measure(session, 'bare', count, bytes);
       const events = await measure(session, 'events', count, bytes);
       runs.push({ bare: bare.mbPerSecond, events: events.mbPerSecond, ratio: bare.mbPerSecond / events.mbPerSecond });
     }
-    const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[2];
+    const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[runs.length >> 1];
     // The time ratio: how much longer the same bytes take through events than written bare.
     console.log(JSON.stringify({
       megabytes: count * bytes / 1e6, runs: runs.length,
@@ -86,7 +87,7 @@ try {
 
 async function keystrokeLatency() {
   process.env.HALVION_INVOKE = invokeTool;
-  const { invokeBackEnd } = await import('./page-support.mjs');
+  const { dismissFirstStartPrompt, invokeBackEnd, unpair, waitForLoginDialog } = await import('./page-support.mjs');
   const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-bench-'));
   const serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-bench-sshd-'));
   await run(sshdScript, ['start', serverDir]);
@@ -101,9 +102,13 @@ async function keystrokeLatency() {
         role: '', location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } } },
       { cmd: 'ssh_trust_host_key', args: { host: '127.0.0.1', port: Number(env.PORT), fingerprint: env.FINGERPRINT } },
     ]);
+    // A fresh folder starts unpaired: the first-start Cloud Settings prompt covers the window
+    // until it is closed, and a token left in the keyring by another run would skip it.
+    await unpair(dataHome);
     s2 = await openWindow(d, program);
+    await dismissFirstStartPrompt(s2);
     await s2.findElement(By.id('connectSelectedButton')).click();
-    await s2.wait(until.elementIsVisible(await s2.findElement(By.id('transientCredentialModal'))), 5000);
+    await waitForLoginDialog(s2);
     await s2.findElement(By.id('transientCredentialUsername')).sendKeys(env.USER);
     await s2.findElement(By.id('transientCredentialPassword')).sendKeys(env.PASSWORD, Key.ENTER);
     const result = await inPage(s2, `

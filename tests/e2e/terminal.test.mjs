@@ -6,6 +6,7 @@
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_TEST_SSHD the test-sshd script (the SSH cases are skipped without it or without root)
 //   HALVION_TELNETD  the telnetd peer script (likewise for the Telnet cases)
+//   HALVION_CLIPBOARD_TEXT the program that prints the desktop clipboard's text (the copy case)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
@@ -15,7 +16,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, windowOnFreshData } from './page-support.mjs';
+import { invokeBackEnd, tabLinesScript, waitForLoginDialog, windowOnFreshData } from './page-support.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -43,6 +44,7 @@ const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
 const sshdScript = process.env.HALVION_TEST_SSHD;
 const telnetdScript = process.env.HALVION_TELNETD;
+const clipboardText = process.env.HALVION_CLIPBOARD_TEXT;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
   : false;
@@ -182,7 +184,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   async function connectWithLogin(session, trustKey) {
     await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
+    await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);
@@ -191,18 +193,11 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     else await question.dismiss();
   }
 
-  async function loginDialog(session) {
-    const dialog = await session.findElement(By.id('transientCredentialModal'));
-    await session.wait(until.elementIsVisible(dialog), 5000);
-    await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
-    return dialog;
-  }
-
   test('Cancel in the login dialog ends the connect without a line', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await loginDialog(session);
+    const dialog = await waitForLoginDialog(session);
     assert.equal(await session.findElement(By.id('transientCredentialSubtitle')).getText(), 'lab-ssh - 127.0.0.1');
     await session.findElement(By.id('transientCredentialPassword')).sendKeys('typed-and-dropped');
     await dialog.findElement(By.css('button[data-bs-dismiss="modal"].btn-secondary')).click();
@@ -218,7 +213,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
-    const dialog = await loginDialog(session);
+    const dialog = await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);
@@ -251,6 +246,76 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     view = await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
     assert.ok(view.lines.some((l) => /^\[SSH\] .*disconnected/i.test(l)), JSON.stringify(view.lines.slice(-6)));
     assert.equal(await session.findElement(By.id('disconnectButton')).isEnabled(), false);
+  });
+
+  /** Connects the selected device whose host key is trusted already, with the server's login. */
+  async function connectTrusted(session) {
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await loginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the connect');
+  }
+
+  async function disconnect(session) {
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected' && v.lines.at(-1) === '$ ', 'the disconnect');
+  }
+
+  test('Ctrl+Shift+C copies the selection and sends nothing to the device', { skip: !clipboardText && 'HALVION_CLIPBOARD_TEXT must name the clipboard reader' }, async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    await connectTrusted(session);
+    await typeIntoTerminal(session, 'echo copy-$((6*7))-me', Key.ENTER);
+    await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'copy-42-me'), 'the shell\'s answer');
+    // A Ctrl-C reaching the device would end this cat.
+    await typeIntoTerminal(session, 'cat', Key.ENTER);
+    await inPage(session, `
+      const t = bridge.state.terminalTabs[0].terminal;
+      const buffer = t.buffer.active;
+      for (let i = buffer.length - 1; i >= 0; i -= 1) {
+        if (buffer.getLine(i)?.translateToString(true).trim() === 'copy-42-me') { t.selectLines(i, i); break; }
+      }`);
+    assert.equal((await inPage(session, 'return bridge.state.terminalTabs[0].terminal.getSelection();')).trim(), 'copy-42-me');
+    await session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('c').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    let copied = '';
+    await session.wait(async () => {
+      copied = (await run(clipboardText, [], { env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' } }).catch(() => ({ stdout: '' }))).stdout;
+      return copied.trim() === 'copy-42-me';
+    }, 5000).catch(() => { throw new Error(`the clipboard holds ${JSON.stringify(copied)}`); });
+    await session.actions().sendKeys('still-in-cat', Key.ENTER).perform();
+    // The terminal's echo and cat's copy of the line: cat still runs.
+    await waitForLines(session, (v) => v.lines.filter((l) => l === 'still-in-cat').length === 2, 'cat\'s answer');
+    await session.actions().keyDown(Key.CONTROL).sendKeys('d').keyUp(Key.CONTROL).perform();
+    await disconnect(session);
+  });
+
+  test('a reconnect in the tab after a credential was assigned logs in with that credential', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const { session } = ctx;
+    const [created] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_create', args: { label: 'Reconnect login' } }]);
+    assert.ok(created.ok, JSON.stringify(created));
+    const credentialId = created.ok.id;
+    const [stored] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_store_secret',
+      args: { credentialId, username: server.user, password: server.password, port: server.port } }]);
+    assert.ok('ok' in stored, JSON.stringify(stored));
+    // The tab connected this device before with a typed login; now it gets the stored one.
+    await inPage(session, `
+      await bridge.inventory.panel.refreshInventory();
+      await bridge.inventory.picker.assignCredentialToDevice(args[0]);`, credentialId);
+    const before = (await tabView(session)).lines.length;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    const view = await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the reconnect');
+    assert.equal(await session.findElement(By.id('transientCredentialModal')).isDisplayed(), false);
+    assert.ok(view.lines.slice(before - 1).some((l) => new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.port} as ${server.user} \\(lab-ssh\\)$`).test(l)),
+      JSON.stringify(view.lines.slice(before - 1)));
+    assert.equal(await inPage(session, 'return bridge.state.terminalTabs[0].device.credentialId;'), credentialId);
+    await disconnect(session);
+    // The later cases log in by typing again; the keyring, shared by every suite of a run, is
+    // left as it was.
+    await inPage(session, "await bridge.inventory.picker.assignCredentialToDevice('ask-at-connect');");
+    const [removed] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_remove_secret', args: { credentialId } }]);
+    assert.ok('ok' in removed, JSON.stringify(removed));
   });
 
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {

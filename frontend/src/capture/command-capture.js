@@ -13,6 +13,7 @@ import {
   collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
 } from './text.js';
 import { echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
+import { OutputEscapeReader } from './output-escapes.js';
 import { UnitBuffer } from './unit-buffer.js';
 
 export const captureParserVersion = 'terminal-command-capture-v2';
@@ -24,6 +25,10 @@ export const captureParserVersion = 'terminal-command-capture-v2';
 // time; a prompt on such a line lies at its end anyway.
 export const EXACT_PATTERN_LINE_UNITS = 4096;
 export const PATTERN_WINDOW_UNITS = 1024;
+// Of a line without a break the model keeps its last this many units: only a line's end can
+// hold a prompt or an echo, and a whole megabyte line would cost its length in memory and in
+// copying at every growth. Dropping starts at twice the length, so it costs linear time too.
+export const VISUAL_LINE_KEPT_UNITS = 16 * EXACT_PATTERN_LINE_UNITS;
 
 const INPUT_CURSOR_KEY = /^\u001B\[(\d*)([ABCD])$/;
 const OUTPUT_CURSOR_KEY = /^\u001B\[(\d*)([CD])$/;
@@ -92,6 +97,9 @@ export class TerminalCommandCapture {
     /** @type {number | null} */
     this.historyIndex = null;
     this.visual = new UnitBuffer();
+    // Follows the output stream, not the line: a reset leaves a sequence cut by a chunk
+    // boundary to be read on.
+    this.outputEscapes = new OutputEscapeReader();
     this.line = '';
     this.cursor = 0;
     this.rawInput = '';
@@ -196,7 +204,7 @@ export class TerminalCommandCapture {
    */
   handleOutput(data) {
     const text = String(data ?? '');
-    let index = 0;
+    let index = this.outputEscapes.pending ? this.readOutputSequence(text, 0) : 0;
     while (index < text.length) {
       const unit = text.charCodeAt(index);
       if (isPrintableUnit(unit)) {
@@ -207,10 +215,7 @@ export class TerminalCommandCapture {
         continue;
       }
       if (unit === ESC) {
-        const { sequence, nextIndex } = scanEscapeSequence(text, index);
-        this.applyOutputAnsi(sequence);
-        this.syncDraftFromVisualLine();
-        index = nextIndex;
+        index = this.readOutputSequence(text, index);
         continue;
       }
       index += 1;
@@ -225,6 +230,21 @@ export class TerminalCommandCapture {
         this.syncDraftFromVisualLine();
       }
     }
+  }
+
+  /**
+   * Reads an output escape sequence whole (on into the next chunk when this one ends inside it)
+   * and applies it once it is complete; returns the index after what was read.
+   * @param {string} text
+   * @param {number} index
+   */
+  readOutputSequence(text, index) {
+    const { sequence, nextIndex } = this.outputEscapes.read(text, index);
+    if (sequence !== null) {
+      this.applyOutputAnsi(sequence);
+      this.syncDraftFromVisualLine();
+    }
+    return nextIndex;
   }
 
   /**
@@ -370,6 +390,12 @@ export class TerminalCommandCapture {
   insertIntoVisualLine(text) {
     this.visual.write(this.visualCursor, text);
     this.visualCursor += text.length;
+    if (this.visual.length > 2 * VISUAL_LINE_KEPT_UNITS) {
+      // Columns count from the first unit kept from now on.
+      const dropped = this.visual.length - VISUAL_LINE_KEPT_UNITS;
+      this.visual.dropBefore(dropped);
+      this.visualCursor = Math.max(0, this.visualCursor - dropped);
+    }
   }
 
   deleteBeforeVisualCursor() {

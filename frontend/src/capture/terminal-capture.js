@@ -14,6 +14,7 @@ import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret
 import { createTypeAhead, holdTypeAhead, noteLineSent, settleTypeAhead } from './type-ahead.js';
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
+import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { ESC, LF, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 import { parseTimestamp } from '../core/dates.js';
@@ -76,6 +77,7 @@ const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
+ * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
  */
 
 /**
@@ -122,26 +124,35 @@ export function isTypingInput(chunk, model) {
 }
 
 /**
- * The text of an output chunk a command keeps: escape sequences, CR, BS and the other control
- * units dropped, line feeds and printable units kept.
+ * The text of an output chunk a command keeps, given the chunk with its escape sequences removed:
+ * CR, BS and the other control units dropped, line feeds and printable units kept.
+ * @param {string} text
+ */
+export function commandOutputText(text) {
+  const parts = [];
+  let runStart = 0;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    if (unit === LF || isPrintableUnit(unit)) continue;
+    if (index > runStart) parts.push(text.slice(runStart, index));
+    runStart = index + 1;
+  }
+  if (text.length > runStart) parts.push(text.slice(runStart));
+  return parts.join('');
+}
+
+/**
+ * The tab's output without its escape sequences. One reader follows the output of one session,
+ * so a sequence cut by a chunk boundary is removed whole, and a new session starts afresh.
+ * @param {CaptureTab} tab
  * @param {string} chunk
  */
-export function commandOutputText(chunk) {
-  const parts = [];
-  let index = 0;
-  let runStart = 0;
-  while (index < chunk.length) {
-    const unit = chunk.charCodeAt(index);
-    if (unit === LF || isPrintableUnit(unit)) {
-      index += 1;
-      continue;
-    }
-    if (index > runStart) parts.push(chunk.slice(runStart, index));
-    index = unit === ESC ? scanEscapeSequence(chunk, index).nextIndex : index + 1;
-    runStart = index;
+function tabOutputWithoutEscapes(tab, chunk) {
+  const sessionId = tab.sessionId ?? null;
+  if (!tab.outputEscapes || tab.outputEscapes.sessionId !== sessionId) {
+    tab.outputEscapes = { sessionId, reader: new OutputEscapeReader() };
   }
-  if (index > runStart) parts.push(chunk.slice(runStart, index));
-  return parts.join('');
+  return withoutOutputEscapes(chunk, tab.outputEscapes.reader);
 }
 
 /** @param {CaptureDependencies} [dependencies] */
@@ -423,14 +434,17 @@ export function createTerminalCapture(dependencies = {}) {
     const chunk = String(data ?? '');
     const model = captureModel(tab);
     model.handleOutput(chunk);
-    const secretPrompt = trackTelnetPrompt(tab, chunk);
+    // The prompt guard and the command output see the text the terminal shows, so a title or
+    // a charset switch in the prompt leaves nothing behind in them.
+    const shown = tabOutputWithoutEscapes(tab, chunk);
+    const secretPrompt = trackTelnetPrompt(tab, shown);
     if (secretPrompt) model.reset();
     if (!ensureSessionRecord(tab)) return;
     appendStreamLine(tab, 'output', chunk);
     const command = resolveCurrentCommand(tab);
     if (command) {
       command.rawTerminalOutput += chunk;
-      appendCommandOutput(commandOutputText(chunk), tab);
+      appendCommandOutput(commandOutputText(shown), tab);
     }
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     if (command) renderSessionHistory();

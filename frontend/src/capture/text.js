@@ -19,10 +19,11 @@ export function isPrintableUnit(unit) {
 }
 
 /**
- * Reads the escape sequence that starts at `index` (the unit there is ESC). A control sequence
- * (ESC "[") runs up to and including its final unit (64..126), or to the end of the chunk; any
- * other sequence is ESC and the one unit after it. Nothing is carried over to the next chunk:
- * the rest of a sequence cut by a chunk boundary arrives as ordinary units.
+ * Reads the escape sequence of a keystroke chunk that starts at `index` (the unit there is ESC).
+ * A control sequence (ESC "[") runs up to and including its final unit (64..126), or to the end
+ * of the chunk; any other sequence is ESC and the one unit after it, which is all a key sends.
+ * Nothing is carried over to the next chunk. The output stream has longer sequences and is read
+ * by `OutputEscapeReader` (output-escapes.js).
  * @param {string} text
  * @param {number} index
  * @returns {{ sequence: string, nextIndex: number }}

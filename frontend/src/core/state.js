@@ -16,7 +16,7 @@ import { deviceRowPageSize } from './constants.js';
  *   dataDisposable: { dispose(): void } | null, sessionRecord: any, activeCommandRecord: any,
  *   commandCapture: any, remoteCommandFallback: any,
  *   pendingWorkSessionRecordingBoundary: any, sensitiveInputLinesRemaining: number,
- *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string
+ *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string, outputEscapes: any
  * }} TerminalTab
  */
 
@@ -115,6 +115,8 @@ export function newTerminalTabRecord(state, given = {}) {
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
     telnetPromptBuffer: '',
+    // The reader of the output's escape sequences, set by the capture code per session.
+    outputEscapes: null,
   };
 }
 

@@ -67,13 +67,18 @@ export function installSessionHistory(state, page) {
 
   /**
    * Reads the loaded list the way stored recordings read: a recording still "active" that no
-   * open tab is recording was left by a page that went away, and reads "interrupted".
+   * open tab is recording was left by a page that went away, and reads "interrupted". Of each,
+   * the page keeps what the dialog shows; the store has the rest.
    */
   function normalizeLoadedHistory() {
     const open = new Set(state.terminalTabs.map((tab) => tab.sessionRecord).filter(Boolean));
-    state.sessionHistoryRecords = state.sessionHistoryRecords.map(
-      (record) => (open.has(record) ? record : normalizeSessionRecord(record, true, nowIso())),
-    );
+    state.sessionHistoryRecords = state.sessionHistoryRecords.map((record) => {
+      if (open.has(record)) return record;
+      const normalized = normalizeSessionRecord(record, true, nowIso());
+      // A failed load leaves the list as it was, records that may be nowhere else.
+      if (state.sessionHistoryAvailable) saver.keepForDialogOnly(normalized, normalized.status === record?.status);
+      return normalized;
+    });
   }
 
   return {

@@ -8,6 +8,7 @@ import { createInputFallback } from '../capture/input-fallback.js';
 import { clearSecretGuard } from '../capture/secret-guard.js';
 import { createTerminalCapture } from '../capture/terminal-capture.js';
 import { createTypeAhead } from '../capture/type-ahead.js';
+import { recordingStreamLimit } from '../core/constants.js';
 import { deviceProtocolLabel } from '../core/devices.js';
 import { tabProtocolLabel } from '../terminal/tab-queries.js';
 import { newSessionHistoryId, streamLine } from './records.js';
@@ -28,6 +29,7 @@ const historyKept = 20;
  * @property {() => void} [renderSessionHistory]
  * @property {(tab: any) => boolean} [isActiveTab]
  * @property {(tab: any) => void} [tabCaptureChanged]
+ * @property {number} [streamLimit] the raw stream length at which a recording goes on in a new one
  */
 
 /**
@@ -41,6 +43,7 @@ export function createSessionRecording(state, dependencies) {
   const recordTimelineEvent = dependencies.recordTimelineEvent ?? (() => {});
   const render = () => (dependencies.renderSessionHistory ?? (() => {}))();
   const tabCaptureChanged = dependencies.tabCaptureChanged ?? (() => {});
+  const streamLimit = dependencies.streamLimit ?? recordingStreamLimit;
 
   /** @param {any} tab */
   function clearCaptureState(tab) {
@@ -172,6 +175,19 @@ export function createSessionRecording(state, dependencies) {
   }
 
   /**
+   * A recording whose raw stream has reached the limit ends as "continued" and the connection
+   * goes on in a new one, as at a Work Session boundary: no recording, and so no save, grows
+   * with the length of the session.
+   * @param {any} tab
+   */
+  function limitRecording(tab) {
+    const record = tab.sessionRecord;
+    if (!record || String(record.rawTerminalStream ?? '').length < streamLimit) return;
+    endTabSessionRecord(tab, 'continued');
+    if (tab.sshState === 'connected' && tab.sessionId && tab.device) startSessionRecord(tab.sessionId, tab.device, tab);
+  }
+
+  /**
    * Drops every tab's recording and capture state (Clear, or its recording deleted).
    * @param {any} tab
    */
@@ -184,7 +200,19 @@ export function createSessionRecording(state, dependencies) {
   }
 
   return {
-    capture,
+    capture: {
+      ...capture,
+      /** @param {string} data @param {any} tab */
+      captureTerminalInput(data, tab) {
+        capture.captureTerminalInput(data, tab);
+        limitRecording(tab);
+      },
+      /** @param {string} data @param {any} tab */
+      captureTerminalOutput(data, tab) {
+        capture.captureTerminalOutput(data, tab);
+        limitRecording(tab);
+      },
+    },
     appendStreamLine,
     startSessionRecord,
     ensureSessionRecord,

@@ -2,6 +2,11 @@
 // Saving recordings through the back end: debounced by `historySaveDelayMs` after the last
 // change (one pending timer per recording id), at once when a recording ends, and as a required
 // save, one recording after the other, when a Work Session is sealed.
+//
+// Of a recording that has ended and is stored as it is, the page keeps only what the Session
+// History dialog shows: its raw stream and its commands' raw output, the bulk of a long session,
+// stay in the back end alone. Every save still sends a recording whole, so a save of such a
+// recording (deleting one of its commands) first takes those parts back from the stored copy.
 
 import { historySaveDelayMs } from '../core/constants.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
@@ -27,6 +32,53 @@ export function createHistorySaver(dependencies) {
   const log = dependencies.log ?? console;
   /** Pending save timers by recording id. @type {Map<string, unknown>} */
   const pendingHistorySaves = new Map();
+  /**
+   * Recordings kept for the dialog only, each with whether its stored copy is what the page
+   * shows (a stored "active" read back as "interrupted" is not). @type {WeakMap<object, { stored: boolean }>}
+   */
+  const keptForDialog = new WeakMap();
+  /** The last save of each recording not yet answered, by id. @type {Map<string, Promise<void>>} */
+  const savesUnderWay = new Map();
+  /** Each such recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
+  const storedPlace = new WeakMap();
+
+  /**
+   * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
+   * keeps them. `stored`: whether the stored copy holds everything else as the page shows it.
+   * @param {any} record
+   * @param {boolean} [stored]
+   */
+  function keepForDialogOnly(record, stored = true) {
+    if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
+    record.rawTerminalStream = '';
+    let place = 0;
+    for (const command of Array.isArray(record.commands) ? record.commands : []) {
+      command.rawTerminalOutput = '';
+      // The store skips blank commands and lists the others in order.
+      if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
+    }
+    keptForDialog.set(record, { stored });
+  }
+
+  /**
+   * The payload of a recording kept for the dialog: the page's fields with the raw stream and
+   * raw outputs of the stored copy.
+   * @param {any} record
+   */
+  async function restoredPayload(record) {
+    const listed = await invoke('session_history_list');
+    const stored = (Array.isArray(listed) ? listed : []).find((r) => r?.id === record.id);
+    if (!stored) throw 'Session History not found.';
+    const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
+    return buildSessionSavePayload({
+      ...record,
+      rawTerminalStream: stored.rawTerminalStream,
+      commands: record.commands.map((/** @type {any} */ command) => ({
+        ...command,
+        rawTerminalOutput: storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '',
+      })),
+    }, nowText());
+  }
 
   /** @param {string} id */
   function cancelPendingSave(id) {
@@ -51,12 +103,32 @@ export function createHistorySaver(dependencies) {
       if (required) throw persistenceUnavailableText;
       return;
     }
-    try {
-      await invoke('session_history_save', { session: buildSessionSavePayload(record, nowText()) });
-    } catch (error) {
-      log.error('Could not persist session history:', error);
-      if (required) throw error;
-    }
+    // The recording as it is now; one kept for the dialog is completed from its stored copy
+    // once the saves before it have landed.
+    const whole = keptForDialog.has(record) ? null : buildSessionSavePayload(record, nowText());
+    const id = String(record.id);
+    // The back end runs saves side by side, and each replaces the stored recording: one of a
+    // megabyte recording still under way must not land after the next, newer one (an end
+    // saved at once would be lost). So the saves of one recording go one after the other.
+    const before = savesUnderWay.get(id) ?? Promise.resolve();
+    const save = before.then(async () => {
+      try {
+        const session = whole ?? await restoredPayload(record);
+        await invoke('session_history_save', { session });
+        // A recording saved after its end is stored as it stays: the saved form (not the
+        // record, which may have ended meanwhile) tells.
+        if (session.status !== 'active') keepForDialogOnly(record);
+      } catch (error) {
+        log.error('Could not persist session history:', error);
+        if (required) throw error;
+      }
+    });
+    const landed = save.catch(() => {});
+    savesUnderWay.set(id, landed);
+    void landed.then(() => {
+      if (savesUnderWay.get(id) === landed) savesUnderWay.delete(id);
+    });
+    return save;
   }
 
   /**
@@ -101,12 +173,15 @@ export function createHistorySaver(dependencies) {
     );
     for (const record of records) {
       if (record.id) cancelPendingSave(String(record.id));
+      // Stored as the page shows it: nothing to seal.
+      if (keptForDialog.get(record)?.stored) continue;
       await saveSessionHistoryRecord(record, true);
     }
   }
 
   return {
     pendingHistorySaves,
+    keepForDialogOnly,
     cancelPendingSave,
     cancelAllPendingSaves,
     saveSessionHistoryRecord,

@@ -126,7 +126,7 @@ function drawnTreeOf(tree, actions) {
     more.type = 'button';
     summary.append(summaryText, more);
     const painter = createRowsInView(paintTarget, (/** @type {DrawnRow} */ row) => row.row,
-      () => tree.closest('.device-panel'));
+      () => tree);
     drawn = { actions, groups: [], rowOf: new WeakMap(), empty: element('div', { className: 'device-empty' }),
       summary, summaryText, painter };
     const current = drawn;

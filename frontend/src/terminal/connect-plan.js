@@ -31,7 +31,9 @@ export function loginChoice(device) {
  * @template {PlanTab} T
  * @param {{ reuseActiveTab?: boolean, device?: Device | null }} request
  * @param {{ tabs(): T[], activeTab(): T | null, selectedDevice(): Device | null,
- *           activeWorkSession: WorkSession | null }} view
+ *           storedDevice(device: Device): Device, activeWorkSession: WorkSession | null }} view
+ *   storedDevice gives the inventory's record of the device as it is now (the device itself when
+ *   the inventory no longer holds it).
  * @param {{ activate(tab: T): void, create(title: string, device: Device | null): T | null,
  *           write(tab: T, line: string): void,
  *           attachToWorkSession(tab: T, ws: WorkSession, device: Device): boolean }} ops
@@ -87,5 +89,7 @@ export function chooseConnectTab(request, view, ops) {
     ops.write(tab, 'No device is available in the inventory.');
     return { done: false };
   }
-  return { tab, device: target };
+  // A tab keeps the device as it was at its last connect; a credential assigned or a port
+  // changed since then must count for the next one.
+  return { tab, device: view.storedDevice(target) };
 }

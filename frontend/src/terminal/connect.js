@@ -77,6 +77,7 @@ export function createConnectFlow(state, deps) {
       tabs: () => state.terminalTabs,
       activeTab: () => getActiveTab(state),
       selectedDevice: () => getSelectedDevice(state),
+      storedDevice: (device) => state.inventoryDevices.find((stored) => stored.id === device.id) ?? device,
       activeWorkSession: workSession,
     }, {
       activate: (tab) => tabs.activateTab(tab.id),

@@ -1,7 +1,7 @@
 // The line-editor capture model: what it submits for keystrokes and echoed output.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
+import { VISUAL_LINE_KEPT_UNITS, createCommandCapture } from '../../src/capture/command-capture.js';
 
 const UP = '\x1b[A';
 const DOWN = '\x1b[B';
@@ -199,9 +199,37 @@ test('the visual line', () => {
     assert.equal(model.visualLine, line, JSON.stringify(output));
     assert.equal(model.visualCursor, cursor, JSON.stringify(output));
   }
-  // Nothing carries over between chunks: the tail of a split sequence is text.
-  const { model } = replay([['out', 'R1# \x1b[3'], ['out', '1mshow']]);
-  assert.equal(model.visualLine, 'R1# 1mshow');
+  // A sequence cut by a chunk boundary is read on in the next chunk and applied whole.
+  const split = [
+    [[['out', 'R1# \x1b[3'], ['out', '1mshow']], 'R1# show', 8],
+    [[['out', 'R1# show\x1b[5'], ['out', 'G\x1b'], ['out', '[K']], 'R1# ', 4],
+    [[['out', '\x1b]0;R1: con'], ['out', 'fig\x07R1# '], ['out', 'show']], 'R1# show', 8],
+    [[['out', '\x1bP$q'], ['out', 'm\x1b'], ['out', '\\R1# ']], 'R1# ', 4],
+    [[['out', 'R1# \x1b('], ['out', 'Bshow']], 'R1# show', 8],
+  ];
+  for (const [steps, line, cursor] of split) {
+    const { model } = replay(steps);
+    assert.deepEqual([model.visualLine, model.visualCursor], [line, cursor], JSON.stringify(steps));
+  }
+});
+
+test('strings and designations after the prompt stay out of the command line', () => {
+  // The prompt, then what the device sends after it (a title, a clipboard or status query, a
+  // charset switch) before the engineer types.
+  const after = [
+    '\x1b]0;admin@R1: ~\x07',
+    '\x1b]2;R1\x1b\\',
+    '\x1b]52;c;?\x07',
+    '\x1bP$qm\x1b\\',
+    '\x1b_status\x1b\\\x1b^note\x1b\\\x1bXsos\x1b\\',
+    '\x1b(B\x1b)0\x1b#8\x1b[m',
+  ];
+  for (const sequence of after) {
+    const { submitted } = replay([['out', `R1# ${sequence}`], ['in', 'show ver'], ['out', 'show ver'], ['in', 'sion\r']]);
+    assert.deepEqual(submitted, ['show version'], JSON.stringify(sequence));
+    const echoed = replay([['out', `R1# ${sequence}`], ['in', 'sh'], ['out', 'sh'], ['in', '\t'], ['out', 'ow running-config'], ['in', '\r']]);
+    assert.deepEqual(echoed.submitted, ['show running-config'], JSON.stringify(sequence));
+  }
 });
 
 test('reset keeps the history only', () => {
@@ -219,6 +247,14 @@ test('a pager prompt at the end of a very long line', () => {
   assert.equal(model.isPaginationActive(), true);
   const synced = replay([['out', 'R1# '], ['in', 'sh\t'], ['out', 'y'.repeat(20000) + ' R1# show clock']]).model;
   assert.equal(synced.line, 'show clock');
+  // Of a line of megabytes only the end is kept, and what it shows is still seen.
+  const chunks = Array.from({ length: 300 }, () => ['out', 'z'.repeat(4096)]);
+  const huge = replay([...chunks, ['out', ' --More-- ']]).model;
+  assert.equal(huge.isPaginationActive(), true);
+  assert.ok(huge.visualLine.length <= 2 * VISUAL_LINE_KEPT_UNITS, `${huge.visualLine.length}`);
+  assert.ok(huge.visualLine.endsWith('z --More-- '));
+  const echoed = replay([['out', 'R1# '], ['in', 'sh\t'], ...chunks, ['out', ' R1# show clock'], ['out', '\b\bck']]).model;
+  assert.equal(echoed.line, 'show clock');
 });
 
 test('device transcripts', () => {

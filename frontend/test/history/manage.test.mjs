@@ -110,3 +110,82 @@ test('without persistence delete and clear act on memory and say so', async () =
     'Session History persistence is unavailable.',
   ]);
 });
+
+test('deleting a command of an ended recording saves it whole from the stored stream and raw output', async () => {
+  const { page, tab, record } = withCommands([]);
+  for (const command of ['show a', 'show b', 'show c']) {
+    page.input(tab, `${command}\r`);
+    page.output(tab, `${command} out\r\nR1# `);
+  }
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const whole = structuredClone(page.backend.stored.get(record.id));
+  assert.equal(record.rawTerminalStream, '');
+
+  await page.manage.deleteHistoryItem(record, 1);
+  const save = page.backend.calls.at(-1);
+  assert.equal(save.command, 'session_history_save');
+  assert.equal(save.args.session.rawTerminalStream, whole.rawTerminalStream);
+  assert.deepEqual(save.args.session.commands.map((c) => [c.command, c.rawTerminalOutput]), [
+    ['show a', 'show a out\r\nR1# '], ['show c', 'show c out\r\nR1# '],
+  ]);
+  assert.deepEqual(record.commands.map((c) => [c.command, c.rawTerminalOutput, c.output]), [
+    ['show a', '', 'show a out\nR1# '], ['show c', '', 'show c out\nR1# '],
+  ]);
+  // Kept for the dialog again, with the places of the shortened stored copy.
+  await page.manage.deleteHistoryItem(record, 1);
+  assert.deepEqual(page.backend.stored.get(record.id).commands.map((c) => [c.command, c.rawTerminalOutput]), [
+    ['show a', 'show a out\r\nR1# '],
+  ]);
+  assert.equal(page.backend.stored.get(record.id).rawTerminalStream, whole.rawTerminalStream);
+
+  // Without the stored copy nothing is sent that would lose it.
+  page.backend.stored.clear();
+  page.status.length = 0;
+  record.commands.push(structuredClone(record.commands[0]));
+  await page.manage.deleteHistoryItem(record, 1);
+  assert.deepEqual(page.status, ['Session History delete failed: Session History not found.']);
+  assert.equal(record.commands.length, 2);
+  assert.equal(page.backend.calls.at(-1).command, 'session_history_list');
+});
+
+test('sealing passes by recordings stored as shown and saves the others whole', async () => {
+  const page = historyPage();
+  const tab = page.connectedTab();
+  tab.workSessionId = 'ws-1';
+  page.output(tab, 'R1# ');
+  page.input(tab, 'show a\r');
+  page.output(tab, 'a out');
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const [stored] = page.state.sessionHistoryRecords;
+
+  // A recording whose end could not be saved stays whole in the page.
+  page.backend.failNext('session_history_save', 'database is locked');
+  page.output(tab, 'again');
+  page.input(tab, 'show b\r');
+  page.output(tab, 'b out');
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const unsaved = page.state.sessionHistoryRecords[0];
+  assert.notEqual(unsaved.rawTerminalStream, '');
+
+  // One read back from the store, stored "active", that the page shows as "interrupted".
+  const reloaded = structuredClone(page.backend.stored.get(stored.id));
+  reloaded.status = 'interrupted';
+  page.saver.keepForDialogOnly(reloaded, false);
+  page.state.sessionHistoryRecords.push(reloaded);
+
+  const storedStream = reloaded.rawTerminalStream === '' ? page.backend.stored.get(stored.id).rawTerminalStream : null;
+  page.backend.calls.length = 0;
+  await page.recording.sealWorkSessionHistory('ws-1');
+  assert.deepEqual(page.backend.calls.map((c) => [c.command, c.args?.session?.id, c.args?.session?.status]), [
+    ['session_history_save', unsaved.id, 'ended'],
+    ['session_history_list', undefined, undefined],
+    ['session_history_save', stored.id, 'interrupted'],
+  ]);
+  assert.ok(page.backend.calls[0].args.session.rawTerminalStream.includes('b out'));
+  assert.equal(page.backend.calls[2].args.session.rawTerminalStream, storedStream);
+  assert.ok(storedStream.includes('a out'));
+  assert.equal(unsaved.rawTerminalStream, '', 'stored now, kept for the dialog');
+});

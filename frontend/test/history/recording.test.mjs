@@ -29,7 +29,14 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   assert.deepEqual(record.commands.map((c) => c.command), ['show clock', 'show ver', 'show ip route']);
   // The last command ended when the half-typed line began, on an empty draft.
   assert.equal(record.commands[2].endedAt, '2026-03-01T10:00:09.000Z');
-  assert.equal(record.rawTerminalStream.includes('"data":"show half"'), true, 'the half-typed line stays in the raw stream');
+  // The end is saved at once, whole; stored so, the page keeps only what the dialog shows.
+  const saved = page.backend.calls.at(-1);
+  assert.equal(saved.command, 'session_history_save');
+  assert.equal(saved.args.session.rawTerminalStream.includes('"data":"show half"'), true, 'the half-typed line stays in the raw stream');
+  assert.equal(saved.args.session.commands[1].rawTerminalOutput, 'show ver\r\nresult\r\nR1# ');
+  assert.equal(record.rawTerminalStream, '');
+  assert.deepEqual(record.commands.map((c) => c.rawTerminalOutput), ['', '', '']);
+  assert.equal(record.commands[1].output, 'show ver\nresult\nR1# ');
   assert.deepEqual(page.events.map((e) => e.eventType), [
     'ssh_session_started', 'command_executed', 'output_received', 'command_executed', 'output_received',
     'command_executed', 'output_received', 'ssh_session_ended',
@@ -47,12 +54,9 @@ test('connect, three commands, disconnect: one ended recording', async () => {
     workSessionId: null, eventType: 'ssh_session_ended', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1',
     terminalSessionId: 'session-1', sessionHistoryId: 'history-uuid-1', summary: 'SSH session ended on R1',
   });
-  // The end is saved at once, whole.
-  const last = page.backend.calls.at(-1);
-  assert.equal(last.command, 'session_history_save');
-  assert.equal(last.args.session.status, 'ended');
-  assert.equal(last.args.session.commands.length, 3);
-  const firstLine = record.rawTerminalStream.split('\n')[0];
+  assert.equal(saved.args.session.status, 'ended');
+  assert.equal(saved.args.session.commands.length, 3);
+  const firstLine = saved.args.session.rawTerminalStream.split('\n')[0];
   assert.equal(firstLine, '{"timestamp":"2026-03-01T10:00:00.000Z","direction":"output","data":"R1# "}');
 });
 
@@ -100,4 +104,47 @@ test('the list keeps 20 recordings, the newest first', () => {
   assert.equal(page.state.sessionHistoryRecords.length, 20);
   assert.equal(page.state.sessionHistoryRecords[0], tab.sessionRecord);
   assert.equal(page.state.sessionHistoryRecords[19].id, 'old-18');
+});
+
+test('a recording whose stream reaches the limit goes on in a new one, each saved whole once ended', async () => {
+  const page = historyPage({ streamLimit: 1000 });
+  const tab = page.connectedTab();
+  page.recording.startSessionRecord('session-1', R1, tab);
+  page.output(tab, 'R1# ');
+  page.input(tab, 'show tech\r');
+  const chunk = 'x'.repeat(300);
+  for (let i = 0; i < 10; i += 1) {
+    page.timers.advance(10);
+    page.output(tab, chunk);
+  }
+  await page.settle();
+
+  const saves = page.backend.calls.filter((c) => c.command === 'session_history_save').map((c) => c.args.session);
+  const ended = saves.filter((s) => s.status === 'continued');
+  // 3000 characters of output in recordings of about 1000 characters of stream each.
+  assert.deepEqual(ended.map((s) => s.id), ['history-uuid-1', 'history-uuid-2', 'history-uuid-3']);
+  for (const s of ended) assert.ok(s.rawTerminalStream.length >= 1000 && s.rawTerminalStream.length < 1400, `${s.rawTerminalStream.length}`);
+  assert.equal(tab.sessionRecord.id, 'history-uuid-4');
+  assert.equal(tab.sessionRecord.status, 'active');
+  // The command ends with its recording and keeps its output; later output is in the raw streams.
+  assert.equal(ended[0].commands[0].command, 'show tech');
+  assert.ok(ended[0].commands[0].endedAt);
+  assert.equal(ended[0].commands[0].output, chunk.repeat(3));
+  assert.equal(ended[1].commands.length, 0);
+  assert.deepEqual(page.events.map((e) => e.summary).filter((s) => /session/.test(s)), [
+    'SSH session started on R1', 'SSH session continued on R1', 'SSH session started on R1',
+    'SSH session continued on R1', 'SSH session started on R1', 'SSH session continued on R1', 'SSH session started on R1',
+  ]);
+  // Every byte of output is stored in exactly one recording.
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const streams = [...page.backend.stored.values()].map((r) => r.rawTerminalStream).join('');
+  const outputs = streams.split('\n').filter(Boolean).map((line) => JSON.parse(line))
+    .filter((l) => l.direction === 'output').map((l) => l.data).join('');
+  assert.equal(outputs, `R1# ${chunk.repeat(10)}`);
+  // Of the ended recordings the page keeps what the dialog shows.
+  assert.deepEqual(page.state.sessionHistoryRecords.map((r) => [r.status, r.rawTerminalStream]), [
+    ['ended', ''], ['continued', ''], ['continued', ''], ['continued', ''],
+  ]);
+  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, chunk.repeat(3));
 });

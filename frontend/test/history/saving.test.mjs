@@ -121,3 +121,36 @@ test('sealing saves the Work Session recordings one by one and stops at the firs
   assert.deepEqual(backend.calls.map((c) => c.args.session.id), ['history-tab']);
   await saver.sealWorkSessionHistory('');
 });
+
+test('the saves of one recording land in the order made, each after the one before', async () => {
+  const timers = fakeTimers();
+  const sent = [];
+  const answers = [];
+  const state = { sessionHistoryAvailable: true, sessionHistoryRecords: [], terminalTabs: [] };
+  const saver = createHistorySaver({
+    state,
+    // Each save is answered when the test says, as a slow back end would.
+    invoke: (command, args) => new Promise((resolve) => {
+      sent.push(`${args.session.id}:${args.session.status}`);
+      answers.push(resolve);
+    }),
+    nowText: () => new Date(timers.now()).toISOString(),
+    setTimer: timers.setTimer,
+    clearTimer: timers.clearTimer,
+    log: { error: () => {} },
+  });
+  const r = record('history-1');
+  const other = record('history-2');
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  r.status = 'ended';
+  saver.scheduleSessionHistorySave(r, true);
+  saver.scheduleSessionHistorySave(other, true);
+  await settle();
+  // The end waits for the save under way; another recording does not.
+  assert.deepEqual(sent, ['history-1:active', 'history-2:active']);
+  answers[0]();
+  await settle();
+  assert.deepEqual(sent, ['history-1:active', 'history-2:active', 'history-1:ended']);
+});

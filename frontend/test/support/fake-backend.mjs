@@ -1,10 +1,20 @@
 // A stand-in for the page's `invoke` in pure-module tests: records every call and fails the
-// calls it is told to fail, with the back end's error text.
+// calls it is told to fail, with the back end's error text. It keeps the recordings saved to it
+// as the store does (a save replaces one whole) and lists them, newest start first.
 export function fakeBackend() {
   const calls = [];
   const failures = [];
+  const stored = new Map();
+  const answers = {
+    session_history_save: ({ session }) => { stored.set(session.id, structuredClone(session)); },
+    session_history_list: () => [...stored.values()].sort((a, b) => (a.startedAt < b.startedAt ? 1 : -1))
+      .slice(0, 20).map((r) => structuredClone(r)),
+    session_history_delete: ({ sessionHistoryId }) => { stored.delete(sessionHistoryId); },
+    session_history_clear: () => { stored.clear(); },
+  };
   return {
     calls,
+    stored,
     /** The next call of `command` fails with `text`. */
     failNext(command, text) {
       failures.push({ command, text });
@@ -16,7 +26,7 @@ export function fakeBackend() {
         const [failure] = failures.splice(at, 1);
         throw failure.text;
       }
-      return null;
+      return answers[command]?.(args) ?? null;
     },
     names: () => calls.map((c) => c.command),
   };

@@ -8,7 +8,7 @@ import { fakeBackend } from './fake-backend.mjs';
 
 export const R1 = { id: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', connectionProtocol: 'ssh', vendor: 'V', role: 'core', location: 'lab' };
 
-export function historyPage({ available = true, confirmAnswer = true } = {}) {
+export function historyPage({ available = true, confirmAnswer = true, streamLimit = undefined } = {}) {
   const timers = fakeTimers();
   const backend = fakeBackend();
   const events = [];
@@ -21,7 +21,7 @@ export function historyPage({ available = true, confirmAnswer = true } = {}) {
   });
   const recording = createSessionRecording(state, {
     saver, now: timers.now, setTimer: timers.setTimer, clearTimer: timers.clearTimer,
-    randomUUID: () => `uuid-${++uuid}`,
+    randomUUID: () => `uuid-${++uuid}`, streamLimit,
     recordTimelineEvent: (event) => events.push(event),
   });
   const confirmations = [];

@@ -6,9 +6,15 @@ const r1 = { id: 'r1', hostname: 'r1', managementIp: '10.0.0.1', credentialId: '
 const r2 = { id: 'r2', hostname: 'r2', managementIp: '10.0.0.2', connectionProtocol: 'telnet' };
 
 /** Tabs as plain records, and ops that record what the plan did to them. */
-function world({ tabs = [], active = 0, selected = r1, ws = null } = {}) {
+function world({ tabs = [], active = 0, selected = r1, ws = null, inventory = [r1, r2] } = {}) {
   const w = { tabs, active: tabs[active] ?? null, log: [] };
-  const view = { tabs: () => w.tabs, activeTab: () => w.active, selectedDevice: () => selected, activeWorkSession: ws };
+  const view = {
+    tabs: () => w.tabs,
+    activeTab: () => w.active,
+    selectedDevice: () => selected,
+    storedDevice: (device) => inventory.find((d) => d.id === device.id) ?? device,
+    activeWorkSession: ws,
+  };
   const ops = {
     activate: (tab) => { w.active = tab; w.log.push(`activate ${tab.name}`); },
     create: (title, device) => {
@@ -56,6 +62,21 @@ describe('the tab of a connect request', () => {
     const local = { name: 'local', device: null, sshState: 'disconnected' };
     const idle = world({ tabs: [local] });
     assert.deepEqual(chooseConnectTab({ reuseActiveTab: true }, idle.view, idle.ops), { tab: local, device: r1 });
+  });
+
+  test('a reconnect in a tab uses the device as the inventory holds it now', () => {
+    // The tab's copy is from its last connect, before a credential was assigned.
+    const stale = { ...r1, credentialId: 'ask-at-connect', connectionPort: 22 };
+    const stored = { ...r1, credentialId: 'c2', connectionPort: 2222 };
+    for (const request of [{}, { reuseActiveTab: true }]) {
+      const tab = { name: 'tab', device: stale, sshState: 'disconnected' };
+      const { view, ops } = world({ tabs: [tab], inventory: [stored, r2] });
+      assert.deepEqual(chooseConnectTab(request, view, ops), { tab, device: stored }, JSON.stringify(request));
+    }
+    // A device gone from the inventory connects as the tab knew it.
+    const tab = { name: 'tab', device: stale, sshState: 'disconnected' };
+    const gone = world({ tabs: [tab], inventory: [r2] });
+    assert.deepEqual(chooseConnectTab({ reuseActiveTab: true }, gone.view, gone.ops), { tab, device: stale });
   });
 
   test('a tab attached to the Active Work Session for the device comes forward over another tab of it', () => {

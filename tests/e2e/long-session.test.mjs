@@ -1,0 +1,175 @@
+// End-to-end test of a long SSH session in the real window, against the real back end on a
+// temporary data folder and a throw-away sshd on loopback: tens of megabytes of output go on in
+// new recordings as each one's raw stream fills, every recording is saved whole once and stored
+// with all of its output, the page keeps of the ended ones only what the Session History dialog
+// shows, the web view's memory stays bounded, and typing still answers at once.
+//
+//   HALVION_BINARY    the program (`halvion`)
+//   HALVION_INVOKE    the command-line driver of the same back end (`halvion-invoke`)
+//   HALVION_TEST_SSHD the test-sshd script
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, readdir } from 'node:fs/promises';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+import { By, Key } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
+import {
+  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState, windowOnFreshData,
+} from './page-support.mjs';
+
+const run = promisify(execFile);
+const program = process.env.HALVION_BINARY;
+const sshd = process.env.HALVION_TEST_SSHD;
+const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+  : (!program || !process.env.HALVION_INVOKE || !sshd) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_TEST_SSHD must be set'
+  : false;
+
+const MiB = 1024 * 1024;
+/** The page's recording limit (core/constants.js), written out. */
+const streamLimit = 8 * MiB;
+
+/** The last lines of the active tab's emulator (the whole buffer is too long to read often). */
+const activeTab = (session) => inPage(session, `
+  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+  if (!tab) return null;
+  await new Promise((resolve) => tab.terminal.write('', resolve));
+  const buffer = tab.terminal.buffer.active;
+  const text = (i) => buffer.getLine(i).translateToString(true);
+  let end = buffer.length;
+  while (end > 0 && text(end - 1) === '') end -= 1;
+  const lines = [];
+  for (let i = Math.max(0, end - 40); i < end; i += 1) lines.push(text(i));
+  return { state: tab.sshState, lines };`);
+
+async function keys(session, ...typed) {
+  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+  await session.actions().sendKeys(...typed).perform();
+}
+
+/** Resident memory (bytes) of the web view's processes: the program's descendants, itself left out. */
+async function webViewMemory(dataHome) {
+  const processes = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const rss = /VmRSS:\s+(\d+) kB/.exec(await readFile(`/proc/${entry}/status`, 'utf8'));
+      processes.push({ pid: Number(entry), ppid, rss: rss ? Number(rss[1]) * 1024 : 0 });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const programs = [];
+  for (const p of processes) {
+    const environ = await readFile(`/proc/${p.pid}/environ`, 'utf8').catch(() => '');
+    const exe = await readFile(`/proc/${p.pid}/cmdline`, 'utf8').catch(() => '');
+    if (exe.split('\0')[0] === program && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) programs.push(p.pid);
+  }
+  assert.equal(programs.length, 1, 'one window on the data folder');
+  let total = 0;
+  const below = new Set(programs);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of processes) {
+      if (!below.has(p.pid) && below.has(p.ppid)) {
+        below.add(p.pid);
+        total += p.rss;
+        grew = true;
+      }
+    }
+  }
+  return total;
+}
+
+/**
+ * The stored recordings of the device, oldest first: status, stream length and the 'Z's of its
+ * data (each stream line also has one in its timestamp's "Z").
+ */
+async function storedRecordings(dataHome) {
+  const database = path.join(dataHome, 'com.ferrow.app', 'ferrow-inventory.sqlite3');
+  const { stdout } = await run('sqlite3', ['-json', '-cmd', '.timeout 10000', database, `SELECT status, length(raw_terminal_stream) AS stream,
+    (length(raw_terminal_stream) - length(replace(raw_terminal_stream, 'Z', '')))
+      - (length(raw_terminal_stream) - length(replace(raw_terminal_stream, char(10), ''))) AS zs
+    FROM session_history_sessions WHERE device_id = 'long' ORDER BY started_at, rowid`]);
+  return JSON.parse(stdout || '[]');
+}
+
+describe('a long SSH session', { skip }, () => {
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    await startTestSshd(server, 'halvion-long-sshd-');
+    if (server.skipped) return;
+    const answers = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('long', 'ssh', Number(server.env.PORT)) } },
+    ]);
+    for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
+  });
+  after(() => stopTestSshd(server));
+
+  /**
+   * Prints `megabytes` of 'Z' lines (99 and a line feed each), then `marker`; waits for the
+   * marker. While output floods in, the page may answer a script late: such a read is retried.
+   */
+  async function print(session, megabytes, marker) {
+    await keys(session, `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99; echo; echo ${marker}-done`, Key.ENTER);
+    const deadline = Date.now() + 300_000;
+    for (let seen = null; !seen?.lines.includes(`${marker}-done`);) {
+      assert.ok(Date.now() < deadline, `timed out waiting for ${marker}: ${JSON.stringify(seen?.lines.slice(-3))}`);
+      await sleep(500);
+      seen = await activeTab(session).catch(() => seen);
+    }
+  }
+
+  test('output goes on in bounded recordings, all of it stored, in bounded memory', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session, dataHome } = ctx;
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await typeSshLogin(session, server);
+    await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('SSH conectado.'), 'the connect');
+
+    await print(session, 10, 'first');
+    const before = await webViewMemory(dataHome);
+    // Past several limits. Ten megabytes at a time, so that what is measured is what the page
+    // keeps, not output still queued on its way to it.
+    for (let i = 0; i < 7; i += 1) await print(session, 10, `more-${i}`);
+    const grown = (await webViewMemory(dataHome)) - before;
+
+    // Typing still answers at once (once the save that follows the output's end is on its way).
+    await sleep(1000);
+    const typed = Date.now();
+    await keys(session, 'echo still-typing', Key.ENTER);
+    await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('still-typing'), 'the typed echo', 10_000);
+    const echoMs = Date.now() - typed;
+
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTabState(session, activeTab, (tab) => tab?.state === 'disconnected', 'the disconnect');
+
+    // The end is saved at once, but not awaited by the disconnect.
+    let stored = [];
+    await session.wait(async () => (stored = await storedRecordings(dataHome)).at(-1)?.status === 'ended', 60_000)
+      .catch(() => {});
+    // Every save answered: the page has let go of what the store holds.
+    let page = [];
+    await session.wait(async () => (page = await inPage(session, `return bridge.state.sessionHistoryRecords.map((r) => ({
+      status: r.status, stream: r.rawTerminalStream.length, raw: r.commands.reduce((n, c) => n + c.rawTerminalOutput.length, 0) }));`))
+      .every((r) => r.stream === 0), 30_000).catch(() => {});
+    t.diagnostic(JSON.stringify({ grownMiB: +(grown / MiB).toFixed(1), echoMs, page, stored }));
+    assert.ok(stored.length >= 3, JSON.stringify(stored));
+    assert.deepEqual(stored.map((r) => r.status), [...stored.slice(1).map(() => 'continued'), 'ended']);
+    // No recording, and so no save, grows past the limit by more than the line that reached it.
+    for (const r of stored) assert.ok(r.stream < streamLimit + MiB, JSON.stringify(r));
+    // Every 'Z' printed is stored, in exactly one recording.
+    assert.equal(stored.reduce((n, r) => n + r.zs, 0), 80 * 1000000);
+    // Of the ended recordings the page keeps no raw stream or raw output.
+    assert.equal(page.length, stored.length);
+    for (const r of page) assert.deepEqual([r.stream, r.raw], [0, 0], JSON.stringify(page));
+    // Ever-growing whole strings would hold 70 MB of output two or three times over, and more
+    // while saving them; bounded recordings hold a few limits' worth at most.
+    assert.ok(grown < 300 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
+    assert.ok(echoMs < 5000, `the echo took ${echoMs} ms`);
+  });
+});
