@@ -251,7 +251,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   /** Connects the selected device whose host key is trusted already, with the server's login. */
   async function connectTrusted(session) {
     await session.findElement(By.id('connectSelectedButton')).click();
-    await loginDialog(session);
+    await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
     await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the connect');
