@@ -56,9 +56,12 @@ void EventPump::flush() {
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "batch", g_variant_new_string(batch->text.c_str()));
+    // The web view only borrows the arguments: a floating one would never be freed, a
+    // megabyte of batch text lost on every call under a flood.
+    UniqueGVariant owned_arguments(g_variant_ref_sink(g_variant_dict_end(&arguments)));
     ++in_flight_;
     webkit_web_view_call_async_javascript_function(
-        view_, kDeliverScript, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+        view_, kDeliverScript, -1, owned_arguments.get(), nullptr, nullptr, nullptr,
         &EventPump::on_delivered, new Delivery{weak_from_this(), std::move(batch->charges)});
   }
 }
