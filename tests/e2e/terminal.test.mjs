@@ -376,11 +376,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     assert.equal(closed.error, 'No SSH session is open.');
   });
 
-  // Open: under a flood without end the program's memory still grows and the disconnect's
-  // status waits behind the output the page has yet to draw; the test runs and reports.
-  test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', {
-    todo: 'the window process still grows under a flood without end',
-  }, async (t) => {
+  test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await connectWithLogin(session, true);
@@ -396,11 +392,14 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await typeIntoTerminal(session, "yes 'flood without end'", Key.ENTER);
     let asked = 0;
     try {
+      // Every batch the page takes holds about a megabyte on its way: a batch kept per call
+      // grows the program by more than this bound in 20 s even at a sanitizer's pace.
       await sleep(5000);
       const early = await residentKiB(pid);
-      await sleep(10_000);
+      await sleep(20_000);
       const late = await residentKiB(pid);
-      assert.ok(late - early < 96 * 1024, `grew from ${early} to ${late} KiB in 10 s of flooding`);
+      t.diagnostic(`resident memory ${early} KiB after 5 s of flooding, ${late} KiB after 25 s`);
+      assert.ok(late - early < 64 * 1024, `grew from ${early} to ${late} KiB in 20 s of flooding`);
       asked = Date.now();
       await session.findElement(By.id('disconnectButton')).click();
       await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 10_000);
