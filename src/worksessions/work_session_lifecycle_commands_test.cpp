@@ -2,6 +2,7 @@
 // database file. Active spans are back-dated with SQL instead of waited for.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -134,17 +135,19 @@ TEST_F(WorkSessionLifecycleCommands, EveryStatusAgainstEveryTarget) {
       {"Draft", "Active", "Active|-|-|-|span|10"},
       {"Draft", "Completed", "Completed|old|new|-|-|10"},
   };
-  const std::string probe =
-      "SELECT status, "
-      "CASE WHEN paused_at IS NULL THEN '-' WHEN paused_at LIKE '2000%' THEN 'old' ELSE 'new' END, "
-      "CASE WHEN ended_at IS NULL THEN '-' WHEN ended_at LIKE '2000%' THEN 'old' ELSE 'new' END, "
-      "CASE WHEN archived_at IS NULL THEN '-' WHEN archived_at LIKE '2000%' THEN 'old' "
-      "ELSE 'new' END, "
-      "CASE WHEN active_started_at IS NULL THEN '-' ELSE 'span' END, "
-      // A second may tick between back-dating and the change.
-      "CASE WHEN active_duration_seconds BETWEEN 40 AND 41 THEN 40 "
-      "ELSE active_duration_seconds END FROM work_sessions";
+  // A running span has gone on for the seconds the change itself took.
+  const auto probe = [](std::int64_t slack) {
+    return "SELECT status, "
+           "CASE WHEN paused_at IS NULL THEN '-' WHEN paused_at LIKE '2000%' THEN 'old' ELSE 'new' END, "
+           "CASE WHEN ended_at IS NULL THEN '-' WHEN ended_at LIKE '2000%' THEN 'old' ELSE 'new' END, "
+           "CASE WHEN archived_at IS NULL THEN '-' WHEN archived_at LIKE '2000%' THEN 'old' "
+           "ELSE 'new' END, "
+           "CASE WHEN active_started_at IS NULL THEN '-' ELSE 'span' END, "
+           "CASE WHEN active_duration_seconds BETWEEN 40 AND " + std::to_string(40 + slack) +
+           " THEN 40 ELSE active_duration_seconds END FROM work_sessions";
+  };
   for (const Case& c : cases) {
+    const testing::SecondsSince started;
     run_sql("DELETE FROM work_sessions");
     const bool active = c.current == "Active";
     const bool ended = c.current == "Completed";
@@ -158,7 +161,7 @@ TEST_F(WorkSessionLifecycleCommands, EveryStatusAgainstEveryTarget) {
             (archived ? "'2000-01-03 00:00:00'" : "NULL"));
     const auto answer = set_status("ws-1", c.target);
     if (answer.ok) {
-      EXPECT_EQ(rows(probe).at(0), c.expected) << c.current << " -> " << c.target;
+      EXPECT_EQ(rows(probe(started.elapsed())).at(0), c.expected) << c.current << " -> " << c.target;
     } else {
       EXPECT_EQ(answer.text, c.expected) << c.current << " -> " << c.target;
       EXPECT_EQ(rows("SELECT status FROM work_sessions").at(0), c.current);
@@ -189,6 +192,7 @@ TEST_F(WorkSessionLifecycleCommands, StatusTextsAndIdsAreJudgedBeforeAnyChange) 
 }
 
 TEST_F(WorkSessionLifecycleCommands, ActiveTimeAddsUpOverSpansAndStopsWhenDone) {
+  const testing::SecondsSince started;
   ASSERT_TRUE(invoke("work_session_create", create_args("audit", "R")).ok);
   back_date_span("ws-r", 100);
   ASSERT_TRUE(set_status("ws-r", "Paused").ok);
@@ -198,7 +202,7 @@ TEST_F(WorkSessionLifecycleCommands, ActiveTimeAddsUpOverSpansAndStopsWhenDone) 
   ASSERT_TRUE(completed.ok) << completed;
   const std::int64_t total = stored_duration("ws-r");
   EXPECT_GE(total, 120);
-  EXPECT_LE(total, 122);
+  EXPECT_LE(total, 120 + started.elapsed());
   EXPECT_NE(completed.text.find("\"activeDurationSeconds\":" + std::to_string(total) + ","),
             std::string::npos)
       << completed;

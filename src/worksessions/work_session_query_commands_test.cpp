@@ -109,6 +109,7 @@ TEST_F(WorkSessionQueryCommands, LimitsAreClampedAndTheListAnswersAHundred) {
 }
 
 TEST_F(WorkSessionQueryCommands, GetAnswersTheRunningDurationAndTheOpenLinksOldestFirst) {
+  const testing::SecondsSince started;
   insert_work_session("ws-1", "Active", ", active_duration_seconds, active_started_at",
                       ", 30, datetime('now', '-90 seconds')");
   insert_work_session("ws-future", "Paused", ", active_duration_seconds", ", 5");
@@ -122,7 +123,7 @@ TEST_F(WorkSessionQueryCommands, GetAnswersTheRunningDurationAndTheOpenLinksOlde
   ASSERT_NE(duration, std::string::npos);
   const int seconds = std::stoi(got.substr(duration + 24));
   EXPECT_GE(seconds, 120);
-  EXPECT_LE(seconds, 121);
+  EXPECT_LE(seconds, 120 + started.elapsed());
   EXPECT_NE(got.find(R"("linkedDevices":[{"deviceId":"d1","hostname":"R1",)"
                           R"("managementIp":"10.0.0.1","terminalSessionId":null,)"
                           R"("linkedAt":"2024-01-01 00:00:00"},{"deviceId":"d2","hostname":"R2",)"

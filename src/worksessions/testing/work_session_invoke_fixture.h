@@ -3,6 +3,8 @@
 // and to read back what the commands answered.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,5 +75,18 @@ inline std::string with_times_as_now(const std::string& answer) {
   }
   return out;
 }
+
+// Whole seconds since it was made, rounded up: the slack a duration check must allow for the
+// commands themselves, which on a loaded machine (sanitizers, parallel tests) take seconds.
+class SecondsSince {
+ public:
+  std::int64_t elapsed() const {
+    const auto passed = std::chrono::steady_clock::now() - start_;
+    return std::chrono::ceil<std::chrono::seconds>(passed).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace halvion::testing
