@@ -181,12 +181,18 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   }
 
   /** Connects the selected device with the server's login and answers the host-key question. */
-  async function connectWithLogin(session, trustKey) {
+  /** Connects the device with the test user's login typed into the login dialog. */
+  async function submitLogin(session) {
     await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
     await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
     await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+  }
+
+  /** Connects with the login and answers the question to trust the host key (not yet trusted). */
+  async function connectWithLogin(session, trustKey) {
+    await submitLogin(session);
     await session.wait(until.alertIsPresent(), 10_000);
     const question = await session.switchTo().alert();
     if (trustKey) await question.accept();
@@ -352,12 +358,19 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
     await inPage(session, `
+      window.__startSessionRecord = bridge.sessionHistory.startSessionRecord;
       bridge.sessionHistory.startSessionRecord = (sessionId) => {
         window.__failedSessionId = sessionId;
         throw new Error('recording failed');
       };`);
-    await connectWithLogin(session, true);
-    const view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
+    let view;
+    try {
+      await connectWithLogin(session, true);
+      view = await waitForLines(session, (v) => v.lines.includes('Erro: Error: recording failed'), 'the failure');
+    } finally {
+      // The tests after this one record their sessions again.
+      await inPage(session, 'bridge.sessionHistory.startSessionRecord = window.__startSessionRecord;');
+    }
     assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'disconnected']]);
     const closed = await inPage(session, `
       const sessionId = window.__failedSessionId;
@@ -379,7 +392,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
-    await connectWithLogin(session, true);
+    // The test before trusted the host key: no question this time.
+    await submitLogin(session);
     await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the connect');
     const pid = await programPid(ctx.dataHome);
 
