@@ -17,7 +17,7 @@
 // The task then owns the connection and the receiver (TerminalCommandReceiver, see
 // base/bounded_channel.h) until it ends:
 // - take commands with receiver.try_receive() when receiver.ready_fd() reads as ready (poll()
-//   it beside the socket, or wait on it as an asio descriptor: terminal/command_waits.h);
+//   it beside the socket, or add it to the task's terminal/descriptor_waiter.h);
 //   receiver.ended() means no sender is left: keep serving the connection without commands;
 // - a disconnect overtakes waiting writes: ssh_disconnect raises the stop request at once
 //   (receiver.stop_fd() turns ready) and queues TerminalDisconnect past the bound. From the
