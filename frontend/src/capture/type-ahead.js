@@ -10,6 +10,8 @@
 //
 // The decisions only; the tab's capture calls them and records what they let through. Pure.
 
+import { stripAnsi } from './secret-guard.js';
+
 /**
  * @typedef {{ time: string, data: string }} HeldInput
  * @typedef {object} TypeAheadState
@@ -32,7 +34,6 @@
  * @property {(text: string) => boolean} isShellPrompt the guard's shell prompt test
  */
 
-const ESCAPE_SEQUENCE = /\u001B(?:\[[0-?]*[ -/]*[@-~]|[@-Z\\-_])/g;
 const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
 
 /** @returns {TypeAheadState} */
@@ -121,7 +122,7 @@ const heldText = (state) => state.held.map((piece) => piece.data).join('');
  * @param {string} line
  */
 function echoText(line) {
-  return line.replace(ESCAPE_SEQUENCE, '').replace(CONTROL_UNITS, '').trim();
+  return stripAnsi(line).replace(CONTROL_UNITS, '').trim();
 }
 
 /**

@@ -128,7 +128,7 @@ export function createSessionRecording(state, dependencies) {
     setTimer: dependencies.setTimer,
     clearTimer: dependencies.clearTimer,
     ensureSessionRecord,
-    appendStreamLine: (tab, direction, data, time) => appendStreamLine(tab, direction, data, time),
+    appendStreamLine,
     scheduleSessionHistorySave: (record) => saver.scheduleSessionHistorySave(record),
     renderSessionHistory: render,
     recordTimelineEvent,
