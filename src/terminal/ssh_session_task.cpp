@@ -70,7 +70,8 @@ class SessionLoop {
       case SshChannelMessage::Kind::close:
         status(kSshDisconnected);
         break;
-      default:
+      case SshChannelMessage::Kind::ended:
+      case SshChannelMessage::Kind::data:  // forwarded above; listed so a new kind is not missed
         status(kSshSessionChannelEnded);
         break;
     }
