@@ -219,11 +219,29 @@ export async function dismissFirstStartPrompt(session) {
     "return document.getElementById('terminal').className;")) === 'terminal-area empty', 5000, 'the Local tab to close');
 }
 
-/** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown and takes focus. */
-export const openDialog = (session, id, action) => inPage(session, `
-  const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
-  await ${action};
-  await shown;`, id);
+/**
+ * Waits until the dialog `id` is shown and has stopped moving. Its shown event does not tell: on
+ * a loaded machine Bootstrap's fallback timer can fire it before the dialog's slide-in has ended,
+ * and a click on one of its buttons then lands where the button was a moment before.
+ */
+export const waitForDialogSettled = (session, id) => inPage(session, `
+  const dialog = document.getElementById(args[0]);
+  // The opening transitions: the dialog fades in and its box slides down.
+  const moving = () => [dialog, dialog.querySelector('.modal-dialog')].flatMap((e) => e?.getAnimations() ?? []);
+  for (;;) {
+    const running = moving();
+    if (dialog.classList.contains('show') && running.length === 0) return;
+    await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((r) => setTimeout(r, 50))]);
+  }`, id);
+
+/** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown, has taken focus and stands still. */
+export async function openDialog(session, id, action) {
+  await inPage(session, `
+    const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
+    await ${action};
+    await shown;`, id);
+  await waitForDialogSettled(session, id);
+}
 
 /** Closes the dialog `id` with its close button and waits until it has gone. */
 export async function closeDialog(session, id) {
