@@ -224,15 +224,23 @@ export async function dismissFirstStartPrompt(session) {
  * a loaded machine Bootstrap's fallback timer can fire it before the dialog's slide-in has ended,
  * and a click on one of its buttons then lands where the button was a moment before.
  */
-export const waitForDialogSettled = (session, id) => inPage(session, `
-  const dialog = document.getElementById(args[0]);
-  // The opening transitions: the dialog fades in and its box slides down.
-  const moving = () => [dialog, dialog.querySelector('.modal-dialog')].flatMap((e) => e?.getAnimations() ?? []);
-  for (;;) {
-    const running = moving();
-    if (dialog.classList.contains('show') && running.length === 0) return;
-    await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((r) => setTimeout(r, 50))]);
-  }`, id);
+export async function waitForDialogSettled(session, id) {
+  const unsettled = await inPage(session, `
+    const dialog = document.getElementById(args[0]);
+    // The opening transitions: the dialog fades in and its box slides down.
+    const moving = () => [dialog, dialog.querySelector('.modal-dialog')].flatMap((e) => e?.getAnimations() ?? [])
+      .filter((a) => a.playState === 'running' || a.pending);
+    const end = Date.now() + 8000;
+    for (;;) {
+      const running = moving();
+      if (dialog.classList.contains('show') && running.length === 0) return null;
+      if (Date.now() > end) {
+        return { shown: dialog.classList.contains('show'), running: running.map((a) => \`\${a.transitionProperty ?? a.animationName} \${a.playState}\`) };
+      }
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }`, id);
+  if (unsettled) throw new Error(`the dialog ${id} did not settle: ${JSON.stringify(unsettled)}`);
+}
 
 /** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown, has taken focus and stands still. */
 export async function openDialog(session, id, action) {
