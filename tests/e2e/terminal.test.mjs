@@ -17,8 +17,8 @@ import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, tabLinesScript, typeSshLogin, waitForLoginDialog, waitForTabState,
-  windowOnFreshData,
+  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, tabLinesScript, typeSshLogin, waitForDialogSettled, waitForLoginDialog,
+  waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const run = promisify(execFile);
@@ -186,7 +186,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   /** Connects the selected device with the server's login and answers the host-key question. */
   /** Connects the device with the test user's login typed into the login dialog. */
   async function submitLogin(session) {
-    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
+    // Asked in the page: a backdrop found by the driver can be removed before it hands it back.
+    await session.wait(() => session.executeScript("return !document.querySelector('.modal-backdrop');"), 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
     await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
@@ -330,11 +331,9 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const { session } = ctx;
-    // Clicks go to the dialog once Bootstrap has finished showing it.
-    await session.executeScript(`window.__hostKeyShown = false;
-      document.getElementById('hostKeyModal').addEventListener('shown.bs.modal', () => { window.__hostKeyShown = true; }, { once: true });`);
+    // Clicks go to the dialog once it stands still.
     await session.findElement(By.id('hostKeyButton')).click();
-    await session.wait(() => session.executeScript('return window.__hostKeyShown'), 10_000);
+    await waitForDialogSettled(session, 'hostKeyModal');
     await waitForStatus(session, 'Trusted');
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
