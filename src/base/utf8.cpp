@@ -60,9 +60,12 @@ int sequence_width(std::uint8_t first) {
 // Whether `second` may follow `first`: this is where overlong forms, surrogates and values
 // above U+10FFFF are turned away.
 bool second_byte_fits(std::uint8_t first, std::uint8_t second) {
-  const std::uint8_t low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
-  const std::uint8_t high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
-  return second >= low && second <= high;
+  if (!is_continuation(second)) return false;
+  if (first == 0xE0) return second >= 0xA0;
+  if (first == 0xED) return second <= 0x9F;
+  if (first == 0xF0) return second >= 0x90;
+  if (first == 0xF4) return second <= 0x8F;
+  return true;
 }
 
 // The bytes before the first sequence that is invalid or cut short. The checks are written out
