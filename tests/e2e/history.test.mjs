@@ -14,7 +14,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
   dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd,
-  tabLinesScript, typeSshLogin, waitForTabState, windowOnFreshData,
+  tabLinesScript, typeSshLogin, waitForDialogSettled, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -119,7 +119,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
 
     // The dialog: entries newest first, the totals, device output as text.
     await session.findElement(By.id('historyButton')).click();
-    await session.wait(until.elementIsVisible(session.findElement(By.id('historyModal'))), 5000);
+    await waitForDialogSettled(session, 'historyModal');
     const view = () => session.executeScript(`
       const list = document.getElementById('historySessionList');
       return {
@@ -221,5 +221,39 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
     const everything = JSON.stringify(stored);
     assert.equal(everything.includes(suPassword), false, 'the su password is not recorded');
     assert.equal(everything.includes(server.env.PASSWORD), false, 'the log-in password is not recorded');
+  });
+
+  test('a command deleted from the ended recording leaves the stored streams of the others whole', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    const [before] = await storedHistory(ctx.dataHome);
+    const outputOf = (recording, name) => recording.commands.find((c) => c.command === name)?.rawTerminalOutput;
+    for (const name of ['echo before-su', 'echo after-su']) assert.match(outputOf(before, name), new RegExp(name.slice(5)));
+    assert.match(before.rawTerminalStream, /after-su/);
+    // The ended recording is kept in the page for the dialog only: the delete's save has to take
+    // the streams back from the store.
+    assert.deepEqual(await inPage(session, `const record = bridge.state.sessionHistoryRecords.find((r) => r.id === args[0]);
+      return [record.rawTerminalStream, record.commands.map((c) => c.rawTerminalOutput)];`, before.id), ['', ['', '', '']]);
+
+    await session.findElement(By.id('historyButton')).click();
+    await waitForDialogSettled(session, 'historyModal');
+    const shownCommands = () => session.executeScript(
+      "return [...document.querySelectorAll('#historySessionList .history-command-line code')].map((e) => e.textContent);");
+    assert.deepEqual(await shownCommands(), ['echo after-su', 'su -c true', 'echo before-su']);
+    const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    await entries[1].findElement(By.css('button[title="Delete this Session History item"]')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    const box = await session.switchTo().alert();
+    assert.match(await box.getText(), / - ssh-rec \(127\.0\.0\.1\) - su -c true$/);
+    await box.accept();
+    await session.wait(async () => (await shownCommands()).length === 2, 5000);
+
+    let after;
+    await session.wait(async () => ((after = (await storedHistory(ctx.dataHome))[0])?.commands.length ?? 0) === 2, 5000)
+      .catch(() => { throw new Error(`the delete did not reach the store: ${JSON.stringify(after?.commands.map((c) => c.command))}`); });
+    assert.deepEqual(after.commands.map((c) => c.command), ['echo before-su', 'echo after-su']);
+    assert.equal(after.rawTerminalStream, before.rawTerminalStream);
+    for (const name of ['echo before-su', 'echo after-su']) assert.equal(outputOf(after, name), outputOf(before, name), name);
+    await session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
   });
 });

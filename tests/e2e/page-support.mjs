@@ -219,11 +219,37 @@ export async function dismissFirstStartPrompt(session) {
     "return document.getElementById('terminal').className;")) === 'terminal-area empty', 5000, 'the Local tab to close');
 }
 
-/** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown and takes focus. */
-export const openDialog = (session, id, action) => inPage(session, `
-  const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
-  await ${action};
-  await shown;`, id);
+/**
+ * Waits until the dialog `id` is shown and has stopped moving. Its shown event does not tell: on
+ * a loaded machine Bootstrap's fallback timer can fire it before the dialog's slide-in has ended,
+ * and a click on one of its buttons then lands where the button was a moment before.
+ */
+export async function waitForDialogSettled(session, id) {
+  const unsettled = await inPage(session, `
+    const dialog = document.getElementById(args[0]);
+    // The opening transitions: the dialog fades in and its box slides down.
+    const moving = () => [dialog, dialog.querySelector('.modal-dialog')].flatMap((e) => e?.getAnimations() ?? [])
+      .filter((a) => a.playState === 'running' || a.pending);
+    const end = Date.now() + 8000;
+    for (;;) {
+      const running = moving();
+      if (dialog.classList.contains('show') && running.length === 0) return null;
+      if (Date.now() > end) {
+        return { shown: dialog.classList.contains('show'), running: running.map((a) => \`\${a.transitionProperty ?? a.animationName} \${a.playState}\`) };
+      }
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }`, id);
+  if (unsettled) throw new Error(`the dialog ${id} did not settle: ${JSON.stringify(unsettled)}`);
+}
+
+/** Runs a page action (an expression, awaited) that opens the dialog `id`; resolves once the dialog is shown, has taken focus and stands still. */
+export async function openDialog(session, id, action) {
+  await inPage(session, `
+    const shown = new Promise((resolve) => document.getElementById(args[0]).addEventListener('shown.bs.modal', resolve, { once: true }));
+    await ${action};
+    await shown;`, id);
+  await waitForDialogSettled(session, id);
+}
 
 /** Closes the dialog `id` with its close button and waits until it has gone. */
 export async function closeDialog(session, id) {

@@ -15,8 +15,8 @@ import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, waitForLoginDialog,
-  windowOnFreshData,
+  invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, typeSshLogin,
+  waitForDialogSettled, waitForLoginDialog, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const run = promisify(execFile);
@@ -165,7 +165,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   /** Connects the selected device with the server's login and answers the host-key question. */
   /** Connects the device with the test user's login typed into the login dialog. */
   async function submitLogin(session) {
-    await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
+    // Asked in the page: a backdrop found by the driver can be removed before it hands it back.
+    await session.wait(() => session.executeScript("return !document.querySelector('.modal-backdrop');"), 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
     await waitForLoginDialog(session);
     await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
@@ -309,11 +310,9 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
-    // Clicks go to the dialog once Bootstrap has finished showing it.
-    await session.executeScript(`window.__hostKeyShown = false;
-      document.getElementById('hostKeyModal').addEventListener('shown.bs.modal', () => { window.__hostKeyShown = true; }, { once: true });`);
+    // Clicks go to the dialog once it stands still.
     await session.findElement(By.id('hostKeyButton')).click();
-    await session.wait(() => session.executeScript('return window.__hostKeyShown'), 10_000);
+    await waitForDialogSettled(session, 'hostKeyModal');
     await waitForStatus(session, 'Trusted');
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
@@ -493,3 +492,90 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
   });
 });
 
+/** How long the bridge waits for a batch's drawing before it counts the batch drawn. */
+const deliverySettleLimitMs = 10_000;
+
+describe('a tab closed while its device floods', { skip: skip || (!sshdScript && 'HALVION_TEST_SSHD must name test-sshd') }, () => {
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    await startTestSshd(server, 'halvion-flood-close-sshd-');
+    if (server.skipped) return;
+    const answers = await invokeBackEnd(dataHome, ['ssh-flood', 'ssh-ticks', 'ssh-later'].map((id) => (
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice(id, 'ssh', Number(server.env.PORT)) } })));
+    for (const answer of answers) assert.ok(answer.ok, JSON.stringify(answer));
+  });
+  after(() => stopTestSshd(server));
+
+  /** The tab of the device `id`: its state and its lines. */
+  const deviceTab = (session, id) => inPage(session, `${tabLinesScript}
+    const tab = bridge.state.terminalTabs.find((t) => t.device?.id === args[0]);
+    return tab ? { id: tab.id, state: tab.sshState, lines: await lines(tab) } : null;`, id);
+  const waitForDeviceTab = (session, id, predicate, what, ms) => waitForTabState(session, (s) => deviceTab(s, id), predicate, what, ms);
+
+  /** Connects the device `id` in a tab of its own with the server's login; the first connect trusts the host key. */
+  async function connectDevice(session, id, trustKey = false) {
+    await inPage(session, `setTimeout(() => void bridge.connect.connectSelectedDevice(
+      bridge.state.inventoryDevices.find((d) => d.id === args[0])), 0);`, id);
+    if (trustKey) await typeSshLogin(session, server);
+    else {
+      await waitForLoginDialog(session);
+      await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+      await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    }
+    await waitForDeviceTab(session, id, (tab) => tab?.state === 'connected' && tab.lines.includes('SSH conectado.'), `the connect of ${id}`);
+    // The shell's prompt may come before or after the connect's own line.
+    await sleep(1000);
+  }
+
+  const highestTick = (tab) => Math.max(0, ...tab.lines.map((l) => Number(/^tick-(\d+)$/.exec(l)?.[1] ?? 0)));
+
+  test('the other tab\'s output goes on, and a new connection works', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await connectDevice(session, 'ssh-ticks', true);
+    await typeIntoTerminal(session, 'i=0; while :; do i=$((i+1)); echo tick-$i; sleep 0.2; done', Key.ENTER);
+    await waitForDeviceTab(session, 'ssh-ticks', (tab) => highestTick(tab) >= 3, 'the first ticks');
+
+    await connectDevice(session, 'ssh-flood');
+    // Counts the flood tab's drawings still pending, through the emulator's own write callbacks.
+    await inPage(session, `
+      const terminal = bridge.state.terminalTabs.find((t) => t.device?.id === 'ssh-flood').terminal;
+      const write = terminal.write.bind(terminal);
+      window.floodDrawingsPending = 0;
+      terminal.write = (data, done) => {
+        window.floodDrawingsPending += 1;
+        write(data, () => { window.floodDrawingsPending -= 1; done?.(); });
+      };`);
+    await typeIntoTerminal(session, "yes 'flood until the tab closes'", Key.ENTER);
+    await sleep(3000);
+
+    // The disconnect, then the tab closed the moment it may be: its emulator goes with writes pending.
+    const closed = await inPage(session, `
+      const tab = bridge.state.terminalTabs.find((t) => t.device?.id === 'ssh-flood');
+      document.getElementById('disconnectButton').click();
+      const end = Date.now() + 10000;
+      while (tab.sshState !== 'disconnected' && Date.now() < end) await new Promise((r) => setTimeout(r, 0));
+      if (tab.sshState !== 'disconnected') return { state: tab.sshState };
+      const pending = window.floodDrawingsPending;
+      bridge.tabs.closeTerminalTab(tab);
+      return { state: tab.sshState, pending, open: bridge.state.terminalTabs.map((t) => t.device?.id) };`);
+    const closedAt = Date.now();
+    assert.equal(closed.state, 'disconnected');
+    assert.ok(closed.pending > 0, `the flood's drawings were all done before the close: ${JSON.stringify(closed)}`);
+    assert.deepEqual(closed.open, ['ssh-ticks']);
+
+    // Whatever the disposed emulator left unsettled, the bridge counts it drawn after its limit:
+    // the other tab's output goes on within that. The emulator itself goes on parsing what it was
+    // given and calls back every write, so nothing waits for the limit.
+    const before = highestTick(await deviceTab(session, 'ssh-ticks'));
+    await waitForDeviceTab(session, 'ssh-ticks', (tab) => highestTick(tab) >= before + 3, 'ticks after the close', deliverySettleLimitMs + 3000);
+    t.diagnostic(`three more ticks ${Date.now() - closedAt} ms after the close; ${closed.pending} flood drawings were pending then`);
+    let left;
+    await session.wait(async () => (left = await inPage(session, 'return window.floodDrawingsPending;')) === 0, 5000)
+      .catch(() => { throw new Error(`the disposed emulator still holds ${left} writes`); });
+
+    await connectDevice(session, 'ssh-later');
+    await typeIntoTerminal(session, 'echo later-$((6*7))', Key.ENTER);
+    await waitForDeviceTab(session, 'ssh-later', (tab) => tab.lines.some((l) => l.trim() === 'later-42'), 'the new connection\'s answer');
+  });
+});
