@@ -39,25 +39,37 @@ export function createBackendEvents(state, deps) {
   }
 
   /**
-   * Applies one event to `tab`; for output, the promise of its drawing. `owned` is false for a
-   * payload without a session id, which is shown in the active tab but may not change that
-   * tab's state or recording.
-   * @param {TerminalTab} tab @param {string} name @param {unknown} payload @param {boolean} owned
+   * The session id of an event and its text: the output's data, else the message.
+   * @param {string} name @param {unknown} payload @returns {{ sessionId: string | null, text: string }}
+   */
+  function readEvent(name, payload) {
+    if (name === 'ssh-output') {
+      const { sessionId, data } = normalizeOutputPayload(payload);
+      return { sessionId, text: data };
+    }
+    const { sessionId, message } = normalizeMessagePayload(payload);
+    return { sessionId, text: message };
+  }
+
+  /**
+   * Applies one event, given its text (`readEvent`), to `tab`; for output, the promise of its
+   * drawing. `owned` is false for a payload without a session id, which is shown in the active
+   * tab but may not change that tab's state or recording.
+   * @param {TerminalTab} tab @param {string} name @param {string} text @param {boolean} owned
    * @returns {Promise<void> | undefined}
    */
-  function apply(tab, name, payload, owned) {
+  function apply(tab, name, text, owned) {
     if (name === 'ssh-output') {
-      const { data } = normalizeOutputPayload(payload);
-      const drawn = writeDrawn(tab, data);
+      const drawn = writeDrawn(tab, text);
       if (!owned) return drawn;
       try {
-        captureOutput(tab, data);
+        captureOutput(tab, text);
       } catch (error) {
         console.error('SSH output capture failed:', error);
       }
       return drawn;
     }
-    const { message } = normalizeMessagePayload(payload);
+    const message = text;
     const proto = tabProtocolLabel(tab);
     if (name === 'ssh-error') {
       tabs.writeLine(tab, '');
@@ -80,14 +92,10 @@ export function createBackendEvents(state, deps) {
 
   /** @param {string} name @param {unknown} payload @returns {Promise<void> | undefined} */
   function handle(name, payload) {
-    const output = name === 'ssh-output';
-    /** @type {{ sessionId: string | null, data?: string, message?: string }} */
-    const normalized = output ? normalizeOutputPayload(payload) : normalizeMessagePayload(payload);
-    const sessionId = normalized.sessionId;
-    const text = (output ? normalized.data : normalized.message) ?? '';
+    const { sessionId, text } = readEvent(name, payload);
     const route = router.route(state.terminalTabs, getActiveTab(state), sessionId, name, payload, text.length);
-    if (route.kind === 'tab') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, true);
-    if (route.kind === 'fallback') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, false);
+    if (route.kind === 'tab') return apply(/** @type {TerminalTab} */ (route.tab), name, text, true);
+    if (route.kind === 'fallback') return apply(/** @type {TerminalTab} */ (route.tab), name, text, false);
     if (route.kind === 'dropped') console.debug(`Dropped ${name} of ${sessionId ?? 'no session'}: ${route.reason}`);
     return undefined;
   }
@@ -115,7 +123,7 @@ export function createBackendEvents(state, deps) {
    */
   function replayHeldEvents(tab) {
     if (!tab.sessionId) return;
-    for (const held of router.claim(tab.sessionId)) apply(tab, held.name, held.payload, true);
+    for (const held of router.claim(tab.sessionId)) apply(tab, held.name, readEvent(held.name, held.payload).text, true);
   }
 
   /** After a connect attempt ends: what no connecting tab can claim any more is dropped. */
