@@ -5,6 +5,7 @@ import { requireDependencies } from '../core/hooks.js';
 import { classifyStatusMessage, normalizeMessagePayload, normalizeOutputPayload } from '../core/payloads.js';
 import { createEventRouter } from '../core/routing.js';
 import { getActiveTab } from '../core/state.js';
+import { createDrawnWrites } from './drawn-writes.js';
 import { tabProtocolLabel } from './tab-queries.js';
 
 /**
@@ -27,6 +28,8 @@ export function createBackendEvents(state, deps) {
   /** @type {Map<string, () => void>} */
   const removers = new Map();
 
+  const drawnWrites = createDrawnWrites();
+
   /**
    * Writes remote output into the tab's emulator; settles once the emulator has drawn it, so
    * the back end sends the session's next output only as fast as the screen takes it.
@@ -35,7 +38,7 @@ export function createBackendEvents(state, deps) {
   function writeDrawn(tab, data) {
     const terminal = tab.terminal;
     if (!terminal) return undefined;
-    return new Promise((resolve) => terminal.write(data, resolve));
+    return drawnWrites.writeDrawn(terminal, data);
   }
 
   /**
