@@ -79,8 +79,9 @@ export async function listen(event, handler) {
 function deliverEvents(batchText) {
   /** @type {Array<[string, unknown]>} */
   const batch = JSON.parse(batchText);
-  /** @type {PromiseLike<unknown>[]} */
-  const drawing = [];
+  // Listeners may hand back one promise for many events: each is waited for once.
+  /** @type {Set<PromiseLike<unknown>>} */
+  const drawing = new Set();
   for (const [event, payload] of batch) {
     const set = listeners.get(event);
     if (!set || set.size === 0) continue;
@@ -88,13 +89,13 @@ function deliverEvents(batchText) {
     for (const { handler } of [...set]) {
       try {
         const pending = handler({ event, payload });
-        if (pending && typeof pending.then === 'function') drawing.push(pending);
+        if (pending && typeof pending.then === 'function') drawing.add(pending);
       } catch (error) {
         console.error(`Listener of ${event} failed:`, error);
       }
     }
   }
-  if (drawing.length === 0) return undefined;
+  if (drawing.size === 0) return undefined;
   return new Promise((resolve) => {
     const guard = setTimeout(resolve, deliverySettleLimitMs);
     // A failed drawing is the listener's to report; the batch is done with either way.

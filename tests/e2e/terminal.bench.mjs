@@ -29,6 +29,9 @@ async function measure(session, path, count, bytes) {
     const sessionId = 'session-bench-' + state.nextTabNumber;
     let started;
     if (path === 'events') {
+      // A connected tab of a device, as the connect flow leaves it: its capture records every
+      // chunk into the tab's recording.
+      tab.device = { id: 'bench', hostname: 'bench', managementIp: '127.0.0.1', connectionProtocol: 'ssh' };
       tab.sessionId = sessionId;
       tabs.setTabState(tab, 'connected');
       let seen = 0;

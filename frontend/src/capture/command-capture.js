@@ -12,7 +12,7 @@ import {
   BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, TAB,
   collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
 } from './text.js';
-import { echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
+import { PAGER_PROMPT_FIRST_UNITS, echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
 import { OutputEscapeReader } from './output-escapes.js';
 import { UnitBuffer } from './unit-buffer.js';
 
@@ -256,9 +256,9 @@ export class TerminalCommandCapture {
    */
   writeVisualRun(run) {
     if (!this.pendingLineSync && this.visualCursor >= this.visual.length) {
-      const from = this.visual.length;
+      const shown = !this.paginationActive && this.pagerShownAppending(run);
       this.insertIntoVisualLine(run);
-      if (!this.paginationActive && this.pagerShownNear(from, this.visual.length)) this.paginationActive = true;
+      if (shown) this.paginationActive = true;
       return;
     }
     let index = 0;
@@ -284,6 +284,21 @@ export class TerminalCommandCapture {
   pagerShownNear(from, to) {
     if (this.visual.length <= EXACT_PATTERN_LINE_UNITS) return isPagerPrompt(this.visual.toString());
     return isPagerPrompt(this.visual.slice(from - PATTERN_WINDOW_UNITS, to + PATTERN_WINDOW_UNITS));
+  }
+
+  /**
+   * The pager test of the visual line with `run` appended at its end, worked out before the
+   * run goes in (a long line may drop its start as it grows). On a long line the test sees the
+   * run and the `PATTERN_WINDOW_UNITS` before it, and those only when a pager prompt could
+   * start among them, so the units of the line are not copied into a string at every chunk.
+   * @param {string} run
+   */
+  pagerShownAppending(run) {
+    const from = this.visual.length;
+    if (from + run.length <= EXACT_PATTERN_LINE_UNITS) return isPagerPrompt(this.visual.toString() + run);
+    const start = from - PATTERN_WINDOW_UNITS;
+    if (!this.visual.includesAny(PAGER_PROMPT_FIRST_UNITS, start, from)) return isPagerPrompt(run);
+    return isPagerPrompt(this.visual.slice(start, from) + run);
   }
 
   /** The visual line as the prompt tests see it (its end only, for a very long line). */

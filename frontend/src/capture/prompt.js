@@ -14,6 +14,9 @@
 import { collapseKeepTrailingSpace } from './text.js';
 
 const PAGER_PATTERN = /(?:--\s*more\s*--|press\s+any\s+key\s+to\s+continue\s*\(\s*q\s+to\s+quit\s*\))/i;
+// Every text the pager pattern finds starts with one of these units ("-", "p", "P"): text
+// without them can hold no start of a pager prompt.
+export const PAGER_PROMPT_FIRST_UNITS = [0x2d, 0x70, 0x50];
 
 /**
  * The visual line as the prompt patterns see it: every white-space run one space, the start

@@ -21,6 +21,7 @@ const PASSWORD_WORD_PROMPT = /(?:^|\s)(?:password|senha)\s*[:>]\s*$/i;
 const SECRET_PROMPT_WORDS = ['password', 'passwd', 'passphrase', 'passcode', 'senha', 'verification code', 'one-time'];
 const OTP_WORD = /(?:^|[^a-z0-9])otp(?:[^a-z0-9]|$)/;
 const SHELL_PROMPT_END = /(?:[#>$]|[%])\s*$/;
+const PROMPT_LAST_UNIT = /[:>#$%]$/;
 const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 
 export const PROMPT_BUFFER_UNITS = 500;
@@ -99,10 +100,16 @@ export function trackTelnetPrompt(tab, outputChunk) {
   // after the chunk's last break can be cut out before the sequences are removed.
   const chunk = String(outputChunk ?? '');
   const lastBreak = Math.max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
-  const current = stripAnsi(chunk.slice(lastBreak + 1));
-  const joined = lastBreak >= 0 ? current : (tab.telnetPromptBuffer ?? '') + current;
+  const line = chunk.slice(lastBreak + 1);
+  // The caller mostly hands text already without sequences: no pattern pass over it then.
+  const current = line.indexOf('\u001b') < 0 ? line : stripAnsi(line);
+  // Only the buffer's length of the line's end is kept: the older rest is not joined first.
+  const joined = lastBreak >= 0 || current.length >= PROMPT_BUFFER_UNITS
+    ? current : (tab.telnetPromptBuffer ?? '') + current;
   const buffer = joined.slice(-PROMPT_BUFFER_UNITS);
   tab.telnetPromptBuffer = buffer;
+  // Every prompt below ends in one of these, white space aside; most output lines do not.
+  if (!PROMPT_LAST_UNIT.test(buffer.trimEnd())) return false;
   const telnet = isTelnetTab(tab);
   if (telnet ? isLoginPrompt(buffer) : isPasswordPrompt(buffer)) {
     tab.sensitiveInputLinesRemaining = 1;

@@ -88,6 +88,20 @@ export class UnitBuffer {
     return parts.join('');
   }
 
+  /**
+   * Whether a unit from `start` up to `end` is one of `wanted`, read without building a string.
+   * @param {readonly number[]} wanted
+   * @param {number} start
+   * @param {number} [end]
+   */
+  includesAny(wanted, start, end = this.length) {
+    const to = Math.min(end, this.length);
+    for (let i = Math.max(0, start); i < to; i += 1) {
+      if (wanted.includes(this.units[i])) return true;
+    }
+    return false;
+  }
+
   toString() {
     if (this.text === null) this.text = this.slice(0, this.length);
     return this.text;

@@ -5,6 +5,7 @@ import { requireDependencies } from '../core/dependencies.js';
 import { classifyStatusMessage, normalizeMessagePayload, normalizeOutputPayload } from '../core/payloads.js';
 import { createEventRouter } from '../core/routing.js';
 import { getActiveTab } from '../core/state.js';
+import { createDrawnWrites } from './drawn-writes.js';
 import { tabProtocolLabel } from './tab-queries.js';
 
 /**
@@ -27,6 +28,8 @@ export function createBackendEvents(state, deps) {
   /** @type {Map<string, () => void>} */
   const removers = new Map();
 
+  const drawnWrites = createDrawnWrites();
+
   /**
    * Writes remote output into the tab's emulator; settles once the emulator has drawn it, so
    * the back end sends the session's next output only as fast as the screen takes it.
@@ -35,29 +38,41 @@ export function createBackendEvents(state, deps) {
   function writeDrawn(tab, data) {
     const terminal = tab.terminal;
     if (!terminal) return undefined;
-    return new Promise((resolve) => terminal.write(data, resolve));
+    return drawnWrites.writeDrawn(terminal, data);
   }
 
   /**
-   * Applies one event to `tab`; for output, the promise of its drawing. `owned` is false for a
-   * payload without a session id, which is shown in the active tab but may not change that
-   * tab's state or recording.
-   * @param {TerminalTab} tab @param {string} name @param {unknown} payload @param {boolean} owned
+   * The session id of an event and its text: the output's data, else the message.
+   * @param {string} name @param {unknown} payload @returns {{ sessionId: string | null, text: string }}
+   */
+  function readEvent(name, payload) {
+    if (name === 'ssh-output') {
+      const { sessionId, data } = normalizeOutputPayload(payload);
+      return { sessionId, text: data };
+    }
+    const { sessionId, message } = normalizeMessagePayload(payload);
+    return { sessionId, text: message };
+  }
+
+  /**
+   * Applies one event, given its text (`readEvent`), to `tab`; for output, the promise of its
+   * drawing. `owned` is false for a payload without a session id, which is shown in the active
+   * tab but may not change that tab's state or recording.
+   * @param {TerminalTab} tab @param {string} name @param {string} text @param {boolean} owned
    * @returns {Promise<void> | undefined}
    */
-  function apply(tab, name, payload, owned) {
+  function apply(tab, name, text, owned) {
     if (name === 'ssh-output') {
-      const { data } = normalizeOutputPayload(payload);
-      const drawn = writeDrawn(tab, data);
+      const drawn = writeDrawn(tab, text);
       if (!owned) return drawn;
       try {
-        captureOutput(tab, data);
+        captureOutput(tab, text);
       } catch (error) {
         console.error('SSH output capture failed:', error);
       }
       return drawn;
     }
-    const { message } = normalizeMessagePayload(payload);
+    const message = text;
     const proto = tabProtocolLabel(tab);
     if (name === 'ssh-error') {
       tabs.writeLine(tab, '');
@@ -80,14 +95,10 @@ export function createBackendEvents(state, deps) {
 
   /** @param {string} name @param {unknown} payload @returns {Promise<void> | undefined} */
   function handle(name, payload) {
-    const output = name === 'ssh-output';
-    /** @type {{ sessionId: string | null, data?: string, message?: string }} */
-    const normalized = output ? normalizeOutputPayload(payload) : normalizeMessagePayload(payload);
-    const sessionId = normalized.sessionId;
-    const text = (output ? normalized.data : normalized.message) ?? '';
+    const { sessionId, text } = readEvent(name, payload);
     const route = router.route(state.terminalTabs, getActiveTab(state), sessionId, name, payload, text.length);
-    if (route.kind === 'tab') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, true);
-    if (route.kind === 'fallback') return apply(/** @type {TerminalTab} */ (route.tab), name, payload, false);
+    if (route.kind === 'tab') return apply(/** @type {TerminalTab} */ (route.tab), name, text, true);
+    if (route.kind === 'fallback') return apply(/** @type {TerminalTab} */ (route.tab), name, text, false);
     if (route.kind === 'dropped') console.debug(`Dropped ${name} of ${sessionId ?? 'no session'}: ${route.reason}`);
     return undefined;
   }
@@ -115,7 +126,7 @@ export function createBackendEvents(state, deps) {
    */
   function replayHeldEvents(tab) {
     if (!tab.sessionId) return;
-    for (const held of router.claim(tab.sessionId)) apply(tab, held.name, held.payload, true);
+    for (const held of router.claim(tab.sessionId)) apply(tab, held.name, readEvent(held.name, held.payload).text, true);
   }
 
   /** After a connect attempt ends: what no connecting tab can claim any more is dropped. */

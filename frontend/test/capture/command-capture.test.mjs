@@ -257,6 +257,27 @@ test('a pager prompt at the end of a very long line', () => {
   assert.equal(echoed.line, 'show clock');
 });
 
+test('a pager prompt reaching a long line in pieces', () => {
+  // Output arriving in 4096-unit chunks without a break; the prompt is split over two chunks,
+  // or comes in the chunk that makes the line drop its start.
+  const line = Array.from({ length: 32 }, () => ['out', 'z'.repeat(4096)]);
+  const cases = [
+    [[['out', 'z'.repeat(4086) + ' --More-- ']], true],
+    [[['out', 'z'.repeat(4090) + ' --Mo'], ['out', 're-- ']], true],
+    [[['out', 'z'.repeat(4090) + ' -'], ['out', '- More --']], true],
+    [[['out', 'z'.repeat(4000) + ' Press any key to'], ['out', ' continue (Q to quit)']], true],
+    [[['out', 'z'.repeat(4000) + ' p'], ['out', 'ress any key to continue (q to quit)']], true],
+    [[['out', 'z'.repeat(4000) + ' Press any key to'], ['out', ' go on']], false],
+    [[['out', 'z'.repeat(4090) + ' -'], ['out', ' More --']], false],
+  ];
+  for (const [steps, paged] of cases) {
+    for (const before of [line, line.slice(0, 2)]) {
+      const { model } = replay([...before, ...steps]);
+      assert.equal(model.isPaginationActive(), paged, `${before.length} chunks, ${JSON.stringify(steps.map(([, t]) => t.slice(-24)))}`);
+    }
+  }
+});
+
 test('device transcripts', () => {
   const transcripts = {
     'R1#': [

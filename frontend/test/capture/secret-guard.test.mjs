@@ -40,6 +40,14 @@ test('prompt patterns', () => {
   ];
   for (const [text, login, userName, shell] of cases) {
     assert.deepEqual([isLoginPrompt(text), isUserNamePrompt(text), isShellPrompt(text)], [login, userName, shell], text);
+    // The same as output at the end of a Telnet tab's line, whole or in pieces: a log-in
+    // prompt arms the guard, a shell prompt disarms it, other lines leave it as it was.
+    for (const pieces of [['\r\n' + text], ['x'.repeat(600), '\n', ...text]]) {
+      const target = tab();
+      target.sensitiveInputLinesRemaining = 1;
+      const shown = pieces.map((piece) => trackTelnetPrompt(target, piece)).at(-1);
+      assert.deepEqual([shown, target.sensitiveInputLinesRemaining], [login, login || !shell ? 1 : 0], JSON.stringify(pieces));
+    }
   }
 });
 
