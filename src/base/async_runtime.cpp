@@ -1,5 +1,7 @@
 #include "base/async_runtime.h"
 
+#include <asio/steady_timer.hpp>
+
 #include <algorithm>
 #include <functional>
 
@@ -16,6 +18,10 @@ AsyncRuntime::AsyncRuntime(Options options)
   for (std::size_t i = 0; i < count; ++i) {
     loops_.push_back(std::make_unique<Context>());
     work_.push_back(asio::make_work_guard(*loops_.back()));
+    // A loop's reactor opens its descriptors with the first timer or socket on it; opened
+    // here, they are all open from the start, and the program's descriptors stay as they are
+    // while it runs, whichever worker a session comes to.
+    asio::steady_timer opens_reactor(*loops_.back());
   }
   for (std::size_t i = 0; i < count; ++i) {
     workers_.emplace_back([loop = loops_[i].get()] {
