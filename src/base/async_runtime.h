@@ -25,6 +25,7 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -127,6 +128,14 @@ Task<std::invoke_result_t<Fn>> run_on_pool(asio::thread_pool& pool, Fn fn) {
       asio::use_awaitable);
   if (failure) std::rethrow_exception(failure);
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
+}
+
+// Lets the tasks that wait for this task's worker run before it goes on. A task that keeps
+// finding work without waiting (a session under a stream of output) calls it between items:
+// its worker runs other sessions and commands too, which would otherwise wait for the stream.
+inline Task<void> yield_to_other_tasks() {
+  asio::any_io_executor executor = co_await asio::this_coro::executor;
+  co_await asio::post(executor, asio::use_awaitable);
 }
 
 template <typename Fn>

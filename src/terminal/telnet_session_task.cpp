@@ -46,8 +46,7 @@ class TelnetSession {
     write_waits_.watch_for_writing(socket_.native_handle());
     write_waits_.watch(receiver_.stop_fd());
     try {
-      while (co_await turn()) {
-      }
+      while (co_await turn()) co_await yield_to_other_tasks();
     } catch (...) {
       // Whatever went wrong, the slot must go: below.
     }
