@@ -4,8 +4,8 @@
 // other, the one made first gets a function that calls through to the later one; such a
 // function is made here once and only runs after start-up, when every part exists. A part that
 // lacks a dependency throws while it is made, so a page that is wired wrong fails at start-up.
-import { controlNames, credentialDialogControls, dialogControls, wireControls } from './core/control-hooks.js';
-import { requireDependencies } from './core/hooks.js';
+import { controlNames, credentialDialogControls, dialogControls, wireControls } from './core/control-handlers.js';
+import { requireDependencies } from './core/dependencies.js';
 import { getFocusedWorkSession, loadSessionHistory } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { wireDeviceSearch, wireSearchKey } from './ui/search.js';

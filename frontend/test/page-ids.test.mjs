@@ -5,7 +5,7 @@ import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { credentialDialogControls, dialogControls } from '../src/core/control-hooks.js';
+import { credentialDialogControls, dialogControls } from '../src/core/control-handlers.js';
 import { selectedDeviceView } from '../src/core/device-view.js';
 
 const frontend = path.dirname(path.dirname(fileURLToPath(import.meta.url)));

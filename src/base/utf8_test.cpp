@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace halvion {
@@ -38,6 +39,25 @@ TEST(Utf8, FindsTheFirstBadSequence) {
       ASSERT_TRUE(error.has_value()) << c.expected;
       EXPECT_EQ(error->describe(), c.expected);
     }
+  }
+}
+
+// ASCII is passed over whole words at a time, and the tail of a text as one word that overlaps
+// what came before: a bad or cut sequence must be found wherever it falls among them.
+TEST(Utf8, FindsTheBadSequenceAtEveryPlaceInARun) {
+  for (std::size_t offset = 0; offset < 72; ++offset) {
+    SCOPED_TRACE(offset);
+    const std::string plain(offset, 'a');
+    for (const std::string after : {"", "b", "0123456", "0123456789abcdef0123456789abcdef"}) {
+      const auto bad = find_utf8_error(plain + "\xFF" + after);
+      ASSERT_TRUE(bad.has_value()) << after;
+      EXPECT_EQ(bad->valid_up_to, offset);
+      EXPECT_EQ(bad->error_len, std::optional<std::size_t>(1));
+      EXPECT_FALSE(find_utf8_error(plain + "\xE2\x82\xAC" + after + plain).has_value());
+    }
+    const auto cut = find_utf8_error(plain + "\xF0\x9F\x98");
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->describe(), "incomplete utf-8 byte sequence from index " + std::to_string(offset));
   }
 }
 

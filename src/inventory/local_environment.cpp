@@ -6,20 +6,12 @@
 #include <system_error>
 
 #include "base/unicode_text.h"
+#include "base/utf8.h"
 
 extern char** environ;
 
 namespace halvion {
 namespace {
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = decode_utf8_char(text, pos);
-    if (!c.valid) return false;
-    pos += c.length;
-  }
-  return true;
-}
 
 std::string_view trim_all(std::string_view text, char quote) {
   while (!text.empty() && text.front() == quote) text.remove_prefix(1);
@@ -39,7 +31,7 @@ std::optional<SecretString> read_text_file(const std::filesystem::path& path) {
   // Sized once, so that no copy of a password is left behind by a growing buffer.
   SecretString contents(std::string(static_cast<std::size_t>(size), '\0'));
   in.read(contents.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size || !is_valid_utf8(contents.view())) {
+  if (static_cast<std::uintmax_t>(in.gcount()) != size || find_utf8_error(contents.view())) {
     return std::nullopt;
   }
   return contents;

@@ -1,5 +1,7 @@
 #include "store/inventory_schema.h"
 
+#include "store/activity_instant_order.h"
+
 namespace halvion {
 
 namespace {
@@ -287,28 +289,24 @@ const SchemaObject kSessionHistoryIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);"},
 };
 
-// The timeline and evidence lists order by the instant a time text names, whichever of its two
-// forms it is written in (julianday), then by the text, then by creation; these indexes hold
-// exactly that order, so a list of 20 reads 20 entries instead of sorting every matching row.
-// The list statements repeat the key expression word for word, or SQLite would sort again.
-// julianday("now") follows the clock, which no index can hold (SQLite refuses to write such a
-// row, and refuses to build the index over one), so a stored "now" reads as no time, like any
-// other text that names none.
+// The timeline and evidence lists in the order they show (activity_instant_order.h), so that a
+// list of 20 reads 20 entries instead of sorting every matching row.
+constexpr auto kTimelineInstantIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_timeline_instant ON operational_timeline_events(" +
+    kTimelineInstantOrderSql + ");";
+constexpr auto kTimelineWorkSessionInstantIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_timeline_work_session_instant ON operational_timeline_events("
+    "work_session_id, " +
+    kTimelineInstantOrderSql + ");";
+constexpr auto kEvidenceWorkSessionInstantIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_evidence_work_session_instant ON operational_evidence("
+    "work_session_id, " +
+    kEvidenceInstantOrderSql + ");";
+
 const SchemaObject kActivityInstantIndexes[] = {
-    {"index", "idx_timeline_instant",
-     "CREATE INDEX IF NOT EXISTS idx_timeline_instant ON operational_timeline_events("
-     "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
-     "occurred_at DESC, created_at DESC);"},
-    {"index", "idx_timeline_work_session_instant",
-     "CREATE INDEX IF NOT EXISTS idx_timeline_work_session_instant ON operational_timeline_events("
-     "work_session_id, "
-     "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
-     "occurred_at DESC, created_at DESC);"},
-    {"index", "idx_evidence_work_session_instant",
-     "CREATE INDEX IF NOT EXISTS idx_evidence_work_session_instant ON operational_evidence("
-     "work_session_id, "
-     "(CASE WHEN lower(captured_at) = 'now' THEN NULL ELSE julianday(captured_at) END) DESC, "
-     "captured_at DESC, created_at DESC);"},
+    {"index", "idx_timeline_instant", kTimelineInstantIndexSql.c_str()},
+    {"index", "idx_timeline_work_session_instant", kTimelineWorkSessionInstantIndexSql.c_str()},
+    {"index", "idx_evidence_work_session_instant", kEvidenceWorkSessionInstantIndexSql.c_str()},
 };
 
 }  // namespace

@@ -2,36 +2,30 @@
 
 #include <string>
 
+#include "store/activity_instant_order.h"
+
 namespace halvion {
 
 namespace {
 
-// Event and evidence times come in two forms: the page's ISO texts ("...T...Z") and the
-// database's own "YYYY-MM-DD HH:MM:SS" for things timed now. Their text order puts a blank
-// below every "T" of the same day, so the lists order by the instant; a text that is no
-// time at all (and "now", which names no fixed one) reads as NULL there and goes last. Each
-// ORDER BY is the key of one index of the schema (inventory_schema.cpp), word for word, so
+// The lists order by the key of one index of the schema each (activity_instant_order.h), so
 // the newest rows are read from it rather than sorted.
-const std::string kTimelineByIdSql = std::string("SELECT ") + kTimelineEventColumnsSql +
-                                     " FROM operational_timeline_events WHERE id = ?1";
-const std::string kTimelineAllSql =
-    std::string("SELECT ") + kTimelineEventColumnsSql +
-    " FROM operational_timeline_events"
-    " ORDER BY (CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END)"
-    " DESC, occurred_at DESC, created_at DESC LIMIT ?1";
-const std::string kTimelineOfWorkSessionSql =
-    std::string("SELECT ") + kTimelineEventColumnsSql +
-    " FROM operational_timeline_events WHERE work_session_id = ?1"
-    " ORDER BY (CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END)"
-    " DESC, occurred_at DESC, created_at DESC LIMIT ?2";
+constexpr auto kTimelineByIdSql = "SELECT " + SqlText(kTimelineEventColumnsSql) +
+                                  " FROM operational_timeline_events WHERE id = ?1";
+constexpr auto kTimelineAllSql = "SELECT " + SqlText(kTimelineEventColumnsSql) +
+                                 " FROM operational_timeline_events ORDER BY " +
+                                 kTimelineInstantOrderSql + " LIMIT ?1";
+constexpr auto kTimelineOfWorkSessionSql =
+    "SELECT " + SqlText(kTimelineEventColumnsSql) +
+    " FROM operational_timeline_events WHERE work_session_id = ?1 ORDER BY " +
+    kTimelineInstantOrderSql + " LIMIT ?2";
 
-const std::string kEvidenceByIdSql =
-    std::string("SELECT ") + kEvidenceColumnsSql + " FROM operational_evidence WHERE id = ?1";
-const std::string kEvidenceOfWorkSessionSql =
-    std::string("SELECT ") + kEvidenceColumnsSql +
-    " FROM operational_evidence WHERE work_session_id = ?1"
-    " ORDER BY (CASE WHEN lower(captured_at) = 'now' THEN NULL ELSE julianday(captured_at) END)"
-    " DESC, captured_at DESC, created_at DESC LIMIT ?2";
+constexpr auto kEvidenceByIdSql =
+    "SELECT " + SqlText(kEvidenceColumnsSql) + " FROM operational_evidence WHERE id = ?1";
+constexpr auto kEvidenceOfWorkSessionSql =
+    "SELECT " + SqlText(kEvidenceColumnsSql) +
+    " FROM operational_evidence WHERE work_session_id = ?1 ORDER BY " + kEvidenceInstantOrderSql +
+    " LIMIT ?2";
 
 Result<TroubleshootingContextRecord> map_troubleshooting_context_row(const SqliteStatement& row) {
   TroubleshootingContextRecord context;

@@ -294,9 +294,55 @@ TEST_F(WorkSessionRows, TimelineListsAreNewestFirstAndMatchTheSingleRead) {
   EXPECT_EQ(*loose, expected);
 }
 
+// The statements `list` runs on `connection`, as they were prepared.
+std::vector<std::string> statements_run(SqliteConnection& connection,
+                                        const std::function<void()>& list) {
+  std::vector<std::string> statements;
+  sqlite3_trace_v2(
+      connection.raw(), SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void* statement, void*) {
+        static_cast<std::vector<std::string>*>(context)->push_back(
+            sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
+      },
+      &statements);
+  list();
+  sqlite3_trace_v2(connection.raw(), 0, nullptr, nullptr);
+  return statements;
+}
+
+// The steps of the query plan of `sql`, one a line; a sort the index did not spare shows as
+// a step of its own ("USE TEMP B-TREE FOR ORDER BY").
+std::string query_plan(SqliteConnection& connection, const std::string& sql) {
+  std::string plan;
+  for (const std::string& step : testing::rows(connection, "EXPLAIN QUERY PLAN " + sql)) {
+    if (!plan.empty()) plan += "\n";
+    plan += step.substr(step.find('|', step.find('|', step.find('|') + 1) + 1) + 1);
+  }
+  return plan;
+}
+
 // The page lists the newest 20 on every refresh, so a list reads them from an index instead of
 // sorting every matching row: a fresh connection reads a few pages of a file of thousands.
+// SQLite takes an expression index only for the expression it was built over, and files keep
+// the definitions they were given when the index was made: the lists' statements must keep to
+// these words.
 TEST_F(WorkSessionRows, ActivityListsReadTheNewestRowsFromAnIndex) {
+  EXPECT_EQ(testing::rows(db(), "SELECT sql FROM sqlite_master WHERE name IN ('idx_timeline_instant', "
+                                "'idx_timeline_work_session_instant', 'idx_evidence_work_session_instant') "
+                                "ORDER BY rowid"),
+            (std::vector<std::string>{
+                "CREATE INDEX idx_timeline_instant ON operational_timeline_events("
+                "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
+                "occurred_at DESC, created_at DESC)",
+                "CREATE INDEX idx_timeline_work_session_instant ON operational_timeline_events("
+                "work_session_id, "
+                "(CASE WHEN lower(occurred_at) = 'now' THEN NULL ELSE julianday(occurred_at) END) DESC, "
+                "occurred_at DESC, created_at DESC)",
+                "CREATE INDEX idx_evidence_work_session_instant ON operational_evidence("
+                "work_session_id, "
+                "(CASE WHEN lower(captured_at) = 'now' THEN NULL ELSE julianday(captured_at) END) DESC, "
+                "captured_at DESC, created_at DESC)"}));
   insert_work_session(db(), "ws", "Active");
   run(db(), R"sql(
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
@@ -316,24 +362,34 @@ TEST_F(WorkSessionRows, ActivityListsReadTheNewestRowsFromAnIndex) {
     const char* what;
     std::function<std::string(SqliteConnection&)> newest;
     const char* expected;
+    const char* plan;
   } cases[] = {
       {"all events",
        [](SqliteConnection& c) { return collect_timeline_event_rows(c, std::nullopt, 20)->front().id; },
-       "tl-3000"},
+       "tl-3000", "SCAN operational_timeline_events USING INDEX idx_timeline_instant"},
       {"events of one Work Session",
        [](SqliteConnection& c) { return collect_timeline_event_rows(c, "ws", 20)->back().id; },
-       "tl-2962"},
+       "tl-2962",
+       "SEARCH operational_timeline_events USING INDEX idx_timeline_work_session_instant "
+       "(work_session_id=?)"},
       {"evidence", [](SqliteConnection& c) { return collect_evidence_rows(c, "ws", 20)->back().id; },
-       "ev-2981"},
+       "ev-2981",
+       "SEARCH operational_evidence USING INDEX idx_evidence_work_session_instant "
+       "(work_session_id=?)"},
   };
   for (const Case& c : cases) {
     auto fresh = open_inventory_database(dir());
     ASSERT_TRUE(fresh.ok()) << fresh.error();
     int opened = 0, listed = 0, highwater = 0;
     sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &opened, &highwater, 0);
-    EXPECT_EQ(c.newest(*fresh), c.expected) << c.what;
+    std::string newest;
+    const std::vector<std::string> statements =
+        statements_run(*fresh, [&] { newest = c.newest(*fresh); });
+    EXPECT_EQ(newest, c.expected) << c.what;
     sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &listed, &highwater, 0);
     EXPECT_LT(listed - opened, 60) << c.what;
+    ASSERT_EQ(statements.size(), 1u) << c.what;
+    EXPECT_EQ(query_plan(*fresh, statements.front()), c.plan) << c.what;
   }
 }
 

@@ -46,11 +46,7 @@ const visible = (session, id) => read(session, `const el = document.getElementBy
 describe('the cloud in the page', { skip }, () => {
   const cloud = { url: '', child: null, opened: '' };
   const ids = { workSession: '' };
-  const control = async (name, body) => {
-    const response = await fetch(`${cloud.url}/_stand-in/${name}`, body === undefined ? {} : {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-    return response.json();
-  };
+  const control = (name, body) => cloud.control(name, body);
   const ctx = windowOnFreshData(async (dataHome) => {
     const config = path.join(dataHome, 'stand-in.json');
     await writeFile(config, JSON.stringify({ interval_seconds: 1, workspaces: [

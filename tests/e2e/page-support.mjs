@@ -240,8 +240,12 @@ export async function closeDialog(session, id) {
 
 /**
  * The cloud back-end stand-in (HALVION_CLOUD_STAND_IN) on a free loopback port, its state in
- * memory, with `args` added; it ends when its stdin closes. Resolves with the child and its URL.
+ * memory, with `args` added; it ends when its stdin closes (`stop`). Resolves with the child,
+ * its URL and `control(name, body)`, which calls its test switch: a GET without a body, a POST
+ * of the body as JSON with one; it resolves with the answer's JSON.
  * @param {string[]} [args]
+ * @returns {Promise<{ child: import('node:child_process').ChildProcess, url: string,
+ *   control: (name: string, body?: unknown) => Promise<any>, stop: () => void }>}
  */
 export function startCloudStandIn(args = []) {
   const child = spawn(standInScript, ['--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof', ...args],
@@ -250,8 +254,14 @@ export function startCloudStandIn(args = []) {
     child.once('error', reject);
     createInterface({ input: child.stdout }).once('line', (line) => {
       const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (m) resolve({ child, url: m[1] });
-      else reject(new Error(`stand-in said ${line}`));
+      if (!m) return reject(new Error(`stand-in said ${line}`));
+      const url = m[1];
+      const control = async (name, body) => {
+        const response = await fetch(`${url}/_stand-in/${name}`, body === undefined ? {} : {
+          method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+        return response.json();
+      };
+      resolve({ child, url, control, stop: () => { child.stdin?.end(); } });
     });
   });
 }

@@ -70,11 +70,7 @@ describe('the page parts across their seams', { skip }, () => {
   const peer = { dir: '', port: 0, skipped: '' };
   const cloud = { url: '', child: null };
   const ids = { synced: '', local: '', trace: '', cloudSynced: '' };
-  const control = async (name, body) => {
-    const response = await fetch(`${cloud.url}/_stand-in/${name}`, body === undefined ? {} : {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-    return response.json();
-  };
+  const control = (name, body) => cloud.control(name, body);
   /** The event types the stand-in received, with the cloud Work Session each went to. */
   const sentEvents = async () => (await control('requests'))
     .filter((r) => r.method === 'POST' && /^\/api\/v1\/work-sessions\/[^/]+\/events$/.test(r.path))

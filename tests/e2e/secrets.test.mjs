@@ -101,11 +101,7 @@ describe('secrets typed in a Work Session stay out of the records, the export an
   const telnetUser = `hvs${process.pid}`;
   /** @type {{ body: string }[]} the events the stand-in received */
   const forwarded = [];
-  const control = async (name, body) => {
-    const response = await fetch(`${cloud.url}/_stand-in/${name}`, body === undefined ? {} : {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-    return response.json();
-  };
+  const control = (name, body) => cloud.control(name, body);
 
   const ctx = windowOnFreshData(async (dataHome) => {
     Object.assign(cloud, await startCloudStandIn());

@@ -7,11 +7,9 @@
 // a tab connected to a loopback sshd, through `ssh_write`, until its echo is drawn (median).
 //
 //   scripts/with-test-env node tests/e2e/terminal.bench.mjs <halvion-shell-host> [<halvion> <halvion-invoke> <test-sshd>]
-import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
 
@@ -20,7 +18,6 @@ if (!host) {
   console.error('usage: node terminal.bench.mjs <halvion-shell-host> [<halvion> <halvion-invoke> <test-sshd>]');
   process.exit(2);
 }
-const run = promisify(execFile);
 
 async function measure(session, path, count, bytes) {
   return inPage(session, `
@@ -87,12 +84,18 @@ try {
 
 async function keystrokeLatency() {
   process.env.HALVION_INVOKE = invokeTool;
-  const { dismissFirstStartPrompt, invokeBackEnd, unpair, waitForLoginDialog } = await import('./page-support.mjs');
+  process.env.HALVION_TEST_SSHD = sshdScript;
+  const {
+    dismissFirstStartPrompt, invokeBackEnd, startTestSshd, stopTestSshd, unpair, waitForLoginDialog,
+  } = await import('./page-support.mjs');
+  const server = { dir: '', skipped: '', env: {} };
+  await startTestSshd(server, 'halvion-bench-sshd-');
+  if (server.skipped) {
+    await stopTestSshd(server);
+    throw new Error(`the test sshd cannot run here: ${server.skipped}`);
+  }
+  const { env } = server;
   const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-bench-'));
-  const serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-bench-sshd-'));
-  await run(sshdScript, ['start', serverDir]);
-  const env = Object.fromEntries((await readFile(path.join(serverDir, 'server.env'), 'utf8'))
-    .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
   const d = await startDriver({ ...process.env, XDG_DATA_HOME: dataHome });
   let s2;
   try {
@@ -140,8 +143,7 @@ async function keystrokeLatency() {
   } finally {
     await closeWindow(s2);
     await d.stop();
-    await run(sshdScript, ['stop', serverDir]).catch(() => {});
-    await rm(serverDir, { recursive: true, force: true });
+    await stopTestSshd(server);
     await rm(dataHome, { recursive: true, force: true });
   }
 }

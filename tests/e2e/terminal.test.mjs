@@ -9,14 +9,15 @@
 //   HALVION_CLIPBOARD_TEXT the program that prints the desktop clipboard's text (the copy case)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
+import { readFile, readdir } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { invokeBackEnd, tabLinesScript, waitForLoginDialog, windowOnFreshData } from './page-support.mjs';
+import {
+  invokeBackEnd, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, waitForLoginDialog,
+  windowOnFreshData,
+} from './page-support.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -133,28 +134,14 @@ describe('local terminal tabs', { skip }, () => {
 });
 
 describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'HALVION_TEST_SSHD must name test-sshd') }, () => {
-  let server = null;
-  let serverDir;
-  let skipReason = '';
+  const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    // The sshd user's home sits in this folder: every folder above it must let others pass.
-    serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-sshd-'));
-    try {
-      await run(sshdScript, ['start', serverDir]);
-    } catch (error) {
-      if (error.code === 77) {
-        skipReason = String(error.stderr).trim();
-        return;
-      }
-      throw error;
-    }
-    const env = Object.fromEntries((await readFile(path.join(serverDir, 'server.env'), 'utf8'))
-      .trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
-    server = { port: Number(env.PORT), user: env.USER, password: env.PASSWORD, fingerprint: env.FINGERPRINT };
+    await startTestSshd(server, 'halvion-sshd-');
+    if (server.skipped) return;
     const answers = await invokeBackEnd(dataHome, [{
       cmd: 'inventory_save_device',
       args: { device: { id: 'lab-ssh', hostname: 'lab-ssh', managementIp: '127.0.0.1', connectionProtocol: 'ssh',
-        connectionPort: server.port, credentialId: 'ask-at-connect', vendor: 'OpenSSH', model: '', role: 'lab',
+        connectionPort: Number(server.env.PORT), credentialId: 'ask-at-connect', vendor: 'OpenSSH', model: '', role: 'lab',
         location: 'loopback', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
     }]);
     assert.ok(answers[0].ok, JSON.stringify(answers[0]));
@@ -164,12 +151,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     env: () => ({ ASAN_OPTIONS: [process.env.ASAN_OPTIONS, 'quarantine_size_mb=16'].filter(Boolean).join(':') }),
   });
   before(() => {});
-  after(async () => {
-    if (serverDir) {
-      await run(sshdScript, ['stop', serverDir]).catch(() => {});
-      await rm(serverDir, { recursive: true, force: true });
-    }
-  });
+  after(() => stopTestSshd(server));
 
   /** Waits for the host-key dialog's status text (read as text: the dialog may still be fading in). */
   async function waitForStatus(session, want) {
@@ -186,8 +168,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await session.wait(async () => (await session.findElements(By.css('.modal-backdrop'))).length === 0, 5000);
     await session.findElement(By.id('connectSelectedButton')).click();
     await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
   }
 
   /** Connects with the login and answers the question to trust the host key (not yet trusted). */
@@ -200,7 +182,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   }
 
   test('Cancel in the login dialog ends the connect without a line', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
     const dialog = await waitForLoginDialog(session);
@@ -216,15 +198,15 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   });
 
   test('a typed login connects after the host key is accepted once; keys reach the shell; disconnect ends it', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await session.findElement(By.id('connectSelectedButton')).click();
     const dialog = await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
     await session.wait(until.alertIsPresent(), 10_000);
     const alert = await session.switchTo().alert();
-    assert.equal(await alert.getText(), `Trust SSH host key for lab-ssh (127.0.0.1)?\n\n${server.fingerprint}`);
+    assert.equal(await alert.getText(), `Trust SSH host key for lab-ssh (127.0.0.1)?\n\n${server.env.FINGERPRINT}`);
     await alert.accept();
     let view = await waitForLines(session, (v) => v.lines.includes('SSH conectado.'), 'the connect');
     assert.equal(await session.findElement(By.id('transientCredentialPassword')).getAttribute('value'), '');
@@ -232,7 +214,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     assert.deepEqual(view.tabs, [['terminal-tab-2', 'lab-ssh', 'connected']]);
     // After the cancelled attempt's prompt; the shell's own prompt may come before "conectado".
     assert.equal(view.lines[0], '$ Conectando em lab-ssh via SSH...');
-    assert.match(view.lines[1], new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.port} as ${server.user} \\(lab-ssh\\)$`));
+    assert.match(view.lines[1], new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.env.PORT} as ${server.env.USER} \\(lab-ssh\\)$`));
     assert.ok(view.lines.includes('SSH conectado.'), JSON.stringify(view.lines));
     assert.equal(await session.findElement(By.id('disconnectButton')).isEnabled(), true);
 
@@ -258,8 +240,8 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   async function connectTrusted(session) {
     await session.findElement(By.id('connectSelectedButton')).click();
     await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.user);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.password, Key.ENTER);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
     await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the connect');
   }
 
@@ -269,7 +251,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   }
 
   test('Ctrl+Shift+C copies the selection and sends nothing to the device', { skip: !clipboardText && 'HALVION_CLIPBOARD_TEXT must name the clipboard reader' }, async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await connectTrusted(session);
     await typeIntoTerminal(session, 'echo copy-$((6*7))-me', Key.ENTER);
@@ -297,13 +279,13 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   });
 
   test('a reconnect in the tab after a credential was assigned logs in with that credential', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     const [created] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_create', args: { label: 'Reconnect login' } }]);
     assert.ok(created.ok, JSON.stringify(created));
     const credentialId = created.ok.id;
     const [stored] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'credential_store_secret',
-      args: { credentialId, username: server.user, password: server.password, port: server.port } }]);
+      args: { credentialId, username: server.env.USER, password: server.env.PASSWORD, port: Number(server.env.PORT) } }]);
     assert.ok('ok' in stored, JSON.stringify(stored));
     // The tab connected this device before with a typed login; now it gets the stored one.
     await inPage(session, `
@@ -313,7 +295,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await session.findElement(By.id('connectSelectedButton')).click();
     const view = await waitForLines(session, (v) => v.tabs[0][2] === 'connected', 'the reconnect');
     assert.equal(await session.findElement(By.id('transientCredentialModal')).isDisplayed(), false);
-    assert.ok(view.lines.slice(before - 1).some((l) => new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.port} as ${server.user} \\(lab-ssh\\)$`).test(l)),
+    assert.ok(view.lines.slice(before - 1).some((l) => new RegExp(`^SSH shell opened on 127\\.0\\.0\\.1:${server.env.PORT} as ${server.env.USER} \\(lab-ssh\\)$`).test(l)),
       JSON.stringify(view.lines.slice(before - 1)));
     assert.equal(await inPage(session, 'return bridge.state.terminalTabs[0].device.credentialId;'), credentialId);
     await disconnect(session);
@@ -325,7 +307,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   });
 
   test('the host-key dialog shows the trusted key and removes the trust; a refused key is not trusted', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     // Clicks go to the dialog once Bootstrap has finished showing it.
     await session.executeScript(`window.__hostKeyShown = false;
@@ -336,14 +318,14 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     const rows = await session.executeScript(
       "return [...document.querySelectorAll('#hostKeyDetails .host-key-property')].map((r) => [...r.children].map((c) => c.tagName + ':' + c.textContent));");
     assert.deepEqual(rows.slice(0, 2), [
-      ['SPAN:Host', `STRONG:127.0.0.1:${server.port}`],
-      ['SPAN:Fingerprint', `CODE:${server.fingerprint}`],
+      ['SPAN:Host', `STRONG:127.0.0.1:${server.env.PORT}`],
+      ['SPAN:Fingerprint', `CODE:${server.env.FINGERPRINT}`],
     ]);
     assert.equal(rows[2][0], 'SPAN:Trusted');
     await session.findElement(By.id('hostKeyRemoveButton')).click();
     await session.wait(until.alertIsPresent(), 5000);
     const question = await session.switchTo().alert();
-    assert.equal(await question.getText(), `Remove trusted SSH host key for lab-ssh (127.0.0.1:${server.port})?`);
+    assert.equal(await question.getText(), `Remove trusted SSH host key for lab-ssh (127.0.0.1:${server.env.PORT})?`);
     await question.accept();
     await waitForStatus(session, 'Not trusted');
     assert.equal(await session.findElement(By.id('hostKeyRemoveButton')).isDisplayed(), false);
@@ -355,7 +337,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   });
 
   test('a connect that fails in the page after the answer closes the back end\'s session', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await inPage(session, `
       window.__startSessionRecord = bridge.sessionHistory.startSessionRecord;
@@ -390,7 +372,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
   });
 
   test('a device that floods: memory levels off, every line is drawn to the last, a disconnect gets through', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     // The test before trusted the host key: no question this time.
     await submitLogin(session);
@@ -427,39 +409,22 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
 });
 
 describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScript && 'HALVION_TELNETD must name the telnetd peer') }, () => {
-  let serverDir;
-  let skipReason = '';
+  const peer = { dir: '', port: 0, skipped: '' };
   const user = `hvn${process.pid}`;
   const password = `pw-${process.pid}-${Date.now()}`;
   const ctx = windowOnFreshData(async (dataHome) => {
-    serverDir = await mkdtemp(path.join(os.tmpdir(), 'halvion-telnetd-'));
-    const port = await new Promise((resolve, reject) => {
-      const child = execFile(telnetdScript, ['start', serverDir, user], (error, stdout, stderr) => {
-        if (error?.code === 77) {
-          skipReason = String(stderr).trim();
-          return resolve(0);
-        }
-        if (error) return reject(error);
-        resolve(Number(stdout.trim()));
-      });
-      child.stdin.end(`${password}\n`);
-    });
-    if (!port) return;
+    await startTelnetPeer(peer, 'halvion-telnetd-', user, password);
+    if (peer.skipped) return;
     // A closed port next to it: nothing listens on port 9 (discard) of loopback here.
     const answers = await invokeBackEnd(dataHome, ['tn-lab', 'tn-closed'].map((id) => ({
       cmd: 'inventory_save_device',
       args: { device: { id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: 'telnet',
-        connectionPort: id === 'tn-lab' ? port : 9, credentialId: 'ask-at-connect', vendor: '', model: '', role: '',
+        connectionPort: id === 'tn-lab' ? peer.port : 9, credentialId: 'ask-at-connect', vendor: '', model: '', role: '',
         location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } },
     })));
     for (const answer of answers) assert.ok(answer.ok, JSON.stringify(answer));
   });
-  after(async () => {
-    if (serverDir) {
-      await run(telnetdScript, ['stop', serverDir]).catch(() => {});
-      await rm(serverDir, { recursive: true, force: true });
-    }
-  });
+  after(() => stopTelnetPeer(peer));
 
   /** The state of the device's tab. */
   const labState = (view) => view.tabs.find((tab) => tab[1] === 'tn-lab')?.[2];
@@ -478,7 +443,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
   }
 
   test('a refused connect shows the back end\'s text and leaves the tab disconnected', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
     await connectDeviceById(session, 'tn-closed');
     const view = await waitForLines(session, (v) => v.lines.some((l) => l.startsWith('Erro: ')), 'the refusal');
@@ -489,7 +454,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
   });
 
   test('no login dialog; typed keys arrive in order; the disconnect button ends it through the status events', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
     let view = await waitForLines(session, (v) => v.lines.includes('TELNET conectado.'), 'the connect');
@@ -513,7 +478,7 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
   });
 
   test('the peer closing the connection disconnects the tab', async (t) => {
-    if (skipReason) return t.skip(skipReason);
+    if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
     await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');

@@ -5,14 +5,11 @@
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_CLOUD_STAND_IN  tools/cloud-stand-in/serve
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
-import { closeDialog, invokeBackEnd, openDialog, windowOnFreshData } from './page-support.mjs';
+import { closeDialog, invokeBackEnd, openDialog, startCloudStandIn, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
@@ -21,32 +18,15 @@ const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with
   : (!program || !invokeTool || !standInTool) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_CLOUD_STAND_IN must be set'
   : false;
 
-/** The stand-in on a free loopback port, state in memory; it ends when its input closes. */
-async function startStandIn() {
-  const child = spawn('python3', [standInTool, 'serve', '--port', '0', '--db', ':memory:', '--test-control', '--stop-on-stdin-eof'],
-    { stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: child.stdout });
-  const [first] = await once(lines, 'line');
-  const url = String(first).replace('listening on ', '');
-  return {
-    url,
-    async control(name, body = {}) {
-      const answer = await fetch(`${url}/_stand-in/${name}`, { method: 'POST', body: JSON.stringify(body) });
-      return answer.json();
-    },
-    stop() { child.stdin.end(); },
-  };
-}
-
 let standIn;
 if (!skip) {
-  before(async () => { standIn = await startStandIn(); });
+  before(async () => { standIn = await startCloudStandIn(); });
   after(() => standIn?.stop());
 }
 
 /** Pairs the data folder with the stand-in and stores two Paused Work Sessions. */
 async function pairedWithTwoWorkSessions(dataHome) {
-  const { code } = await standIn.control('pairing-codes');
+  const { code } = await standIn.control('pairing-codes', {});
   const create = (sessionType, reference, customer, objective) => ({
     cmd: 'work_session_create',
     args: { request: { sessionType, reference, customer, circuitService: '', product: '', objective, engineer: '' } },

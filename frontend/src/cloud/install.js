@@ -3,7 +3,7 @@
 // what the Work Sessions call of it (workspace dialog, sync, update, event forwarding, trace
 // publishing and the panel's trace section).
 import { getFocusedWorkSession } from '../core/loaders.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { aggregateOutputSummaries } from '../capture/output-summary.js';
 import { buildWorkSessionSummary, workSessionCommands } from '../worksessions/summary.js';
 import { loadWorkSessionSummaryInputs } from '../worksessions/summary-loading.js';

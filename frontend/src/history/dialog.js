@@ -5,7 +5,7 @@
 
 import { aggregateOutputSummaries, getOutputSummary } from '../capture/output-summary.js';
 import { formatDateTime, formatElapsedClock } from '../core/format.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
 import { getActiveTab } from '../core/state.js';
 import { byId, element, setDisabled, setText } from '../ui/dom.js';

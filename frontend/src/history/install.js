@@ -2,7 +2,7 @@
 // Puts the session history together for the page: the capture the terminal code feeds, the
 // recording start and end, the dialog and its Clear button.
 
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { nowIso } from '../core/dates.js';
 import { getActiveTab, loadActiveTabContext } from '../core/state.js';
 import { createHistoryDialog } from './dialog.js';

@@ -1,7 +1,7 @@
 // @ts-check
 // The inventory side of the page put together: the device panel, the device editor, the
 // credential picker and the secret dialog, and the handlers of the controls they own.
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { byId } from '../ui/dom.js';
 import { createCredentialPicker } from './credential-picker.js';
 import { createDeviceEditor } from './device-editor.js';

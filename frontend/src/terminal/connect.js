@@ -2,7 +2,7 @@
 // Opening a terminal session from the page: the tab, the login, the connect command with the
 // host-key question, and the lines the tab shows on the way.
 import { deviceProtocolLabel } from '../core/devices.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { pruneMissingWorkSessionIds } from '../core/session-records.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
 import { chooseConnectTab, loginChoice } from './connect-plan.js';

@@ -1,7 +1,7 @@
 // @ts-check
 // The three terminal events of the back end, routed to their tab by session id.
 import { localPrompt } from '../core/constants.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { classifyStatusMessage, normalizeMessagePayload, normalizeOutputPayload } from '../core/payloads.js';
 import { createEventRouter } from '../core/routing.js';
 import { getActiveTab } from '../core/state.js';

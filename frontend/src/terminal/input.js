@@ -2,7 +2,7 @@
 // Keystrokes of a tab: to the back end with one `ssh_write` per emulator data event while the
 // tab is connected, else into the local line editor. Also the disconnect of the active tab.
 import { localPrompt } from '../core/constants.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { isSessionGoneWriteError } from '../core/payloads.js';
 import { getActiveTab, loadActiveTabContext } from '../core/state.js';
 import { localEditorStep } from './local-editor.js';

@@ -2,7 +2,7 @@
 // Terminal tabs: creating, activating and closing them, the split view, the tab bar, the
 // header controls that follow the tabs, and fitting the emulators to their panes.
 import { localPrompt } from '../core/constants.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { getActiveTab, loadActiveTabContext, newTerminalTabRecord } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { createEmulator } from './emulator.js';

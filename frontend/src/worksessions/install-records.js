@@ -1,7 +1,7 @@
 // @ts-check
 // Puts a Work Session's records together for the page: the recorder, the context and summary
 // dialogs, export and import, and what the Work Session views call of them.
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { createRecordDialogs } from './records-dialogs.js';
 import { createWorkSessionRecords } from './recorder.js';
 

@@ -4,7 +4,7 @@
 // history code call of them. Every lifecycle control goes through one latch, so a double click
 // sends one command.
 import { Modal } from 'bootstrap';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { getFocusedWorkSession, loadTimeline, loadWorkSessions } from '../core/loaders.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
 import { findDeviceById } from '../core/devices.js';

@@ -3,7 +3,7 @@
 // events (with notes, bookmarks and the activity events), evidence and the two contexts. The
 // focused Work Session's newest events and evidence are kept in the page state for the summary.
 import { nowIso } from '../core/dates.js';
-import { requireDependencies } from '../core/hooks.js';
+import { requireDependencies } from '../core/dependencies.js';
 import {
   getFocusedWorkSession, loadEvidence, loadProvisioningContext, loadTimeline, loadTroubleshootingContext,
 } from '../core/loaders.js';
