@@ -8,8 +8,8 @@
 // handshake time, measured with `true`, taken off); medians are printed.
 // Echo: 1,000 one-byte ssh_writes against a remote `cat` in raw mode, each timed from the
 // write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
-// command (with and without a PTY), in turns, three rounds; with the process's CPU time per
-// echoed key.
+// command (with and without a PTY), in turns, three rounds; with the process's CPU time and
+// context switches per echoed key.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -113,13 +113,15 @@ double median(const std::vector<double>& values) { return percentile(values, 0.5
 
 struct CpuTime {
   double micros = 0;
+  double switches = 0;
 };
-// User and system time of the whole process, every thread.
+// User and system time and context switches of the whole process, every thread.
 CpuTime process_cpu() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
-  return {micros(usage.ru_utime) + micros(usage.ru_stime)};
+  return {micros(usage.ru_utime) + micros(usage.ru_stime),
+          static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw)};
 }
 
 // OpenSSH's client running `command` with pipes for its standard input and output: kEchoes
@@ -260,7 +262,7 @@ int run() {
          R"({"sessionId":")" + id + R"(","data":"stty raw -echo; cat\n"})");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string write_a = R"({"sessionId":")" + id + R"(","data":"a"})";
-  std::vector<double> ours_us, tt_us, t_us, cpu_us;
+  std::vector<double> ours_us, tt_us, t_us, cpu_us, switches;
   for (int round = 0; round < kRounds; ++round) {
     const CpuTime before = process_cpu();
     for (int i = 0; i < kEchoes; ++i) {
@@ -272,14 +274,16 @@ int run() {
     }
     const CpuTime after = process_cpu();
     cpu_us.push_back((after.micros - before.micros) / kEchoes);
+    switches.push_back((after.switches - before.switches) / kEchoes);
     if (!echo_through_client(ssh + "'stty raw -echo; cat'", tt_us)) return 1;
     if (!echo_through_client(ssh_no_pty + "cat", t_us)) return 1;
   }
   std::printf("echo (median of %d x %d keys): halvion %.0f us (p99 %.0f), ssh -tt %.0f us, "
-              "ssh -T %.0f us; halvion/ssh -tt %.2f; halvion CPU %.0f us per key (all its "
-              "threads)\n",
+              "ssh -T %.0f us; halvion/ssh -tt %.2f, halvion/ssh -T %.2f; halvion CPU %.0f us "
+              "and %.1f context switches per key (all its threads)\n",
               kRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
-              median(t_us), median(ours_us) / median(tt_us), median(cpu_us));
+              median(t_us), median(ours_us) / median(tt_us), median(ours_us) / median(t_us),
+              median(cpu_us), median(switches));
   call(dispatcher, "ssh_disconnect", R"({"sessionId":")" + id + R"("})");
   std::filesystem::remove_all(dir);
   return 0;

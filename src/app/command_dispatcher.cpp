@@ -112,16 +112,22 @@ void CommandDispatcher::submit(std::string name, std::string_view arguments_json
 
 void CommandDispatcher::start_async(const CommandRow& row, CommandRequest request) {
   std::string queue;
+  std::string_view placement;
   if (!row.queue_key.empty() && std::holds_alternative<JsonValue>(request.arguments)) {
     // Only the queue's name is looked at here; the task binds and checks every argument.
     const JsonValue* value = find_argument(std::get<JsonValue>(request.arguments), row.queue_key);
-    if (value != nullptr && value->is_string()) queue = row.queue_key + ":" + value->as_string();
+    if (value != nullptr && value->is_string()) {
+      queue = row.queue_key + ":" + value->as_string();
+      placement = value->as_string();
+    }
   }
   if (row.on_arrival) row.on_arrival(request.arguments, app_);
   if (queue.empty()) {
     app_.runtime().spawn(answer_when_done(&row, std::move(request)));
   } else {
-    ordered_.enqueue(queue, answer_when_done(&row, std::move(request)));
+    // On the worker of the value (a session id), where its session task runs too.
+    asio::any_io_executor where = app_.runtime().executor_for(placement);
+    ordered_.enqueue(queue, where, answer_when_done(&row, std::move(request)));
   }
 }
 

@@ -11,7 +11,9 @@
 //   answered "Command {name} not found"; a name or arguments that are not UTF-8 are refused
 //   before either is read.
 // Asynchronous commands whose row names a queue key (a terminal session's id) run one after
-// another per value of that argument, in the order the page sent them.
+// another per value of that argument, in the order the page sent them, on the worker that the
+// value names (AsyncRuntime::executor_for): a session's task is placed there by its id, so a
+// command hands its work over without waking another thread.
 #pragma once
 
 #include <asio/strand.hpp>

@@ -10,7 +10,9 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -83,6 +85,7 @@ Task<Status> slow_async(std::string, ApplicationHandle app) {
 // per-session queue later writes would overtake earlier ones.
 std::mutex landed_mutex;
 std::map<std::string, std::string> landed;
+std::map<std::string, std::set<std::thread::id>> landed_on;
 
 Task<Status> fake_write(std::string session_id, std::string data, ApplicationHandle app) {
   asio::steady_timer timer(app.runtime().executor(),
@@ -90,6 +93,7 @@ Task<Status> fake_write(std::string session_id, std::string data, ApplicationHan
   co_await timer.async_wait(asio::use_awaitable);
   std::lock_guard lock(landed_mutex);
   landed[session_id] += data;
+  landed_on[session_id].insert(std::this_thread::get_id());
   co_return ok_status();
 }
 
@@ -339,8 +343,20 @@ TEST_F(DispatcherTest, WritesToOneSessionLandInTheOrderSent) {
                              boxes.back()->responder());
   }
   for (auto& box : boxes) EXPECT_EQ(shown(box->get()), "ok null");
+  // Each session's commands ran on the worker that its id names, where its task would run.
+  std::map<std::string, std::set<std::thread::id>> expected_threads;
+  for (const auto& [session, data] : expected) {
+    std::promise<std::thread::id> seen;
+    auto probe = [](std::promise<std::thread::id>& out) -> Task<void> {
+      out.set_value(std::this_thread::get_id());
+      co_return;
+    };
+    app_.runtime().spawn(app_.runtime().executor_for(session), probe(seen));
+    expected_threads[session] = {seen.get_future().get()};
+  }
   std::lock_guard lock(landed_mutex);
   EXPECT_EQ(landed, expected);
+  EXPECT_EQ(landed_on, expected_threads);
 }
 
 TEST_F(DispatcherTest, SubmitRunsSynchronousCommandsOffTheCallingThreadInOrder) {

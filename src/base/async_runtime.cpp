@@ -1,22 +1,34 @@
 #include "base/async_runtime.h"
 
+#include <asio/steady_timer.hpp>
+
 #include <algorithm>
+#include <functional>
 
 namespace halvion {
 
 AsyncRuntime::AsyncRuntime() : AsyncRuntime(Options{}) {}
 
 AsyncRuntime::AsyncRuntime(Options options)
-    : work_(asio::make_work_guard(io_)),
-      blocking_(std::max<std::size_t>(1, options.blocking_threads)) {
+    : blocking_(std::max<std::size_t>(1, options.blocking_threads)) {
   const std::size_t count = std::max<std::size_t>(1, options.worker_threads);
+  loops_.reserve(count);
+  work_.reserve(count);
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    workers_.emplace_back([this] {
+    loops_.push_back(std::make_unique<Context>());
+    work_.push_back(asio::make_work_guard(*loops_.back()));
+    // A loop's reactor opens its descriptors with the first timer or socket on it; opened
+    // here, they are all open from the start, and the program's descriptors stay as they are
+    // while it runs, whichever worker a session comes to.
+    asio::steady_timer opens_reactor(*loops_.back());
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    workers_.emplace_back([loop = loops_[i].get()] {
       // A handler that throws would end run(); keep the worker serving the others.
       for (;;) {
         try {
-          io_.run();
+          loop->run();
           return;
         } catch (...) {
         }
@@ -27,8 +39,19 @@ AsyncRuntime::AsyncRuntime(Options options)
 
 AsyncRuntime::~AsyncRuntime() { shutdown(); }
 
-void AsyncRuntime::spawn(Task<void> task) {
-  asio::co_spawn(io_, std::move(task), [](std::exception_ptr) {
+asio::any_io_executor AsyncRuntime::executor() {
+  const std::size_t turn = next_loop_.fetch_add(1, std::memory_order_relaxed);
+  return loops_[turn % loops_.size()]->get_executor();
+}
+
+asio::any_io_executor AsyncRuntime::executor_for(std::string_view key) {
+  return loops_[std::hash<std::string_view>{}(key) % loops_.size()]->get_executor();
+}
+
+void AsyncRuntime::spawn(Task<void> task) { spawn(executor(), std::move(task)); }
+
+void AsyncRuntime::spawn(const asio::any_io_executor& where, Task<void> task) {
+  asio::co_spawn(where, std::move(task), [](std::exception_ptr) {
     // Tasks report their own outcome (a command's responder, a session's events); an
     // exception that still escapes has nobody left to tell.
   });
@@ -37,14 +60,14 @@ void AsyncRuntime::spawn(Task<void> task) {
 void AsyncRuntime::shutdown() {
   if (stopped_) return;
   stopped_ = true;
-  work_.reset();
-  io_.stop();
+  work_.clear();
+  for (auto& loop : loops_) loop->stop();
   for (auto& worker : workers_) {
     if (worker.joinable()) worker.join();
   }
   blocking_.stop();
   blocking_.join();
-  io_.shutdown();
+  for (auto& loop : loops_) loop->shutdown();
 }
 
 }  // namespace halvion

@@ -4,7 +4,14 @@
 //
 //   AsyncRuntime runtime;
 //   runtime.spawn(some_task());                       // runs on its own, nobody waits for it
+//   runtime.spawn(runtime.executor_for(id), task());  // on the worker that `id` names
 //   Task<int> t() { int n = co_await runtime.run_blocking([] { return slow(); }); ... }
+//
+// Each worker thread runs an event loop of its own. One loop shared by every worker hands its
+// socket wait from thread to thread and wakes a second thread for each completion that comes
+// with more work queued; a terminal session's keystroke then crosses several threads on its way.
+// Work that hands over to other work (a session's commands to its task) is placed by one key
+// on one worker, where the hand-off wakes nothing; other tasks go to the workers in turn.
 //
 // A task that throws is ended quietly: exceptions never cross into the runtime's threads.
 #pragma once
@@ -18,12 +25,16 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -48,11 +59,15 @@ class AsyncRuntime {
   // Shuts down (see shutdown()).
   ~AsyncRuntime();
 
-  asio::any_io_executor executor() { return io_.get_executor(); }
+  // A worker's executor, each call the next worker in turn.
+  asio::any_io_executor executor();
+  // The executor of the worker that `key` names: the same worker for the same key.
+  asio::any_io_executor executor_for(std::string_view key);
   asio::thread_pool& blocking_pool() { return blocking_; }
 
-  // Starts `task` on the worker threads and returns at once.
+  // Starts `task` on the next worker in turn, or on `where`, and returns at once.
   void spawn(Task<void> task);
+  void spawn(const asio::any_io_executor& where, Task<void> task);
 
   // Runs `fn` on the blocking pool and resumes the awaiting task on its own executor with the
   // result. An exception thrown by `fn` is rethrown in the awaiting task.
@@ -68,11 +83,16 @@ class AsyncRuntime {
   // An io_context whose pending work can be destroyed without destroying the context.
   class Context : public asio::io_context {
    public:
+    Context() : asio::io_context(1) {}
     using asio::io_context::shutdown;
   };
 
-  Context io_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+
+  // One loop per worker thread, each told that one thread runs it.
+  std::vector<std::unique_ptr<Context>> loops_;
+  std::vector<WorkGuard> work_;
+  std::atomic<std::size_t> next_loop_{0};
   std::vector<std::thread> workers_;
   asio::thread_pool blocking_;
   bool stopped_ = false;
@@ -108,6 +128,14 @@ Task<std::invoke_result_t<Fn>> run_on_pool(asio::thread_pool& pool, Fn fn) {
       asio::use_awaitable);
   if (failure) std::rethrow_exception(failure);
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
+}
+
+// Lets the tasks that wait for this task's worker run before it goes on. A task that keeps
+// finding work without waiting (a session under a stream of output) calls it between items:
+// its worker runs other sessions and commands too, which would otherwise wait for the stream.
+inline Task<void> yield_to_other_tasks() {
+  asio::any_io_executor executor = co_await asio::this_coro::executor;
+  co_await asio::post(executor, asio::use_awaitable);
 }
 
 template <typename Fn>

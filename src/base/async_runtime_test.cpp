@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,6 +57,35 @@ TEST(AsyncRuntime, RunBlockingLeavesTheWorkersAndComesBack) {
   auto seen = future.get();
   EXPECT_NE(seen[1], seen[0]) << "the blocking call ran on a worker";
   EXPECT_EQ(seen[2], seen[0]) << "the task did not resume on its worker";
+}
+
+TEST(AsyncRuntime, TasksOfOneKeyShareAWorkerOthersTakeTheWorkersInTurn) {
+  AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
+  std::mutex mutex;
+  std::set<std::thread::id> keyed_threads;
+  std::set<std::thread::id> spread_threads;
+  std::atomic<int> left{0};
+  std::promise<void> done;
+  auto note = [&](std::set<std::thread::id>& into) {
+    std::lock_guard lock(mutex);
+    into.insert(std::this_thread::get_id());
+  };
+  // Each task looks at its thread before and after a suspension: it resumes where it started.
+  auto task = [&](std::set<std::thread::id>& into) -> Task<void> {
+    note(into);
+    co_await sleep_for(1ms);
+    note(into);
+    if (left.fetch_sub(1) == 1) done.set_value();
+  };
+  constexpr int kTasks = 8;
+  left = 2 * kTasks;
+  for (int i = 0; i < kTasks; ++i) {
+    runtime.spawn(runtime.executor_for("session-1"), task(keyed_threads));
+    runtime.spawn(task(spread_threads));
+  }
+  ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(keyed_threads.size(), 1u);
+  EXPECT_EQ(spread_threads.size(), 4u);
 }
 
 TEST(AsyncMutex, WaitersSuspendAndGetTheLockInTurn) {

@@ -6,6 +6,11 @@
 namespace halvion {
 
 void KeyedTaskQueue::enqueue(const std::string& key, Task<void> task) {
+  enqueue(key, runtime_.executor(), std::move(task));
+}
+
+void KeyedTaskQueue::enqueue(const std::string& key, const asio::any_io_executor& where,
+                             Task<void> task) {
   {
     std::lock_guard lock(mutex_);
     auto [it, first] = waiting_.try_emplace(key);
@@ -14,7 +19,7 @@ void KeyedTaskQueue::enqueue(const std::string& key, Task<void> task) {
       return;
     }
   }
-  runtime_.spawn(drain(key, std::move(task)));
+  runtime_.spawn(where, drain(key, std::move(task)));
 }
 
 Task<void> KeyedTaskQueue::drain(std::string key, Task<void> first) {

@@ -20,8 +20,10 @@ class KeyedTaskQueue {
   KeyedTaskQueue& operator=(const KeyedTaskQueue&) = delete;
 
   // Safe from any thread. `task` has not started yet (coroutines start when first awaited);
-  // it starts once every task queued earlier under `key` has finished. The runtime must be
-  // shut down before the queue ends.
+  // it starts once every task queued earlier under `key` has finished, on `where` (give the
+  // same executor for the same key). The runtime must be shut down before the queue ends.
+  void enqueue(const std::string& key, const asio::any_io_executor& where, Task<void> task);
+  // On the next worker in turn.
   void enqueue(const std::string& key, Task<void> task);
 
  private:

@@ -36,34 +36,41 @@ void DescriptorWaiter::watch(int fd, bool writable) {
 void DescriptorWaiter::watch_for_writing(int fd) { set(fd, EPOLLOUT); }
 
 void DescriptorWaiter::set(int fd, std::uint32_t events) {
+  auto found = std::find_if(watched_.begin(), watched_.end(),
+                            [fd](const Watch& watch) { return watch.fd == fd; });
+  // Tasks state what they wait for on every turn; the set changes only when that does.
+  if (found != watched_.end() && found->events == events) return;
   epoll_event event{};
   event.events = events;
   event.data.fd = fd;
-  const bool known = std::find(watched_.begin(), watched_.end(), fd) != watched_.end();
-  if (epoll_ctl(epoll_fd_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0 && !known) {
-    watched_.push_back(fd);
+  const bool known = found != watched_.end();
+  if (epoll_ctl(epoll_fd_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) != 0) return;
+  if (known) {
+    found->events = events;
+  } else {
+    watched_.push_back(Watch{fd, events});
   }
 }
 
 void DescriptorWaiter::forget(int fd) {
-  auto found = std::find(watched_.begin(), watched_.end(), fd);
+  auto found = std::find_if(watched_.begin(), watched_.end(),
+                            [fd](const Watch& watch) { return watch.fd == fd; });
   if (found == watched_.end()) return;
   epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
   watched_.erase(found);
 }
 
-Task<std::vector<int>> DescriptorWaiter::wait() {
+Task<void> DescriptorWaiter::wait() {
+  // The set is asked first: asio waits for the set's descriptor to turn ready, and one that
+  // already is may never turn again. Once woken, the callers look at their sources anyway, so
+  // the set is not asked a second time.
   std::array<epoll_event, 8> events{};
-  for (;;) {
-    const int count = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), 0);
-    if (count > 0) {
-      std::vector<int> ready;
-      for (int i = 0; i < count; ++i) ready.push_back(events[i].data.fd);
-      co_return ready;
-    }
-    if (count < 0 && errno != EINTR) co_return std::vector<int>{};
-    co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
-  }
+  int count = 0;
+  do {
+    count = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), 0);
+  } while (count < 0 && errno == EINTR);
+  if (count != 0) co_return;
+  co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
 }
 
 }  // namespace halvion

@@ -30,16 +30,22 @@ class DescriptorWaiter {
   void watch_for_writing(int fd);
   void forget(int fd);
 
-  // Returns once a watched descriptor is ready (at once when one is already); the descriptors
-  // that are ready then.
-  Task<std::vector<int>> wait();
+  // Returns once a watched descriptor is ready (at once when one is already). It may also
+  // return when none is ready any more (another reader took what woke it): callers look at
+  // their sources and wait again.
+  Task<void> wait();
 
  private:
+  struct Watch {
+    int fd;
+    std::uint32_t events;
+  };
+
   void set(int fd, std::uint32_t events);
 
   int epoll_fd_;
   asio::posix::stream_descriptor epoll_;
-  std::vector<int> watched_;
+  std::vector<Watch> watched_;
 };
 
 }  // namespace halvion

@@ -1,7 +1,5 @@
 #include "terminal/ssh_connect_commands.h"
 
-#include <asio/this_coro.hpp>
-
 #include <utility>
 
 #include "base/unicode_text.h"
@@ -89,7 +87,8 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
   request.password = std::move(password);
   request.expected_fingerprint = expected;
   request.config = build_ssh_client_config();
-  asio::any_io_executor executor = co_await asio::this_coro::executor;
+  // The connection waits on the worker of its session id, where its task and its commands run.
+  asio::any_io_executor executor = app.runtime().executor_for(session_id);
   Result<SshConnection> connection = co_await ssh_connection_open(executor, std::move(request));
   if (!connection.ok()) {
     co_await ssh_session_remove(state, session_id);
@@ -100,8 +99,8 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
   Status marked =
       co_await mark_terminal_session_connected(state, session_id, std::move(channel.first));
   if (!marked.ok()) co_return std::move(marked).take_error();
-  app.runtime().spawn(ssh_session_task(app, session_id, std::move(channel.second),
-                                       std::move(connection).value()));
+  app.runtime().spawn(executor, ssh_session_task(app, session_id, std::move(channel.second),
+                                                 std::move(connection).value()));
   TerminalMessageEvent reply;
   reply.session_id = session_id;
   reply.message = "SSH shell opened on " + host + ":" + std::to_string(port) + " as " + username;

@@ -37,7 +37,9 @@ class SessionLoop {
         }
       }
       if (turn == Turn::end) co_return;
-      if (!turn) {
+      if (turn) {
+        co_await yield_to_other_tasks();
+      } else {
         // No sender left: the channel alone is waited for, until it ends.
         co_await wait(receiver_.ended() ? std::nullopt : std::optional(receiver_.ready_fd()));
       }

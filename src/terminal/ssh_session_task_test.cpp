@@ -99,14 +99,15 @@ class SessionLoopTest : public ::testing::Test {
     receiver_.emplace(std::move(receiver));
   }
 
-  // Starts the loop; `ended()` turns true when it returns.
+  // Starts the loop on the worker of its id, as the connect does; `ended()` turns true when it
+  // returns.
   void start() {
     auto loop = [](SessionLoopTest* test) -> Task<void> {
       co_await run_ssh_session_loop(test->app_.handle(), "session-7", *test->receiver_,
                                     test->channel_);
       test->ended_.set_value();
     };
-    app_.runtime().spawn(loop(this));
+    app_.runtime().spawn(app_.runtime().executor_for("session-7"), loop(this));
   }
   bool ended(std::chrono::milliseconds limit = 5s) {
     return done_.wait_for(limit) == std::future_status::ready;
@@ -252,6 +253,27 @@ TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
   ASSERT_TRUE(ended());
   EXPECT_EQ(events_.events(), (std::vector<std::string>{output("echo"), status("SSH disconnecting"),
                                                         status("SSH disconnected")}));
+}
+
+TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
+  constexpr std::size_t kMessages = 100000;
+  for (std::size_t i = 0; i < kMessages; ++i) channel_.push({Kind::data, "x"});
+  start();
+  ASSERT_TRUE(events_.wait_for_count(1));
+  // A task for the same worker (a command of this session, another session) comes in while
+  // the output streams: it runs long before the stream is through.
+  std::promise<std::size_t> seen;
+  auto probe = [](testing::RecordingEvents& events, std::promise<std::size_t>& out) -> Task<void> {
+    out.set_value(events.count());
+    co_return;
+  };
+  app_.runtime().spawn(app_.runtime().executor_for("session-7"), probe(events_, seen));
+  std::future<std::size_t> probed = seen.get_future();
+  ASSERT_EQ(probed.wait_for(10s), std::future_status::ready);
+  EXPECT_LT(probed.get(), kMessages / 2);
+  ASSERT_TRUE(events_.wait_for_count(kMessages));
+  channel_.push({Kind::close, ""});
+  ASSERT_TRUE(ended());
 }
 
 TEST_F(SessionLoopTest, WithNoSenderLeftTheOutputGoesOnUntilTheChannelEnds) {

@@ -73,7 +73,8 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
   Status registered = co_await register_terminal_session(state, session_id);
   if (!registered.ok()) co_return std::move(registered).take_error();
 
-  const asio::any_io_executor executor = app.runtime().executor();
+  // The socket waits on the worker of its session id, where its task and its commands run.
+  const asio::any_io_executor executor = app.runtime().executor_for(session_id);
   Result<tcp::socket> connected = co_await connect_tcp(executor, target.management_ip, target.port);
   if (!connected.ok()) {
     co_await ssh_session_remove(state, session_id);

@@ -46,8 +46,7 @@ class TelnetSession {
     write_waits_.watch_for_writing(socket_.native_handle());
     write_waits_.watch(receiver_.stop_fd());
     try {
-      while (co_await turn()) {
-      }
+      while (co_await turn()) co_await yield_to_other_tasks();
     } catch (...) {
       // Whatever went wrong, the slot must go: below.
     }
@@ -180,11 +179,13 @@ class TelnetSession {
 
 void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,
                                tcp::socket socket, TerminalCommandReceiver receiver) {
+  // The task runs where its socket waits: telnet_connect places both by the session id.
+  const asio::any_io_executor where = socket.get_executor();
   auto session = std::make_unique<TelnetSession>(app, std::move(session_id), std::move(socket),
                                                  std::move(receiver));
   auto task = [](std::unique_ptr<TelnetSession> owned) -> Task<void> { co_await owned->run(); };
   // No strand: the task has one wait outstanding at a time, so one thread at a time runs it.
-  app.runtime().spawn(task(std::move(session)));
+  app.runtime().spawn(where, task(std::move(session)));
 }
 
 }  // namespace halvion
