@@ -549,16 +549,30 @@ describe('a tab closed while its device floods', { skip: skip || (!sshdScript &&
     await typeIntoTerminal(session, "yes 'flood until the tab closes'", Key.ENTER);
     await sleep(3000);
 
-    // The disconnect, then the tab closed the moment it may be: its emulator goes with writes pending.
+    // The disconnect, then the tab closed the moment it may be: right after the event that marks
+    // it disconnected, before the emulator has had a turn to draw what that event and the output
+    // before it wrote, so its emulator goes with writes pending. (Polling for the state gives the
+    // emulator turns of its own first, and a fast page has drawn everything by then.)
     const closed = await inPage(session, `
       const tab = bridge.state.terminalTabs.find((t) => t.device?.id === 'ssh-flood');
+      const setTabState = bridge.tabs.setTabState;
+      const closedNow = new Promise((resolve) => {
+        bridge.tabs.setTabState = (t, value) => {
+          setTabState(t, value);
+          if (t !== tab || value !== 'disconnected') return;
+          bridge.tabs.setTabState = setTabState;
+          queueMicrotask(() => {
+            const pending = window.floodDrawingsPending;
+            bridge.tabs.closeTerminalTab(tab);
+            resolve({ state: tab.sshState, pending, open: bridge.state.terminalTabs.map((x) => x.device?.id) });
+          });
+        };
+      });
       document.getElementById('disconnectButton').click();
-      const end = Date.now() + 10000;
-      while (tab.sshState !== 'disconnected' && Date.now() < end) await new Promise((r) => setTimeout(r, 0));
-      if (tab.sshState !== 'disconnected') return { state: tab.sshState };
-      const pending = window.floodDrawingsPending;
-      bridge.tabs.closeTerminalTab(tab);
-      return { state: tab.sshState, pending, open: bridge.state.terminalTabs.map((t) => t.device?.id) };`);
+      const timedOut = new Promise((resolve) => setTimeout(() => resolve({ state: tab.sshState }), 10000));
+      const result = await Promise.race([closedNow, timedOut]);
+      bridge.tabs.setTabState = setTabState;
+      return result;`);
     const closedAt = Date.now();
     assert.equal(closed.state, 'disconnected');
     assert.ok(closed.pending > 0, `the flood's drawings were all done before the close: ${JSON.stringify(closed)}`);
