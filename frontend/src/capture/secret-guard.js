@@ -37,7 +37,9 @@ export const PROMPT_BUFFER_UNITS = 500;
 
 /** @param {string} text */
 export function stripAnsi(text) {
-  return String(text ?? '').replace(ANSI_SEQUENCE, '');
+  const value = String(text ?? '');
+  // Output mostly reaches here without sequences: no pattern pass over it then.
+  return value.indexOf('\u001b') < 0 ? value : value.replace(ANSI_SEQUENCE, '');
 }
 
 /**
@@ -101,8 +103,7 @@ export function trackTelnetPrompt(tab, outputChunk) {
   const chunk = String(outputChunk ?? '');
   const lastBreak = Math.max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
   const line = chunk.slice(lastBreak + 1);
-  // The caller mostly hands text already without sequences: no pattern pass over it then.
-  const current = line.indexOf('\u001b') < 0 ? line : stripAnsi(line);
+  const current = stripAnsi(line);
   // Only the buffer's length of the line's end is kept: the older rest is not joined first.
   const joined = lastBreak >= 0 || current.length >= PROMPT_BUFFER_UNITS
     ? current : (tab.telnetPromptBuffer ?? '') + current;

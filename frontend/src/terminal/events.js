@@ -72,17 +72,16 @@ export function createBackendEvents(state, deps) {
       }
       return drawn;
     }
-    const message = text;
     const proto = tabProtocolLabel(tab);
     if (name === 'ssh-error') {
       tabs.writeLine(tab, '');
-      tabs.writeLine(tab, `[${proto} ERROR] ${message}`);
+      tabs.writeLine(tab, `[${proto} ERROR] ${text}`);
       return;
     }
     tabs.writeLine(tab, '');
-    tabs.writeLine(tab, `[${proto}] ${message}`);
+    tabs.writeLine(tab, `[${proto}] ${text}`);
     if (!owned) return;
-    const effect = classifyStatusMessage(message);
+    const effect = classifyStatusMessage(text);
     if (effect === 'disconnecting') {
       tabs.setTabState(tab, 'disconnecting');
     } else if (effect === 'disconnected') {
