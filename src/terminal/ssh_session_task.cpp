@@ -23,6 +23,9 @@ class SessionLoop {
         output_(app, session_id), coin_(std::random_device{}()) {}
 
   Task<void> run() {
+    // Turns taken since the last wait: a turn that ends in a wait lets the worker's other
+    // tasks run anyway, so only a turn that follows another without one yields first.
+    bool after_turn = false;
     for (;;) {
       std::optional<Turn> turn;
       const bool channel_first = (coin_() & 1u) != 0;
@@ -37,12 +40,13 @@ class SessionLoop {
         }
       }
       if (turn == Turn::end) co_return;
-      if (turn) {
-        co_await yield_to_other_tasks();
-      } else {
+      if (!turn) {
         // No sender left: the channel alone is waited for, until it ends.
         co_await wait(receiver_.ended() ? std::nullopt : std::optional(receiver_.ready_fd()));
+      } else if (after_turn) {
+        co_await yield_to_other_tasks();
       }
+      after_turn = turn.has_value();
     }
   }
 
