@@ -23,8 +23,9 @@ class SessionLoop {
         output_(app, session_id), coin_(std::random_device{}()) {}
 
   Task<void> run() {
-    // Turns taken since the last wait: a turn that ends in a wait lets the worker's other
-    // tasks run anyway, so only a turn that follows another without one yields first.
+    // Whether the pass before took a turn too. A stream of work lets the worker's other tasks
+    // run between its turns; a single turn (a keystroke, its echo) goes straight on to the
+    // wait, which lets them run anyway.
     bool after_turn = false;
     for (;;) {
       std::optional<Turn> turn;
