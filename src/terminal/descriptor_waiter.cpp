@@ -3,7 +3,6 @@
 #include <sys/epoll.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -61,15 +60,8 @@ void DescriptorWaiter::forget(int fd) {
 }
 
 Task<void> DescriptorWaiter::wait() {
-  // The set is asked first: asio waits for the set's descriptor to turn ready, and one that
-  // already is may never turn again. Once woken, the callers look at their sources anyway, so
-  // the set is not asked a second time.
-  std::array<epoll_event, 8> events{};
-  int count = 0;
-  do {
-    count = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), 0);
-  } while (count < 0 && errno == EINTR);
-  if (count != 0) co_return;
+  // asio arms the set's descriptor anew for every wait (epoll_ctl with EPOLL_CTL_MOD), and the
+  // kernel then reports a set that is ready already at once: no look at the set beforehand.
   co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
 }
 

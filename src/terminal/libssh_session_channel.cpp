@@ -21,9 +21,11 @@ LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
   if (!event_ || ssh_event_add_session(event_.get(), connection_.session()) != SSH_OK) {
     throw std::bad_alloc();
   }
+  ssh_set_counters(connection_.session(), &socket_counter_, nullptr);
 }
 
 LibsshSessionChannel::~LibsshSessionChannel() {
+  ssh_set_counters(connection_.session(), nullptr, nullptr);
   ssh_event_remove_session(event_.get(), connection_.session());
 }
 
@@ -33,16 +35,20 @@ Error LibsshSessionChannel::library_error() const {
 
 std::optional<SshChannelMessage> LibsshSessionChannel::take_message() {
   auto& messages = connection_.inbox().messages;
+  bool failed = false;
+  // Handles what the socket holds now, without waiting: the channel callbacks queue each data
+  // message, end of data and close as it is read. A message larger than one read takes
+  // several.
+  while (messages.empty() && input_may_wait_ && !failed) {
+    const std::uint64_t before = socket_counter_.in_bytes;
+    failed = ssh_event_dopoll(event_.get(), 0) == SSH_ERROR;
+    if (socket_counter_.in_bytes - before < kLibsshReadChunk) input_may_wait_ = false;
+  }
   if (messages.empty()) {
-    // Handles what the socket holds now, without waiting: the channel callbacks queue each
-    // data message, end of data and close as it is read.
-    const int polled = ssh_event_dopoll(event_.get(), 0);
-    if (messages.empty()) {
-      const bool gone = polled == SSH_ERROR || !ssh_is_connected(connection_.session()) ||
-                        ssh_channel_is_closed(connection_.channel());
-      if (gone) return SshChannelMessage{SshChannelMessage::Kind::ended, {}};
-      return std::nullopt;
-    }
+    const bool gone = failed || !ssh_is_connected(connection_.session()) ||
+                      ssh_channel_is_closed(connection_.channel());
+    if (gone) return SshChannelMessage{SshChannelMessage::Kind::ended, {}};
+    return std::nullopt;
   }
   SshChannelMessage message = std::move(messages.front());
   messages.pop_front();
@@ -108,6 +114,7 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
     waiter.forget(fd);
   }
   co_await waiter.wait();
+  input_may_wait_ = true;
 }
 
 }  // namespace halvion

@@ -7,6 +7,12 @@
 // as a packet libssh refuses, and the session would end. So with an OpenSSH server no more
 // than kOpenSshDataInFlight bytes are sent ahead of its window adjustments. OpenSSH adjusts
 // once three of its 32 KiB packets are used up, well below that, so the data still flows.
+//
+// libssh reads the socket only inside a poll of its own, a system call each time even when
+// nothing came. So the channel asks it to read only while input may be there: after a wake,
+// and for as long as each read fills libssh's whole read buffer (the socket may hold more).
+// A shorter read emptied the socket; until the next wake there is nothing to read. Data that
+// arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
 #pragma once
 
 #include "terminal/libssh_handles.h"
@@ -16,12 +22,14 @@
 namespace halvion {
 
 inline constexpr std::uint32_t kOpenSshDataInFlight = 128 * 1024;
+// How much libssh reads from the socket at a time (its internal buffer size).
+inline constexpr std::uint64_t kLibsshReadChunk = 4096;
 
 class LibsshSessionChannel final : public SshSessionChannel {
  public:
   // Throws std::bad_alloc when libssh cannot make its event context.
   explicit LibsshSessionChannel(SshConnection& connection);
-  // Gives the session back to its own poll context before the event goes.
+  // Gives the session back to its own poll context, without the counter, before they go.
   ~LibsshSessionChannel() override;
   LibsshSessionChannel(const LibsshSessionChannel&) = delete;
   LibsshSessionChannel& operator=(const LibsshSessionChannel&) = delete;
@@ -42,6 +50,10 @@ class LibsshSessionChannel final : public SshSessionChannel {
   SshConnection& connection_;
   SshEventHandle event_;
   std::vector<int> watched_others_;
+  // Bytes libssh read from the socket, which tells a read that emptied it.
+  ssh_counter_struct socket_counter_{};
+  // True until a read finds the socket empty; set again by every wake.
+  bool input_may_wait_ = true;
   const bool limit_in_flight_;
   // The largest window the server gave: what it has not adjusted yet is this less the window.
   std::uint32_t widest_window_ = 0;

@@ -3,12 +3,15 @@
 // session's keyring. The server's fingerprint comes from ssh-keygen, not from our code.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -466,6 +469,43 @@ TEST_F(SshConnectTest, APasteHeldForABusyShellWithoutEchoKeepsTheSession) {
   for (int i = 0; i < 40; ++i) ASSERT_EQ(write(1, chunk), "null") << i << " " << last_event();
   EXPECT_EQ(write(1, R"(\necho paste-$((6*7))\n)"), "null");
   EXPECT_TRUE(output_shows(1, "paste-42")) << last_event();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
+// What a pipe through sha256sum makes of `bytes`: the digest in hex.
+std::string sha256_of(const std::string& bytes) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("halvion-paste-" + std::to_string(getpid()));
+  { std::ofstream(file, std::ios::binary) << bytes; }
+  std::string digest(64, '\0');
+  FILE* pipe = popen(("sha256sum < " + file.string()).c_str(), "r");
+  const bool read = pipe != nullptr && std::fread(digest.data(), 1, digest.size(), pipe) == 64;
+  if (pipe != nullptr) pclose(pipe);
+  std::filesystem::remove(file);
+  return read ? digest : "";
+}
+
+// One write far larger than what the socket and the data in flight take at once, then small
+// writes behind it: the remote reads every byte, in the order sent, while its terminal echoes
+// them (the echo must be read for the rest of the write to go).
+TEST_F(SshConnectTest, APasteLargerThanTheSocketTakesArrivesWholeAndInOrder) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  std::string paste;
+  for (int i = 0; paste.size() < 512 * 1024; ++i) paste += std::to_string(i) + ",";
+  const std::string tail = "tail-one,tail-two";
+  const std::string digest = sha256_of(paste + tail);
+  ASSERT_EQ(digest.size(), 64u);
+  EXPECT_EQ(write(1, "stty raw; head -c " + std::to_string(paste.size() + tail.size()) +
+                         R"( | sha256sum\n)"),
+            "null");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(write(1, paste), "null");
+  EXPECT_EQ(write(1, "tail-one,"), "null");
+  EXPECT_EQ(write(1, "tail-two"), "null");
+  EXPECT_TRUE(output_shows(1, digest)) << last_event();
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
 }
 

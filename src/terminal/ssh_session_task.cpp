@@ -23,6 +23,10 @@ class SessionLoop {
         output_(app, session_id), coin_(std::random_device{}()) {}
 
   Task<void> run() {
+    // Whether the pass before took a turn too. A stream of work lets the worker's other tasks
+    // run between its turns; a single turn (a keystroke, its echo) goes straight on to the
+    // wait, which lets them run anyway.
+    bool after_turn = false;
     for (;;) {
       std::optional<Turn> turn;
       const bool channel_first = (coin_() & 1u) != 0;
@@ -37,12 +41,13 @@ class SessionLoop {
         }
       }
       if (turn == Turn::end) co_return;
-      if (turn) {
-        co_await yield_to_other_tasks();
-      } else {
+      if (!turn) {
         // No sender left: the channel alone is waited for, until it ends.
         co_await wait(receiver_.ended() ? std::nullopt : std::optional(receiver_.ready_fd()));
+      } else if (after_turn) {
+        co_await yield_to_other_tasks();
       }
+      after_turn = turn.has_value();
     }
   }
 
