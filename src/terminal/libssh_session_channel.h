@@ -46,6 +46,8 @@ class LibsshSessionChannel final : public SshSessionChannel {
 
   // How much of `bytes` may go now under the in-flight limit.
   std::size_t room_in_flight(std::size_t bytes);
+  // Whether the last write sent less than it was given and the remote's window has room now.
+  bool held_write_may_go_on();
 
   SshConnection& connection_;
   SshEventHandle event_;
@@ -57,6 +59,8 @@ class LibsshSessionChannel final : public SshSessionChannel {
   const bool limit_in_flight_;
   // The largest window the server gave: what it has not adjusted yet is this less the window.
   std::uint32_t widest_window_ = 0;
+  // The last write_some sent less than it was given: the caller waits to send the rest.
+  bool write_held_back_ = false;
 };
 
 }  // namespace halvion
