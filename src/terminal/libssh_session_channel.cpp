@@ -67,6 +67,7 @@ std::size_t LibsshSessionChannel::room_in_flight(std::size_t bytes) {
 Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
   const std::size_t asked = bytes.size();
   bytes = bytes.substr(0, room_in_flight(bytes.size()));
+  const std::int64_t window_before = ssh_channel_window_size(connection_.channel());
   std::size_t written = 0;
   if (!bytes.empty()) {
     const int sent = ssh_channel_write(connection_.channel(), bytes.data(),
@@ -74,13 +75,21 @@ Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
     if (sent == SSH_ERROR) return library_error();
     written = static_cast<std::size_t>(sent);
   }
-  write_held_back_ = written < asked;
+  // Counted from the window before the write, so that an adjustment the write itself read
+  // counts as growth.
+  window_left_by_held_write_.reset();
+  if (written < asked) {
+    window_left_by_held_write_ = window_before - static_cast<std::int64_t>(written);
+  }
   return written;
 }
 
-bool LibsshSessionChannel::held_write_may_go_on() {
-  return write_held_back_ && ssh_channel_window_size(connection_.channel()) > 0 &&
-         room_in_flight(1) > 0;
+bool LibsshSessionChannel::held_write_may_go_on() const {
+  // Only growth counts: a write that sent nothing for another reason (libssh holds writes
+  // during a key re-exchange) waits for the socket as before.
+  return window_left_by_held_write_ &&
+         std::int64_t{ssh_channel_window_size(connection_.channel())} >
+             *window_left_by_held_write_;
 }
 
 Status LibsshSessionChannel::change_size(std::uint32_t cols, std::uint32_t rows) {
