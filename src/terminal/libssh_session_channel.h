@@ -62,8 +62,8 @@ class LibsshSessionChannel final : public SshSessionChannel {
   const bool limit_in_flight_;
   // The largest window the server gave: what it has not adjusted yet is this less the window.
   std::uint32_t widest_window_ = 0;
-  // Set while the caller waits to send the rest of its last write_some: the window that
-  // write left, less any adjustment read meanwhile.
+  // Set while the caller waits to send the rest of its last write_some: the window as that
+  // write left it before any adjustment, also one libssh read inside the write.
   std::optional<std::int64_t> window_left_by_held_write_;
 };
 
