@@ -100,7 +100,7 @@ async function settledWebViewMemory(session, dataHome) {
     'the saves of the ended recordings');
   // The engine may hold freed memory for several quiet seconds before it gives it back at once.
   let least = await webViewMemory(dataHome);
-  for (let steady = 0, readings = 0; steady < 8 && readings < 45; readings += 1) {
+  for (let steady = 0, readings = 0; steady < 12 && readings < 60; readings += 1) {
     await sleep(1000);
     const memory = await webViewMemory(dataHome);
     steady = memory < least - MiB ? 0 : steady + 1;
