@@ -28,9 +28,12 @@ class EventPump : public std::enable_shared_from_this<EventPump> {
   void detach();
 
   // About this much batch text per call into the page.
-  static constexpr std::size_t kBatchBytes = 1 << 20;
-  // Batches sent and not yet drawn by the page; also bounds what waits in the web view.
-  static constexpr int kMaxBatchesInFlight = 3;
+  static constexpr std::size_t kBatchBytes = 512 << 10;
+  // Batches sent and not yet drawn by the page; also bounds what waits in the web view (three
+  // megabytes of text). The next batch leaves when the oldest is drawn and the answer takes a
+  // while to come back, so the bound is cut in several batches: while one answer is on its way
+  // the page still holds most of the bound to draw, not two thirds of it.
+  static constexpr int kMaxBatchesInFlight = 6;
 
  private:
   EventPump();
