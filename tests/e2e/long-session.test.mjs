@@ -86,6 +86,30 @@ async function webViewMemory(dataHome) {
 }
 
 /**
+ * The web view's memory once the page is at rest: the saves of the ended recordings answered
+ * (the page has let go of their streams then) and the engine done collecting what the page no
+ * longer holds. Read at once after a flood, resident memory still holds the garbage of the last
+ * megabytes (each save's copy of a full recording as JSON, stream pieces joined) until the
+ * collector and the allocator get round to it, which on a busy machine swings one reading by a
+ * few hundred megabytes either way; the least of readings a second apart, once they stop
+ * falling, is what the page keeps.
+ */
+async function settledWebViewMemory(session, dataHome) {
+  await session.wait(async () => inPage(session, `return bridge.state.sessionHistoryRecords
+    .every((r) => r.status === 'active' || r.rawTerminalStream.length === 0);`).catch(() => false), 60_000,
+    'the saves of the ended recordings');
+  // The engine may hold freed memory for several quiet seconds before it gives it back at once.
+  let least = await webViewMemory(dataHome);
+  for (let steady = 0, readings = 0; steady < 12 && readings < 60; readings += 1) {
+    await sleep(1000);
+    const memory = await webViewMemory(dataHome);
+    steady = memory < least - MiB ? 0 : steady + 1;
+    least = Math.min(least, memory);
+  }
+  return least;
+}
+
+/**
  * The stored recordings of the device, oldest first: status, stream length and the 'Z's of its
  * data (each stream line also has one in its timestamp's "Z").
  */
@@ -132,11 +156,11 @@ describe('a long SSH session', { skip }, () => {
     await waitForTabState(session, activeTab, (tab) => tab?.lines.includes('SSH conectado.'), 'the connect');
 
     await print(session, 10, 'first');
-    const before = await webViewMemory(dataHome);
+    const before = await settledWebViewMemory(session, dataHome);
     // Past several limits. Ten megabytes at a time, so that what is measured is what the page
     // keeps, not output still queued on its way to it.
     for (let i = 0; i < 7; i += 1) await print(session, 10, `more-${i}`);
-    const grown = (await webViewMemory(dataHome)) - before;
+    const grown = (await settledWebViewMemory(session, dataHome)) - before;
 
     // Typing still answers at once (once the save that follows the output's end is on its way).
     await sleep(1000);
