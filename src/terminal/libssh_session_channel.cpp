@@ -65,12 +65,31 @@ std::size_t LibsshSessionChannel::room_in_flight(std::size_t bytes) {
 }
 
 Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
+  const std::size_t asked = bytes.size();
   bytes = bytes.substr(0, room_in_flight(bytes.size()));
-  if (bytes.empty()) return std::size_t{0};
-  const int written = ssh_channel_write(connection_.channel(), bytes.data(),
-                                        static_cast<std::uint32_t>(bytes.size()));
-  if (written == SSH_ERROR) return library_error();
-  return static_cast<std::size_t>(written);
+  const std::int64_t window_before = ssh_channel_window_size(connection_.channel());
+  std::size_t written = 0;
+  if (!bytes.empty()) {
+    const int sent = ssh_channel_write(connection_.channel(), bytes.data(),
+                                       static_cast<std::uint32_t>(bytes.size()));
+    if (sent == SSH_ERROR) return library_error();
+    written = static_cast<std::size_t>(sent);
+  }
+  // Counted from the window before the write, so that an adjustment the write itself read
+  // counts as growth.
+  window_left_by_held_write_.reset();
+  if (written < asked) {
+    window_left_by_held_write_ = window_before - static_cast<std::int64_t>(written);
+  }
+  return written;
+}
+
+bool LibsshSessionChannel::held_write_may_go_on() const {
+  // Only growth counts: a write that sent nothing for another reason (libssh holds writes
+  // during a key re-exchange) waits for the socket as before.
+  return window_left_by_held_write_ &&
+         std::int64_t{ssh_channel_window_size(connection_.channel())} >
+             *window_left_by_held_write_;
 }
 
 Status LibsshSessionChannel::change_size(std::uint32_t cols, std::uint32_t rows) {
@@ -102,6 +121,10 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   // Sends what libssh still holds, as far as the socket takes it; that may also read
   // messages, which are then there at once.
   const bool output_waits = ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
+  // libssh flushes after every channel write, and a flush reads the socket too: the window
+  // adjustment a held write waits for may have been handled already, here or in that write.
+  // Nothing else may come from a remote that does not echo, so the write goes on now.
+  if (held_write_may_go_on()) co_return;
   const int fd = connection_.socket_fd();
   // A connection libssh gave up has no socket left to wait on; take_message tells the end.
   const bool gone = fd < 0 || !ssh_is_connected(connection_.session());

@@ -15,6 +15,9 @@
 // arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_connection.h"
 #include "terminal/ssh_session_channel.h"
@@ -46,6 +49,8 @@ class LibsshSessionChannel final : public SshSessionChannel {
 
   // How much of `bytes` may go now under the in-flight limit.
   std::size_t room_in_flight(std::size_t bytes);
+  // Whether the last write sent less than it was given and the remote's window grew since.
+  bool held_write_may_go_on() const;
 
   SshConnection& connection_;
   SshEventHandle event_;
@@ -57,6 +62,9 @@ class LibsshSessionChannel final : public SshSessionChannel {
   const bool limit_in_flight_;
   // The largest window the server gave: what it has not adjusted yet is this less the window.
   std::uint32_t widest_window_ = 0;
+  // Set while the caller waits to send the rest of its last write_some: the window as that
+  // write left it before any adjustment, also one libssh read inside the write.
+  std::optional<std::int64_t> window_left_by_held_write_;
 };
 
 }  // namespace halvion

@@ -492,21 +492,31 @@ TEST_F(SshConnectTest, APasteLargerThanTheSocketTakesArrivesWholeAndInOrder) {
   start_server();
   add_device("dev", server().port());
   trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
   std::string paste;
   for (int i = 0; paste.size() < 512 * 1024; ++i) paste += std::to_string(i) + ",";
   const std::string tail = "tail-one,tail-two";
   const std::string digest = sha256_of(paste + tail);
   ASSERT_EQ(digest.size(), 64u);
-  EXPECT_EQ(write(1, "stty raw; head -c " + std::to_string(paste.size() + tail.size()) +
-                         R"( | sha256sum\n)"),
-            "null");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(write(1, paste), "null");
-  EXPECT_EQ(write(1, "tail-one,"), "null");
-  EXPECT_EQ(write(1, "tail-two"), "null");
-  EXPECT_TRUE(output_shows(1, digest)) << last_event();
-  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  // With echo on, the echo keeps waking the session while its write waits for the window;
+  // with echo off, only the server's window adjustments do.
+  const std::vector<std::string> terminal_modes = {"raw -echo", "raw"};
+  for (std::size_t i = 0; i < terminal_modes.size(); ++i) {
+    SCOPED_TRACE(terminal_modes[i]);
+    const int session = static_cast<int>(i) + 1;
+    ASSERT_EQ(transient("dev", server().password()), opened(session, "dev"));
+    EXPECT_EQ(write(session, "stty " + terminal_modes[i] + "; head -c " +
+                                 std::to_string(paste.size() + tail.size()) +
+                                 R"( | sha256sum\n)"),
+              "null");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(write(session, paste), "null");
+    EXPECT_EQ(write(session, "tail-one,"), "null");
+    EXPECT_EQ(write(session, "tail-two"), "null");
+    EXPECT_TRUE(output_shows(session, digest)) << last_event();
+    EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-)" + std::to_string(session) +
+                                         R"("})"),
+              "null");
+  }
 }
 
 }  // namespace
