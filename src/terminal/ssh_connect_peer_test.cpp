@@ -8,6 +8,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -185,14 +186,20 @@ TEST_F(SshConnectTest, TheShellsExitEndsTheSessionWithTheRemotesEndOfData) {
   EXPECT_TRUE(eventually([&] { return write(1, "x") == "err: No SSH session is open."; }));
 }
 
+// What a shell command prints (nothing when it cannot run).
+std::string output_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) output += static_cast<char>(c);
+  pclose(pipe);
+  return output;
+}
+
 // Lines a shell command prints (0 when it cannot run).
 std::size_t lines_of(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  std::size_t lines = 0;
-  for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) lines += c == '\n';
-  pclose(pipe);
-  return lines;
+  const std::string output = output_of(command);
+  return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'));
 }
 
 TEST_F(SshConnectTest, EveryEndingReleasesTheConnectionAndTheServersSession) {
@@ -477,12 +484,9 @@ std::string sha256_of(const std::string& bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("halvion-paste-" + std::to_string(getpid()));
   { std::ofstream(file, std::ios::binary) << bytes; }
-  std::string digest(64, '\0');
-  FILE* pipe = popen(("sha256sum < " + file.string()).c_str(), "r");
-  const bool read = pipe != nullptr && std::fread(digest.data(), 1, digest.size(), pipe) == 64;
-  if (pipe != nullptr) pclose(pipe);
+  const std::string digest = output_of("sha256sum < " + file.string()).substr(0, 64);
   std::filesystem::remove(file);
-  return read ? digest : "";
+  return digest;
 }
 
 // One write far larger than what the socket and the data in flight take at once, then small
