@@ -130,6 +130,13 @@ Task<std::invoke_result_t<Fn>> run_on_pool(asio::thread_pool& pool, Fn fn) {
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
 }
 
+// Whether the calling thread is the worker that runs `executor` (false for an executor that is
+// not a worker's).
+inline bool running_in_this_thread(const asio::any_io_executor& executor) {
+  const auto* worker = executor.target<asio::io_context::executor_type>();
+  return worker != nullptr && worker->running_in_this_thread();
+}
+
 // Lets the tasks that wait for this task's worker run before it goes on. A task that keeps
 // finding work without waiting (a session under a stream of output) calls it between items:
 // its worker runs other sessions and commands too, which would otherwise wait for the stream.
