@@ -18,7 +18,8 @@
 //   ChannelWake it gave is registered (wake_while_waiting), a sender on the receiver's own
 //   thread wakes it through that, without raising the descriptor; the kernel is not involved
 //   in the hand-off. Senders on other threads raise ready_fd() as before, so the receiver
-//   keeps watching it.
+//   keeps watching it. A receiver woken directly looks with try_receive() and ended() before
+//   it waits again: the descriptor does not show what woke it.
 // Safe from any thread; the lock is held only for one queue operation, never across a wait.
 #pragma once
 
