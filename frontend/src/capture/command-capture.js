@@ -10,7 +10,7 @@
 
 import {
   BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, TAB,
-  collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
+  collapseWhitespace, fuzzyContains, isPrintableUnit, printableRunEnd, scanEscapeSequence,
 } from './text.js';
 import { PAGER_PROMPT_FIRST_UNITS, echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
 import { OutputEscapeReader } from './output-escapes.js';
@@ -34,6 +34,8 @@ const INPUT_CURSOR_KEY = /^\u001B\[(\d*)([ABCD])$/;
 const OUTPUT_CURSOR_KEY = /^\u001B\[(\d*)([CD])$/;
 const OUTPUT_COLUMN = /^\u001B\[(\d*)G$/;
 const OUTPUT_ERASE_IN_LINE = /^\u001B\[(\d*)K$/;
+// The last units of the sequences `applyOutputAnsi` acts on.
+const LINE_SEQUENCE_FINALS = [...'CDGHF~K'].map((unit) => unit.charCodeAt(0));
 
 /**
  * @typedef {object} CaptureSubmission
@@ -168,8 +170,7 @@ export class TerminalCommandCapture {
         continue;
       }
       if (isPrintableUnit(unit)) {
-        let end = index + 1;
-        while (end < text.length && isPrintableUnit(text.charCodeAt(end))) end += 1;
+        const end = printableRunEnd(text, index);
         const run = text.slice(index, end);
         this.rawInput += run;
         this.insertText(run);
@@ -208,8 +209,7 @@ export class TerminalCommandCapture {
     while (index < text.length) {
       const unit = text.charCodeAt(index);
       if (isPrintableUnit(unit)) {
-        let end = index + 1;
-        while (end < text.length && isPrintableUnit(text.charCodeAt(end))) end += 1;
+        const end = printableRunEnd(text, index);
         this.writeVisualRun(text.slice(index, end));
         index = end;
         continue;
@@ -425,6 +425,9 @@ export class TerminalCommandCapture {
 
   /** @param {string} sequence */
   applyOutputAnsi(sequence) {
+    // Most sequences set colours and modes, which leave the line as it is: only these end one
+    // that moves the cursor or changes the line.
+    if (!LINE_SEQUENCE_FINALS.includes(sequence.charCodeAt(sequence.length - 1))) return;
     const move = OUTPUT_CURSOR_KEY.exec(sequence);
     if (move) {
       const count = countOf(move[1]);
