@@ -110,12 +110,16 @@ export function fuzzyContains(base, candidate) {
   return baseKey.length > 0 && candidateKey.length >= baseKey.length && isSubsequence(baseKey, candidateKey);
 }
 
+const NON_ASCII = /[^\u0000-\u007f]/;
+
 /**
  * The number of bytes the text takes in UTF-8, as a UTF-8 encoder writes it: a surrogate pair is
  * one four-byte character, a lone surrogate becomes U+FFFD (three bytes).
  * @param {string} text
  */
 export function utf8Length(text) {
+  // Device output is mostly ASCII, one byte a unit: the engine's search tells that at once.
+  if (!NON_ASCII.test(text)) return text.length;
   let bytes = 0;
   for (let i = 0; i < text.length; i += 1) {
     const unit = text.charCodeAt(i);

@@ -24,6 +24,8 @@ export class UnitBuffer {
     this.length = 0;
     /** @type {string | null} */
     this.text = '';
+    // Counts the changes of the line, so a reader can tell it is the line it saw before.
+    this.version = 0;
   }
 
   /** @param {number} size */
@@ -50,6 +52,7 @@ export class UnitBuffer {
   }
 
   clear() {
+    this.version += 1;
     this.stored = 0;
     this.held = [];
     this.length = 0;
@@ -69,6 +72,7 @@ export class UnitBuffer {
    * @param {string} text
    */
   write(position, text) {
+    this.version += 1;
     const at = Math.min(position, this.length);
     const appending = at === this.length;
     // Appending keeps the text form, so a line that only grows is not rebuilt at every unit.
@@ -89,6 +93,7 @@ export class UnitBuffer {
   /** Removes the unit at `index`; nothing outside the line. @param {number} index */
   removeAt(index) {
     if (index < 0 || index >= this.length) return;
+    this.version += 1;
     this.store();
     this.units.copyWithin(index, index + 1, this.length);
     this.length -= 1;
@@ -99,6 +104,7 @@ export class UnitBuffer {
   /** Keeps the units before `position`. @param {number} position */
   truncate(position) {
     if (position >= this.length) return;
+    this.version += 1;
     this.store();
     this.length = Math.max(0, position);
     this.stored = this.length;
@@ -108,6 +114,7 @@ export class UnitBuffer {
   /** Drops the units before `position`; the rest moves to the start. @param {number} position */
   dropBefore(position) {
     if (position <= 0) return;
+    this.version += 1;
     const from = Math.min(position, this.length);
     if (from <= this.stored) {
       this.units.copyWithin(0, from, this.stored);
