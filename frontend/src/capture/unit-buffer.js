@@ -8,8 +8,8 @@
 // its start without ever copying what it dropped, and what it keeps is copied at most once.
 
 const FROM_CHAR_CODES_STEP = 8192;
-// Appends at least this long wait as strings; shorter ones are copied at once, which costs
-// less than keeping them apart.
+// Appends at least this long wait as strings; shorter ones are copied at once (with what
+// waits before them), which costs less than keeping them apart.
 const HELD_RUN_UNITS = 256;
 // Past this many waiting strings they are copied in, so no read walks a long list.
 const HELD_RUNS_LIMIT = 64;
@@ -77,8 +77,8 @@ export class UnitBuffer {
     const appending = at === this.length;
     // Appending keeps the text form, so a line that only grows is not rebuilt at every unit.
     this.text = appending && this.text !== null ? this.text + text : null;
-    if (appending && (this.held.length > 0 || text.length >= HELD_RUN_UNITS)) {
-      if (text) this.held.push(text);
+    if (appending && text.length >= HELD_RUN_UNITS) {
+      this.held.push(text);
       this.length += text.length;
       if (this.held.length > HELD_RUNS_LIMIT) this.store();
       return;
