@@ -10,7 +10,7 @@
 
 import {
   BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, TAB,
-  collapseWhitespace, fuzzyContains, isPrintableUnit, scanEscapeSequence,
+  collapseWhitespace, fuzzyContains, isPrintableUnit, printableRunEnd, scanEscapeSequence,
 } from './text.js';
 import { PAGER_PROMPT_FIRST_UNITS, echoedCommand, isPagerPrompt, lineSyncCandidate } from './prompt.js';
 import { OutputEscapeReader } from './output-escapes.js';
@@ -34,6 +34,8 @@ const INPUT_CURSOR_KEY = /^\u001B\[(\d*)([ABCD])$/;
 const OUTPUT_CURSOR_KEY = /^\u001B\[(\d*)([CD])$/;
 const OUTPUT_COLUMN = /^\u001B\[(\d*)G$/;
 const OUTPUT_ERASE_IN_LINE = /^\u001B\[(\d*)K$/;
+// The last units of the sequences `applyOutputAnsi` acts on.
+const LINE_SEQUENCE_FINALS = [...'CDGHF~K'].map((unit) => unit.charCodeAt(0));
 
 /**
  * @typedef {object} CaptureSubmission
@@ -97,6 +99,9 @@ export class TerminalCommandCapture {
     /** @type {number | null} */
     this.historyIndex = null;
     this.visual = new UnitBuffer();
+    // The `version` of the visual line when a whole-line test found no pager prompt in it: the
+    // text appended since is all a new prompt can end in.
+    this.pagerAbsentAt = -1;
     // Follows the output stream, not the line: a reset leaves a sequence cut by a chunk
     // boundary to be read on.
     this.outputEscapes = new OutputEscapeReader();
@@ -168,8 +173,7 @@ export class TerminalCommandCapture {
         continue;
       }
       if (isPrintableUnit(unit)) {
-        let end = index + 1;
-        while (end < text.length && isPrintableUnit(text.charCodeAt(end))) end += 1;
+        const end = printableRunEnd(text, index);
         const run = text.slice(index, end);
         this.rawInput += run;
         this.insertText(run);
@@ -208,8 +212,7 @@ export class TerminalCommandCapture {
     while (index < text.length) {
       const unit = text.charCodeAt(index);
       if (isPrintableUnit(unit)) {
-        let end = index + 1;
-        while (end < text.length && isPrintableUnit(text.charCodeAt(end))) end += 1;
+        const end = printableRunEnd(text, index);
         this.writeVisualRun(text.slice(index, end));
         index = end;
         continue;
@@ -222,7 +225,9 @@ export class TerminalCommandCapture {
       if (unit === CR) {
         this.visualCursor = 0;
       } else if (unit === LF) {
-        if (!this.paginationActive && isPagerPrompt(this.visual.toString())) this.paginationActive = true;
+        if (!this.paginationActive && !this.pagerKnownAbsent() && isPagerPrompt(this.visual.toString())) {
+          this.paginationActive = true;
+        }
         this.visual.clear();
         this.visualCursor = 0;
       } else if (unit === BS) {
@@ -256,9 +261,11 @@ export class TerminalCommandCapture {
    */
   writeVisualRun(run) {
     if (!this.pendingLineSync && this.visualCursor >= this.visual.length) {
-      const shown = !this.paginationActive && this.pagerShownAppending(run);
+      const tested = !this.paginationActive;
+      const shown = tested && this.pagerShownAppending(run);
       this.insertIntoVisualLine(run);
       if (shown) this.paginationActive = true;
+      else if (tested && this.visual.length <= EXACT_PATTERN_LINE_UNITS) this.pagerAbsentAt = this.visual.version;
       return;
     }
     let index = 0;
@@ -295,10 +302,19 @@ export class TerminalCommandCapture {
    */
   pagerShownAppending(run) {
     const from = this.visual.length;
-    if (from + run.length <= EXACT_PATTERN_LINE_UNITS) return isPagerPrompt(this.visual.toString() + run);
+    if (from + run.length <= EXACT_PATTERN_LINE_UNITS) {
+      // A prompt the run completes ends in it, and every pager prompt ends in "-" or ")".
+      if (this.pagerKnownAbsent() && run.indexOf('-') < 0 && run.indexOf(')') < 0) return false;
+      return isPagerPrompt(this.visual.toString() + run);
+    }
     const start = from - PATTERN_WINDOW_UNITS;
     if (!this.visual.includesAny(PAGER_PROMPT_FIRST_UNITS, start, from)) return isPagerPrompt(run);
     return isPagerPrompt(this.visual.slice(start, from) + run);
+  }
+
+  /** Whether the visual line is the one last found without a pager prompt, unchanged since. */
+  pagerKnownAbsent() {
+    return this.pagerAbsentAt === this.visual.version;
   }
 
   /** The visual line as the prompt tests see it (its end only, for a very long line). */
@@ -425,6 +441,9 @@ export class TerminalCommandCapture {
 
   /** @param {string} sequence */
   applyOutputAnsi(sequence) {
+    // Most sequences set colours and modes, which leave the line as it is: only these end one
+    // that moves the cursor or changes the line.
+    if (!LINE_SEQUENCE_FINALS.includes(sequence.charCodeAt(sequence.length - 1))) return;
     const move = OUTPUT_CURSOR_KEY.exec(sequence);
     if (move) {
       const count = countOf(move[1]);

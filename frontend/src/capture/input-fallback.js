@@ -5,7 +5,7 @@
 // fallback still holds what was typed.
 
 import {
-  BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, isPrintableUnit, scanEscapeSequence,
+  BS, CR, CTRL_C, CTRL_U, CTRL_W, CTRL_Z, DEL, ESC, LF, isPrintableUnit, printableRunEnd, scanEscapeSequence,
 } from './text.js';
 import { captureParserVersion, wordStartBefore } from './command-capture.js';
 
@@ -49,8 +49,7 @@ export function parseFallbackInput(state, data) {
       continue;
     }
     if (isPrintableUnit(unit)) {
-      let end = index + 1;
-      while (end < text.length && isPrintableUnit(text.charCodeAt(end))) end += 1;
+      const end = printableRunEnd(text, index);
       const run = text.slice(index, end);
       state.buffer = state.buffer.slice(0, state.cursor) + run + state.buffer.slice(state.cursor);
       state.cursor += run.length;

@@ -57,6 +57,7 @@ export class OutputEscapeReader {
    * @returns {{ nextIndex: number, sequence: string | null }}
    */
   read(text, index) {
+    if (this.state === GROUND && text.charCodeAt(index + 1) === 0x5b) return this.readControl(text, index);
     let at = index;
     if (this.state === GROUND) {
       this.state = ESCAPE;
@@ -124,6 +125,27 @@ export class OutputEscapeReader {
   }
 
   /**
+   * `read` of a control sequence that starts at `index`, the common case. Whole in the text, it
+   * is cut out of it in one piece: built unit by unit, its text would be copied again when it is
+   * looked at.
+   * @param {string} text
+   * @param {number} index
+   * @returns {{ nextIndex: number, sequence: string | null }}
+   */
+  readControl(text, index) {
+    let at = index + 2;
+    while (at < text.length) {
+      const unit = text.charCodeAt(at);
+      if (unit === ESC) return { nextIndex: at, sequence: text.slice(index, at) };
+      at += 1;
+      if ((unit >= 64 && unit <= 126) || cancels(unit)) return { nextIndex: at, sequence: text.slice(index, at) };
+    }
+    this.state = CONTROL;
+    this.sequence = text.slice(index, at);
+    return { nextIndex: at, sequence: null };
+  }
+
+  /**
    * @param {number} nextIndex
    * @param {string} tail the units that end the sequence
    */
@@ -148,14 +170,12 @@ export function withoutOutputEscapes(text, reader = new OutputEscapeReader()) {
   let runStart = index;
   const parts = [];
   while (index < text.length) {
-    if (text.charCodeAt(index) !== ESC) {
-      index += 1;
-      continue;
-    }
-    if (index > runStart) parts.push(text.slice(runStart, index));
-    index = reader.read(text, index).nextIndex;
+    const escape = text.indexOf('\u001b', index);
+    if (escape < 0) break;
+    if (escape > runStart) parts.push(text.slice(runStart, escape));
+    index = reader.read(text, escape).nextIndex;
     runStart = index;
   }
-  if (index > runStart) parts.push(text.slice(runStart, index));
+  if (text.length > runStart) parts.push(text.slice(runStart));
   return parts.join('');
 }

@@ -101,7 +101,9 @@ export function trackTelnetPrompt(tab, outputChunk) {
   // Only the output's current line matters. No escape sequence holds a CR or LF, so the line
   // after the chunk's last break can be cut out before the sequences are removed.
   const chunk = String(outputChunk ?? '');
-  const lastBreak = Math.max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
+  // A chunk without a break is common (a long line, a keystroke's echo): a forward search
+  // tells that faster than a search from the end.
+  const lastBreak = Math.max(lastIndexIfAny(chunk, '\n'), lastIndexIfAny(chunk, '\r'));
   const line = chunk.slice(lastBreak + 1);
   const current = stripAnsi(line);
   // Only the buffer's length of the line's end is kept: the older rest is not joined first.
@@ -122,6 +124,11 @@ export function trackTelnetPrompt(tab, outputChunk) {
     tab.telnetRedactNextPastedLine = false;
   }
   return false;
+}
+
+/** `text.lastIndexOf(unit)`, looked for from the start first. @param {string} text @param {string} unit */
+function lastIndexIfAny(text, unit) {
+  return text.indexOf(unit) < 0 ? -1 : text.lastIndexOf(unit);
 }
 
 /** @param {string} text @param {number} from */

@@ -15,7 +15,7 @@ import { createTypeAhead, holdTypeAhead, noteLineSent, settleTypeAhead } from '.
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
-import { ESC, LF, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { ESC, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 import { parseTimestamp } from '../core/dates.js';
 
@@ -23,6 +23,8 @@ import { parseTimestamp } from '../core/dates.js';
 export const outputGraceMs = 5000;
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
+// The units `commandOutputText` drops: the control units except LF, and DEL.
+const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
 
 /**
  * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
@@ -129,16 +131,7 @@ export function isTypingInput(chunk, model) {
  * @param {string} text
  */
 export function commandOutputText(text) {
-  const parts = [];
-  let runStart = 0;
-  for (let index = 0; index < text.length; index += 1) {
-    const unit = text.charCodeAt(index);
-    if (unit === LF || isPrintableUnit(unit)) continue;
-    if (index > runStart) parts.push(text.slice(runStart, index));
-    runStart = index + 1;
-  }
-  if (text.length > runStart) parts.push(text.slice(runStart));
-  return parts.join('');
+  return text.replace(DROPPED_CONTROL_UNITS, '');
 }
 
 /**

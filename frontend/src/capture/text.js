@@ -18,6 +18,22 @@ export function isPrintableUnit(unit) {
   return unit >= 32 && unit !== DEL;
 }
 
+// The units `isPrintableUnit` accepts, as a pattern: the engine's own scan finds the end of a
+// run several times faster than a loop over `charCodeAt`, and the output arrives in runs of
+// thousands of units.
+const PRINTABLE_RUN = /[^\u0000-\u001f\u007f]+/y;
+
+/**
+ * The index after the run of printable units starting at `index` (`index` itself when the unit
+ * there is not printable).
+ * @param {string} text
+ * @param {number} index
+ */
+export function printableRunEnd(text, index) {
+  PRINTABLE_RUN.lastIndex = index;
+  return PRINTABLE_RUN.test(text) ? PRINTABLE_RUN.lastIndex : index;
+}
+
 /**
  * Reads the escape sequence of a keystroke chunk that starts at `index` (the unit there is ESC).
  * A control sequence (ESC "[") runs up to and including its final unit (64..126), or to the end
@@ -94,12 +110,16 @@ export function fuzzyContains(base, candidate) {
   return baseKey.length > 0 && candidateKey.length >= baseKey.length && isSubsequence(baseKey, candidateKey);
 }
 
+const NON_ASCII = /[^\u0000-\u007f]/;
+
 /**
  * The number of bytes the text takes in UTF-8, as a UTF-8 encoder writes it: a surrogate pair is
  * one four-byte character, a lone surrogate becomes U+FFFD (three bytes).
  * @param {string} text
  */
 export function utf8Length(text) {
+  // Device output is mostly ASCII, one byte a unit: the engine's search tells that at once.
+  if (!NON_ASCII.test(text)) return text.length;
   let bytes = 0;
   for (let i = 0; i < text.length; i += 1) {
     const unit = text.charCodeAt(i);

@@ -176,6 +176,22 @@ test('pager prompts', () => {
   // A submission does not end it.
   ({ model } = replay([['out', '--More--'], ['in', '\x03show\x1b[3~'], ['in', '\r']]));
   assert.equal(model.isPaginationActive(), false);
+
+  // Whatever the pieces the prompt arrives in, or edits made before its last unit.
+  const pieces = [
+    [['line 1\r\nPress any key to continue (Q to quit', ')'], true],
+    [['Press any', ' key to continue', ' (q to', ' quit) '], true],
+    [['--', 'Mo', 're-', '-'], true],
+    [['-- More ', '-', '-'], true],
+    // A deleted unit joins a prompt; the next text after it shows it.
+    [['--x More --', '\r\x1b[2C', '\x1b[3~', '\x1b[F', 'z'], true],
+    [['--x More --', '\r\x1b[2C', '\x1b[3~'], false],
+    [['--More-', 'x'], false],
+  ];
+  for (const [chunks, paged] of pieces) {
+    ({ model } = replay(chunks.map((chunk) => ['out', chunk])));
+    assert.equal(model.isPaginationActive(), paged, JSON.stringify(chunks));
+  }
 });
 
 test('the visual line', () => {

@@ -373,3 +373,40 @@ test('a recording boundary applies after the active command ended', () => {
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show b']);
   assert.equal(h.events.at(-1).sessionHistoryId, 'history-2');
 });
+
+test('one stream cut at any size is recorded as the stream whole', () => {
+  const secret = 'Tr0ub4dor&3';
+  const shortLines = [['out', 'ops@r1:~$ '], ['in', 'show tech\r'],
+    ['out', 'show tech\r\n\x1b]0;ops@r1: ~\x07Gi0/1  \x1b[32mup\x1b[0m   \x1b[1mdown\x1b(B\x1b[m\r\nerror: link warning\r\n'
+      + 'abc\r\x1b[2C\x1b[Kdef\x1bP$qm\x1b\\\r\n --More-- '], ['in', ' '],
+    ['out', '\r          \rlast line\r\n[sudo] password for ops: '], ['in', `${secret}\r`],
+    ['out', '\r\nops@r1:~$ '], ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\nops@r1:~$ ']];
+  // A line without a break long enough that the model drops its start, with the units a pager
+  // prompt starts with here and there, then edited by the device.
+  const longLine = [['out', 'ops@r1:~$ '], ['in', 'cat log\r'],
+    ['out', `cat log\r\n${'y'.repeat(5000)} -p- ${'z'.repeat(140000)} P-\r\x1b[4Cab\b\x1b[K\r\n --More-- `], ['in', 'q'],
+    ['out', '\r\nops@r1:~$ ']];
+  const cases = [
+    [shortLines, [1, 2, 3, 5, 7, 64]],
+    [longLine, [255, 256, 300, 4096]],
+  ];
+  /** @param {Array<[string, string]>} steps @param {number} size */
+  function record(steps, size) {
+    const h = harness();
+    for (const [direction, data] of steps) {
+      if (direction === 'in') h.input(data);
+      else for (let i = 0; i < data.length; i += size || data.length) h.output(data.slice(i, i + (size || data.length)));
+    }
+    const joined = (direction) => h.streamLines.filter((line) => line.direction === direction).map((line) => line.data).join('');
+    const commands = h.tab.sessionRecord.commands.map(({ outputTimelineTimer, ...command }) => command);
+    const model = h.tab.commandCapture;
+    return { commands, input: joined('input'), output: joined('output'), guard: h.tab.telnetPromptBuffer,
+      visual: [model.visualLine, model.visualCursor, model.isPaginationActive()], events: h.events };
+  }
+  for (const [steps, sizes] of cases) {
+    const whole = record(steps, 0);
+    assert.deepEqual(whole.commands.map((c) => c.command), steps === shortLines ? ['show tech', 'show clock'] : ['cat log']);
+    assert.equal(JSON.stringify(whole).includes(secret), false);
+    for (const size of sizes) assert.deepEqual(record(steps, size), whole, `output in pieces of ${size}`);
+  }
+});
