@@ -9,7 +9,8 @@
 // Echo: 1,000 one-byte ssh_writes against a remote `cat` in raw mode, each timed from the
 // write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
 // command (with and without a PTY), in turns, three rounds; with the process's CPU time and
-// context switches per echoed key.
+// context switches per echoed key, and the time the caller's thread spends in the dispatcher's
+// submit of each write.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -262,13 +263,14 @@ int run() {
          R"({"sessionId":")" + id + R"(","data":"stty raw -echo; cat\n"})");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string write_a = R"({"sessionId":")" + id + R"(","data":"a"})";
-  std::vector<double> ours_us, tt_us, t_us, cpu_us, switches;
+  std::vector<double> ours_us, tt_us, t_us, cpu_us, switches, submit_us;
   for (int round = 0; round < kRounds; ++round) {
     const CpuTime before = process_cpu();
     for (int i = 0; i < kEchoes; ++i) {
       const std::size_t seen = events.outputs();
       const auto sent = Clock::now();
       submit(dispatcher, "ssh_write", write_a);
+      submit_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
       if (!events.wait_for_outputs_above(seen, std::chrono::seconds(10))) return 1;
       ours_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
@@ -284,6 +286,8 @@ int run() {
               kRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
               median(t_us), median(ours_us) / median(tt_us), median(ours_us) / median(t_us),
               median(cpu_us), median(switches));
+  std::printf("submit of an ssh_write on the caller's thread: median %.1f us, p90 %.1f us\n",
+              median(submit_us), percentile(submit_us, 0.9));
   call(dispatcher, "ssh_disconnect", R"({"sessionId":")" + id + R"("})");
   std::filesystem::remove_all(dir);
   return 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/worker_inbox.h"
+
 namespace halvion {
 
 AsyncRuntime::AsyncRuntime() : AsyncRuntime(Options{}) {}
@@ -13,10 +15,12 @@ AsyncRuntime::AsyncRuntime(Options options)
     : blocking_(std::max<std::size_t>(1, options.blocking_threads)) {
   const std::size_t count = std::max<std::size_t>(1, options.worker_threads);
   loops_.reserve(count);
+  inboxes_.reserve(count);
   work_.reserve(count);
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     loops_.push_back(std::make_unique<Context>());
+    inboxes_.push_back(std::make_unique<WorkerInbox>(*loops_.back()));
     work_.push_back(asio::make_work_guard(*loops_.back()));
     // A loop's reactor opens its descriptors with the first timer or socket on it; opened
     // here, they are all open from the start, and the program's descriptors stay as they are
@@ -50,7 +54,23 @@ asio::any_io_executor AsyncRuntime::executor_for(std::string_view key) {
 
 void AsyncRuntime::spawn(Task<void> task) { spawn(executor(), std::move(task)); }
 
+WorkerInbox* AsyncRuntime::inbox_of(const asio::any_io_executor& where) const {
+  const auto* worker = where.target<asio::io_context::executor_type>();
+  if (worker == nullptr) return nullptr;
+  for (std::size_t i = 0; i < loops_.size(); ++i) {
+    if (&worker->context() == loops_[i].get()) return inboxes_[i].get();
+  }
+  return nullptr;
+}
+
 void AsyncRuntime::spawn(const asio::any_io_executor& where, Task<void> task) {
+  // On the worker itself asio's queue is the thread's own and wakes nothing.
+  if (!running_in_this_thread(where)) {
+    if (WorkerInbox* inbox = inbox_of(where)) {
+      inbox->start(std::move(task));
+      return;
+    }
+  }
   asio::co_spawn(where, std::move(task), [](std::exception_ptr) {
     // Tasks report their own outcome (a command's responder, a session's events); an
     // exception that still escapes has nobody left to tell.

@@ -12,6 +12,8 @@
 // with more work queued; a terminal session's keystroke then crosses several threads on its way.
 // Work that hands over to other work (a session's commands to its task) is placed by one key
 // on one worker, where the hand-off wakes nothing; other tasks go to the workers in turn.
+// A task spawned from another thread reaches its worker through the worker's inbox
+// (worker_inbox.h), not through asio's post.
 //
 // A task that throws is ended quietly: exceptions never cross into the runtime's threads.
 #pragma once
@@ -44,6 +46,8 @@ namespace halvion {
 
 template <typename T>
 using Task = asio::awaitable<T>;
+
+class WorkerInbox;
 
 class AsyncRuntime {
  public:
@@ -89,8 +93,13 @@ class AsyncRuntime {
 
   using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
 
+  // The inbox of the worker that runs `where`, if a worker does.
+  WorkerInbox* inbox_of(const asio::any_io_executor& where) const;
+
   // One loop per worker thread, each told that one thread runs it.
   std::vector<std::unique_ptr<Context>> loops_;
+  // Each loop's inbox, in the same order; they go before the loops.
+  std::vector<std::unique_ptr<WorkerInbox>> inboxes_;
   std::vector<WorkGuard> work_;
   std::atomic<std::size_t> next_loop_{0};
   std::vector<std::thread> workers_;
@@ -128,6 +137,13 @@ Task<std::invoke_result_t<Fn>> run_on_pool(asio::thread_pool& pool, Fn fn) {
       asio::use_awaitable);
   if (failure) std::rethrow_exception(failure);
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
+}
+
+// Whether the calling thread is the worker that runs `executor` (false for an executor that is
+// not a worker's).
+inline bool running_in_this_thread(const asio::any_io_executor& executor) {
+  const auto* worker = executor.target<asio::io_context::executor_type>();
+  return worker != nullptr && worker->running_in_this_thread();
 }
 
 // Lets the tasks that wait for this task's worker run before it goes on. A task that keeps

@@ -88,6 +88,75 @@ TEST(AsyncRuntime, TasksOfOneKeyShareAWorkerOthersTakeTheWorkersInTurn) {
   EXPECT_EQ(spread_threads.size(), 4u);
 }
 
+TEST(AsyncRuntime, TasksHandedToAWorkerFromOtherThreadsStartThereInTheOrderGiven) {
+  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
+  const asio::any_io_executor home = runtime.executor_for("session-1");
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::vector<std::string> started;
+  std::atomic<int> left{0};
+  std::promise<void> done;
+  auto task = [&](std::string name) -> Task<void> {
+    {
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      started.push_back(name);
+    }
+    if (left.fetch_sub(1) == 1) done.set_value();
+    co_return;
+  };
+  // Spawned on the worker itself too: those start on its own queue, beside the handed ones.
+  auto from_home = [&](int i) -> Task<void> {
+    runtime.spawn(home, task("home " + std::to_string(i)));
+    co_return;
+  };
+  constexpr int kTasks = 500;
+  left = 3 * kTasks;
+  std::thread other([&] {
+    for (int i = 0; i < kTasks; ++i) runtime.spawn(home, task("other " + std::to_string(i)));
+  });
+  for (int i = 0; i < kTasks; ++i) {
+    runtime.spawn(home, task("test " + std::to_string(i)));
+    runtime.spawn(home, from_home(i));
+  }
+  other.join();
+  ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(threads.size(), 1u);
+  // Each giver's tasks in its order.
+  for (const std::string giver : {"test ", "other ", "home "}) {
+    std::vector<std::string> seen, given;
+    for (const std::string& name : started) {
+      if (name.rfind(giver, 0) == 0) seen.push_back(name);
+    }
+    for (int i = 0; i < kTasks; ++i) given.push_back(giver + std::to_string(i));
+    EXPECT_EQ(seen, given);
+  }
+}
+
+// Under the sanitizers: what still waits in an inbox goes with the runtime, unstarted, and
+// leaks nothing.
+TEST(AsyncRuntime, ShutdownWithTasksStillInAWorkersInboxEndsCleanly) {
+  auto runtime = std::make_unique<AsyncRuntime>(
+      AsyncRuntime::Options{.worker_threads = 1, .blocking_threads = 1});
+  std::promise<void> holding, release;
+  std::shared_future<void> released = release.get_future().share();
+  // Holds the only worker, so that what is handed over meanwhile waits in its inbox.
+  auto blocker = [&]() -> Task<void> {
+    holding.set_value();
+    released.wait();
+    co_return;
+  };
+  auto handed = [](std::string) -> Task<void> { co_return; };
+  runtime->spawn(blocker());
+  ASSERT_EQ(holding.get_future().wait_for(5s), std::future_status::ready);
+  for (int i = 0; i < 3; ++i) runtime->spawn(handed(std::string(100, 'x')));
+  std::thread stopper([&] { runtime->shutdown(); });
+  std::this_thread::sleep_for(20ms);
+  release.set_value();
+  stopper.join();
+  runtime.reset();
+}
+
 TEST(AsyncMutex, WaitersSuspendAndGetTheLockInTurn) {
   AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
   AsyncMutex<std::vector<int>> guarded(runtime.executor());

@@ -14,6 +14,12 @@
 // - The receiver waits in poll() or as an asio descriptor: ready_fd() reads as ready while an
 //   item waits or no sender is left; stop_fd() once a stop was requested. A receiver that goes
 //   drops what is queued and makes every send fail.
+// - A receiver that waits on a worker of the runtime can also be woken directly: while a
+//   ChannelWake it gave is registered (wake_while_waiting), a sender on the receiver's own
+//   thread wakes it through that, without raising the descriptor; the kernel is not involved
+//   in the hand-off. Senders on other threads raise ready_fd() as before, so the receiver
+//   keeps watching it. A receiver woken directly looks with try_receive() and ended() before
+//   it waits again: the descriptor does not show what woke it.
 // Safe from any thread; the lock is held only for one queue operation, never across a wait.
 #pragma once
 
@@ -42,6 +48,19 @@ class ChannelSender;
 template <typename T>
 class ChannelReceiver;
 
+// What a waiting receiver registers so that a sender on its own thread can wake it directly.
+class ChannelWake {
+ public:
+  // Called by a sender, under the channel's lock (so it must not call into the channel), when
+  // an item came or the last sender went while the receiver waits. Wakes the receiver and
+  // returns true when the caller runs on the receiver's own thread; otherwise does nothing and
+  // returns false, and the channel raises the ready descriptor instead.
+  virtual bool wake_from_this_thread() = 0;
+
+ protected:
+  ~ChannelWake() = default;
+};
+
 namespace bounded_channel_detail {
 
 // A sender waiting for room, woken by whoever makes room (or ends the wait for good).
@@ -68,13 +87,20 @@ struct Core {
   std::deque<std::shared_ptr<RoomWaiter>> room_waiters;  // in the order their sends began
   FdSignal ready;
   FdSignal stop;
+  ChannelWake* wake = nullptr;  // registered while the receiver waits
 
-  void update_ready() {
-    if (!items.empty() || senders == 0) {
-      ready.raise();
-    } else {
-      ready.lower();
+  // An item came or the last sender went: the waiting receiver is woken directly where it can
+  // be, else through its descriptor.
+  void signal_ready() {
+    if (wake != nullptr && wake->wake_from_this_thread()) {
+      wake = nullptr;
+      return;
     }
+    ready.raise();
+  }
+  // The receiver took an item.
+  void update_ready() {
+    if (items.empty() && senders != 0) ready.lower();
   }
   void wake_first() {
     if (!room_waiters.empty()) room_waiters.front()->wake();
@@ -115,8 +141,7 @@ class ChannelSender {
   ~ChannelSender() {
     if (!core_) return;
     std::lock_guard lock(core_->mutex);
-    --core_->senders;
-    core_->update_ready();
+    if (--core_->senders == 0) core_->signal_ready();
   }
 
   // Queues `item`, waiting for room as long as it takes; closed when the receiver is gone,
@@ -141,7 +166,7 @@ class ChannelSender {
     std::lock_guard lock(core_->mutex);
     if (core_->receiver_gone) return SendOutcome::closed;
     core_->items.push_back(std::move(item));
-    core_->update_ready();
+    core_->signal_ready();
     raise_stop();
     return SendOutcome::sent;
   }
@@ -175,7 +200,7 @@ class ChannelSender {
     if (my_turn && core_->items.size() < core_->capacity) {
       if (waiter && !core_->room_waiters.empty()) core_->room_waiters.pop_front();
       core_->items.push_back(std::move(item));
-      core_->update_ready();
+      core_->signal_ready();
       if (core_->items.size() < core_->capacity) core_->wake_first();
       return Attempt::sent;
     }
@@ -198,6 +223,25 @@ class ChannelReceiver {
   using Core = bounded_channel_detail::Core<T>;
 
  public:
+  // Keeps a ChannelWake registered for as long as it lives (the receiver's wait).
+  class WakeRegistration {
+   public:
+    WakeRegistration(WakeRegistration&& other) noexcept : core_(std::move(other.core_)) {}
+    WakeRegistration& operator=(WakeRegistration&&) = delete;
+    ~WakeRegistration() {
+      if (!core_) return;
+      std::lock_guard lock(core_->mutex);
+      core_->wake = nullptr;
+    }
+    // False when nothing was registered: an item waits already, or no sender is left.
+    explicit operator bool() const { return core_ != nullptr; }
+
+   private:
+    friend class ChannelReceiver;
+    explicit WakeRegistration(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    std::shared_ptr<Core> core_;
+  };
+
   ChannelReceiver(ChannelReceiver&&) noexcept = default;
   ChannelReceiver& operator=(ChannelReceiver&&) noexcept = default;
   ChannelReceiver(const ChannelReceiver&) = delete;
@@ -231,6 +275,17 @@ class ChannelReceiver {
   bool stop_requested() const {
     std::lock_guard lock(core_->mutex);
     return core_->stop_requested;
+  }
+
+  // Registers `wake` for the wait that follows, until the registration goes; one at a time.
+  // Checked under the same lock as the senders': an item sent after the receiver's last look
+  // either is seen here (nothing is registered, and the receiver takes it instead of waiting)
+  // or finds the registration (or, from another thread, raises ready_fd()).
+  [[nodiscard]] WakeRegistration wake_while_waiting(ChannelWake& wake) {
+    std::lock_guard lock(core_->mutex);
+    if (!core_->items.empty() || core_->senders == 0) return WakeRegistration(nullptr);
+    core_->wake = &wake;
+    return WakeRegistration(core_);
   }
 
   int ready_fd() const { return core_->ready.fd(); }

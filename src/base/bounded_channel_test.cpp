@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <asio/post.hpp>
 
 #include "base/async_runtime.h"
 
@@ -132,6 +135,97 @@ TEST(BoundedChannel, EndsOnlyOnceEverySenderIsGoneAndTheQueueIsEmpty) {
   EXPECT_TRUE(receiver.ended());
   EXPECT_TRUE(fd_ready(receiver.ready_fd())) << "the end wakes a waiting receiver";
   EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+// Stands in for a waiting task: records the wakes that reached it on `home`'s thread.
+class HomeWake final : public ChannelWake {
+ public:
+  explicit HomeWake(asio::any_io_executor home) : home_(std::move(home)) {}
+  bool wake_from_this_thread() override {
+    if (!running_in_this_thread(home_)) return false;
+    ++woken;
+    return true;
+  }
+  std::atomic<int> woken{0};
+
+ private:
+  asio::any_io_executor home_;
+};
+
+// Runs `fn` on `where` and waits for it.
+template <typename Fn>
+void run_on(const asio::any_io_executor& where, Fn fn) {
+  std::promise<void> done;
+  asio::post(where, [&] {
+    fn();
+    done.set_value();
+  });
+  ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(BoundedChannel, AWaitingReceiverIsWokenDirectlyOnItsOwnThreadAndByItsDescriptorElsewhere) {
+  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
+  const asio::any_io_executor home = runtime.executor();
+  const asio::any_io_executor elsewhere = runtime.executor();
+  struct Case {
+    const char* what;
+    std::function<void(ChannelSender<int>&, ChannelReceiver<int>&)> act;  // while registered
+    int direct_wakes;
+    bool ready_fd_raised;
+    std::vector<int> items;
+  };
+  const auto send_from = [&](const asio::any_io_executor& where) {
+    return [&, where](ChannelSender<int>& sender, ChannelReceiver<int>&) {
+      SendLog log;
+      runtime.spawn(where, send_and_log(sender, 1, log));
+      ASSERT_TRUE(log.wait_for_count(1));
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a send on the receiver's thread", send_from(home), 1, false, {1}},
+      {"a send on another worker", send_from(elsewhere), 0, true, {1}},
+      {"a final item from a thread outside the runtime",
+       [](ChannelSender<int>& sender, ChannelReceiver<int>&) { sender.send_final(2); }, 0, true,
+       {2}},
+      {"the last sender gone on the receiver's thread",
+       [&](ChannelSender<int>& sender, ChannelReceiver<int>&) {
+         run_on(home, [&] { auto gone = std::move(sender); });
+       },
+       1, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto [sender, receiver] = make_bounded_channel<int>(4);
+    HomeWake wake(home);
+    {
+      auto registered = receiver.wake_while_waiting(wake);
+      ASSERT_TRUE(registered);
+      c.act(sender, receiver);
+      EXPECT_EQ(wake.woken, c.direct_wakes);
+      EXPECT_EQ(fd_ready(receiver.ready_fd()), c.ready_fd_raised);
+    }
+    EXPECT_EQ(drain(receiver), c.items);
+    // Once the registration is gone, a send on the receiver's thread raises the descriptor.
+    if (receiver.ended()) continue;
+    SendLog log;
+    runtime.spawn(home, send_and_log(sender, 3, log));
+    ASSERT_TRUE(log.wait_for_count(1));
+    EXPECT_EQ(wake.woken, c.direct_wakes);
+    EXPECT_TRUE(fd_ready(receiver.ready_fd()));
+  }
+}
+
+TEST(BoundedChannel, AnItemSentBeforeTheReceiverRegistersKeepsItFromWaiting) {
+  AsyncRuntime runtime({.worker_threads = 1, .blocking_threads = 1});
+  auto [sender, receiver] = make_bounded_channel<int>(4);
+  HomeWake wake(runtime.executor());
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);  // the receiver's last look
+  EXPECT_EQ(sender.send_final(5), SendOutcome::sent);
+  EXPECT_FALSE(receiver.wake_while_waiting(wake)) << "it would sleep with an item queued";
+  EXPECT_EQ(drain(receiver), std::vector<int>{5});
+  { auto gone = std::move(sender); }
+  EXPECT_FALSE(receiver.wake_while_waiting(wake)) << "no sender is left";
+  EXPECT_EQ(wake.woken, 0);
 }
 
 }  // namespace

@@ -136,8 +136,9 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   } else if (!gone) {
     waiter.forget(fd);
   }
-  co_await waiter.wait();
-  input_may_wait_ = true;
+  if (co_await waiter.wait()) input_may_wait_ = true;
 }
+
+void LibsshSessionChannel::interrupt_wait() { connection_.waiter().interrupt(); }
 
 }  // namespace halvion

@@ -13,6 +13,7 @@
 // and for as long as each read fills libssh's whole read buffer (the socket may hold more).
 // A shorter read emptied the socket; until the next wake there is nothing to read. Data that
 // arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
+// A wake that was only a command's (interrupt_wait) is no sign of input, so libssh is not asked.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ class LibsshSessionChannel final : public SshSessionChannel {
   Status send_eof() override;
   Status close() override;
   Task<void> wait(bool remote, std::vector<int> others) override;
+  void interrupt_wait() override;
 
  private:
   Error library_error() const;

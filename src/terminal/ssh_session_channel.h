@@ -44,6 +44,9 @@ class SshSessionChannel {
   // nothing from the remote side while the screen is behind) or more data may be sent, or
   // one of `others` reads as ready.
   virtual Task<void> wait(bool remote, std::vector<int> others) = 0;
+  // Ends a wait() in progress at once, on the task's own thread: a command queued there
+  // wakes the task this way, and the channel then knows the remote side did not.
+  virtual void interrupt_wait() = 0;
 };
 
 }  // namespace halvion

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,24 @@ namespace {
 
 enum class Turn { next, end };
 
+// The dispatcher queues a session's commands on the session's own worker: such a command ends
+// the task's wait directly, instead of through the command channel's descriptor.
+class CommandWake final : public ChannelWake {
+ public:
+  CommandWake(SshSessionChannel& channel, asio::any_io_executor executor)
+      : channel_(channel), executor_(std::move(executor)) {}
+
+  bool wake_from_this_thread() override {
+    if (!running_in_this_thread(executor_)) return false;
+    channel_.interrupt_wait();
+    return true;
+  }
+
+ private:
+  SshSessionChannel& channel_;
+  asio::any_io_executor executor_;
+};
+
 class SessionLoop {
  public:
   SessionLoop(const ApplicationHandle& app, const std::string& session_id,
@@ -27,6 +46,7 @@ class SessionLoop {
     // run between its turns; a single turn (a keystroke, its echo) goes straight on to the
     // wait, which lets them run anyway.
     bool after_turn = false;
+    CommandWake wake(channel_, co_await asio::this_coro::executor);
     for (;;) {
       std::optional<Turn> turn;
       const bool channel_first = (coin_() & 1u) != 0;
@@ -42,8 +62,14 @@ class SessionLoop {
       }
       if (turn == Turn::end) co_return;
       if (!turn) {
-        // No sender left: the channel alone is waited for, until it ends.
-        co_await wait(receiver_.ended() ? std::nullopt : std::optional(receiver_.ready_fd()));
+        if (receiver_.ended()) {
+          // No sender left: the channel alone is waited for, until it ends.
+          co_await wait(std::nullopt);
+        } else if (auto registered = receiver_.wake_while_waiting(wake)) {
+          // Senders on other threads (a disconnect's stop, the registry) raise the descriptor.
+          co_await wait(receiver_.ready_fd());
+        }
+        // Refused: a command came since the look above; the next pass takes it.
       } else if (after_turn) {
         co_await yield_to_other_tasks();
       }

@@ -67,7 +67,12 @@ class ScriptedChannel final : public SshSessionChannel {
     DescriptorWaiter waiter(co_await asio::this_coro::executor);
     if (remote) waiter.watch(has_messages_.fd());
     for (int fd : others) waiter.watch(fd);
+    waiting_ = &waiter;
     co_await waiter.wait();
+    waiting_ = nullptr;
+  }
+  void interrupt_wait() override {
+    if (waiting_ != nullptr) waiting_->interrupt();
   }
 
   std::vector<std::string> calls() {
@@ -89,6 +94,7 @@ class ScriptedChannel final : public SshSessionChannel {
   std::deque<SshChannelMessage> messages_;
   FdSignal has_messages_;
   std::vector<std::string> calls_;
+  DescriptorWaiter* waiting_ = nullptr;  // only on the loop's thread
 };
 
 class SessionLoopTest : public ::testing::Test {
@@ -273,6 +279,39 @@ TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
   EXPECT_LT(probed.get(), kMessages / 2);
   ASSERT_TRUE(events_.wait_for_count(kMessages));
   channel_.push({Kind::close, ""});
+  ASSERT_TRUE(ended());
+}
+
+TEST_F(SessionLoopTest, CommandsFromItsOwnWorkerAndFromOthersAllWakeItInEachSendersOrder) {
+  // The session's own worker wakes the loop directly, another worker through the descriptor;
+  // sent one after another while the loop keeps going to sleep, so that many sends land
+  // between its last look and its wait. A wake lost there leaves a write behind.
+  constexpr int kWrites = 2000;
+  const asio::any_io_executor home = app_.runtime().executor_for("session-7");
+  asio::any_io_executor elsewhere = app_.runtime().executor();
+  while (elsewhere == home) elsewhere = app_.runtime().executor();
+  start();
+  auto writes = [](TerminalCommandSender sender, std::string prefix) -> Task<void> {
+    for (int i = 0; i < kWrites; ++i) {
+      TerminalCommand command = TerminalWrite{prefix + std::to_string(i)};
+      co_await sender.send(std::move(command));
+    }
+  };
+  app_.runtime().spawn(home, writes(*sender_, "h"));
+  app_.runtime().spawn(elsewhere, writes(*sender_, "e"));
+  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 2 * kWrites; }))
+      << channel_.calls().size();
+  std::vector<std::string> from_home, from_elsewhere, home_sent, elsewhere_sent;
+  for (const std::string& call : channel_.calls()) {
+    (call.rfind("write:h", 0) == 0 ? from_home : from_elsewhere).push_back(call);
+  }
+  for (int i = 0; i < kWrites; ++i) {
+    home_sent.push_back("write:h" + std::to_string(i));
+    elsewhere_sent.push_back("write:e" + std::to_string(i));
+  }
+  EXPECT_EQ(from_home, home_sent);
+  EXPECT_EQ(from_elsewhere, elsewhere_sent);
+  send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
 }
 
