@@ -33,6 +33,26 @@ function cancels(unit) {
   return unit === CAN || unit === SUB;
 }
 
+/**
+ * Where the control sequence whose parameters go on at `from` stops: after the unit that ends
+ * it, or at an ESC (which ends it unfinished and starts the next sequence); else it runs to the
+ * end of the text and goes on in the next chunk (`ended` false).
+ * @param {string} text
+ * @param {number} from
+ * @returns {{ at: number, ended: boolean }}
+ */
+function controlStop(text, from) {
+  let at = from;
+  while (at < text.length) {
+    const unit = text.charCodeAt(at);
+    if (unit === ESC) return { at, ended: true };
+    at += 1;
+    // A final unit ends it, and so does a cancel.
+    if ((unit >= 64 && unit <= 126) || cancels(unit)) return { at, ended: true };
+  }
+  return { at, ended: false };
+}
+
 export class OutputEscapeReader {
   constructor() {
     this.state = GROUND;
@@ -90,14 +110,10 @@ export class OutputEscapeReader {
         return this.end(at, '');
       }
       if (this.state === CONTROL) {
-        if (unit === ESC) return this.end(at, '');
         const start = at;
-        while (at < text.length) {
-          const next = text.charCodeAt(at);
-          if (next === ESC) break;
-          at += 1;
-          if ((next >= 64 && next <= 126) || cancels(next)) return this.end(at, text.slice(start, at));
-        }
+        const stop = controlStop(text, at);
+        at = stop.at;
+        if (stop.ended) return this.end(at, text.slice(start, at));
         this.sequence += text.slice(start, at);
         continue;
       }
@@ -133,13 +149,8 @@ export class OutputEscapeReader {
    * @returns {{ nextIndex: number, sequence: string | null }}
    */
   readControl(text, index) {
-    let at = index + 2;
-    while (at < text.length) {
-      const unit = text.charCodeAt(at);
-      if (unit === ESC) return { nextIndex: at, sequence: text.slice(index, at) };
-      at += 1;
-      if ((unit >= 64 && unit <= 126) || cancels(unit)) return { nextIndex: at, sequence: text.slice(index, at) };
-    }
+    const { at, ended } = controlStop(text, index + 2);
+    if (ended) return { nextIndex: at, sequence: text.slice(index, at) };
     this.state = CONTROL;
     this.sequence = text.slice(index, at);
     return { nextIndex: at, sequence: null };
