@@ -256,5 +256,54 @@ TEST(KeyedTaskQueue, AFailingTaskDoesNotStallTheQueue) {
   runtime.shutdown();
 }
 
+TEST(KeyedTaskQueue, AClaimHoldsBackTheTasksQueuedMeanwhileUntilItEnds) {
+  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
+  KeyedTaskQueue queue(runtime);
+  const asio::any_io_executor where = runtime.executor_for("k");
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::promise<void> last_ran;
+  auto step = [&](std::string name, bool last) -> Task<void> {
+    std::lock_guard lock(mutex);
+    order.push_back(name);
+    if (last) last_ran.set_value();
+    co_return;
+  };
+  auto ran = [&] {
+    std::lock_guard lock(mutex);
+    return order;
+  };
+  // Ended by a task of the claim's own, which goes first.
+  ASSERT_TRUE(queue.claim_if_idle("k"));
+  EXPECT_FALSE(queue.claim_if_idle("k")) << "claimed already";
+  EXPECT_TRUE(queue.claim_if_idle("other")) << "keys are apart";
+  queue.release("other", where);
+  queue.enqueue("k", where, step("queued 1", false));
+  queue.enqueue("k", where, step("queued 2", true));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(ran().empty()) << "the claim holds them back";
+  queue.run_claimed("k", where, step("the claim's", false));
+  ASSERT_EQ(last_ran.get_future().wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(ran(), (std::vector<std::string>{"the claim's", "queued 1", "queued 2"}));
+  // Ended by a release: what came meanwhile runs, and the key is idle again after it.
+  std::promise<void> after_release;
+  auto released = [&]() -> Task<void> {
+    after_release.set_value();
+    co_return;
+  };
+  ASSERT_TRUE(queue.claim_if_idle("k"));
+  queue.enqueue("k", where, released());
+  queue.release("k", where);
+  ASSERT_EQ(after_release.get_future().wait_for(5s), std::future_status::ready);
+  bool idle = false;
+  for (int i = 0; i < 500 && !idle; ++i) {
+    idle = queue.claim_if_idle("k");
+    if (!idle) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(idle);
+  queue.release("k", where);
+  runtime.shutdown();
+}
+
 }  // namespace
 }  // namespace halvion

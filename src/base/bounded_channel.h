@@ -20,6 +20,9 @@
 //   in the hand-off. Senders on other threads raise ready_fd() as before, so the receiver
 //   keeps watching it. A receiver woken directly looks with try_receive() and ended() before
 //   it waits again: the descriptor does not show what woke it.
+// - A receiver that registers a ChannelTaker for its wait can also be handed an item on the
+//   spot by a sender on another thread (hand_over), while nothing is queued: the sender's own
+//   thread then does the receiver's work with it, and nobody is woken.
 // Safe from any thread; the lock is held only for one queue operation, never across a wait.
 #pragma once
 
@@ -61,6 +64,23 @@ class ChannelWake {
   ~ChannelWake() = default;
 };
 
+// A ChannelWake that can also take an item at once, on the sender's thread, while the receiver
+// waits with nothing queued (ChannelSender::hand_over).
+template <typename T>
+class ChannelTaker : public ChannelWake {
+ public:
+  // part: some of the item was dealt with and `item` now holds the rest, which the channel
+  // queues as an item of its own. none: `item` is as it was and takes the usual way.
+  enum class Taken { none, all, part };
+
+  // Called under the channel's lock (so it must not call into the channel), on the sender's
+  // thread, which is not the receiver's own.
+  virtual Taken take_now(T& item) = 0;
+
+ protected:
+  ~ChannelTaker() = default;
+};
+
 namespace bounded_channel_detail {
 
 // A sender waiting for room, woken by whoever makes room (or ends the wait for good).
@@ -87,13 +107,15 @@ struct Core {
   std::deque<std::shared_ptr<RoomWaiter>> room_waiters;  // in the order their sends began
   FdSignal ready;
   FdSignal stop;
-  ChannelWake* wake = nullptr;  // registered while the receiver waits
+  ChannelWake* wake = nullptr;      // registered while the receiver waits
+  ChannelTaker<T>* taker = nullptr;  // the same, when it takes items handed over
 
   // An item came or the last sender went: the waiting receiver is woken directly where it can
   // be, else through its descriptor.
   void signal_ready() {
     if (wake != nullptr && wake->wake_from_this_thread()) {
       wake = nullptr;
+      taker = nullptr;  // awake: it takes its items itself
       return;
     }
     ready.raise();
@@ -171,6 +193,30 @@ class ChannelSender {
     return SendOutcome::sent;
   }
 
+  // From a thread other than the receiver's: gives `item` to the receiver's ChannelTaker while
+  // it waits and nothing is queued, or waits to be. True when the taker dealt with it, wholly
+  // or in part (the rest is then queued behind nothing, and the receiver woken for it); false,
+  // with `item` as it was, when it has to be sent the usual way. Never waits.
+  bool hand_over(T& item) {
+    using Taken = typename ChannelTaker<T>::Taken;
+    std::lock_guard lock(core_->mutex);
+    if (core_->taker == nullptr || core_->receiver_gone || core_->stop_requested ||
+        !core_->items.empty() || !core_->room_waiters.empty()) {
+      return false;
+    }
+    switch (core_->taker->take_now(item)) {
+      case Taken::none:
+        return false;
+      case Taken::all:
+        return true;
+      case Taken::part:
+        core_->items.push_back(std::move(item));
+        core_->signal_ready();
+        return true;
+    }
+    return false;
+  }
+
   // The stop without a last item.
   void request_stop() {
     std::lock_guard lock(core_->mutex);
@@ -232,6 +278,7 @@ class ChannelReceiver {
       if (!core_) return;
       std::lock_guard lock(core_->mutex);
       core_->wake = nullptr;
+      core_->taker = nullptr;
     }
     // False when nothing was registered: an item waits already, or no sender is left.
     explicit operator bool() const { return core_ != nullptr; }
@@ -282,10 +329,11 @@ class ChannelReceiver {
   // either is seen here (nothing is registered, and the receiver takes it instead of waiting)
   // or finds the registration (or, from another thread, raises ready_fd()).
   [[nodiscard]] WakeRegistration wake_while_waiting(ChannelWake& wake) {
-    std::lock_guard lock(core_->mutex);
-    if (!core_->items.empty() || core_->senders == 0) return WakeRegistration(nullptr);
-    core_->wake = &wake;
-    return WakeRegistration(core_);
+    return register_wake(wake, nullptr);
+  }
+  // The same, and `taker` takes the items handed over meanwhile (ChannelSender::hand_over).
+  [[nodiscard]] WakeRegistration wake_while_waiting(ChannelTaker<T>& taker) {
+    return register_wake(taker, &taker);
   }
 
   int ready_fd() const { return core_->ready.fd(); }
@@ -295,6 +343,14 @@ class ChannelReceiver {
   template <typename U>
   friend std::pair<ChannelSender<U>, ChannelReceiver<U>> make_bounded_channel(std::size_t);
   explicit ChannelReceiver(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+  WakeRegistration register_wake(ChannelWake& wake, ChannelTaker<T>* taker) {
+    std::lock_guard lock(core_->mutex);
+    if (!core_->items.empty() || core_->senders == 0) return WakeRegistration(nullptr);
+    core_->wake = &wake;
+    core_->taker = taker;
+    return WakeRegistration(core_);
+  }
 
   std::shared_ptr<Core> core_;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,88 @@ TEST(BoundedChannel, AnItemSentBeforeTheReceiverRegistersKeepsItFromWaiting) {
   { auto gone = std::move(sender); }
   EXPECT_FALSE(receiver.wake_while_waiting(wake)) << "no sender is left";
   EXPECT_EQ(wake.woken, 0);
+}
+
+// Stands in for a waiting task that deals with texts handed over: it takes up to `room`
+// characters of each and writes down what it took.
+class TextTaker final : public ChannelTaker<std::string> {
+ public:
+  bool wake_from_this_thread() override { return false; }
+  Taken take_now(std::string& item) override {
+    if (room == 0) return Taken::none;
+    taken.push_back(item.substr(0, room));
+    if (item.size() <= room) return Taken::all;
+    item.erase(0, room);
+    return Taken::part;
+  }
+  std::size_t room = std::string::npos;
+  std::vector<std::string> taken;
+};
+
+std::vector<std::string> drain_texts(ChannelReceiver<std::string>& receiver) {
+  std::vector<std::string> items;
+  while (auto item = receiver.try_receive()) items.push_back(*item);
+  return items;
+}
+
+TEST(BoundedChannel, AnItemIsHandedOverOnlyToAnIdleTakerAndWhatItLeavesIsQueued) {
+  struct Case {
+    const char* what;
+    std::size_t room;
+    std::function<void(ChannelSender<std::string>&)> before;  // while the taker is registered
+    bool handed;
+    std::vector<std::string> taken, queued;
+    bool ready_fd_raised;
+  };
+  const auto nothing = [](ChannelSender<std::string>&) {};
+  const std::vector<Case> cases = {
+      {"taken whole", std::string::npos, nothing, true, {"abc"}, {}, false},
+      {"taken in part", 1, nothing, true, {"a"}, {"bc"}, true},
+      {"declined", 0, nothing, false, {}, {"abc"}, true},
+      {"an item queued first", std::string::npos,
+       [](ChannelSender<std::string>& sender) { sender.send_final("first"); }, false, {},
+       {"first", "abc"}, true},
+      {"a stop requested", std::string::npos,
+       [](ChannelSender<std::string>& sender) { sender.request_stop(); }, false, {}, {"abc"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto [sender, receiver] = make_bounded_channel<std::string>(4);
+    TextTaker taker;
+    taker.room = c.room;
+    std::string item = "abc";
+    {
+      auto registered = receiver.wake_while_waiting(taker);
+      ASSERT_TRUE(registered);
+      c.before(sender);
+      EXPECT_EQ(sender.hand_over(item), c.handed);
+    }
+    // What was not handed over goes the usual way, unchanged.
+    if (!c.handed) {
+      EXPECT_EQ(item, "abc");
+      sender.send_final(item);
+    }
+    EXPECT_EQ(taker.taken, c.taken);
+    EXPECT_EQ(fd_ready(receiver.ready_fd()), c.ready_fd_raised);
+    EXPECT_EQ(drain_texts(receiver), c.queued);
+  }
+}
+
+TEST(BoundedChannel, NothingIsHandedOverWithoutATakerOrOnceItsWaitEnded) {
+  auto [sender, receiver] = make_bounded_channel<std::string>(4);
+  TextTaker taker;
+  std::string item = "abc";
+  EXPECT_FALSE(sender.hand_over(item)) << "nobody waits";
+  { auto registered = receiver.wake_while_waiting(taker); }
+  EXPECT_FALSE(sender.hand_over(item)) << "the wait ended";
+  HomeWake plain(asio::any_io_executor{});
+  {
+    auto registered = receiver.wake_while_waiting(static_cast<ChannelWake&>(plain));
+    EXPECT_FALSE(sender.hand_over(item)) << "a wake that takes nothing";
+  }
+  EXPECT_TRUE(taker.taken.empty());
+  EXPECT_EQ(item, "abc");
 }
 
 }  // namespace

@@ -22,6 +22,31 @@ void KeyedTaskQueue::enqueue(const std::string& key, const asio::any_io_executor
   runtime_.spawn(where, drain(key, std::move(task)));
 }
 
+bool KeyedTaskQueue::claim_if_idle(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return waiting_.try_emplace(key).second;
+}
+
+void KeyedTaskQueue::release(const std::string& key, const asio::any_io_executor& where) {
+  std::optional<Task<void>> next;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = waiting_.find(key);
+    if (it->second.empty()) {
+      waiting_.erase(it);
+      return;
+    }
+    next.emplace(std::move(it->second.front()));
+    it->second.pop_front();
+  }
+  runtime_.spawn(where, drain(key, std::move(*next)));
+}
+
+void KeyedTaskQueue::run_claimed(const std::string& key, const asio::any_io_executor& where,
+                                 Task<void> task) {
+  runtime_.spawn(where, drain(key, std::move(task)));
+}
+
 Task<void> KeyedTaskQueue::drain(std::string key, Task<void> first) {
   std::optional<Task<void>> next(std::move(first));
   while (next) {

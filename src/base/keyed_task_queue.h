@@ -26,6 +26,15 @@ class KeyedTaskQueue {
   // On the next worker in turn.
   void enqueue(const std::string& key, Task<void> task);
 
+  // Claims `key` for work done on the caller's own thread, when no task of it runs or waits;
+  // false when one does. Tasks queued under `key` meanwhile wait until the claim ends, with
+  // release() or run_claimed().
+  bool claim_if_idle(const std::string& key);
+  // Ends a claim: the tasks queued meanwhile start, on `where`.
+  void release(const std::string& key, const asio::any_io_executor& where);
+  // Ends a claim with `task`, which runs on `where` ahead of the tasks queued meanwhile.
+  void run_claimed(const std::string& key, const asio::any_io_executor& where, Task<void> task);
+
  private:
   Task<void> drain(std::string key, Task<void> first);
 
