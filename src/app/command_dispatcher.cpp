@@ -124,11 +124,23 @@ void CommandDispatcher::start_async(const CommandRow& row, CommandRequest reques
   if (row.on_arrival) row.on_arrival(request.arguments, app_);
   if (queue.empty()) {
     app_.runtime().spawn(answer_when_done(&row, std::move(request)));
-  } else {
-    // On the worker of the value (a session id), where its session task runs too.
-    asio::any_io_executor where = app_.runtime().executor_for(placement);
-    ordered_.enqueue(queue, where, answer_when_done(&row, std::move(request)));
+    return;
   }
+  // On the worker of the value (a session id), where its session task runs too.
+  asio::any_io_executor where = app_.runtime().executor_for(placement);
+  if (row.run_on_caller && ordered_.claim_if_idle(queue)) {
+    // Nothing of the queue runs or waits, and whatever comes meanwhile waits for the claim:
+    // the attempt keeps the queue's order.
+    if (std::optional<CommandAnswer> answer = row.run_on_caller(request.arguments, app_)) {
+      wipe_secret_arguments(row, request.arguments);
+      request.responder.answer(std::move(*answer));
+      ordered_.release(queue, where);
+    } else {
+      ordered_.run_claimed(queue, where, answer_when_done(&row, std::move(request)));
+    }
+    return;
+  }
+  ordered_.enqueue(queue, where, answer_when_done(&row, std::move(request)));
 }
 
 Task<void> CommandDispatcher::answer_when_done(const CommandRow* row, CommandRequest request) {

@@ -97,6 +97,17 @@ Task<Status> fake_write(std::string session_id, std::string data, ApplicationHan
   co_return ok_status();
 }
 
+// Takes the writes of letters up to "m" on the submitting thread and leaves the rest to the
+// queued fake_write.
+std::atomic<int> taken_on_caller{0};
+std::optional<Status> fake_write_at_once(std::string session_id, std::string data) {
+  if (data > "m") return std::nullopt;
+  ++taken_on_caller;
+  std::lock_guard lock(landed_mutex);
+  landed[session_id] += data;
+  return ok_status();
+}
+
 // A request record of the shape the page sends whole.
 struct ProbeSaveRequest {
   std::string work_session_id;
@@ -137,6 +148,11 @@ CommandRows test_rows() {
   rows.push_back(async_command("fake_write", fake_write, arg<std::string>("sessionId"),
                                arg<std::string>("data"), app_param)
                      .queued_by("sessionId"));
+  rows.push_back(async_command("fake_write_first", fake_write, arg<std::string>("sessionId"),
+                               arg<std::string>("data"), app_param)
+                     .queued_by("sessionId")
+                     .first_on_caller(fake_write_at_once, arg<std::string>("sessionId"),
+                                      arg<std::string>("data")));
   return rows;
 }
 
@@ -357,6 +373,37 @@ TEST_F(DispatcherTest, WritesToOneSessionLandInTheOrderSent) {
   std::lock_guard lock(landed_mutex);
   EXPECT_EQ(landed, expected);
   EXPECT_EQ(landed_on, expected_threads);
+}
+
+TEST_F(DispatcherTest, AnAttemptOnTheCallersThreadRunsOnlyWhileItsQueueIsIdleAndKeepsTheOrder) {
+  // The queued writes take 0-4 ms each: an attempt made while one of them runs or waits would
+  // land ahead of it.
+  constexpr int kWrites = 300;
+  std::vector<std::unique_ptr<AnswerBox>> boxes;
+  std::string expected;
+  for (int i = 0; i < kWrites; ++i) {
+    const std::string data(1, static_cast<char>('a' + i % 26));
+    expected += data;
+    boxes.push_back(std::make_unique<AnswerBox>());
+    app_.dispatcher().submit("fake_write_first", R"({"sessionId":"at-once","data":")" + data +
+                                                     R"("})",
+                             boxes.back()->responder());
+    // Now and then the queue runs dry, so that attempts are made.
+    if (i % 13 == 0) EXPECT_EQ(shown(boxes.back()->get()), "ok null");
+  }
+  for (int i = 0; i < kWrites; ++i) {
+    if (i % 13 != 0) EXPECT_EQ(shown(boxes[i]->get()), "ok null");
+  }
+  EXPECT_GT(taken_on_caller, 0);
+  EXPECT_LT(taken_on_caller, kWrites);
+  {
+    std::lock_guard lock(landed_mutex);
+    EXPECT_EQ(landed["at-once"], expected);
+  }
+  // Arguments that do not bind are left to the queued task, which answers as it always does.
+  EXPECT_EQ(shown(call("fake_write_first", R"({"sessionId":"at-once"})")),
+            "err invalid args `data` for command `fake_write_first`: command fake_write_first "
+            "missing required key data");
 }
 
 TEST_F(DispatcherTest, SubmitRunsSynchronousCommandsOffTheCallingThreadInOrder) {

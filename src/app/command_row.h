@@ -78,6 +78,13 @@ struct CommandRow {
   // waiting (a disconnect that must not wait behind writes a stalled session never takes).
   // It must return quickly; real work goes into a task it spawns.
   std::function<void(const CommandArguments&, const ApplicationHandle&)> on_arrival;
+  // Asynchronous queued commands only: tried first on the thread that submits the command,
+  // while no task of its queue runs or waits. An answer ends the command there; none (the
+  // attempt declined: the work needs the task's road, or the arguments do not bind) lets it
+  // take its place in the queue as usual. It must never wait: a keystroke that goes straight
+  // to its idle session saves the hand-over to a worker on every key.
+  std::function<std::optional<CommandAnswer>(const CommandArguments&, const ApplicationHandle&)>
+      run_on_caller;
 
   CommandRow&& queued_by(std::string key) && {
     queue_key = std::move(key);
@@ -88,6 +95,10 @@ struct CommandRow {
     on_arrival = std::move(hook);
     return std::move(*this);
   }
+  // Sets run_on_caller: `handler` takes the bound `params` and returns an optional value of
+  // the command's reply type, none to decline.
+  template <typename Handler, typename... Params>
+  CommandRow&& first_on_caller(Handler handler, Params... params) &&;
 };
 
 using CommandRows = std::vector<CommandRow>;
@@ -253,6 +264,26 @@ CommandRow async_command(std::string name, Handler handler, Params... params) {
     }(name, handler, params, specs, std::move(args), std::move(app));
   };
   return row;
+}
+
+template <typename Handler, typename... Params>
+CommandRow&& CommandRow::first_on_caller(Handler handler, Params... params) && {
+  using namespace command_row_detail;
+  using Value = typename std::invoke_result_t<Handler, BoundType<Params>&&...>::value_type;
+  run_on_caller = [name = name, handler = std::move(handler), params = std::make_tuple(params...)](
+                      const CommandArguments& args,
+                      const ApplicationHandle& app) -> std::optional<CommandAnswer> {
+    try {
+      auto bound = bind_all(name, args, app, params);
+      if (!bound.ok()) return std::nullopt;  // the queued task answers with the binding's error
+      std::optional<Value> value = std::apply(handler, std::move(bound).value());
+      if (!value) return std::nullopt;
+      return ReplyForm<Value>::write(std::move(*value));
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  return std::move(*this);
 }
 
 }  // namespace halvion
