@@ -22,9 +22,16 @@ LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
     throw std::bad_alloc();
   }
   ssh_set_counters(connection_.session(), &socket_counter_, nullptr);
+  connection_.waiter().watch(look_again_.fd());
 }
 
 LibsshSessionChannel::~LibsshSessionChannel() {
+  {
+    // A task ended while suspended (the runtime's shutdown) lends nothing any more.
+    std::lock_guard lock(lend_mutex_);
+    lent_ = false;
+  }
+  connection_.waiter().forget(look_again_.fd());
   ssh_set_counters(connection_.session(), nullptr, nullptr);
   ssh_event_remove_session(event_.get(), connection_.session());
 }
@@ -136,9 +143,33 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   } else if (!gone) {
     waiter.forget(fd);
   }
-  if (co_await waiter.wait()) input_may_wait_ = true;
+  {
+    std::lock_guard lock(lend_mutex_);
+    lent_ = true;
+  }
+  const bool woken = co_await waiter.wait();
+  {
+    std::lock_guard lock(lend_mutex_);
+    lent_ = false;
+    if (look_again_.raised()) look_again_.lower();
+  }
+  if (woken) input_may_wait_ = true;
 }
 
 void LibsshSessionChannel::interrupt_wait() { connection_.waiter().interrupt(); }
+
+std::optional<std::size_t> LibsshSessionChannel::write_during_wait(std::string_view bytes) {
+  std::lock_guard lock(lend_mutex_);
+  if (!lent_) return std::nullopt;
+  Result<std::size_t> written = write_some(bytes);
+  if (!written.ok()) return std::nullopt;
+  // The write flushes, and a flush reads the socket too: what it read is queued for the task,
+  // and the socket may not show it any more. Data the socket did not take needs the task's
+  // wait for writing.
+  const bool task_has_work = !connection_.inbox().messages.empty() ||
+                             ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
+  if (task_has_work && !look_again_.raised()) look_again_.raise();
+  return *written;
+}
 
 }  // namespace halvion

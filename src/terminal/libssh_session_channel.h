@@ -14,11 +14,16 @@
 // A shorter read emptied the socket; until the next wake there is nothing to read. Data that
 // arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
 // A wake that was only a command's (interrupt_wait) is no sign of input, so libssh is not asked.
+//
+// A keystroke for an idle session is written by the thread that submits it (write_during_wait),
+// while the task is suspended in its wait: the session is never used by two threads at once.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
+#include "base/fd_signal.h"
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_connection.h"
 #include "terminal/ssh_session_channel.h"
@@ -45,6 +50,7 @@ class LibsshSessionChannel final : public SshSessionChannel {
   Status close() override;
   Task<void> wait(bool remote, std::vector<int> others) override;
   void interrupt_wait() override;
+  std::optional<std::size_t> write_during_wait(std::string_view bytes) override;
 
  private:
   Error library_error() const;
@@ -67,6 +73,12 @@ class LibsshSessionChannel final : public SshSessionChannel {
   // Set while the caller waits to send the rest of its last write_some: the window as that
   // write left it before any adjustment, also one libssh read inside the write.
   std::optional<std::int64_t> window_left_by_held_write_;
+  // A write from another thread uses libssh only while the task is suspended in its waiter
+  // (lent_); the task takes the session back under the same lock when the wait ends.
+  std::mutex lend_mutex_;
+  bool lent_ = false;
+  // Watched in every wait: raised by such a write when it left the task something to do.
+  FdSignal look_again_;
 };
 
 }  // namespace halvion

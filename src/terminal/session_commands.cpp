@@ -29,6 +29,23 @@ void stop_ahead_of_queue(const CommandArguments& arguments, const ApplicationHan
 
 }  // namespace
 
+namespace {
+
+// A write for a session whose task sits idle goes out on the submitting thread, handed to the
+// task's channel on the spot: through the task's worker it would cost a thread hand-off on
+// every keystroke. Anything else (a session busy, unknown or not connected, a full window)
+// takes the queued way, which gives the answers.
+std::optional<Status> ssh_write_at_once(std::string session_id, std::string data,
+                                        AppState& state) {
+  std::optional<TerminalCommandSender> sender = connected_session_sender_now(state, session_id);
+  if (!sender) return std::nullopt;
+  TerminalCommand command = TerminalWrite{std::move(data)};
+  if (!sender->hand_over(command)) return std::nullopt;
+  return ok_status();
+}
+
+}  // namespace
+
 // The commands are named locals: g++ 12 mishandles class temporaries made inside a co_await.
 Task<Status> ssh_write(std::string session_id, std::string data, AppState& state) {
   TerminalCommand command = TerminalWrite{std::move(data)};
@@ -90,7 +107,9 @@ CommandRows terminal_session_command_rows() {
   // it sent them.
   rows.push_back(async_command("ssh_write", ssh_write, arg<std::string>("sessionId"),
                                arg<std::string>("data"), state_param)
-                     .queued_by("sessionId"));
+                     .queued_by("sessionId")
+                     .first_on_caller(ssh_write_at_once, arg<std::string>("sessionId"),
+                                      arg<std::string>("data"), state_param));
   rows.push_back(async_command("ssh_resize", ssh_resize, arg<std::string>("sessionId"),
                                arg<std::uint32_t>("cols"), arg<std::uint32_t>("rows"),
                                state_param)

@@ -67,4 +67,15 @@ Task<Result<TerminalCommandSender>> ssh_session_command_sender(AppState& state,
   co_return *slot->second.command_sender;
 }
 
+std::optional<TerminalCommandSender> connected_session_sender_now(AppState& state,
+                                                                  const std::string& session_id) {
+  auto sessions = state.terminal_sessions.try_lock();
+  if (!sessions) return std::nullopt;
+  auto slot = (*sessions)->find(session_id);
+  if (slot == (*sessions)->end() || slot->second.state != TerminalSessionState::connected) {
+    return std::nullopt;
+  }
+  return slot->second.command_sender;
+}
+
 }  // namespace halvion

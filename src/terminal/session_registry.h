@@ -31,6 +31,7 @@
 //   the session's ending event.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -73,5 +74,10 @@ Task<Status> ssh_session_ensure_known(AppState& state, const std::string& sessio
 // or disconnecting -> "SSH session is not connected.".
 Task<Result<TerminalCommandSender>> ssh_session_command_sender(AppState& state,
                                                                const std::string& session_id);
+
+// A copy of the sender of a connected session, looked up at once from any thread; none when the
+// session is not connected or the registry is busy (the caller takes the way above).
+std::optional<TerminalCommandSender> connected_session_sender_now(AppState& state,
+                                                                  const std::string& session_id);
 
 }  // namespace halvion

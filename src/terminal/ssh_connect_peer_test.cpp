@@ -523,5 +523,33 @@ TEST_F(SshConnectTest, APasteLargerThanTheSocketTakesArrivesWholeAndInOrder) {
   }
 }
 
+// Keystrokes submitted one after another without waiting for their answers or echoes: some go
+// out from the submitting thread while the session waits, others through its queue while it
+// is busy with an echo. Every one comes back, in order, the last one too (an echo that a write
+// read on the way must still reach the screen).
+TEST_F(SshConnectTest, KeystrokesTypedFasterThanTheirEchoAllComeBackInOrder) {
+  start_server();
+  add_device("dev", server().port());
+  trust_server();
+  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  EXPECT_EQ(write(1, R"(stty raw -echo; echo typing; cat\n)"), "null");
+  ASSERT_TRUE(output_shows(1, "typing\\n")) << output_of(1);
+  std::this_thread::sleep_for(200ms);
+  std::string typed;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string key(1, static_cast<char>('a' + i % 26));
+    typed += key;
+    answers_.submit(app_.dispatcher(), "key" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":")" + key + R"("})");
+    if (i % 100 == 0) std::this_thread::sleep_for(1ms);  // now and then the session idles
+  }
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(answers_.answer("key" + std::to_string(i), 20s), "null");
+  ASSERT_TRUE(eventually([&] {
+    const std::string shown = output_of(1);
+    return shown.size() >= typed.size() && shown.substr(shown.size() - typed.size()) == typed;
+  }, 10s)) << output_of(1).substr(output_of(1).size() > 80 ? output_of(1).size() - 80 : 0);
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
 }  // namespace
 }  // namespace halvion

@@ -47,6 +47,13 @@ class SshSessionChannel {
   // Ends a wait() in progress at once, on the task's own thread: a command queued there
   // wakes the task this way, and the channel then knows the remote side did not.
   virtual void interrupt_wait() = 0;
+
+  // From another thread, while the task is suspended in wait(): sends as write_some() would
+  // and says how many bytes went. None, with nothing sent, when the task is not suspended
+  // there (it is about to use the channel itself) or the write failed (the task's own write
+  // then meets the failure and reports it). Whatever the write leaves the task to do
+  // (messages it read, data the socket did not take yet) ends the wait.
+  virtual std::optional<std::size_t> write_during_wait(std::string_view bytes) = 0;
 };
 
 }  // namespace halvion

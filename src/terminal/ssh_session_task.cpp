@@ -17,8 +17,9 @@ namespace {
 enum class Turn { next, end };
 
 // The dispatcher queues a session's commands on the session's own worker: such a command ends
-// the task's wait directly, instead of through the command channel's descriptor.
-class CommandWake final : public ChannelWake {
+// the task's wait directly, instead of through the command channel's descriptor. A write handed
+// over from another thread while the task waits idle goes out from there.
+class CommandWake final : public ChannelTaker<TerminalCommand> {
  public:
   CommandWake(SshSessionChannel& channel, asio::any_io_executor executor)
       : channel_(channel), executor_(std::move(executor)) {}
@@ -27,6 +28,17 @@ class CommandWake final : public ChannelWake {
     if (!running_in_this_thread(executor_)) return false;
     channel_.interrupt_wait();
     return true;
+  }
+
+  Taken take_now(TerminalCommand& command) override {
+    auto* write = std::get_if<TerminalWrite>(&command);
+    if (write == nullptr) return Taken::none;
+    std::optional<std::size_t> sent = channel_.write_during_wait(write->data);
+    if (!sent || *sent == 0) return Taken::none;
+    if (*sent >= write->data.size()) return Taken::all;
+    // The rest waits for the remote's window in the task, as any write does.
+    write->data.erase(0, *sent);
+    return Taken::part;
   }
 
  private:

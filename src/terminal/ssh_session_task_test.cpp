@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -68,8 +69,17 @@ class ScriptedChannel final : public SshSessionChannel {
     if (remote) waiter.watch(has_messages_.fd());
     for (int fd : others) waiter.watch(fd);
     waiting_ = &waiter;
+    set_lent(true);
     co_await waiter.wait();
+    set_lent(false);
     waiting_ = nullptr;
+  }
+  std::optional<std::size_t> write_during_wait(std::string_view bytes) override {
+    std::lock_guard lock(mutex_);
+    if (!lent_) return std::nullopt;
+    calls_.push_back("write from the caller:" + std::string(bytes));
+    if (write_error) return std::nullopt;
+    return std::min(bytes.size(), caller_write_room);
   }
   void interrupt_wait() override {
     if (waiting_ != nullptr) waiting_->interrupt();
@@ -83,8 +93,13 @@ class ScriptedChannel final : public SshSessionChannel {
   // Set before the loop starts.
   std::optional<std::string> write_error, resize_error, eof_error, close_error;
   bool window_full = false;
+  std::size_t caller_write_room = std::string::npos;  // what a write during the wait sends
 
  private:
+  void set_lent(bool lent) {
+    std::lock_guard lock(mutex_);
+    lent_ = lent;
+  }
   void log(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
@@ -95,6 +110,7 @@ class ScriptedChannel final : public SshSessionChannel {
   FdSignal has_messages_;
   std::vector<std::string> calls_;
   DescriptorWaiter* waiting_ = nullptr;  // only on the loop's thread
+  bool lent_ = false;
 };
 
 class SessionLoopTest : public ::testing::Test {
@@ -313,6 +329,43 @@ TEST_F(SessionLoopTest, CommandsFromItsOwnWorkerAndFromOthersAllWakeItInEachSend
   EXPECT_EQ(from_elsewhere, elsewhere_sent);
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
+}
+
+TEST_F(SessionLoopTest, AWriteHandedOverWhileTheLoopIsIdleGoesOutFromTheSendersThread) {
+  channel_.caller_write_room = 2;
+  start();
+  auto hand_over = [&](std::string data) {
+    return eventually([&] {
+      TerminalCommand command = TerminalWrite{data};
+      return sender_->hand_over(command);
+    });
+  };
+  // Whole, then in part: the loop sends the rest itself, in its place.
+  ASSERT_TRUE(hand_over("a"));
+  ASSERT_TRUE(hand_over("xyz"));
+  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 3; }));
+  send(TerminalResize{80, 24});
+  send(TerminalDisconnect{});
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(channel_.calls(),
+            (std::vector<std::string>{"write from the caller:a", "write from the caller:xyz",
+                                      "write:z", "resize:80x24", "eof", "close"}));
+}
+
+TEST_F(SessionLoopTest, AWriteWaitingForTheWindowIsNeverOvertakenByOneHandedOver) {
+  channel_.window_full = true;
+  start();
+  send(TerminalWrite{"held"});
+  ASSERT_TRUE(eventually([&] { return !channel_.calls().empty(); }));
+  // The loop waits for the remote inside the write: it takes nothing handed over.
+  for (int i = 0; i < 20; ++i) {
+    TerminalCommand command = TerminalWrite{"next"};
+    EXPECT_FALSE(sender_->hand_over(command));
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(sender_->send_final(TerminalDisconnect{}), SendOutcome::sent);
+  ASSERT_TRUE(ended());
+  for (const std::string& call : channel_.calls()) EXPECT_EQ(call.find("next"), std::string::npos);
 }
 
 TEST_F(SessionLoopTest, WithNoSenderLeftTheOutputGoesOnUntilTheChannelEnds) {
