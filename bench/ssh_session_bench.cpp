@@ -8,9 +8,10 @@
 // handshake time, measured with `true`, taken off); medians are printed.
 // Echo: 1,000 one-byte ssh_writes against a remote `cat` in raw mode, each timed from the
 // write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
-// command (with and without a PTY), in turns, three rounds; with the process's CPU time and
-// context switches per echoed key, and the time the caller's thread spends in the dispatcher's
-// submit of each write.
+// command (with and without a PTY), in turns, nine rounds (each round's ratio is printed too);
+// with the process's CPU time and context switches per echoed key, and the time the caller's
+// thread spends in the dispatcher's submit of each write (for a session that sits idle, the
+// write itself goes out there).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -104,6 +105,9 @@ void submit(CommandDispatcher& dispatcher, const std::string& name, std::string 
 }
 
 constexpr int kRounds = 3;
+// Echo rounds are short: more of them, in turns, keep a drift of the machine's load from
+// falling on one side only.
+constexpr int kEchoRounds = 9;
 constexpr int kEchoes = 1000;
 
 double percentile(std::vector<double> values, double at) {
@@ -264,7 +268,9 @@ int run() {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string write_a = R"({"sessionId":")" + id + R"(","data":"a"})";
   std::vector<double> ours_us, tt_us, t_us, cpu_us, switches, submit_us;
-  for (int round = 0; round < kRounds; ++round) {
+  std::vector<double> round_ratios;
+  for (int round = 0; round < kEchoRounds; ++round) {
+    const std::size_t ours_from = ours_us.size(), tt_from = tt_us.size();
     const CpuTime before = process_cpu();
     for (int i = 0; i < kEchoes; ++i) {
       const std::size_t seen = events.outputs();
@@ -279,13 +285,21 @@ int run() {
     switches.push_back((after.switches - before.switches) / kEchoes);
     if (!echo_through_client(ssh + "'stty raw -echo; cat'", tt_us)) return 1;
     if (!echo_through_client(ssh_no_pty + "cat", t_us)) return 1;
+    round_ratios.push_back(
+        median(std::vector<double>(ours_us.begin() + static_cast<std::ptrdiff_t>(ours_from),
+                                   ours_us.end())) /
+        median(std::vector<double>(tt_us.begin() + static_cast<std::ptrdiff_t>(tt_from),
+                                   tt_us.end())));
   }
   std::printf("echo (median of %d x %d keys): halvion %.0f us (p99 %.0f), ssh -tt %.0f us, "
               "ssh -T %.0f us; halvion/ssh -tt %.2f, halvion/ssh -T %.2f; halvion CPU %.0f us "
               "and %.1f context switches per key (all its threads)\n",
-              kRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
+              kEchoRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
               median(t_us), median(ours_us) / median(tt_us), median(ours_us) / median(t_us),
               median(cpu_us), median(switches));
+  std::printf("echo halvion/ssh -tt per round:");
+  for (double ratio : round_ratios) std::printf(" %.2f", ratio);
+  std::printf("\n");
   std::printf("submit of an ssh_write on the caller's thread: median %.1f us, p90 %.1f us\n",
               median(submit_us), percentile(submit_us, 0.9));
   call(dispatcher, "ssh_disconnect", R"({"sessionId":")" + id + R"("})");
