@@ -20,7 +20,9 @@
 //   it beside the socket, or add it to the task's terminal/descriptor_waiter.h);
 //   receiver.ended() means no sender is left: keep serving the connection without commands;
 //   a task that registers receiver.wake_while_waiting() for its wait is also woken directly by
-//   the commands queued on its own worker (where the dispatcher runs them);
+//   the commands queued on its own worker (where the dispatcher runs them); one that registers
+//   a ChannelTaker also takes writes handed over on the spot while it waits idle (ssh_write
+//   tries that first, on the thread that submits it);
 // - a disconnect overtakes waiting writes: ssh_disconnect raises the stop request at once
 //   (receiver.stop_fd() turns ready) and queues TerminalDisconnect past the bound. From the
 //   stop on, the task never waits for the remote side: a write the peer does not take at
