@@ -379,6 +379,11 @@ TEST_F(DispatcherTest, AnAttemptOnTheCallersThreadRunsOnlyWhileItsQueueIsIdleAnd
   // The queued writes take 0-4 ms each: an attempt made while one of them runs or waits would
   // land ahead of it.
   constexpr int kWrites = 300;
+  taken_on_caller = 0;
+  {
+    std::lock_guard lock(landed_mutex);
+    landed.erase("at-once");
+  }
   std::vector<std::unique_ptr<AnswerBox>> boxes;
   std::string expected;
   for (int i = 0; i < kWrites; ++i) {
@@ -388,8 +393,12 @@ TEST_F(DispatcherTest, AnAttemptOnTheCallersThreadRunsOnlyWhileItsQueueIsIdleAnd
     app_.dispatcher().submit("fake_write_first", R"({"sessionId":"at-once","data":")" + data +
                                                      R"("})",
                              boxes.back()->responder());
-    // Now and then the queue runs dry, so that attempts are made.
-    if (i % 13 == 0) EXPECT_EQ(shown(boxes.back()->get()), "ok null");
+    // Now and then the queue runs dry (its task lets go of the key just after answering), so
+    // that attempts are made.
+    if (i % 13 == 0) {
+      EXPECT_EQ(shown(boxes.back()->get()), "ok null");
+      std::this_thread::sleep_for(2ms);
+    }
   }
   for (int i = 0; i < kWrites; ++i) {
     if (i % 13 != 0) EXPECT_EQ(shown(boxes[i]->get()), "ok null");

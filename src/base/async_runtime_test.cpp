@@ -259,6 +259,11 @@ TEST(KeyedTaskQueue, AFailingTaskDoesNotStallTheQueue) {
 TEST(KeyedTaskQueue, AClaimHoldsBackTheTasksQueuedMeanwhileUntilItEnds) {
   AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
   KeyedTaskQueue queue(runtime);
+  // However the test ends, the tasks go before the queue and what they use.
+  struct ShutdownFirst {
+    AsyncRuntime& runtime;
+    ~ShutdownFirst() { runtime.shutdown(); }
+  } shutdown_first{runtime};
   const asio::any_io_executor where = runtime.executor_for("k");
   std::mutex mutex;
   std::vector<std::string> order;
@@ -272,6 +277,14 @@ TEST(KeyedTaskQueue, AClaimHoldsBackTheTasksQueuedMeanwhileUntilItEnds) {
   auto ran = [&] {
     std::lock_guard lock(mutex);
     return order;
+  };
+  // A drain lets go of its key just after its last task: the key turns idle soon after.
+  auto claim_when_idle = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      if (queue.claim_if_idle("k")) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
   };
   // Ended by a task of the claim's own, which goes first.
   ASSERT_TRUE(queue.claim_if_idle("k"));
@@ -291,18 +304,12 @@ TEST(KeyedTaskQueue, AClaimHoldsBackTheTasksQueuedMeanwhileUntilItEnds) {
     after_release.set_value();
     co_return;
   };
-  ASSERT_TRUE(queue.claim_if_idle("k"));
+  ASSERT_TRUE(claim_when_idle());
   queue.enqueue("k", where, released());
   queue.release("k", where);
   ASSERT_EQ(after_release.get_future().wait_for(5s), std::future_status::ready);
-  bool idle = false;
-  for (int i = 0; i < 500 && !idle; ++i) {
-    idle = queue.claim_if_idle("k");
-    if (!idle) std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_TRUE(idle);
+  ASSERT_TRUE(claim_when_idle());
   queue.release("k", where);
-  runtime.shutdown();
 }
 
 }  // namespace
