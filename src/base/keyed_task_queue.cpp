@@ -28,18 +28,9 @@ bool KeyedTaskQueue::claim_if_idle(const std::string& key) {
 }
 
 void KeyedTaskQueue::release(const std::string& key, const asio::any_io_executor& where) {
-  std::optional<Task<void>> next;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = waiting_.find(key);
-    if (it->second.empty()) {
-      waiting_.erase(it);
-      return;
-    }
-    next.emplace(std::move(it->second.front()));
-    it->second.pop_front();
+  if (std::optional<Task<void>> next = next_or_let_go(key)) {
+    runtime_.spawn(where, drain(key, std::move(*next)));
   }
-  runtime_.spawn(where, drain(key, std::move(*next)));
 }
 
 void KeyedTaskQueue::run_claimed(const std::string& key, const asio::any_io_executor& where,
@@ -56,15 +47,20 @@ Task<void> KeyedTaskQueue::drain(std::string key, Task<void> first) {
       // One failed task must not stall the ones queued behind it.
     }
     next.reset();
-    std::lock_guard lock(mutex_);
-    auto it = waiting_.find(key);
-    if (it->second.empty()) {
-      waiting_.erase(it);
-    } else {
-      next.emplace(std::move(it->second.front()));
-      it->second.pop_front();
-    }
+    next = next_or_let_go(key);
   }
+}
+
+std::optional<Task<void>> KeyedTaskQueue::next_or_let_go(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = waiting_.find(key);
+  if (it->second.empty()) {
+    waiting_.erase(it);
+    return std::nullopt;
+  }
+  std::optional<Task<void>> next(std::move(it->second.front()));
+  it->second.pop_front();
+  return next;
 }
 
 }  // namespace halvion

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -37,6 +38,9 @@ class KeyedTaskQueue {
 
  private:
   Task<void> drain(std::string key, Task<void> first);
+  // The next task waiting under `key` (a task of it, or a claim, just ended), or none: then the
+  // key is let go, and the next task queued under it starts a drain of its own.
+  std::optional<Task<void>> next_or_let_go(const std::string& key);
 
   AsyncRuntime& runtime_;
   std::mutex mutex_;

@@ -151,7 +151,7 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   {
     std::lock_guard lock(lend_mutex_);
     lent_ = false;
-    if (look_again_.raised()) look_again_.lower();
+    look_again_.lower();
   }
   if (woken) input_may_wait_ = true;
 }
@@ -168,7 +168,7 @@ std::optional<std::size_t> LibsshSessionChannel::write_during_wait(std::string_v
   // wait for writing.
   const bool task_has_work = !connection_.inbox().messages.empty() ||
                              ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
-  if (task_has_work && !look_again_.raised()) look_again_.raise();
+  if (task_has_work) look_again_.raise();
   return *written;
 }
 
