@@ -526,7 +526,8 @@ TEST_F(SshConnectTest, APasteLargerThanTheSocketTakesArrivesWholeAndInOrder) {
 // Keystrokes submitted one after another without waiting for their answers or echoes: some go
 // out from the submitting thread while the session waits, others through its queue while it
 // is busy with an echo. Every one comes back, in order, the last one too (an echo that a write
-// read on the way must still reach the screen).
+// read on the way must still reach the screen). A keystroke for the idle session is answered
+// on the spot.
 TEST_F(SshConnectTest, KeystrokesTypedFasterThanTheirEchoAllComeBackInOrder) {
   start_server();
   add_device("dev", server().port());
@@ -548,6 +549,17 @@ TEST_F(SshConnectTest, KeystrokesTypedFasterThanTheirEchoAllComeBackInOrder) {
     const std::string shown = output_of(1);
     return shown.size() >= typed.size() && shown.substr(shown.size() - typed.size()) == typed;
   }, 10s)) << output_of(1).substr(output_of(1).size() > 80 ? output_of(1).size() - 80 : 0);
+  // Once the session sits idle, a keystroke goes out on the submitting thread: it is answered
+  // before the submit returns, and its echo still comes back through the session's task.
+  std::this_thread::sleep_for(200ms);
+  answers_.submit(app_.dispatcher(), "idle key", "ssh_write",
+                  R"({"sessionId":"session-1","data":"Q"})");
+  EXPECT_TRUE(answers_.answered("idle key")) << "the write waited for the session's worker";
+  EXPECT_EQ(answers_.answer("idle key"), "null");
+  EXPECT_TRUE(eventually([&] {
+    const std::string shown = output_of(1);
+    return shown.size() > typed.size() && shown.substr(shown.size() - typed.size() - 1) == typed + "Q";
+  }, 10s));
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
 }
 
