@@ -8,7 +8,9 @@
 // handshake time, measured with `true`, taken off); medians are printed.
 // Echo: 1,000 one-byte ssh_writes against a remote `cat` in raw mode, each timed from the
 // write to its echo's ssh-output event, against OpenSSH's client with pipes on the same remote
-// command (with and without a PTY), in turns, nine rounds (each round's ratio is printed too);
+// command (with and without a PTY), and against a bare libssh client (one thread, blocking
+// reads, the same algorithms as ours: the floor of any program built on the library), in
+// turns, nine rounds (each round's ratio is printed too);
 // with the process's CPU time and context switches per echoed key, and the time the caller's
 // thread spends in the dispatcher's submit of each write (for a session that sits idle, the
 // write itself goes out there).
@@ -38,7 +40,10 @@
 #include "store/inventory_database.h"
 #include "store/testing/sql_probe.h"
 #include "store/testing/temp_app_dir.h"
+#include "terminal/libssh_handles.h"
 #include "terminal/session_commands.h"
+#include "terminal/ssh_client_config.h"
+#include "terminal/ssh_client_options.h"
 #include "terminal/ssh_connect_commands.h"
 #include "terminal/ssh_host_key_commands.h"
 #include "test_sshd.h"
@@ -169,6 +174,55 @@ bool echo_through_client(const std::string& command, std::vector<double>& micros
   return ok;
 }
 
+// libssh alone, as a client with nothing between the keystroke and the library: one thread
+// that writes a byte and blocks in the library until its echo is read, on a PTY running
+// `command`, with the same algorithms as ours and the bench's client key.
+bool echo_through_bare_libssh(int port, const std::string& user, const std::string& key_path,
+                              const std::string& command, std::vector<double>& micros) {
+  SshSessionHandle session(ssh_new());
+  if (!session) return false;
+  ssh_options_set(session.get(), SSH_OPTIONS_HOST, "127.0.0.1");
+  ssh_options_set(session.get(), SSH_OPTIONS_PORT, &port);
+  ssh_options_set(session.get(), SSH_OPTIONS_USER, user.c_str());
+  ssh_key key = nullptr;
+  if (!apply_ssh_client_config(session.get(), build_ssh_client_config()).ok() ||
+      ssh_connect(session.get()) != SSH_OK ||
+      ssh_pki_import_privkey_file(key_path.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    std::fprintf(stderr, "bare libssh: %s\n", ssh_get_error(session.get()));
+    return false;
+  }
+  SshKeyHandle owned_key(key);
+  SshChannelHandle channel;
+  if (ssh_userauth_publickey(session.get(), nullptr, key) == SSH_AUTH_SUCCESS) {
+    channel.reset(ssh_channel_new(session.get()));
+  }
+  if (!channel || ssh_channel_open_session(channel.get()) != SSH_OK ||
+      ssh_channel_request_pty_size(channel.get(), "xterm", 80, 24) != SSH_OK ||
+      ssh_channel_request_exec(channel.get(), command.c_str()) != SSH_OK) {
+    std::fprintf(stderr, "bare libssh: %s\n", ssh_get_error(session.get()));
+    return false;
+  }
+  // As for the client: the terminal turns raw first, and what came back before is read.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  char byte = 'a';
+  bool ok = ssh_channel_write(channel.get(), &byte, 1) == 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  while (ok && ssh_channel_poll(channel.get(), 0) > 0) {
+    ok = ssh_channel_read(channel.get(), &byte, 1, 0) == 1;
+  }
+  for (int i = 0; i < kEchoes && ok; ++i) {
+    const auto sent = Clock::now();
+    ok = ssh_channel_write(channel.get(), &byte, 1) == 1 &&
+         ssh_channel_read(channel.get(), &byte, 1, 0) == 1;
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+  }
+  ssh_channel_close(channel.get());
+  channel.reset();  // before the disconnect, which frees what channels are left
+  ssh_disconnect(session.get());
+  if (!ok) std::fprintf(stderr, "echo through bare libssh failed\n");
+  return ok;
+}
+
 double seconds_of(const std::string& command) {
   const auto start = Clock::now();
   if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
@@ -267,7 +321,7 @@ int run() {
          R"({"sessionId":")" + id + R"(","data":"stty raw -echo; cat\n"})");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string write_a = R"({"sessionId":")" + id + R"(","data":"a"})";
-  std::vector<double> ours_us, tt_us, t_us, cpu_us, switches, submit_us;
+  std::vector<double> ours_us, tt_us, t_us, bare_us, cpu_us, switches, submit_us;
   std::vector<double> round_ratios;
   for (int round = 0; round < kEchoRounds; ++round) {
     const std::size_t ours_from = ours_us.size(), tt_from = tt_us.size();
@@ -285,6 +339,10 @@ int run() {
     switches.push_back((after.switches - before.switches) / kEchoes);
     if (!echo_through_client(ssh + "'stty raw -echo; cat'", tt_us)) return 1;
     if (!echo_through_client(ssh_no_pty + "cat", t_us)) return 1;
+    if (!echo_through_bare_libssh(server.port(), server.user(), key, "stty raw -echo; cat",
+                                  bare_us)) {
+      return 1;
+    }
     round_ratios.push_back(
         median(std::vector<double>(ours_us.begin() + static_cast<std::ptrdiff_t>(ours_from),
                                    ours_us.end())) /
@@ -297,6 +355,9 @@ int run() {
               kEchoRounds, kEchoes, median(ours_us), percentile(ours_us, 0.99), median(tt_us),
               median(t_us), median(ours_us) / median(tt_us), median(ours_us) / median(t_us),
               median(cpu_us), median(switches));
+  std::printf("echo, bare libssh client: %.0f us; halvion/bare libssh %.2f, bare libssh/ssh -tt "
+              "%.2f\n",
+              median(bare_us), median(ours_us) / median(bare_us), median(bare_us) / median(tt_us));
   std::printf("echo halvion/ssh -tt per round:");
   for (double ratio : round_ratios) std::printf(" %.2f", ratio);
   std::printf("\n");
