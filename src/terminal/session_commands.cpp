@@ -27,10 +27,6 @@ void stop_ahead_of_queue(const CommandArguments& arguments, const ApplicationHan
   app.runtime().spawn(request_terminal_session_stop(app.state(), id->as_string()));
 }
 
-}  // namespace
-
-namespace {
-
 // A write for a session whose task sits idle goes out on the submitting thread, handed to the
 // task's channel on the spot: through the task's worker it would cost a thread hand-off on
 // every keystroke. Anything else (a session busy, unknown or not connected, a full window)

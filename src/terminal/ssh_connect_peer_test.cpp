@@ -66,6 +66,15 @@ class SshConnectTest : public ::testing::Test {
     for (const std::string& target : targets_) (void)keyring_.remove(target);
   }
 
+  // The usual start: a server, a device on it, its key trusted, and session-1's shell open.
+  void open_shell() {
+    start_server();
+    if (IsSkipped() || HasFatalFailure()) return;
+    add_device("dev", server().port());
+    trust_server();
+    ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  }
+
   const testing::TestSshd& server() { return *server_; }
   std::string port() { return std::to_string(server_->port()); }
 
@@ -175,10 +184,8 @@ TEST_F(SshConnectTest, FirstContactNeedsTrustThenTheShellRunsUntilDisconnected) 
 }
 
 TEST_F(SshConnectTest, TheShellsExitEndsTheSessionWithTheRemotesEndOfData) {
-  start_server();
-  add_device("dev", server().port());
-  trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(write(1, R"(exit\n)"), "null");
   ASSERT_TRUE(eventually([&] {
     return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH EOF received"})";
@@ -243,10 +250,8 @@ TEST_F(SshConnectTest, EveryEndingReleasesTheConnectionAndTheServersSession) {
 }
 
 TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNothing) {
-  start_server();
-  add_device("dev", server().port());
-  trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
   events_.hold_output();
   // About 10 MB of lines of 21 bytes, then a last line.
   EXPECT_EQ(write(1, R"(yes 0123456789abcdefghi | head -n 500000; echo end-$((6*7))\n)"), "null");
@@ -434,10 +439,8 @@ TEST_F(SshConnectTest, AServerThatRefusesThePtyStillOpensTheSession) {
 }
 
 TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsNothing) {
-  start_server();
-  add_device("dev", server().port());
-  trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
   // Raw, not just -echo: in canonical mode the terminal throws away what overflows a line, so
   // the remote would go on taking data, and sshd would answer each write to a terminal without
   // echo by an ignore message as long as the write, which can pass the largest packet libssh
@@ -464,10 +467,8 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
 // write, and a paste it held while the shell was busy goes to the terminal in one write: the
 // answer must stay a packet libssh reads.
 TEST_F(SshConnectTest, APasteHeldForABusyShellWithoutEchoKeepsTheSession) {
-  start_server();
-  add_device("dev", server().port());
-  trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(write(1, R"(stty -echo; sleep 2\n)"), "null");
   std::this_thread::sleep_for(500ms);
   // A whole line the sleeping shell has not read: the terminal takes nothing more until then.
@@ -529,10 +530,8 @@ TEST_F(SshConnectTest, APasteLargerThanTheSocketTakesArrivesWholeAndInOrder) {
 // read on the way must still reach the screen). A keystroke for the idle session is answered
 // on the spot.
 TEST_F(SshConnectTest, KeystrokesTypedFasterThanTheirEchoAllComeBackInOrder) {
-  start_server();
-  add_device("dev", server().port());
-  trust_server();
-  ASSERT_EQ(transient("dev", server().password()), opened(1, "dev"));
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(write(1, R"(stty raw -echo; echo typing; cat\n)"), "null");
   ASSERT_TRUE(output_shows(1, "typing\\n")) << output_of(1);
   std::this_thread::sleep_for(200ms);
