@@ -20,7 +20,8 @@ namespace {
 
 using asio::ip::tcp;
 
-enum class WriteOutcome { written, failed, given_up };
+// ended: a read while the write waited ended the session (its event is out).
+enum class WriteOutcome { written, failed, given_up, ended };
 
 struct WriteResult {
   WriteOutcome outcome = WriteOutcome::written;
@@ -29,7 +30,8 @@ struct WriteResult {
 
 // The task waits in one epoll set per purpose, each asked once per turn: the turn's set holds
 // the commands and either the socket (while the output allowance has room) or the allowance's
-// room; the write's set holds the socket's room to write and the disconnect's stop request.
+// room; the write's set holds the socket's room to write, the disconnect's stop request and,
+// the same way, the socket's input or the allowance's room.
 class TelnetSession {
  public:
   TelnetSession(ApplicationHandle app, std::string session_id, tcp::socket socket,
@@ -43,7 +45,6 @@ class TelnetSession {
     // Reads and writes are tried at once and waited for only when they would block.
     socket_.non_blocking(true, ignored);
     turn_waits_.watch(receiver_.ready_fd());
-    write_waits_.watch_for_writing(socket_.native_handle());
     write_waits_.watch(receiver_.stop_fd());
     try {
       while (co_await turn()) co_await yield_to_other_tasks();
@@ -101,12 +102,13 @@ class TelnetSession {
   Task<bool> handle(TerminalCommand command) {
     if (auto* write = std::get_if<TerminalWrite>(&command)) {
       WriteResult result = co_await write_all(write->data);
+      if (result.outcome == WriteOutcome::ended) co_return false;
       if (result.outcome == WriteOutcome::failed) {
         output_.finish();
         emit_session_error(app_, id_, "Telnet write error: " + result.error);
         co_return false;
       }
-      co_return true;
+      co_return co_await send_replies();
     }
     if (std::holds_alternative<TerminalResize>(command)) {
       co_return true;  // nothing is negotiated, so the device is not told
@@ -120,29 +122,67 @@ class TelnetSession {
   }
 
   Task<bool> handle_read(std::size_t n, const asio::error_code& error) {
+    if (!take_read(n, error)) co_return false;
+    co_return co_await send_replies();
+  }
+
+  // Runs the filter over a read and shows its output; false once the read ended the session
+  // (its event is out). The refusals it asks for wait in replies_: they go out first when the
+  // socket takes them at once, else after the output (see send_replies).
+  bool take_read(std::size_t n, const asio::error_code& error) {
     if (error == asio::error::eof) {
       output_.finish();
       emit_session_status(app_, id_, "Telnet disconnected");
-      co_return false;
+      return false;
     }
     if (error) {
       output_.finish();
       emit_session_error(app_, id_, "Telnet read error: " + error.message());
-      co_return false;
+      return false;
     }
     TelnetFilterOutput out =
         telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
-    // The refusals go out before the output they came with; a failed one is let go.
-    if (!out.replies.empty()) co_await write_all(out.replies);
+    replies_ += out.replies;
+    if (!replies_.empty() && !writing_) write_replies_now();
     if (!out.data.empty()) output_.forward(out.data);
+    return true;
+  }
+
+  // As much of the waiting refusals as the socket takes without a wait; a failed one is let go.
+  void write_replies_now() {
+    asio::error_code error;
+    const std::size_t n = socket_.write_some(asio::buffer(replies_), error);
+    if (!error && n > 0) {
+      replies_.erase(0, n);
+    } else if (error != asio::error::would_block && error != asio::error::try_again) {
+      replies_.clear();
+    }
+  }
+
+  // The refusals still waiting (the socket was full, or a write was under way when they came);
+  // false once a read during the wait ended the session.
+  Task<bool> send_replies() {
+    while (!replies_.empty()) {
+      const std::string due = std::exchange(replies_, {});
+      WriteResult result = co_await write_all(due);
+      if (result.outcome == WriteOutcome::ended) co_return false;
+      if (result.outcome != WriteOutcome::written) replies_.clear();
+    }
     co_return true;
   }
 
-  // Every byte of `bytes`, continuing after partial writes. Once a disconnect has asked the
-  // session to stop, the task no longer waits for a device that takes nothing: what the
-  // socket does not take at once is given up.
+  // Every byte of `bytes`, continuing after partial writes. While the socket takes nothing the
+  // device's output is still read and shown: a device that echoes a long paste stops reading
+  // once its own output fills our side, so a write that waited without reading would wait for
+  // good. Once a disconnect has asked the session to stop, the task no longer waits for a
+  // device that takes nothing: what the socket does not take at once is given up.
   Task<WriteResult> write_all(std::string_view bytes) {
     std::size_t done = 0;
+    writing_ = true;
+    struct Done {
+      bool& writing;
+      ~Done() { writing = false; }
+    } done_writing{writing_};
     while (done < bytes.size()) {
       asio::error_code error;
       const std::size_t n = socket_.write_some(asio::buffer(bytes.substr(done)), error);
@@ -155,9 +195,31 @@ class TelnetSession {
         co_return WriteResult{WriteOutcome::failed, error.message()};
       }
       if (receiver_.stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
+      watch_while_writing();
       co_await write_waits_.wait();
+      if (output_.has_room()) {
+        asio::error_code read_error;
+        const std::size_t got = socket_.read_some(asio::buffer(buffer_), read_error);
+        if (read_error != asio::error::would_block && read_error != asio::error::try_again &&
+            !take_read(got, read_error)) {
+          co_return WriteResult{WriteOutcome::ended, {}};
+        }
+      }
     }
     co_return WriteResult{};
+  }
+
+  // The socket's room to write, and its input while the screen has room, else that room.
+  void watch_while_writing() {
+    const bool room = output_.has_room();
+    const int fd = socket_.native_handle();
+    if (room) {
+      write_waits_.forget(output_.room_fd());
+      write_waits_.watch(fd, true);
+    } else {
+      write_waits_.watch_for_writing(fd);
+      write_waits_.watch(output_.room_fd());
+    }
   }
 
   ApplicationHandle app_;
@@ -171,6 +233,8 @@ class TelnetSession {
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
   bool commands_open_ = true;
+  std::string replies_;   // refusals the socket has not taken yet
+  bool writing_ = false;  // a write is under way: refusals wait until it is through
   std::minstd_rand random_{std::random_device{}()};
   std::bernoulli_distribution coin_{0.5};
 };

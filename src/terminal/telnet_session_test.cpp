@@ -204,6 +204,26 @@ TEST_F(TelnetSessionTest, DisconnectAndDeviceCloseEndTheSessionWithTheirEvents) 
   EXPECT_EQ(events_.count(), 3u);
 }
 
+// A paste far larger than the socket's buffers to a device that echoes: the device stops
+// reading while its echo waits for us, so the session reads while its write waits. The paste
+// arrives whole, the keystrokes after it go out, and every echoed byte is shown.
+TEST_F(TelnetSessionTest, ALongPasteToAnEchoingDeviceArrivesWholeAndKeystrokesFollow) {
+  ScriptedPeer device(ScriptedPeer::Reading::echoing);
+  open_session(device);
+  std::string paste;
+  for (int i = 0; paste.size() < (32u << 20); ++i) paste += std::to_string(i) + ",";
+  EXPECT_EQ(write("\"" + paste + "\""), "null");
+  EXPECT_EQ(write(R"("after-one,")"), "null");
+  EXPECT_EQ(write(R"("after-two")"), "null");
+  const std::string sent = paste + "after-one,after-two";
+  ASSERT_TRUE(device.wait_received(sent.size(), 60s)) << device.received_size() << " of " << sent.size();
+  EXPECT_TRUE(device.received() == sent) << "every byte, in order";
+  ASSERT_TRUE(eventually([&] { return events_.last().find("after-two") != std::string::npos; }, 60s))
+      << events_.last().substr(0, 200);
+  EXPECT_TRUE(output_text() == sent) << "every echoed byte is shown, in order";
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
 TEST_F(TelnetSessionTest, ConnectFailuresInTheirOrder) {
   add_device("telnet-caps", "Telnet", 23);
   add_device("telnet-blank", " telnet", 23);

@@ -75,6 +75,11 @@ class RecordingEvents final : public EventSink {
     std::lock_guard lock(mutex_);
     return events_.size();
   }
+  // The latest event, "" before the first: cheap to ask often during a long stream.
+  std::string last() const {
+    std::lock_guard lock(mutex_);
+    return events_.empty() ? "" : events_.back();
+  }
   bool wait_for_count(std::size_t n, std::chrono::milliseconds limit = 10s) const {
     return eventually([&] { return count() >= n; }, limit);
   }
