@@ -156,8 +156,6 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   if (woken) input_may_wait_ = true;
 }
 
-void LibsshSessionChannel::interrupt_wait() { connection_.waiter().interrupt(); }
-
 std::optional<std::size_t> LibsshSessionChannel::write_during_wait(std::string_view bytes) {
   std::lock_guard lock(lend_mutex_);
   if (!lent_) return std::nullopt;

@@ -1,8 +1,11 @@
 #include "terminal/telnet_session_task.h"
 
+#include <sys/socket.h>
+
 #include <asio/co_spawn.hpp>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -32,27 +35,42 @@ struct WriteResult {
 // the commands and either the socket (while the output allowance has room) or the allowance's
 // room; the write's set holds the socket's room to write, the disconnect's stop request and,
 // the same way, the socket's input or the allowance's room.
-class TelnetSession {
+// While the task waits idle, a keystroke is written by the thread that submits it, as far as
+// the socket takes it at once: the task itself writes nothing then.
+class SocketWriteNow final : public IdleWriter {
  public:
-  TelnetSession(ApplicationHandle app, std::string session_id, tcp::socket socket,
-                TerminalCommandReceiver receiver)
+  explicit SocketWriteNow(int fd) : fd_(fd) {}
+
+  std::size_t write_now(std::string_view data) override {
+    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class TelnetTask {
+ public:
+  TelnetTask(ApplicationHandle app, std::string session_id, tcp::socket socket,
+             std::shared_ptr<TerminalSession> session)
       : app_(app), id_(std::move(session_id)), socket_(std::move(socket)),
-        receiver_(std::move(receiver)), output_(app_, id_),
+        session_(std::move(session)), output_(app_, id_), writer_(socket_.native_handle()),
         turn_waits_(socket_.get_executor()), write_waits_(socket_.get_executor()) {}
 
   Task<void> run() {
     asio::error_code ignored;
     // Reads and writes are tried at once and waited for only when they would block.
     socket_.non_blocking(true, ignored);
-    turn_waits_.watch(receiver_.ready_fd());
-    write_waits_.watch(receiver_.stop_fd());
+    turn_waits_.watch(session_->ready_fd());
+    write_waits_.watch(session_->stop_fd());
     try {
       while (co_await turn()) co_await yield_to_other_tasks();
     } catch (...) {
       // Whatever went wrong, the slot must go: below.
     }
-    co_await ssh_session_remove(app_.state(), id_);
-    { TerminalCommandReceiver gone = std::move(receiver_); }
+    ssh_session_remove(app_.state(), id_);
+    session_->close();
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     socket_.close(ignored);
   }
@@ -60,17 +78,11 @@ class TelnetSession {
  private:
   // One command or one read; false once the session has ended.
   Task<bool> turn() {
-    const bool command_first = commands_open_ && coin_(random_);
+    const bool command_first = coin_(random_);
     for (int look = 0; look < 2; ++look) {
       if ((look == 0) == command_first) {
-        if (!commands_open_) continue;
-        if (std::optional<TerminalCommand> command = receiver_.try_receive()) {
+        if (std::optional<TerminalCommand> command = session_->take()) {
           co_return co_await handle(std::move(*command));
-        }
-        // No sender left: the session goes on with the device alone.
-        if (receiver_.ended()) {
-          commands_open_ = false;
-          turn_waits_.forget(receiver_.ready_fd());
         }
       } else if (output_.has_room()) {
         asio::error_code error;
@@ -80,8 +92,11 @@ class TelnetSession {
         }
       }
     }
-    watch_socket_or_room();
-    co_await turn_waits_.wait();
+    // No lease: a command came since the look above; the next turn takes it.
+    if (auto lease = session_->lend_while_idle(writer_)) {
+      watch_socket_or_room();
+      co_await turn_waits_.wait();
+    }
     co_return true;
   }
 
@@ -194,7 +209,7 @@ class TelnetSession {
       if (error != asio::error::would_block && error != asio::error::try_again) {
         co_return WriteResult{WriteOutcome::failed, error.message()};
       }
-      if (receiver_.stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
+      if (session_->stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
       watch_while_writing();
       co_await write_waits_.wait();
       if (output_.has_room()) {
@@ -225,14 +240,14 @@ class TelnetSession {
   ApplicationHandle app_;
   std::string id_;
   tcp::socket socket_;
-  TerminalCommandReceiver receiver_;
+  std::shared_ptr<TerminalSession> session_;
   SessionOutput output_;
+  SocketWriteNow writer_;
   DescriptorWaiter turn_waits_;
   DescriptorWaiter write_waits_;
   bool reading_ = false;  // the turn's set watches the socket (else the allowance's room)
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
-  bool commands_open_ = true;
   std::string replies_;   // refusals the socket has not taken yet
   bool writing_ = false;  // a write is under way: refusals wait until it is through
   std::minstd_rand random_{std::random_device{}()};
@@ -242,14 +257,14 @@ class TelnetSession {
 }  // namespace
 
 void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,
-                               tcp::socket socket, TerminalCommandReceiver receiver) {
-  // The task runs where its socket waits: telnet_connect places both by the session id.
+                               tcp::socket socket, std::shared_ptr<TerminalSession> session) {
+  // The task runs where its socket waits.
   const asio::any_io_executor where = socket.get_executor();
-  auto session = std::make_unique<TelnetSession>(app, std::move(session_id), std::move(socket),
-                                                 std::move(receiver));
-  auto task = [](std::unique_ptr<TelnetSession> owned) -> Task<void> { co_await owned->run(); };
+  auto task = std::make_unique<TelnetTask>(app, std::move(session_id), std::move(socket),
+                                           std::move(session));
+  auto run = [](std::unique_ptr<TelnetTask> owned) -> Task<void> { co_await owned->run(); };
   // No strand: the task has one wait outstanding at a time, so one thread at a time runs it.
-  app.runtime().spawn(where, task(std::move(session)));
+  app.runtime().spawn(where, run(std::move(task)));
 }
 
 }  // namespace halvion

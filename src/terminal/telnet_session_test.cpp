@@ -310,15 +310,14 @@ TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
   EXPECT_TRUE(device.wait_end_of_data());
 }
 
-TEST_F(TelnetSessionTest, TaskLeftWithoutSendersKeepsReading) {
+// A task started by hand, its session named by no slot: it reads and ends as any other.
+TEST_F(TelnetSessionTest, ATaskWhoseSessionNoSlotNamesKeepsReading) {
   ScriptedPeer device;
   asio::ip::tcp::socket socket(app_->runtime().executor());
   socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
   ASSERT_TRUE(device.wait_connected());
-  auto channel = make_terminal_command_channel();
-  { TerminalCommandSender gone = std::move(channel.first); }
   spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
-                            std::move(channel.second));
+                            std::make_shared<TerminalSession>());
 
   device.send("still here");
   ASSERT_TRUE(events_.wait_for_count(1));

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_dispatcher.h"
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
+#include "terminal/terminal_session.h"
 
 namespace halvion::testing {
 
@@ -159,9 +159,9 @@ inline std::string describe(const TerminalCommand& command) {
   return "disconnect";
 }
 
-inline std::vector<std::string> drain_commands(TerminalCommandReceiver& receiver) {
+inline std::vector<std::string> drain_commands(TerminalSession& session) {
   std::vector<std::string> taken;
-  while (auto command = receiver.try_receive()) taken.push_back(describe(*command));
+  while (auto command = session.take()) taken.push_back(describe(*command));
   return taken;
 }
 
