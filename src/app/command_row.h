@@ -184,6 +184,17 @@ struct TaskValue<Task<T>> {
 
 std::string unexpected_failure(std::string_view command);
 
+// A row's name, kind, parameters and reply; the caller adds how it runs.
+template <typename Value, typename... Params>
+CommandRow row_of(const std::string& name, CommandKind kind, const Params&... params) {
+  CommandRow row;
+  row.name = name;
+  row.kind = kind;
+  row.parameters = {spec_of(params)...};
+  row.reply = ReplyForm<Value>::kind;
+  return row;
+}
+
 // Overwrites the texts under the secret parameters' keys (see wipe_secret_arguments).
 void wipe_secret_parameters(const std::vector<ParameterSpec>& parameters,
                             CommandArguments& arguments);
@@ -194,11 +205,7 @@ template <typename Handler, typename... Params>
 CommandRow sync_command(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
   using Value = std::invoke_result_t<Handler, BoundType<Params>&&...>;
-  CommandRow row;
-  row.name = name;
-  row.kind = CommandKind::synchronous;
-  row.parameters = {spec_of(params)...};
-  row.reply = ReplyForm<Value>::kind;
+  CommandRow row = row_of<Value>(name, CommandKind::synchronous, params...);
   row.run_sync = [name, handler = std::move(handler), params = std::make_tuple(params...)](
                      const CommandArguments& args, const ApplicationHandle& app) -> CommandAnswer {
     try {
@@ -216,11 +223,7 @@ template <typename Handler, typename... Params>
 CommandRow async_command(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
   using Value = typename TaskValue<std::invoke_result_t<Handler, BoundType<Params>&&...>>::type;
-  CommandRow row;
-  row.name = name;
-  row.kind = CommandKind::asynchronous;
-  row.parameters = {spec_of(params)...};
-  row.reply = ReplyForm<Value>::kind;
+  CommandRow row = row_of<Value>(name, CommandKind::asynchronous, params...);
   // The task owns copies of everything it uses: it runs after the dispatcher has returned.
   row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...),
                    specs = row.parameters](CommandArguments args, ApplicationHandle app,
@@ -258,7 +261,9 @@ class CommandCompletion {
  public:
   explicit CommandCompletion(Responder responder)
       : responder_(std::make_shared<Responder>(std::move(responder))) {}
-  void operator()(Value value) const { responder_->answer(ReplyForm<Value>::write(std::move(value))); }
+  void operator()(Value value) const {
+    responder_->answer(ReplyForm<Value>::write(std::move(value)));
+  }
 
  private:
   std::shared_ptr<Responder> responder_;
@@ -267,11 +272,7 @@ class CommandCompletion {
 template <typename Value, typename Handler, typename... Params>
 CommandRow async_command_with_completion(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
-  CommandRow row;
-  row.name = name;
-  row.kind = CommandKind::asynchronous;
-  row.parameters = {spec_of(params)...};
-  row.reply = ReplyForm<Value>::kind;
+  CommandRow row = row_of<Value>(name, CommandKind::asynchronous, params...);
   row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...),
                    specs = row.parameters](CommandArguments args, ApplicationHandle app,
                                            Responder responder) {
