@@ -1,7 +1,5 @@
 #include "cloud/sensitive_text_redaction.h"
 
-#include <utility>
-
 namespace halvion {
 namespace {
 
@@ -60,18 +58,11 @@ JsonValue redact_json_value(JsonValue value) {
   return value;
 }
 
-SensitiveTextRedactor::SensitiveTextRedactor(std::vector<std::string> typed_secrets) {
-  for (std::string& secret : typed_secrets) {
-    if (!secret.empty()) typed_secrets_.push_back(std::move(secret));
-  }
-}
+SensitiveTextRedactor::SensitiveTextRedactor(const std::vector<std::string>& typed_secrets)
+    : typed_secrets_(typed_secrets) {}
 
 bool SensitiveTextRedactor::is_sensitive(std::string_view text) const {
-  if (holds_sensitive_marker(text)) return true;
-  for (const std::string& secret : typed_secrets_) {
-    if (text.find(secret) != std::string_view::npos) return true;
-  }
-  return false;
+  return holds_sensitive_marker(text) || typed_secrets_.found_in(text);
 }
 
 std::string_view SensitiveTextRedactor::published(std::string_view text) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/substring_set.h"
 #include "records/json/json_value.h"
 
 namespace halvion {
@@ -28,8 +29,9 @@ JsonValue redact_json_value(JsonValue value);
 // The marker test together with the secrets typed at password prompts of one Work Session.
 class SensitiveTextRedactor {
  public:
-  // Each typed secret is looked for exactly, as a substring; empty ones are ignored.
-  explicit SensitiveTextRedactor(std::vector<std::string> typed_secrets = {});
+  // Each typed secret is looked for exactly, as a substring; empty ones are ignored. One pass
+  // over a text finds any of them.
+  explicit SensitiveTextRedactor(const std::vector<std::string>& typed_secrets = {});
 
   bool is_sensitive(std::string_view text) const;
   // The text itself, or the replacement text when it is sensitive.
@@ -43,7 +45,7 @@ class SensitiveTextRedactor {
   std::string redact_lines(std::string_view text) const;
 
  private:
-  std::vector<std::string> typed_secrets_;
+  SubstringSet typed_secrets_;
 };
 
 }  // namespace halvion
