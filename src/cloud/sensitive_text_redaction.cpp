@@ -1,5 +1,7 @@
 #include "cloud/sensitive_text_redaction.h"
 
+#include "cloud/device_secret_markers.h"
+
 namespace halvion {
 namespace {
 
@@ -19,7 +21,8 @@ bool marker_at(std::string_view text, std::size_t pos, std::string_view marker) 
 // The markers "password", "passwd", "secret", "token", "apikey", "api-key", "private-key" and
 // "credential". Any hit replaces the whole text, so which marker is found first does not
 // matter: one pass looks, at each character, only at the markers it can begin (a trace holds
-// megabytes of output, and eight searches of a folded copy cost several times more).
+// megabytes of output, and eight searches of a folded copy cost several times more). The
+// devices' secrets follow rules of their own lines, in a second pass.
 bool holds_sensitive_marker(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     switch (ascii_lower(text[pos])) {
@@ -45,7 +48,7 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
     }
   }
-  return false;
+  return holds_device_secret(text);
 }
 
 std::string redact_sensitive_text(std::string_view text) {

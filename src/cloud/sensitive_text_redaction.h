@@ -1,7 +1,9 @@
-// The automatic redaction of sensitive terminal text in a published Operational Trace. A text
-// that holds one of the marker words (in any mix of ASCII capitals and small letters, inside
-// longer words too) is replaced as a whole; so is a text that holds a secret the engineer typed
-// at a password prompt (see password_prompt.h), which carries no marker word of its own.
+// The automatic redaction of sensitive terminal text in a published Operational Trace and in
+// forwarded events. A text that holds one of the marker words (in any mix of ASCII capitals
+// and small letters, inside longer words too) or a network device's secret (see
+// device_secret_markers.h) is replaced as a whole; so is a text that holds a secret the
+// engineer typed at a password prompt (see password_prompt.h), which carries no marker word of
+// its own.
 #pragma once
 
 #include <string>
@@ -15,8 +17,8 @@ namespace halvion {
 
 inline constexpr char kRedactedSensitiveText[] = "[redacted sensitive terminal text]";
 
-// Whether the text holds a marker word: only A-Z are folded, so a marker spelt with a
-// non-ASCII letter or split by a blank does not match.
+// Whether the text holds a marker word or a device's secret: only A-Z are folded, so a marker
+// spelt with a non-ASCII letter or split by a blank does not match.
 bool holds_sensitive_marker(std::string_view text);
 
 // The text itself, or the replacement text when it holds a marker.
