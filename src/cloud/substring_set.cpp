@@ -64,8 +64,10 @@ bool SubstringSet::found_in(std::string_view text) const {
   if (empty()) return false;
   std::uint32_t node = 0;
   for (char c : text) {
-    node = next(node, static_cast<unsigned char>(c));
-    if (nodes_[node].ends_string) return true;
+    const auto byte = static_cast<unsigned char>(c);
+    // Most bytes of a text begin no string and leave the search at the root.
+    node = node == 0 ? root_[byte] : next(node, byte);
+    if (node != 0 && nodes_[node].ends_string) return true;
   }
   return false;
 }
