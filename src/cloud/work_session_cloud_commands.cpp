@@ -106,8 +106,11 @@ Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string w
   if (!backend_id) co_return make_error(kSyncBeforeEvents);
 
   // The secrets typed at password prompts are known from the Work Session's saved recordings.
-  Result<std::vector<SessionHistoryRecord>> recordings = co_await app.runtime().run_blocking(
-      [&] { return session_history_list_for_work_session(start->tokened.connection, work_session_id); });
+  auto read = [&] {
+    return session_history_list_for_work_session(start->tokened.connection, work_session_id);
+  };
+  Result<std::vector<SessionHistoryRecord>> recordings =
+      co_await app.runtime().run_blocking(read);
   if (!recordings.ok()) co_return std::move(recordings).take_error();
 
   JsonObject body;
