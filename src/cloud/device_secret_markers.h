@@ -20,7 +20,9 @@ namespace halvion {
 //    "isakmp" before it, or on a line that "key" starts, except a key chain's "key chain"
 //    and "key <number>" alone.
 // Blanks are spaces and tabs, lines end at CR or LF, a value is a run of other characters that
-// does not start with "|" (a filter of a show command names no value).
+// does not start with "|" (a filter of a show command names no value). Every rule needs
+// "key", "snmp" or "community" in the text, so a caller that scans the text anyway may skip
+// one without them.
 bool holds_device_secret(std::string_view text);
 
 }  // namespace halvion

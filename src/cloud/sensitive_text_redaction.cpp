@@ -22,8 +22,10 @@ bool marker_at(std::string_view text, std::size_t pos, std::string_view marker) 
 // "credential". Any hit replaces the whole text, so which marker is found first does not
 // matter: one pass looks, at each character, only at the markers it can begin (a trace holds
 // megabytes of output, and eight searches of a folded copy cost several times more). The
-// devices' secrets follow rules of their own lines, in a second pass.
+// devices' secrets follow rules of their own lines; the same pass tells whether the text holds
+// one of the words those rules need, and most texts are not looked at again.
 bool holds_sensitive_marker(std::string_view text) {
+  bool device_words = false;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     switch (ascii_lower(text[pos])) {
       case 'p':
@@ -34,6 +36,7 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 's':
         if (marker_at(text, pos, "secret")) return true;
+        device_words = device_words || marker_at(text, pos, "snmp");
         break;
       case 't':
         if (marker_at(text, pos, "token")) return true;
@@ -43,12 +46,16 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 'c':
         if (marker_at(text, pos, "credential")) return true;
+        device_words = device_words || marker_at(text, pos, "community");
+        break;
+      case 'k':
+        device_words = device_words || marker_at(text, pos, "key");
         break;
       default:
         break;
     }
   }
-  return holds_device_secret(text);
+  return device_words && holds_device_secret(text);
 }
 
 std::string redact_sensitive_text(std::string_view text) {
