@@ -9,6 +9,7 @@
 
 // Anywhere, inside longer words too ("pre-shared-key", "hello-authentication-key").
 const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key'];
+const DEVICE_WORDS = ['key', 'snmp', 'community'];
 // A line that names one of these takes the key as any value after "key".
 const KEY_CONTEXTS = ['tacacs-server', 'radius-server', 'isakmp'];
 
@@ -113,5 +114,7 @@ class Line {
  * @param {string} folded
  */
 export function holdsDeviceSecret(folded) {
+  // Every rule needs one of these words: most texts are not cut into lines at all.
+  if (!DEVICE_WORDS.some((word) => folded.includes(word))) return false;
   return folded.split(/[\r\n]/).some((line) => new Line(line).holdsSecret());
 }
