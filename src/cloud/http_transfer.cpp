@@ -130,7 +130,8 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point request_deadline(const HttpRequest& request, const HttpClientOptions& options) {
   const std::size_t body_bytes = request.json_body ? request.json_body->size() : 0;
-  const auto per_second = static_cast<std::size_t>(std::max(1L, options.body_bytes_per_extra_second));
+  const auto per_second =
+      static_cast<std::size_t>(std::max(1L, options.body_bytes_per_extra_second));
   return Clock::now() + std::chrono::seconds(options.total_timeout_seconds) +
          std::chrono::seconds(body_bytes / per_second);
 }

@@ -91,7 +91,8 @@ bool CsvReader::read_record(CsvRecord& fields, Position& where) {
         if (span_.multiline_quote_closed_on == 0) span_.multiline_quote_closed_on = line_;
         // Blanks before the comma are trimmed away anyway, so they do not count as text.
         const std::size_t next = text_.find_first_not_of(" \t", pos_);
-        if (next != std::string_view::npos && kFieldEnds.find(text_[next]) == std::string_view::npos) {
+        if (next != std::string_view::npos &&
+            kFieldEnds.find(text_[next]) == std::string_view::npos) {
           span_.multiline_quote_closed_inside_text = true;
         }
       }

@@ -46,11 +46,11 @@ bool took_later_rows(const CsvRecordSpan& span, const Result<CsvRecord>& record,
 std::string later_rows_message(std::size_t row_number, const CsvRecordSpan& span) {
   const std::size_t first = row_number + 1;
   const std::size_t last = row_number + span.later_rows;
+  const std::string taken =
+      first == last ? "row " + std::to_string(first) + " was"
+                    : "rows " + std::to_string(first) + " to " + std::to_string(last) + " were";
   return "Row " + std::to_string(row_number) + ": a quote opened here closes on line " +
-         std::to_string(span.multiline_quote_closed_on) + "; " +
-         (first == last ? "row " + std::to_string(first) + " was"
-                        : "rows " + std::to_string(first) + " to " + std::to_string(last) + " were") +
-         " read into it";
+         std::to_string(span.multiline_quote_closed_on) + "; " + taken + " read into it";
 }
 
 Status commit_or_roll_back(SqliteConnection& connection) {

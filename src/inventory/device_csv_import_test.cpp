@@ -79,7 +79,7 @@ TEST_F(DeviceCsvImport, AStrayQuoteNamesTheRowsItTookAndCountsThemSkipped) {
     std::string hostnames;  // stored, in order
   };
   const Case cases[] = {
-      {"closed by the opening quote of a later row's two tags; the rows after it keep their numbers",
+      {"closed by the opening quote of a later row's two tags; later rows keep their numbers",
        "hostname,managementIp,connectionProtocol,connectionPort,tags\n"
        "\"lone-2,10.0.0.2,ssh,22,\n"
        "good-3,10.0.0.3,ssh,22,\n"

@@ -63,7 +63,8 @@ Error prefixed(std::string_view prefix, ssh_session session) {
 // Connects a TCP socket to host:port within the limit; its descriptor.
 Task<Result<int>> connect_tcp(asio::any_io_executor executor, const std::string& host,
                               std::uint16_t port, std::chrono::seconds limit) {
-  Result<asio::ip::tcp::socket> connected = co_await connect_tcp_within(executor, host, port, limit);
+  Result<asio::ip::tcp::socket> connected =
+      co_await connect_tcp_within(executor, host, port, limit);
   if (!connected.ok()) co_return make_error("SSH connect error: " + connected.error());
   asio::ip::tcp::socket socket = std::move(connected).value();
   asio::error_code ignored;

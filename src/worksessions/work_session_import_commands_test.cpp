@@ -442,8 +442,8 @@ TEST_F(WorkSessionImport, TheLongestImportedDurationStillListsWithASpanRunning) 
   const std::int64_t after = now();
   ASSERT_TRUE(list.ok) << list;
   std::smatch duration;
-  ASSERT_TRUE(std::regex_search(list.text, duration, std::regex("\"activeDurationSeconds\":(\\d+)")))
-      << list;
+  const std::regex kDuration("\"activeDurationSeconds\":(\\d+)");
+  ASSERT_TRUE(std::regex_search(list.text, duration, kDuration)) << list;
   const std::int64_t span = std::stoll(duration[1].str()) - 9223371572585715008;
   EXPECT_GE(span, before + 210866760000);
   EXPECT_LE(span, after + 210866760000);

@@ -236,8 +236,9 @@ TEST_F(WorkSessionLifecycleCommands, ActiveTimeStopsAtTheLargestIntegerInsteadOf
     const auto changed = set_status("ws-1", status);
     ASSERT_TRUE(changed.ok) << status << ": " << changed;
   }
-  EXPECT_EQ(rows("SELECT typeof(active_duration_seconds), active_duration_seconds FROM work_sessions"),
-            std::vector<std::string>{"integer|9223372036854775807"});
+  EXPECT_EQ(
+      rows("SELECT typeof(active_duration_seconds), active_duration_seconds FROM work_sessions"),
+      std::vector<std::string>{"integer|9223372036854775807"});
 }
 
 // The answer is read before the commit: a status change whose Work Session cannot be read back

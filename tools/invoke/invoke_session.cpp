@@ -75,7 +75,8 @@ std::variant<ParsedRequest, RefusedLine> parse_request_line(std::string_view lin
   ParsedRequest request{std::move(id_json), cmd->as_string(), JsonObject()};
   if (JsonValue* args = object.find("args")) {
     if (!args->is_object()) {
-      return RefusedLine{std::move(request.id_json), "the request's \"args\" must be a JSON object"};
+      return RefusedLine{std::move(request.id_json),
+                         "the request's \"args\" must be a JSON object"};
     }
     request.args = std::move(*args);
   }

@@ -163,7 +163,8 @@ class UnansweredLoopbackPort {
  public:
   UnansweredLoopbackPort() {
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || !bind_loopback(listen_fd_, AF_INET, port_) || listen(listen_fd_, 0) != 0) {
+    if (listen_fd_ < 0 || !bind_loopback(listen_fd_, AF_INET, port_) ||
+        listen(listen_fd_, 0) != 0) {
       throw std::runtime_error("loopback listen failed");
     }
     sockaddr_in to{};
