@@ -148,3 +148,76 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   ]);
   assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, chunk.repeat(3));
 });
+
+// Every way a recording ends while its connection goes on, each at a password prompt: the line
+// typed next is the password, withheld in the new recording too; the command after it is not.
+test('a recording boundary at a password prompt carries the guard into the next recording', async () => {
+  const boundaries = [
+    ['Work Session boundary', (page, tab) => {
+      page.recording.endTabSessionRecord(tab, 'continued');
+      page.recording.startSessionRecord('session-1', tab.device, tab);
+    }],
+    ['stream limit', (page, tab) => page.output(tab, ' '.repeat(400))],
+    ['Clear', (page) => page.manage.clearSessionHistory()],
+  ];
+  for (const protocol of ['telnet', 'ssh']) {
+    for (const [what, boundary] of boundaries) {
+      const page = historyPage({ streamLimit: 700 });
+      const tab = page.connectedTab({ ...R1, connectionProtocol: protocol });
+      page.output(tab, 'R1# ');
+      page.input(tab, 'enable\r');
+      page.output(tab, 'enable\r\nPassword: ');
+      await boundary(page, tab);
+      page.input(tab, 'Pl4ntedBd\r');
+      page.output(tab, '\r\nR1# ');
+      page.input(tab, 'show clock\r');
+      page.output(tab, 'show clock\r\n10:00\r\nR1# ');
+      page.recording.endTabSessionRecord(tab, 'ended');
+      await page.settle();
+      const stored = JSON.stringify([...page.backend.stored.values(), page.state.sessionHistoryRecords, page.events]);
+      assert.equal(stored.includes('Pl4ntedBd'), false, `${protocol}, ${what}`);
+      const commands = [...page.backend.stored.values()].flatMap((r) => r.commands.map((c) => c.command));
+      assert.ok(commands.includes('show clock'), `${protocol}, ${what}: ${JSON.stringify(commands)}`);
+    }
+  }
+});
+
+test('keystrokes held while output runs across the stream limit are recorded once, in the next recording', async () => {
+  const page = historyPage({ streamLimit: 2000 });
+  const tab = page.connectedTab();
+  page.output(tab, 'R1# ');
+  page.input(tab, 'seq 1000\r');
+  page.output(tab, 'seq 1000\r\n1\r\n2\r\n');
+  page.input(tab, 'echo typed-ahead\r');
+  for (let i = 0; i < 5; i += 1) page.output(tab, `${'9\r\n'.repeat(200)}`);
+  page.output(tab, 'R1# echo typed-ahead\r\ntyped-ahead\r\nR1# ');
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const recordings = [...page.backend.stored.values()];
+  assert.ok(recordings.length > 1, 'the stream limit was reached');
+  const commands = recordings.flatMap((r) => r.commands.map((c) => c.command));
+  assert.deepEqual(commands, ['seq 1000', 'echo typed-ahead']);
+  const typed = recordings.flatMap((r) => r.rawTerminalStream.split('\n').filter(Boolean).map((l) => JSON.parse(l)))
+    .filter((l) => l.direction === 'input').map((l) => l.data).join('');
+  assert.equal(typed, 'seq 1000\recho typed-ahead\r');
+});
+
+test('a connection that ends drops its guard, its held keystrokes and a boundary still waiting for a command', () => {
+  const page = historyPage();
+  const tab = page.connectedTab();
+  page.output(tab, 'R1# ');
+  page.input(tab, 'sleep 9\r');
+  page.input(tab, 'held\r');
+  page.output(tab, 'sleep 9\r\nPassword: ');
+  tab.pendingWorkSessionRecordingBoundary = { targetWorkSessionId: 'ws-1' };
+  page.recording.endTabSessionRecord(tab, 'ended');
+  assert.equal(tab.pendingWorkSessionRecordingBoundary, null);
+  assert.equal(tab.sensitiveInputLinesRemaining, 0);
+  assert.deepEqual(tab.typeAhead.held, []);
+  // The next connection records from its first line.
+  tab.sessionId = 'session-2';
+  page.output(tab, 'R1# ');
+  page.input(tab, 'show clock\r');
+  page.output(tab, 'show clock\r\n');
+  assert.deepEqual(tab.sessionRecord.commands.map((c) => c.command), ['show clock']);
+});
