@@ -16,6 +16,7 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   }
   page.output(tab, 'R1# ');
   page.input(tab, 'show half');
+  page.output(tab, 'show half');
   page.timers.advance(500);
   page.recording.endTabSessionRecord(tab, 'ended');
   await page.settle();
@@ -47,6 +48,7 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   const plainTab = plain.connectedTab();
   plain.output(plainTab, 'R1# ');
   plain.input(plainTab, 'show clock\r');
+  plain.output(plainTab, 'show clock\r\n');
   plain.timers.advance(700);
   plain.recording.endTabSessionRecord(plainTab, 'ended');
   assert.equal(plain.state.sessionHistoryRecords[0].commands[0].endedAt, '2026-03-01T10:00:00.700Z');
@@ -89,6 +91,7 @@ test('a log-in prompt seen while the tab was still connecting withholds the line
   page.input(tab, 'Pl4ntedTn\r');
   page.output(tab, '\r\nR1#');
   page.input(tab, 'show clock\r');
+  page.output(tab, 'show clock\r\n');
   const everything = JSON.stringify([page.state.sessionHistoryRecords, page.events]);
   assert.equal(everything.includes('Pl4ntedTn'), false);
   // The device echoes the user name; the keystrokes themselves stay out.
@@ -112,6 +115,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   page.recording.startSessionRecord('session-1', R1, tab);
   page.output(tab, 'R1# ');
   page.input(tab, 'show tech\r');
+  page.output(tab, 'show tech\r\n');
   const chunk = 'x'.repeat(300);
   for (let i = 0; i < 10; i += 1) {
     page.timers.advance(10);
@@ -129,7 +133,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   // The command ends with its recording and keeps its output; later output is in the raw streams.
   assert.equal(ended[0].commands[0].command, 'show tech');
   assert.ok(ended[0].commands[0].endedAt);
-  assert.equal(ended[0].commands[0].output, chunk.repeat(3));
+  assert.equal(ended[0].commands[0].output, `show tech\n${chunk.repeat(3)}`);
   assert.equal(ended[1].commands.length, 0);
   assert.deepEqual(page.events.map((e) => e.summary).filter((s) => /session/.test(s)), [
     'SSH session started on R1', 'SSH session continued on R1', 'SSH session started on R1',
@@ -141,12 +145,12 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   const streams = [...page.backend.stored.values()].map((r) => r.rawTerminalStream).join('');
   const outputs = streams.split('\n').filter(Boolean).map((line) => JSON.parse(line))
     .filter((l) => l.direction === 'output').map((l) => l.data).join('');
-  assert.equal(outputs, `R1# ${chunk.repeat(10)}`);
+  assert.equal(outputs, `R1# show tech\r\n${chunk.repeat(10)}`);
   // Of the ended recordings the page keeps what the dialog shows.
   assert.deepEqual(page.state.sessionHistoryRecords.map((r) => [r.status, r.rawTerminalStream]), [
     ['ended', ''], ['continued', ''], ['continued', ''], ['continued', ''],
   ]);
-  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, chunk.repeat(3));
+  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, `show tech\n${chunk.repeat(3)}`);
 });
 
 // Every way a recording ends while its connection goes on, each at a password prompt: the line
