@@ -6,8 +6,8 @@
 // model, fallback) until its echo shows, and decided one line at a time, oldest first:
 // - while the device waits for input (its prompt showed, or its output went quiet), the line's
 //   printable characters must come back in order, edits and redraws between them allowed; a line
-//   the device answered with a line break, or did not answer within a few seconds, without that
-//   echo is withheld;
+//   the device did not echo within a few seconds, or answered with a line break after a prompt,
+//   is withheld (after mere quiet, a line of output means the device was busy after all);
 // - while the device is still busy with the line before, the line was typed ahead: the device
 //   echoes it when it reads it, at the end of an output line; until then it waits, however long
 //   the device runs. A password prompt that shows first makes it the answer, withheld for good;
@@ -16,7 +16,7 @@
 // they let through, with the time it was typed. Pure: the clock comes in as numbers.
 
 import { stripAnsi } from './secret-guard.js';
-import { ESC, LF, isPrintableUnit, scanEscapeSequence } from './text.js';
+import { ESC, isPrintableUnit, scanEscapeSequence } from './text.js';
 
 /** How long the output must rest before the device counts as waiting for input. */
 export const deviceQuietMs = 1500;
@@ -31,6 +31,7 @@ const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
  * @typedef {object} TypeAheadState
  * @property {HeldInput[]} held keystrokes not yet decided, oldest first
  * @property {boolean} ready the device waits for input since the last line it was sent
+ * @property {boolean} readyAtPrompt it showed a prompt, rather than only going quiet
  * @property {number} readyAt when it started to wait
  * @property {string} seen the output (escape sequences removed) since then, for the echo
  * @property {string} outputLine the output's current line so far
@@ -53,7 +54,7 @@ const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
 /** @returns {TypeAheadState} */
 export function createTypeAhead() {
   return {
-    held: [], ready: false, readyAt: 0, seen: '', outputLine: '',
+    held: [], ready: false, readyAtPrompt: false, readyAt: 0, seen: '', outputLine: '',
     lastOutputAt: Number.NEGATIVE_INFINITY, lastLineAt: Number.NEGATIVE_INFINITY,
   };
 }
@@ -163,6 +164,18 @@ function echoUnderWay(units, seen) {
 }
 
 /**
+ * Output of one line (no line feed in it): the current line grows, and while a held line waits
+ * for its echo at a waiting device, so does what its echo is looked for in.
+ * @param {TypeAheadState} state
+ * @param {string} text
+ */
+function appendOutput(state, text) {
+  if (!text) return;
+  state.outputLine = (state.outputLine + text.replace(CONTROL_UNITS, '')).slice(-SEEN_LIMIT);
+  if (state.ready && state.held.length > 0) state.seen = (state.seen + text).slice(-SEEN_LIMIT);
+}
+
+/**
  * A line went to the device (recorded or withheld): it is busy with it until it shows a prompt
  * or goes quiet.
  * @param {TypeAheadState} state
@@ -170,21 +183,29 @@ function echoUnderWay(units, seen) {
  */
 export function noteLineSent(state, now) {
   state.ready = false;
+  state.readyAtPrompt = false;
   state.seen = '';
   state.lastLineAt = now;
 }
 
-/** @param {TypeAheadState} state @param {number} now */
-function becomeReady(state, now) {
+/** @param {TypeAheadState} state @param {number} now @param {boolean} atPrompt */
+function becomeReady(state, now, atPrompt) {
+  if (atPrompt) state.readyAtPrompt = true;
   if (state.ready) return;
   state.ready = true;
   state.readyAt = now;
   state.seen = '';
 }
 
+/** The device is not waiting after all. @param {TypeAheadState} state */
+function noteBusy(state) {
+  state.ready = false;
+  state.seen = '';
+}
+
 /** A device whose output has rested since its last line waits for input. @param {TypeAheadState} state @param {number} now */
 function noticeQuiet(state, now) {
-  if (!state.ready && now - Math.max(state.lastOutputAt, state.lastLineAt) >= deviceQuietMs) becomeReady(state, now);
+  if (!state.ready && now - Math.max(state.lastOutputAt, state.lastLineAt) >= deviceQuietMs) becomeReady(state, now, false);
 }
 
 /**
@@ -234,10 +255,10 @@ function decide(state, now, signal = {}) {
     const waited = now - Math.max(state.readyAt, typedAt(state, text.length - 1));
     if (!answered && waited < echoWaitMs) break;
     // Not echoed: a secret. What the output showed stays for the next line's echo.
-    const seen = state.seen;
+    const { seen, readyAtPrompt } = state;
     takeHeld(state, text.length);
     noteLineSent(state, now);
-    becomeReady(state, now);
+    becomeReady(state, now, readyAtPrompt);
     state.seen = seen;
     answered = false;
   }
@@ -272,19 +293,32 @@ export function settleTypeAhead(state, seen) {
   state.lastOutputAt = now;
   /** @type {HeldInput[]} */
   const released = [];
-  for (let i = 0; i < shown.length; i += 1) {
-    const unit = shown.charCodeAt(i);
-    if (unit === LF) {
-      const line = state.outputLine;
-      state.outputLine = '';
-      if (state.held.length > 0) released.push(...decide(state, now, { answered: state.ready, echoLine: line }));
-    } else if (isPrintableUnit(unit)) {
-      state.outputLine = (state.outputLine + shown[i]).slice(-SEEN_LIMIT);
+  // Line by line: the held keystrokes are decided at each line end, in the output's order.
+  let start = 0;
+  while (start < shown.length) {
+    if (state.held.length === 0) {
+      // Nothing to decide: only the current line matters.
+      const lastBreak = shown.lastIndexOf('\n');
+      if (lastBreak >= start) {
+        state.outputLine = '';
+        start = lastBreak + 1;
+      }
+      appendOutput(state, shown.slice(start));
+      break;
     }
-    if (state.ready && state.held.length > 0) state.seen = (state.seen + shown[i]).slice(-SEEN_LIMIT);
+    const lineEnd = shown.indexOf('\n', start);
+    appendOutput(state, shown.slice(start, lineEnd < 0 ? shown.length : lineEnd));
+    if (lineEnd < 0) break;
+    const line = state.outputLine;
+    state.outputLine = '';
+    released.push(...decide(state, now, { answered: state.ready && state.readyAtPrompt, echoLine: line }));
+    // A device that only went quiet and now prints a line that echoes nothing held was busy.
+    if (state.ready && !state.readyAtPrompt && state.held.length > 0) noteBusy(state);
+    if (state.ready && state.held.length > 0) state.seen += '\n';
+    start = lineEnd + 1;
   }
   if (state.held.length === 0) {
-    if (seen.shellPrompt || seen.secretPrompt || seen.pagerPrompt) becomeReady(state, now);
+    if (seen.shellPrompt || seen.secretPrompt || seen.pagerPrompt) becomeReady(state, now, true);
     return released;
   }
   if (seen.secretPrompt) {
@@ -298,7 +332,7 @@ export function settleTypeAhead(state, seen) {
   if (seen.pagerPrompt) return released;
   released.push(...decide(state, now, { echoLine: state.outputLine }));
   if (seen.shellPrompt) {
-    becomeReady(state, now);
+    becomeReady(state, now, true);
     released.push(...decide(state, now));
   }
   return released;

@@ -469,6 +469,8 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
       ...[...'show ver\r\n'].map((k) => ['out', k])], 'show ver'],
     ['typed while the line before still ran', [['in', 'sleep 3\r'], ['out', 'sleep 3\r\n'], ['in', 'show ver\r'],
       ['out', 'show ver\r\n'], ['wait', 3000], ['out', '$ show ver\r\n']], 'show ver'],
+    ['pasted behind a command slow to answer', [['in', 'show tech\rshow ver\r'], ['out', 'show tech\r\n'], ['wait', 2000],
+      ['out', 'tech 1\r\n'], ['wait', 2000], ['out', 'tech 2\r\n'], ['wait', 3000], ['out', '$ show ver\r\n']], 'show ver'],
   ];
   for (const [name, steps, command] of cases) {
     const h = harness();
