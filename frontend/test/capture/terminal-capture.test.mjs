@@ -44,6 +44,14 @@ function harness(overrides = {}) {
     timers, events, streamLines, counts, capture, tab,
     input: (data, target = tab) => capture.captureTerminalInput(data, target),
     output: (data, target = tab) => capture.captureTerminalOutput(data, target),
+    /** Plays steps of ['in' | 'out', text] and ['wait', ms]. @param {Array<[string, string | number]>} steps */
+    play: (steps) => {
+      for (const [kind, data] of steps) {
+        if (kind === 'wait') timers.advance(Number(data));
+        else if (kind === 'out') capture.captureTerminalOutput(String(data), tab);
+        else capture.captureTerminalInput(String(data), tab);
+      }
+    },
     types: () => events.map((e) => e.eventType),
   };
 }
@@ -448,10 +456,7 @@ test('a line the device did not echo is withheld; the lines it echoed are record
     for (const [name, steps] of cases) {
       const h = harness();
       h.tab.device.connectionProtocol = protocol;
-      for (const [kind, data] of [...steps, ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\n']]) {
-        if (kind === 'wait') h.timers.advance(Number(data));
-        else (kind === 'out' ? h.output : h.input)(String(data));
-      }
+      h.play([...steps, ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\n']]);
       const everything = JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]);
       assert.equal(everything.includes(secret) || everything.includes(secret.slice(0, 6)), false, `${protocol}: ${name}`);
       assert.equal(h.tab.sessionRecord.commands.at(-1).command, 'show clock', `${protocol}: ${name}`);
@@ -474,23 +479,14 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
   ];
   for (const [name, steps, command] of cases) {
     const h = harness();
-    h.output('$ ');
-    for (const [kind, data] of steps) {
-      if (kind === 'wait') h.timers.advance(Number(data));
-      else (kind === 'out' ? h.output : h.input)(String(data));
-    }
+    h.play([['out', '$ '], ...steps]);
     assert.equal(h.tab.sessionRecord.commands.at(-1)?.command, command, name);
     assert.deepEqual(h.tab.typeAhead.held, [], `${name}: nothing left held`);
   }
   // After a prompt the guard does not know, each held line is decided by the output that follows
   // it, not at a later prompt.
   const h = harness();
-  h.output('R1> ');
-  h.input('enable\r');
-  h.output('enable\r\nClave> ');
-  h.timers.advance(2000);
-  h.input('Pl4nted77\r');
-  h.output('\r\nR1# ');
+  h.play([['out', 'R1> '], ['in', 'enable\r'], ['out', 'enable\r\nClave> '], ['wait', 2000], ['in', 'Pl4nted77\r'], ['out', '\r\nR1# ']]);
   for (const command of ['show a', 'show b']) {
     h.input(`${command}\r`);
     h.output(`${command}\r\nout\r\nR1# `);
