@@ -8,7 +8,6 @@ import { controlNames, credentialDialogControls, dialogControls, wireControls } 
 import { requireDependencies } from './core/dependencies.js';
 import { getFocusedWorkSession, loadSessionHistory } from './core/loaders.js';
 import { createPageState } from './core/state.js';
-import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
 import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
 import { markAppReady } from './ui/startup-view.js';
@@ -19,6 +18,7 @@ import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
+import { wireDeviceSearch, wireSearchKey } from './inventory/search.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { workSessionReferenceById } from './worksessions/records.js';
