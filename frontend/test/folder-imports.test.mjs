@@ -3,21 +3,10 @@
 // reference carries no code and may point anywhere. Files at the top of src/ (main.js, the
 // root, the bridge) are the start and stand outside the folders.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-
-const pageSources = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../src');
-
-/** @param {string} folder @returns {string[]} */
-function scriptsUnder(folder) {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const full = path.join(folder, entry.name);
-    if (entry.isDirectory()) return scriptsUnder(full);
-    return entry.name.endsWith('.js') ? [full] : [];
-  });
-}
+import { pageScripts, pageSources } from './support/page-sources.mjs';
 
 /** The relative module paths `text` imports. @param {string} text */
 function importedPaths(text) {
@@ -36,7 +25,7 @@ function importedPaths(text) {
 function folderImports() {
   /** @type {Map<string, Map<string, string>>} */
   const edges = new Map();
-  for (const file of scriptsUnder(pageSources)) {
+  for (const file of pageScripts()) {
     const [from, ...inside] = path.relative(pageSources, file).split(path.sep);
     if (inside.length === 0) continue;
     for (const specifier of importedPaths(readFileSync(file, 'utf8'))) {
