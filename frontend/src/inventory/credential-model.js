@@ -10,7 +10,7 @@ import { isSshDevice } from '../core/devices.js';
  */
 
 /** The secret status of a stored login (the back end's wording for the store). */
-export const storedSecretStatus = 'Stored in Windows Credential Manager';
+export const storedSecretStatus = 'Stored in the desktop keyring';
 
 /** @param {Credential | null | undefined} credential */
 export function isDeletableCredential(credential) {
