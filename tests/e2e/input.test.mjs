@@ -1,6 +1,7 @@
 // End-to-end tests of input typed and pasted through the X server into the real window, as a
 // user's keyboard and mouse give it (xdotool), with the X primary selection set by xclip: what a
-// device receives from a middle-click paste between typed keys.
+// device receives from a middle-click paste between typed keys, and keys typed the moment the
+// login dialog opens.
 //
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
@@ -10,6 +11,7 @@ import { once } from 'node:events';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
+import { By, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import { invokeBackEnd, loopbackDevice, windowOnFreshData } from './page-support.mjs';
 
@@ -79,5 +81,20 @@ describe('input through the X server', { skip }, () => {
     await session.wait(async () => (seen = typedText(device.received.subarray(start))).includes('\r'), 10_000)
       .catch(() => { throw new Error(`the device got ${JSON.stringify(seen)}`); });
     assert.equal(seen, 'echo D:copytest-12345 tail\r');
+  });
+
+  test('keys typed the moment the login dialog opens all land in its user field', async () => {
+    const { session } = ctx;
+    await inPage(session, `bridge.state.selectedDeviceId = 'ask-ssh';`);
+    await atElement(session, '#terminal .terminal-pane.active');
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await run('xdotool', ['type', '--delay', '10', 'operator-0742']);
+    const dialog = await session.findElement(By.id('transientCredentialModal'));
+    await session.wait(until.elementIsVisible(dialog), 5000);
+    try {
+      assert.equal(await session.findElement(By.id('transientCredentialUsername')).getAttribute('value'), 'operator-0742');
+    } finally {
+      await session.findElement(By.css('#transientCredentialModal .btn-close')).click();
+    }
   });
 });
