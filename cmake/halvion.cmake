@@ -30,6 +30,11 @@ function(halvion_test name)
   if("peer" IN_LIST ARG_LABELS)
     list(APPEND properties RESOURCE_LOCK keyring)
   endif()
+  if("gui" IN_LIST ARG_LABELS)
+    # A real web view: its system libraries keep caches until exit, as in the window tests.
+    list(APPEND properties ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/e2e/lsan-suppressions.txt")
+  endif()
   gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -195,6 +195,7 @@ export function createPage(platform) {
       tab?.terminal?.focus();
     });
     on('splitTerminalButton', 'click', () => tabs.toggleSplitView());
+    byId('terminalTabs')?.addEventListener('wheel', tabs.scrollTabBar, { passive: false });
     on('credentialDeleteUnusedMenu', 'click', (event) => {
       const item = /** @type {Element} */ (event.target).closest?.('[data-credential-id]');
       if (item) void controls.deleteUnusedCredential(event);

@@ -71,7 +71,9 @@ Task<Result<CreatedRequest>> create_request(std::string label, ApplicationHandle
 
 bool open_in_browser(const ApplicationHandle& app, const std::string& url) {
   if (app.opener() == nullptr || !is_openable_verification_url(url)) return false;
-  return app.opener()->open(url).ok();
+  // Waits for the launcher's answer: the page tells the user to open the address by hand when
+  // no browser could be started.
+  return app.opener()->open_and_wait(url).ok();
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ export function renderCloudSettings(view) {
     link.href = v.authorizationUrl;
     link.hidden = v.authorizationUrlHidden;
   }
+  setText('cloudAuthorizationAddress', v.authorizationAddress);
+  setHidden('cloudAuthorizationAddress', !v.authorizationAddress);
   setHidden('cloudInstallationDetails', v.detailsHidden);
   setText('cloudInstallationName', v.installationName);
   setText('cloudWorkspaceName', v.workspaceName);

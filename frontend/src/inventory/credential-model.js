@@ -11,7 +11,7 @@ import { isSshDevice } from '../core/devices.js';
  */
 
 /** The secret status of a stored login (the back end's wording for the store). */
-export const storedSecretStatus = 'Stored in Windows Credential Manager';
+export const storedSecretStatus = 'Stored in the desktop keyring';
 
 /** The label, or the id when the label is empty. @param {Credential} credential */
 export function credentialText(credential) {

@@ -25,7 +25,12 @@ export function promptTransientCredential(device, dialogs) {
   return new Promise((resolve) => {
     /** @type {{ username: string, password: string } | null} */
     let login = null;
-    const shown = () => username.focus();
+    // The dialog opens without a fade: it is shown, with the focus in the user field, before
+    // the click or key that opened it has returned, so that nothing typed right after it goes
+    // to the terminal or is lost while the dialog fades in.
+    const shown = () => {
+      if (!form.contains(document.activeElement)) username.focus();
+    };
     /** @param {SubmitEvent} event */
     const submitted = (event) => {
       event.preventDefault();

@@ -7,7 +7,7 @@ import { getFocusedWorkSession } from '../core/loaders.js';
 import { downloadTextFile } from '../inventory/download.js';
 import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
-import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
+import { checkImportText, exportFileName, importedMessage, importPreviewText, unreadableImportFileMessage } from './export-import.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 import { buildWorkSessionSummary } from './summary.js';
@@ -212,13 +212,25 @@ export function createRecordDialogs(d) {
     return result;
   }
 
+  /** The chosen file's text to the import; a file that cannot be read says so. @param {File} file */
+  async function importWorkSessionFile(file) {
+    let text;
+    try {
+      text = await file.text();
+    } catch (error) {
+      d.writeStatusLine(unreadableImportFileMessage(file.name, error));
+      return null;
+    }
+    return importWorkSessionText(text);
+  }
+
   function pickImportFile() {
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = '.json,application/json';
     input.addEventListener('change', () => {
       const file = input.files?.[0];
-      if (file) void file.text().then(importWorkSessionText);
+      if (file) void importWorkSessionFile(file);
     });
     input.click();
   }
@@ -226,6 +238,6 @@ export function createRecordDialogs(d) {
   return {
     openContextDialog, fillContextDialog, saveContextDialog,
     openWorkSessionSummary, fillWorkSessionSummary, renderWorkSessionSummary, copyWorkSessionSummary,
-    downloadTextFile, exportWorkSession, pickImportFile, importWorkSessionText, focusImportedWorkSession,
+    downloadTextFile, exportWorkSession, pickImportFile, importWorkSessionFile, importWorkSessionText, focusImportedWorkSession,
   };
 }
