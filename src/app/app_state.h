@@ -10,43 +10,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <variant>
 
 #include "base/async_mutex.h"
-#include "base/bounded_channel.h"
 
 namespace halvion {
 
-// What travels on a terminal session's command channel.
-struct TerminalWrite {
-  std::string data;
-};
-struct TerminalResize {
-  std::uint32_t cols = 0;
-  std::uint32_t rows = 0;
-};
-struct TerminalDisconnect {};
-using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisconnect>;
-
-// The channel from the write, resize and disconnect commands to the session's task: room for
-// kTerminalCommandCapacity commands; the task owns the one receiver (terminal/session_registry.h
-// tells how a session task uses it).
-inline constexpr std::size_t kTerminalCommandCapacity = 100;
-using TerminalCommandSender = ChannelSender<TerminalCommand>;
-using TerminalCommandReceiver = ChannelReceiver<TerminalCommand>;
+// A terminal session: the mailbox to its task (terminal/terminal_session.h).
+class TerminalSession;
 
 enum class TerminalSessionState : std::uint8_t { connecting = 0, connected = 1, disconnecting = 2 };
 
-// One entry of the session registry. The sender is absent while the session connects.
+// One entry of the session registry. The session is absent while it connects.
 struct TerminalSessionSlot {
-  std::optional<TerminalCommandSender> command_sender;
+  std::shared_ptr<TerminalSession> session;
   TerminalSessionState state = TerminalSessionState::connecting;
 };
 
 using TerminalSessionMap = std::unordered_map<std::string, TerminalSessionSlot>;
+
+// The registry behind a plain mutex, held for one map operation only and never across a wait:
+// a session command looks its session up on the thread that submits it, which must not wait.
+struct TerminalSessionRegistry {
+  std::mutex mutex;
+  TerminalSessionMap slots;
+};
 
 // The cloud authorization request that waits for the user's approval, as the back end sent it.
 struct PendingCloudAuthorization {
@@ -64,13 +55,13 @@ struct PendingAuthorizationSlot {
 
 struct AppState {
   explicit AppState(const asio::any_io_executor& executor)
-      : terminal_sessions(executor), next_session_number(executor, 1),
+      : next_session_number(executor, 1),
         pending_authorization(executor) {}
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
   // Built in this order: the registry, the counter, the pending authorization.
-  AsyncMutex<TerminalSessionMap> terminal_sessions;
+  TerminalSessionRegistry terminal_sessions;
   AsyncMutex<std::uint64_t> next_session_number;
   AsyncMutex<PendingAuthorizationSlot> pending_authorization;
 };

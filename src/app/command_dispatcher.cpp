@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 
 #include <memory>
+#include <utility>
 
 #include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
@@ -52,7 +53,7 @@ CommandAnswer run_sync_row(const CommandRow& row, CommandArguments& arguments,
 }  // namespace
 
 CommandDispatcher::CommandDispatcher(CommandRows rows, ApplicationHandle app)
-    : rows_(std::move(rows)), app_(app), ordered_(app.runtime()),
+    : rows_(std::move(rows)), app_(app),
       sync_worker_(asio::make_strand(app.runtime().blocking_pool().get_executor())) {
   by_name_.reserve(rows_.size());
   // The first row of a name wins; the program table's test keeps names unique.
@@ -111,41 +112,7 @@ void CommandDispatcher::submit(std::string name, std::string_view arguments_json
 }
 
 void CommandDispatcher::start_async(const CommandRow& row, CommandRequest request) {
-  std::string queue;
-  std::string_view placement;
-  if (!row.queue_key.empty() && std::holds_alternative<JsonValue>(request.arguments)) {
-    // Only the queue's name is looked at here; the task binds and checks every argument.
-    const JsonValue* value = find_argument(std::get<JsonValue>(request.arguments), row.queue_key);
-    if (value != nullptr && value->is_string()) {
-      queue = row.queue_key + ":" + value->as_string();
-      placement = value->as_string();
-    }
-  }
-  if (row.on_arrival) row.on_arrival(request.arguments, app_);
-  if (queue.empty()) {
-    app_.runtime().spawn(answer_when_done(&row, std::move(request)));
-    return;
-  }
-  // On the worker of the value (a session id), where its session task runs too.
-  asio::any_io_executor where = app_.runtime().executor_for(placement);
-  if (row.run_on_caller && ordered_.claim_if_idle(queue)) {
-    // Nothing of the queue runs or waits, and whatever comes meanwhile waits for the claim:
-    // the attempt keeps the queue's order.
-    if (std::optional<CommandAnswer> answer = row.run_on_caller(request.arguments, app_)) {
-      wipe_secret_arguments(row, request.arguments);
-      request.responder.answer(std::move(*answer));
-      ordered_.release(queue, where);
-    } else {
-      ordered_.run_claimed(queue, where, answer_when_done(&row, std::move(request)));
-    }
-    return;
-  }
-  ordered_.enqueue(queue, where, answer_when_done(&row, std::move(request)));
-}
-
-Task<void> CommandDispatcher::answer_when_done(const CommandRow* row, CommandRequest request) {
-  CommandAnswer answer = co_await row->run_async(std::move(request.arguments), app_);
-  request.responder.answer(std::move(answer));
+  row.run_async(std::move(request.arguments), app_, std::move(request.responder));
 }
 
 }  // namespace halvion

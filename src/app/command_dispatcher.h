@@ -10,10 +10,8 @@
 //   blocking pool; asynchronous ones start as tasks at once; a name outside the table is
 //   answered "Command {name} not found"; a name or arguments that are not UTF-8 are refused
 //   before either is read.
-// Asynchronous commands whose row names a queue key (a terminal session's id) run one after
-// another per value of that argument, in the order the page sent them, on the worker that the
-// value names (AsyncRuntime::executor_for): a session's task is placed there by its id, so a
-// command hands its work over without waking another thread.
+// An asynchronous command is started by its row on the calling thread and answers when it is
+// done (command_row.h); the dispatcher imposes no order among asynchronous commands.
 #pragma once
 
 #include <asio/strand.hpp>
@@ -26,7 +24,6 @@
 #include "app/application_handle.h"
 #include "app/command_request.h"
 #include "app/command_row.h"
-#include "base/keyed_task_queue.h"
 
 namespace halvion {
 
@@ -55,12 +52,10 @@ class CommandDispatcher {
 
  private:
   void start_async(const CommandRow& row, CommandRequest request);
-  Task<void> answer_when_done(const CommandRow* row, CommandRequest request);
 
   CommandRows rows_;
   std::unordered_map<std::string_view, const CommandRow*> by_name_;
   ApplicationHandle app_;
-  KeyedTaskQueue ordered_;
   asio::strand<asio::thread_pool::executor_type> sync_worker_;
 };
 

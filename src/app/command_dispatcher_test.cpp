@@ -81,31 +81,15 @@ Task<Status> slow_async(std::string, ApplicationHandle app) {
   co_return ok_status();
 }
 
-// Writes to fake sessions: each write waits a varying time before it lands, so without the
-// per-session queue later writes would overtake earlier ones.
-std::mutex landed_mutex;
-std::map<std::string, std::string> landed;
-std::map<std::string, std::set<std::thread::id>> landed_on;
-
-Task<Status> fake_write(std::string session_id, std::string data, ApplicationHandle app) {
-  asio::steady_timer timer(app.runtime().executor(),
-                           std::chrono::milliseconds((data.back() * 7) % 5));
-  co_await timer.async_wait(asio::use_awaitable);
-  std::lock_guard lock(landed_mutex);
-  landed[session_id] += data;
-  landed_on[session_id].insert(std::this_thread::get_id());
-  co_return ok_status();
-}
-
-// Takes the writes of letters up to "m" on the submitting thread and leaves the rest to the
-// queued fake_write.
-std::atomic<int> taken_on_caller{0};
-std::optional<Status> fake_write_at_once(std::string session_id, std::string data) {
-  if (data > "m") return std::nullopt;
-  ++taken_on_caller;
-  std::lock_guard lock(landed_mutex);
-  landed[session_id] += data;
-  return ok_status();
+// Answers on the calling thread for "now", otherwise later from a thread of its own.
+std::atomic<std::thread::id> completion_started_on;
+void reply_when_done(std::string data, CommandCompletion<Result<std::string>> done) {
+  completion_started_on = std::this_thread::get_id();
+  if (data == "now") return done(std::string("now"));
+  std::thread([done, data] {
+    std::this_thread::sleep_for(20ms);
+    done(data);
+  }).detach();
 }
 
 // A request record of the shape the page sends whole.
@@ -145,14 +129,8 @@ CommandRows test_rows() {
   rows.push_back(sync_command("reply_failure", reply_failure));
   rows.push_back(async_command("next_session_id", next_session_id, state_param));
   rows.push_back(async_command("slow_async", slow_async, arg<std::string>("sessionId"), app_param));
-  rows.push_back(async_command("fake_write", fake_write, arg<std::string>("sessionId"),
-                               arg<std::string>("data"), app_param)
-                     .queued_by("sessionId"));
-  rows.push_back(async_command("fake_write_first", fake_write, arg<std::string>("sessionId"),
-                               arg<std::string>("data"), app_param)
-                     .queued_by("sessionId")
-                     .first_on_caller(fake_write_at_once, arg<std::string>("sessionId"),
-                                      arg<std::string>("data")));
+  rows.push_back(async_command_with_completion<Result<std::string>>(
+      "reply_when_done", reply_when_done, arg<std::string>("data")));
   return rows;
 }
 
@@ -217,8 +195,8 @@ TEST_F(DispatcherTest, RowsDescribeTheirParametersAndReply) {
   EXPECT_EQ(app_.dispatcher().find("probe_request")->parameters,
             (std::vector<ParameterSpec>{{"request", ParameterKind::request_record}}));
   EXPECT_EQ(app_.dispatcher().find("probe_list")->reply, ReplyKind::list);
-  EXPECT_EQ(app_.dispatcher().find("fake_write")->kind, CommandKind::asynchronous);
-  EXPECT_EQ(app_.dispatcher().find("fake_write")->queue_key, "sessionId");
+  EXPECT_EQ(app_.dispatcher().find("reply_when_done")->kind, CommandKind::asynchronous);
+  EXPECT_EQ(app_.dispatcher().find("reply_when_done")->reply, ReplyKind::text);
 }
 
 TEST_F(DispatcherTest, ABindingFailureNeverRunsTheHandler) {
@@ -345,73 +323,17 @@ TEST_F(DispatcherTest, StateIsTheOneRegisteredAppState) {
   EXPECT_EQ(shown(call("next_session_id", R"({"state":{"next":9}})")), R"(ok "session-2")");
 }
 
-TEST_F(DispatcherTest, WritesToOneSessionLandInTheOrderSent) {
-  constexpr int kWrites = 200;
-  std::vector<std::unique_ptr<AnswerBox>> boxes;
-  std::map<std::string, std::string> expected;
-  for (int i = 0; i < kWrites; ++i) {
-    const std::string session = i % 2 ? "session-1" : "session-2";
-    const std::string data(1, static_cast<char>('a' + i % 26));
-    expected[session] += data;
-    boxes.push_back(std::make_unique<AnswerBox>());
-    app_.dispatcher().submit("fake_write",
-                             R"({"sessionId":")" + session + R"(","data":")" + data + R"("})",
-                             boxes.back()->responder());
-  }
-  for (auto& box : boxes) EXPECT_EQ(shown(box->get()), "ok null");
-  // Each session's commands ran on the worker that its id names, where its task would run.
-  std::map<std::string, std::set<std::thread::id>> expected_threads;
-  for (const auto& [session, data] : expected) {
-    std::promise<std::thread::id> seen;
-    auto probe = [](std::promise<std::thread::id>& out) -> Task<void> {
-      out.set_value(std::this_thread::get_id());
-      co_return;
-    };
-    app_.runtime().spawn(app_.runtime().executor_for(session), probe(seen));
-    expected_threads[session] = {seen.get_future().get()};
-  }
-  std::lock_guard lock(landed_mutex);
-  EXPECT_EQ(landed, expected);
-  EXPECT_EQ(landed_on, expected_threads);
-}
-
-TEST_F(DispatcherTest, AnAttemptOnTheCallersThreadRunsOnlyWhileItsQueueIsIdleAndKeepsTheOrder) {
-  // The queued writes take 0-4 ms each: an attempt made while one of them runs or waits would
-  // land ahead of it.
-  constexpr int kWrites = 300;
-  taken_on_caller = 0;
-  {
-    std::lock_guard lock(landed_mutex);
-    landed.erase("at-once");
-  }
-  std::vector<std::unique_ptr<AnswerBox>> boxes;
-  std::string expected;
-  for (int i = 0; i < kWrites; ++i) {
-    const std::string data(1, static_cast<char>('a' + i % 26));
-    expected += data;
-    boxes.push_back(std::make_unique<AnswerBox>());
-    app_.dispatcher().submit("fake_write_first", R"({"sessionId":"at-once","data":")" + data +
-                                                     R"("})",
-                             boxes.back()->responder());
-    // Now and then the queue runs dry (its task lets go of the key just after answering), so
-    // that attempts are made.
-    if (i % 13 == 0) {
-      EXPECT_EQ(shown(boxes.back()->get()), "ok null");
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  for (int i = 0; i < kWrites; ++i) {
-    if (i % 13 != 0) EXPECT_EQ(shown(boxes[i]->get()), "ok null");
-  }
-  EXPECT_GT(taken_on_caller, 0);
-  EXPECT_LT(taken_on_caller, kWrites);
-  {
-    std::lock_guard lock(landed_mutex);
-    EXPECT_EQ(landed["at-once"], expected);
-  }
-  // Arguments that do not bind are left to the queued task, which answers as it always does.
-  EXPECT_EQ(shown(call("fake_write_first", R"({"sessionId":"at-once"})")),
-            "err invalid args `data` for command `fake_write_first`: command fake_write_first "
+// A handler that answers through its completion runs on the submitting thread and answers
+// then or later; its arguments bind by the same rule and texts.
+TEST_F(DispatcherTest, ACommandWithACompletionStartsOnTheCallingThreadAndAnswersWhenDone) {
+  AnswerBox now;
+  app_.dispatcher().submit("reply_when_done", R"({"data":"now"})", now.responder());
+  EXPECT_EQ(now.future.wait_for(0ms), std::future_status::ready);
+  EXPECT_EQ(completion_started_on.load(), std::this_thread::get_id());
+  EXPECT_EQ(shown(now.get()), R"(ok "now")");
+  EXPECT_EQ(shown(call("reply_when_done", R"({"data":"later"})")), R"(ok "later")");
+  EXPECT_EQ(shown(call("reply_when_done", "{}")),
+            "err invalid args `data` for command `reply_when_done`: command reply_when_done "
             "missing required key data");
 }
 

@@ -3,8 +3,10 @@
 // its rows as a list; the program's table is those lists put together (program_commands.h).
 //
 //   sync_command("echo_from_backend", echo_from_backend, arg<std::string>("message"))
-//   async_command("ssh_write", ssh_write, arg<std::string>("sessionId"),
-//                 arg<std::string>("data"), state_param).queued_by("sessionId")
+//   async_command("telnet_connect_device", telnet_connect_device, arg<std::string>("deviceId"),
+//                 app_param)
+//   async_command_with_completion<Status>("ssh_write", ssh_write, arg<std::string>("sessionId"),
+//                                         arg<std::string>("data"), state_param)
 //
 // Parameters: arg<T>("key") reads the argument under its camelCase key (argument_kinds.h);
 // app_param and state_param are supplied by the program and never read from the page, so a
@@ -12,7 +14,11 @@
 // secret; once a synchronous command has run, the dispatcher overwrites that text in the
 // request's arguments, and an asynchronous command's task does so as soon as it has bound
 // them, so the handler's wiped copy is the only one it made. A synchronous handler returns a Result,
-// an asynchronous one a Task of a Result. The reply kind follows from the value type:
+// an asynchronous one a Task of a Result, which runs as a task of its own on the runtime. An
+// asynchronous handler may instead take a CommandCompletion as its last parameter, in asio's
+// shape of an operation that answers when it is done: it is called on the submitting thread,
+// must return without waiting, and answers through the completion, then or later, from any
+// thread. The reply kind follows from the value type:
 //   Status -> nothing ("null"); Result<std::uint64_t> -> count; Result<std::string> -> text
 //   (one JSON string literal); Result<R> -> record (its compact form); Result<std::vector<R>>
 //   -> list of records.
@@ -20,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,45 +67,16 @@ struct ParameterSpec {
 
 using SyncCommandRunner =
     std::function<CommandAnswer(const CommandArguments&, const ApplicationHandle&)>;
-using AsyncCommandRunner =
-    std::function<Task<CommandAnswer>(CommandArguments, ApplicationHandle)>;
+// Starts the command and returns at once; the responder answers when the command is done.
+using AsyncCommandRunner = std::function<void(CommandArguments, ApplicationHandle, Responder)>;
 
 struct CommandRow {
   std::string name;
   CommandKind kind = CommandKind::synchronous;
   std::vector<ParameterSpec> parameters;
   ReplyKind reply = ReplyKind::nothing;
-  // Asynchronous commands only: tasks whose arguments name the same text under this key run
-  // one after another in arrival order (empty: no order among the tasks).
-  std::string queue_key;
   SyncCommandRunner run_sync;
   AsyncCommandRunner run_async;
-  // Asynchronous queued commands only: called at once when the command arrives, before it
-  // takes its place behind the tasks of its queue, so that it can make those tasks give up
-  // waiting (a disconnect that must not wait behind writes a stalled session never takes).
-  // It must return quickly; real work goes into a task it spawns.
-  std::function<void(const CommandArguments&, const ApplicationHandle&)> on_arrival;
-  // Asynchronous queued commands only: tried first on the thread that submits the command,
-  // while no task of its queue runs or waits. An answer ends the command there; none (the
-  // attempt declined: the work needs the task's road, or the arguments do not bind) lets it
-  // take its place in the queue as usual. It must never wait: a keystroke that goes straight
-  // to its idle session saves the hand-over to a worker on every key.
-  std::function<std::optional<CommandAnswer>(const CommandArguments&, const ApplicationHandle&)>
-      run_on_caller;
-
-  CommandRow&& queued_by(std::string key) && {
-    queue_key = std::move(key);
-    return std::move(*this);
-  }
-  CommandRow&& ahead_of_queue(
-      std::function<void(const CommandArguments&, const ApplicationHandle&)> hook) && {
-    on_arrival = std::move(hook);
-    return std::move(*this);
-  }
-  // Sets run_on_caller: `handler` takes the bound `params` and returns an optional value of
-  // the command's reply type, none to decline.
-  template <typename Handler, typename... Params>
-  CommandRow&& first_on_caller(Handler handler, Params... params) &&;
 };
 
 using CommandRows = std::vector<CommandRow>;
@@ -206,6 +184,17 @@ struct TaskValue<Task<T>> {
 
 std::string unexpected_failure(std::string_view command);
 
+// A row's name, kind, parameters and reply; the caller adds how it runs.
+template <typename Value, typename... Params>
+CommandRow row_of(const std::string& name, CommandKind kind, const Params&... params) {
+  CommandRow row;
+  row.name = name;
+  row.kind = kind;
+  row.parameters = {spec_of(params)...};
+  row.reply = ReplyForm<Value>::kind;
+  return row;
+}
+
 // Overwrites the texts under the secret parameters' keys (see wipe_secret_arguments).
 void wipe_secret_parameters(const std::vector<ParameterSpec>& parameters,
                             CommandArguments& arguments);
@@ -216,11 +205,7 @@ template <typename Handler, typename... Params>
 CommandRow sync_command(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
   using Value = std::invoke_result_t<Handler, BoundType<Params>&&...>;
-  CommandRow row;
-  row.name = name;
-  row.kind = CommandKind::synchronous;
-  row.parameters = {spec_of(params)...};
-  row.reply = ReplyForm<Value>::kind;
+  CommandRow row = row_of<Value>(name, CommandKind::synchronous, params...);
   row.run_sync = [name, handler = std::move(handler), params = std::make_tuple(params...)](
                      const CommandArguments& args, const ApplicationHandle& app) -> CommandAnswer {
     try {
@@ -238,52 +223,72 @@ template <typename Handler, typename... Params>
 CommandRow async_command(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
   using Value = typename TaskValue<std::invoke_result_t<Handler, BoundType<Params>&&...>>::type;
-  CommandRow row;
-  row.name = name;
-  row.kind = CommandKind::asynchronous;
-  row.parameters = {spec_of(params)...};
-  row.reply = ReplyForm<Value>::kind;
+  CommandRow row = row_of<Value>(name, CommandKind::asynchronous, params...);
   // The task owns copies of everything it uses: it runs after the dispatcher has returned.
   row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...),
-                   specs = row.parameters](CommandArguments args,
-                                           ApplicationHandle app) -> Task<CommandAnswer> {
-    return [](std::string name, Handler handler, std::tuple<Params...> params,
-              std::vector<ParameterSpec> specs, CommandArguments args,
-              ApplicationHandle app) -> Task<CommandAnswer> {
+                   specs = row.parameters](CommandArguments args, ApplicationHandle app,
+                                           Responder responder) {
+    auto task = [](std::string name, Handler handler, std::tuple<Params...> params,
+                   std::vector<ParameterSpec> specs, CommandArguments args, ApplicationHandle app,
+                   Responder responder) -> Task<void> {
+      CommandAnswer answer = make_error(unexpected_failure(name));
       try {
         auto bound = bind_all(name, args, app, params);
         // The task runs on past this point: a password lives on only in the bound value,
         // which the handler wipes once it is used.
         wipe_secret_parameters(specs, args);
-        if (!bound.ok()) co_return std::move(bound).take_error();
-        Value value = co_await std::apply(handler, std::move(bound).value());
-        co_return ReplyForm<Value>::write(std::move(value));
+        if (!bound.ok()) {
+          answer = std::move(bound).take_error();
+        } else {
+          Value value = co_await std::apply(handler, std::move(bound).value());
+          answer = ReplyForm<Value>::write(std::move(value));
+        }
       } catch (...) {
-        co_return make_error(unexpected_failure(name));
+        answer = make_error(unexpected_failure(name));
       }
-    }(name, handler, params, specs, std::move(args), std::move(app));
+      responder.answer(std::move(answer));
+    };
+    app.runtime().spawn(task(name, handler, params, specs, std::move(args), app,
+                             std::move(responder)));
   };
   return row;
 }
 
-template <typename Handler, typename... Params>
-CommandRow&& CommandRow::first_on_caller(Handler handler, Params... params) && {
+// The answer of an asynchronous command whose handler answers when it is done: called once,
+// from any thread, with the handler's value. Copies share the one answer.
+template <typename Value>
+class CommandCompletion {
+ public:
+  explicit CommandCompletion(Responder responder)
+      : responder_(std::make_shared<Responder>(std::move(responder))) {}
+  void operator()(Value value) const {
+    responder_->answer(ReplyForm<Value>::write(std::move(value)));
+  }
+
+ private:
+  std::shared_ptr<Responder> responder_;
+};
+
+template <typename Value, typename Handler, typename... Params>
+CommandRow async_command_with_completion(std::string name, Handler handler, Params... params) {
   using namespace command_row_detail;
-  using Value = typename std::invoke_result_t<Handler, BoundType<Params>&&...>::value_type;
-  run_on_caller = [name = name, handler = std::move(handler), params = std::make_tuple(params...)](
-                      const CommandArguments& args,
-                      const ApplicationHandle& app) -> std::optional<CommandAnswer> {
+  CommandRow row = row_of<Value>(name, CommandKind::asynchronous, params...);
+  row.run_async = [name, handler = std::move(handler), params = std::make_tuple(params...),
+                   specs = row.parameters](CommandArguments args, ApplicationHandle app,
+                                           Responder responder) {
+    CommandCompletion<Value> done(std::move(responder));
     try {
       auto bound = bind_all(name, args, app, params);
-      if (!bound.ok()) return std::nullopt;  // the queued task answers with the binding's error
-      std::optional<Value> value = std::apply(handler, std::move(bound).value());
-      if (!value) return std::nullopt;
-      return ReplyForm<Value>::write(std::move(*value));
+      wipe_secret_parameters(specs, args);
+      if (!bound.ok()) return done(std::move(bound).take_error());
+      std::apply(
+          [&](auto&&... values) { handler(std::forward<decltype(values)>(values)..., done); },
+          std::move(bound).value());
     } catch (...) {
-      return std::nullopt;
+      done(make_error(unexpected_failure(name)));
     }
   };
-  return std::move(*this);
+  return row;
 }
 
 }  // namespace halvion

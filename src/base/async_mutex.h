@@ -11,7 +11,6 @@
 #include <asio/experimental/concurrent_channel.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include <optional>
 #include <utility>
 
 #include "base/async_runtime.h"
@@ -60,13 +59,6 @@ class AsyncMutex {
     // waits, so the order of waiters is kept.
     if (!slot_.try_send()) co_await slot_.async_send(asio::use_awaitable);
     co_return Guard(this);
-  }
-
-  // The lock if it is free now, for a caller that must not wait (a thread outside the
-  // runtime); none when it is held or waited for.
-  std::optional<Guard> try_lock() {
-    if (!slot_.try_send()) return std::nullopt;
-    return Guard(this);
   }
 
  private:

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/async_mutex.h"
-#include "base/keyed_task_queue.h"
 
 namespace halvion {
 namespace {
@@ -199,117 +198,6 @@ TEST(AsyncRuntime, ShutdownEndsSuspendedTasksWhileWhatTheyHoldStillExists) {
   std::this_thread::sleep_for(20ms);
   runtime.shutdown();  // destroys the holder, whose guard gives the lock back
   guarded.reset();     // the state goes after the runtime's tasks, as in the application
-}
-
-TEST(KeyedTaskQueue, TasksOfOneKeyRunInQueueOrderOthersSideBySide) {
-  AsyncRuntime runtime({.worker_threads = 4, .blocking_threads = 1});
-  KeyedTaskQueue queue(runtime);
-  std::mutex mutex;
-  std::vector<int> order;
-  std::promise<void> done;
-  constexpr int kTasks = 60;
-  auto step = [&](int i) -> Task<void> {
-    // Earlier tasks take longer: without the queue later ones would overtake them.
-    co_await sleep_for(std::chrono::milliseconds((kTasks - i) % 7));
-    std::lock_guard lock(mutex);
-    order.push_back(i);
-    if (i == kTasks - 1) done.set_value();
-  };
-  // A task under another key waits for a signal that a task queued later under a third key
-  // gives: this only ends if different keys do not wait for each other.
-  std::promise<void> signal;
-  std::promise<void> other_keys;
-  auto waiter = [&]() -> Task<void> {
-    co_await runtime.run_blocking([&] { signal.get_future().wait(); });
-    other_keys.set_value();
-  };
-  auto signaller = [&]() -> Task<void> {
-    signal.set_value();
-    co_return;
-  };
-  queue.enqueue("session-2", waiter());
-  queue.enqueue("session-3", signaller());
-  for (int i = 0; i < kTasks; ++i) queue.enqueue("session-1", step(i));
-  ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
-  ASSERT_EQ(other_keys.get_future().wait_for(10s), std::future_status::ready);
-  std::vector<int> expected;
-  for (int i = 0; i < kTasks; ++i) expected.push_back(i);
-  EXPECT_EQ(order, expected);
-  runtime.shutdown();  // the queue must outlive the tasks that still unwind
-}
-
-TEST(KeyedTaskQueue, AFailingTaskDoesNotStallTheQueue) {
-  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
-  KeyedTaskQueue queue(runtime);
-  std::promise<void> reached;
-  auto failing = []() -> Task<void> {
-    throw std::runtime_error("boom");
-    co_return;
-  };
-  auto next = [&]() -> Task<void> {
-    reached.set_value();
-    co_return;
-  };
-  queue.enqueue("k", failing());
-  queue.enqueue("k", next());
-  EXPECT_EQ(reached.get_future().wait_for(5s), std::future_status::ready);
-  runtime.shutdown();
-}
-
-TEST(KeyedTaskQueue, AClaimHoldsBackTheTasksQueuedMeanwhileUntilItEnds) {
-  AsyncRuntime runtime({.worker_threads = 2, .blocking_threads = 1});
-  KeyedTaskQueue queue(runtime);
-  // However the test ends, the tasks go before the queue and what they use.
-  struct ShutdownFirst {
-    AsyncRuntime& runtime;
-    ~ShutdownFirst() { runtime.shutdown(); }
-  } shutdown_first{runtime};
-  const asio::any_io_executor where = runtime.executor_for("k");
-  std::mutex mutex;
-  std::vector<std::string> order;
-  std::promise<void> last_ran;
-  auto step = [&](std::string name, bool last) -> Task<void> {
-    std::lock_guard lock(mutex);
-    order.push_back(name);
-    if (last) last_ran.set_value();
-    co_return;
-  };
-  auto ran = [&] {
-    std::lock_guard lock(mutex);
-    return order;
-  };
-  // A drain lets go of its key just after its last task: the key turns idle soon after.
-  auto claim_when_idle = [&] {
-    for (int i = 0; i < 5000; ++i) {
-      if (queue.claim_if_idle("k")) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  };
-  // Ended by a task of the claim's own, which goes first.
-  ASSERT_TRUE(queue.claim_if_idle("k"));
-  EXPECT_FALSE(queue.claim_if_idle("k")) << "claimed already";
-  EXPECT_TRUE(queue.claim_if_idle("other")) << "keys are apart";
-  queue.release("other", where);
-  queue.enqueue("k", where, step("queued 1", false));
-  queue.enqueue("k", where, step("queued 2", true));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(ran().empty()) << "the claim holds them back";
-  queue.run_claimed("k", where, step("the claim's", false));
-  ASSERT_EQ(last_ran.get_future().wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(ran(), (std::vector<std::string>{"the claim's", "queued 1", "queued 2"}));
-  // Ended by a release: what came meanwhile runs, and the key is idle again after it.
-  std::promise<void> after_release;
-  auto released = [&]() -> Task<void> {
-    after_release.set_value();
-    co_return;
-  };
-  ASSERT_TRUE(claim_when_idle());
-  queue.enqueue("k", where, released());
-  queue.release("k", where);
-  ASSERT_EQ(after_release.get_future().wait_for(5s), std::future_status::ready);
-  ASSERT_TRUE(claim_when_idle());
-  queue.release("k", where);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include <asio/redirect_error.hpp>
-#include <asio/system_error.hpp>
 #include <asio/use_awaitable.hpp>
 
 namespace halvion {
@@ -62,28 +60,10 @@ void DescriptorWaiter::forget(int fd) {
   watched_.erase(found);
 }
 
-Task<bool> DescriptorWaiter::wait() {
-  if (std::exchange(interrupted_, false)) co_return false;
+Task<void> DescriptorWaiter::wait() {
   // asio arms the set's descriptor anew for every wait (epoll_ctl with EPOLL_CTL_MOD), and the
   // kernel then reports a set that is ready already at once: no look at the set beforehand.
-  asio::error_code error;
-  waiting_ = true;
-  co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read,
-                             asio::redirect_error(asio::use_awaitable, error));
-  waiting_ = false;
-  const bool interrupted = std::exchange(interrupted_, false);
-  // A wait that completed before the interrupt reached it still reports its descriptors.
-  if (!error) co_return true;
-  if (interrupted && error == asio::error::operation_aborted) co_return false;
-  throw asio::system_error(error);
-}
-
-void DescriptorWaiter::interrupt() {
-  interrupted_ = true;
-  if (!waiting_) return;
-  // On this thread the aborted wait is queued as the thread's own next work: no wake-up.
-  asio::error_code ignored;
-  epoll_.cancel(ignored);
+  co_await epoll_.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
 }
 
 }  // namespace halvion

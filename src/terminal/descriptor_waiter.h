@@ -30,15 +30,10 @@ class DescriptorWaiter {
   void watch_for_writing(int fd);
   void forget(int fd);
 
-  // Returns true once a watched descriptor is ready (at once when one is already). It may also
+  // Returns once a watched descriptor is ready (at once when one is already). It may also
   // return when none is ready any more (another reader took what woke it): callers look at
-  // their sources and wait again. Returns false when interrupt() ended the wait and no
-  // descriptor had woken it: the caller's own sources (not the descriptors) have something.
-  Task<bool> wait();
-  // Ends the wait in progress, or else the next one, at once. Only on the thread that runs
-  // the waiter's executor: it is how work queued there (a command for the session) wakes a
-  // waiting task without a descriptor's round trip through the kernel.
-  void interrupt();
+  // their sources and wait again.
+  Task<void> wait();
 
  private:
   struct Watch {
@@ -51,8 +46,6 @@ class DescriptorWaiter {
   int epoll_fd_;
   asio::posix::stream_descriptor epoll_;
   std::vector<Watch> watched_;
-  bool waiting_ = false;
-  bool interrupted_ = false;
 };
 
 }  // namespace halvion

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <vector>
-
-#include <asio/post.hpp>
 
 #include "base/fd_signal.h"
 
@@ -40,36 +37,6 @@ TEST(DescriptorWaiterTest, AWaitEndsWhileAWatchedDescriptorIsReadyAndOnlyThen) {
   EXPECT_EQ(woken_done.wait_for(200ms), std::future_status::timeout);
   late.raise();
   EXPECT_EQ(woken_done.wait_for(5s), std::future_status::ready);
-}
-
-TEST(DescriptorWaiterTest, AnInterruptEndsTheWaitInProgressOrTheNextAndIsToldApart) {
-  FdSignal ready;
-  std::promise<std::vector<bool>> outcomes;
-  std::future<std::vector<bool>> seen = outcomes.get_future();
-  AsyncRuntime runtime({.worker_threads = 1, .blocking_threads = 1});
-  auto waits = [&]() -> Task<void> {
-    asio::any_io_executor executor = co_await asio::this_coro::executor;
-    DescriptorWaiter waiter(executor);
-    waiter.watch(ready.fd());
-    std::vector<bool> woken_by_descriptor;
-    // Nothing ready: a task queued on the same worker interrupts the wait in progress.
-    asio::post(executor, [&] { waiter.interrupt(); });
-    woken_by_descriptor.push_back(co_await waiter.wait());
-    // An interrupt before the wait ends the next one at once, once.
-    waiter.interrupt();
-    woken_by_descriptor.push_back(co_await waiter.wait());
-    // A ready descriptor is reported; an interrupt from before still ends the next wait at
-    // once, without a look, and the wait after it finds the descriptor again.
-    ready.raise();
-    woken_by_descriptor.push_back(co_await waiter.wait());
-    waiter.interrupt();
-    woken_by_descriptor.push_back(co_await waiter.wait());
-    woken_by_descriptor.push_back(co_await waiter.wait());
-    outcomes.set_value(woken_by_descriptor);
-  };
-  runtime.spawn(waits());
-  ASSERT_EQ(seen.wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(seen.get(), (std::vector<bool>{false, false, true, false, true}));
 }
 
 }  // namespace

@@ -147,16 +147,14 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
     std::lock_guard lock(lend_mutex_);
     lent_ = true;
   }
-  const bool woken = co_await waiter.wait();
+  co_await waiter.wait();
   {
     std::lock_guard lock(lend_mutex_);
     lent_ = false;
     look_again_.lower();
   }
-  if (woken) input_may_wait_ = true;
+  input_may_wait_ = true;
 }
-
-void LibsshSessionChannel::interrupt_wait() { connection_.waiter().interrupt(); }
 
 std::optional<std::size_t> LibsshSessionChannel::write_during_wait(std::string_view bytes) {
   std::lock_guard lock(lend_mutex_);

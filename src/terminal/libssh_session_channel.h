@@ -13,7 +13,6 @@
 // and for as long as each read fills libssh's whole read buffer (the socket may hold more).
 // A shorter read emptied the socket; until the next wake there is nothing to read. Data that
 // arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
-// A wake that was only a command's (interrupt_wait) is no sign of input, so libssh is not asked.
 //
 // A keystroke for an idle session is written by the thread that submits it (write_during_wait),
 // while the task is suspended in its wait: the session is never used by two threads at once.
@@ -49,7 +48,6 @@ class LibsshSessionChannel final : public SshSessionChannel {
   Status send_eof() override;
   Status close() override;
   Task<void> wait(bool remote, std::vector<int> others) override;
-  void interrupt_wait() override;
   std::optional<std::size_t> write_during_wait(std::string_view bytes) override;
 
  private:

@@ -32,38 +32,30 @@ class SessionCommandsTest : public ::testing::Test {
   AsyncRuntime& runtime() { return app_.runtime(); }
 
   void register_slot(const std::string& id) {
-    ASSERT_TRUE(run_task(runtime(), register_terminal_session(state(), id)).ok());
+    ASSERT_TRUE(register_terminal_session(state(), id).ok());
   }
-  // A connected session whose stand-in task holds the receiver.
-  TerminalCommandReceiver connect_slot(const std::string& id) {
+  // A connected session whose stand-in task is the test.
+  std::shared_ptr<TerminalSession> connect_slot(const std::string& id) {
     register_slot(id);
-    auto [sender, receiver] = make_terminal_command_channel();
-    EXPECT_TRUE(run_task(runtime(), mark_terminal_session_connected(state(), id, std::move(sender))).ok());
-    return std::move(receiver);
+    auto session = std::make_shared<TerminalSession>();
+    EXPECT_TRUE(mark_terminal_session_connected(state(), id, session).ok());
+    return session;
   }
-  void set_state(const std::string& id, TerminalSessionState to, bool drop_sender = false) {
-    auto change = [](AppState& s, std::string key, TerminalSessionState next,
-                     bool drop) -> Task<void> {
-      auto sessions = co_await s.terminal_sessions.lock();
-      (*sessions)[key].state = next;
-      if (drop) (*sessions)[key].command_sender.reset();
-    };
-    run_task(runtime(), change(state(), id, to, drop_sender));
+  void set_state(const std::string& id, TerminalSessionState to) {
+    std::lock_guard lock(state().terminal_sessions.mutex);
+    state().terminal_sessions.slots[id].state = to;
   }
   // "absent", "connecting", "connected" or "disconnecting".
   std::string slot_state(const std::string& id) {
-    auto look = [](AppState& s, std::string key) -> Task<std::string> {
-      auto sessions = co_await s.terminal_sessions.lock();
-      auto slot = sessions->find(key);
-      if (slot == sessions->end()) co_return "absent";
-      switch (slot->second.state) {
-        case TerminalSessionState::connecting: co_return "connecting";
-        case TerminalSessionState::connected: co_return "connected";
-        case TerminalSessionState::disconnecting: co_return "disconnecting";
-      }
-      co_return "?";
-    };
-    return run_task(runtime(), look(state(), id));
+    std::lock_guard lock(state().terminal_sessions.mutex);
+    auto slot = state().terminal_sessions.slots.find(id);
+    if (slot == state().terminal_sessions.slots.end()) return "absent";
+    switch (slot->second.state) {
+      case TerminalSessionState::connecting: return "connecting";
+      case TerminalSessionState::connected: return "connected";
+      case TerminalSessionState::disconnecting: return "disconnecting";
+    }
+    return "?";
   }
   std::string call(const std::string& name, const std::string& args_json) {
     const std::string label = name + std::to_string(++calls_);
@@ -95,23 +87,23 @@ class SessionCommandTable : public SessionCommandsTest,
 
 TEST_P(SessionCommandTable, AnswersAndDelivers) {
   const CommandCase& c = GetParam();
-  std::optional<TerminalCommandReceiver> task;
+  std::shared_ptr<TerminalSession> task;
   switch (c.setup) {
     case Setup::none: break;
-    case Setup::other_session: task.emplace(connect_slot("session-9")); break;
+    case Setup::other_session: task = connect_slot("session-9"); break;
     case Setup::connecting: register_slot("session-1"); break;
-    case Setup::connected: task.emplace(connect_slot("session-1")); break;
+    case Setup::connected: task = connect_slot("session-1"); break;
     case Setup::connected_no_sender:
       register_slot("session-1");
       set_state("session-1", TerminalSessionState::connected);
       break;
     case Setup::disconnecting:
-      task.emplace(connect_slot("session-1"));
+      task = connect_slot("session-1");
       set_state("session-1", TerminalSessionState::disconnecting);
       break;
     case Setup::task_ended:
-      // The task has dropped its receiver but not yet removed its slot.
-      connect_slot("session-1");
+      // The task has closed its session but not yet removed its slot.
+      connect_slot("session-1")->close();
       break;
   }
   EXPECT_EQ(call(c.command, c.args), c.answer);
@@ -177,23 +169,22 @@ TEST_F(SessionCommandsTest, IdsCountUpAndRegistryRefusesTakenOrLostSlots) {
   EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-1");
   EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-2");
   register_slot("session-2");
-  EXPECT_EQ(run_task(runtime(), register_terminal_session(state(), "session-2")).error(),
+  EXPECT_EQ(register_terminal_session(state(), "session-2").error(),
             "SSH session id is already active.");
 
-  // The slot vanished while connecting: the fresh channel ends with the refusal.
-  auto [sender, receiver] = make_terminal_command_channel();
-  Status lost = run_task(runtime(), mark_terminal_session_connected(state(), "session-3",
-                                                                    std::move(sender)));
+  // The slot vanished while connecting: the fresh session ends with the refusal.
+  auto session = std::make_shared<TerminalSession>();
+  Status lost = mark_terminal_session_connected(state(), "session-3", session);
   EXPECT_EQ(lost.error(), "SSH connection state was lost.");
-  EXPECT_TRUE(receiver.ended());
+  EXPECT_TRUE(session->closed());
   EXPECT_EQ(slot_state("session-3"), "absent");
   // A removal of what is not there is no error; the counter never goes back.
-  run_task(runtime(), ssh_session_remove(state(), "session-2"));
+  ssh_session_remove(state(), "session-2");
   EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-3");
 }
 
 TEST_F(SessionCommandsTest, HundredWritesQueueAndTheNextWaitsForRoom) {
-  TerminalCommandReceiver task = connect_slot("session-1");
+  std::shared_ptr<TerminalSession> task = connect_slot("session-1");
   for (int i = 0; i < 100; ++i) {
     answers_.submit(app_.dispatcher(), "w" + std::to_string(i), "ssh_write",
                     R"({"sessionId":"session-1","data":")" + std::to_string(i) + R"("})");
@@ -204,16 +195,16 @@ TEST_F(SessionCommandsTest, HundredWritesQueueAndTheNextWaitsForRoom) {
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(answers_.answered("w100")) << "the 101st write must wait for room";
 
-  EXPECT_EQ(describe(*task.try_receive()), "write:0");
+  EXPECT_EQ(describe(*task->take()), "write:0");
   EXPECT_EQ(answers_.answer("w100"), "null");
-  std::vector<std::string> rest = drain_commands(task);
+  std::vector<std::string> rest = drain_commands(*task);
   ASSERT_EQ(rest.size(), 100u);
   EXPECT_EQ(rest.front(), "write:1");
   EXPECT_EQ(rest.back(), "write:100");
 }
 
 TEST_F(SessionCommandsTest, DisconnectOvertakesWritesWaitingOnAFullQueue) {
-  TerminalCommandReceiver task = connect_slot("session-1");
+  std::shared_ptr<TerminalSession> task = connect_slot("session-1");
   for (int i = 0; i < 102; ++i) {
     answers_.submit(app_.dispatcher(), "w" + std::to_string(i), "ssh_write",
                     R"({"sessionId":"session-1","data":"x"})");
@@ -224,26 +215,26 @@ TEST_F(SessionCommandsTest, DisconnectOvertakesWritesWaitingOnAFullQueue) {
                   R"({"sessionId":"session-1","data":"late"})");
 
   EXPECT_EQ(answers_.answer("bye", 5s), "null");
-  EXPECT_TRUE(task.stop_requested());
+  EXPECT_TRUE(task->stop_requested());
   EXPECT_EQ(answers_.answer("w100"), "err: SSH channel ended.");
   EXPECT_EQ(answers_.answer("w101"), "err: SSH channel ended.");
   EXPECT_EQ(answers_.answer("late"), "err: SSH session is not connected.");
   EXPECT_EQ(answers_.answered_count(), 104u);
   EXPECT_EQ(slot_state("session-1"), "disconnecting");
 
-  std::vector<std::string> queued = drain_commands(task);
+  std::vector<std::string> queued = drain_commands(*task);
   ASSERT_EQ(queued.size(), 101u) << "the disconnect goes past the bound";
   EXPECT_EQ(queued.back(), "disconnect");
 }
 
 TEST_F(SessionCommandsTest, WritesSentBeforeADisconnectStillComeFirstWhileTheQueueMoves) {
-  TerminalCommandReceiver task = connect_slot("session-1");
+  std::shared_ptr<TerminalSession> task = connect_slot("session-1");
   std::atomic<bool> stop{false};
   std::vector<std::string> taken;
   // A stand-in task that keeps taking commands until the disconnect.
   std::thread reader([&] {
     while (!stop) {
-      if (auto command = task.try_receive()) {
+      if (auto command = task->take()) {
         taken.push_back(describe(*command));
         if (taken.back() == "disconnect") return;
       } else {

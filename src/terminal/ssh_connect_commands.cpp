@@ -1,5 +1,6 @@
 #include "terminal/ssh_connect_commands.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/unicode_text.h"
@@ -78,7 +79,7 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
                                                     std::optional<SshHostKeyFingerprint> expected) {
   AppState& state = app.state();
   const std::string session_id = co_await allocate_terminal_session_id(state);
-  Status registered = co_await register_terminal_session(state, session_id);
+  Status registered = register_terminal_session(state, session_id);
   if (!registered.ok()) co_return std::move(registered).take_error();
   SshConnectRequest request;
   request.host = host;
@@ -87,19 +88,17 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
   request.password = std::move(password);
   request.expected_fingerprint = expected;
   request.config = build_ssh_client_config();
-  // The connection waits on the worker of its session id, where its task and its commands run.
+  // The connection waits on the worker of its session id, where its task runs.
   asio::any_io_executor executor = app.runtime().executor_for(session_id);
   Result<SshConnection> connection = co_await ssh_connection_open(executor, std::move(request));
   if (!connection.ok()) {
-    co_await ssh_session_remove(state, session_id);
+    ssh_session_remove(state, session_id);
     co_return std::move(connection).take_error();
   }
-  std::pair<TerminalCommandSender, TerminalCommandReceiver> channel =
-      make_terminal_command_channel();
-  Status marked =
-      co_await mark_terminal_session_connected(state, session_id, std::move(channel.first));
+  auto session = std::make_shared<TerminalSession>();
+  Status marked = mark_terminal_session_connected(state, session_id, session);
   if (!marked.ok()) co_return std::move(marked).take_error();
-  app.runtime().spawn(executor, ssh_session_task(app, session_id, std::move(channel.second),
+  app.runtime().spawn(executor, ssh_session_task(app, session_id, std::move(session),
                                                  std::move(connection).value()));
   TerminalMessageEvent reply;
   reply.session_id = session_id;

@@ -44,9 +44,6 @@ class SshSessionChannel {
   // nothing from the remote side while the screen is behind) or more data may be sent, or
   // one of `others` reads as ready.
   virtual Task<void> wait(bool remote, std::vector<int> others) = 0;
-  // Ends a wait() in progress at once, on the task's own thread: a command queued there
-  // wakes the task this way, and the channel then knows the remote side did not.
-  virtual void interrupt_wait() = 0;
 
   // From another thread, while the task is suspended in wait(): sends as write_some() would
   // and says how many bytes went. None, with nothing sent, when the task is not suspended

@@ -16,41 +16,25 @@ namespace {
 
 enum class Turn { next, end };
 
-// The dispatcher queues a session's commands on the session's own worker: such a command ends
-// the task's wait directly, instead of through the command channel's descriptor. A write handed
-// over from another thread while the task waits idle goes out from there.
-class CommandWake final : public ChannelTaker<TerminalCommand> {
+// While the task waits idle, a keystroke is written by the thread that submits it: the
+// channel takes it only while the task is suspended in its wait (write_during_wait).
+class WriteDuringWait final : public IdleWriter {
  public:
-  CommandWake(SshSessionChannel& channel, asio::any_io_executor executor)
-      : channel_(channel), executor_(std::move(executor)) {}
+  explicit WriteDuringWait(SshSessionChannel& channel) : channel_(channel) {}
 
-  bool wake_from_this_thread() override {
-    if (!running_in_this_thread(executor_)) return false;
-    channel_.interrupt_wait();
-    return true;
-  }
-
-  Taken take_now(TerminalCommand& command) override {
-    auto* write = std::get_if<TerminalWrite>(&command);
-    if (write == nullptr) return Taken::none;
-    std::optional<std::size_t> sent = channel_.write_during_wait(write->data);
-    if (!sent || *sent == 0) return Taken::none;
-    if (*sent >= write->data.size()) return Taken::all;
-    // The rest waits for the remote's window in the task, as any write does.
-    write->data.erase(0, *sent);
-    return Taken::part;
+  std::size_t write_now(std::string_view data) override {
+    return channel_.write_during_wait(data).value_or(0);
   }
 
  private:
   SshSessionChannel& channel_;
-  asio::any_io_executor executor_;
 };
 
 class SessionLoop {
  public:
   SessionLoop(const ApplicationHandle& app, const std::string& session_id,
-              TerminalCommandReceiver& receiver, SshSessionChannel& channel)
-      : app_(app), session_id_(session_id), receiver_(receiver), channel_(channel),
+              TerminalSession& session, SshSessionChannel& channel)
+      : app_(app), session_id_(session_id), session_(session), channel_(channel),
         output_(app, session_id), coin_(std::random_device{}()) {}
 
   Task<void> run() {
@@ -58,7 +42,7 @@ class SessionLoop {
     // run between its turns; a single turn (a keystroke, its echo) goes straight on to the
     // wait, which lets them run anyway.
     bool after_turn = false;
-    CommandWake wake(channel_, co_await asio::this_coro::executor);
+    WriteDuringWait writer(channel_);
     for (;;) {
       std::optional<Turn> turn;
       const bool channel_first = (coin_() & 1u) != 0;
@@ -68,20 +52,14 @@ class SessionLoop {
           // then holds the remote back.
           if (!output_.has_room()) continue;
           if (auto message = channel_.take_message()) turn = handle(*message);
-        } else if (auto command = receiver_.try_receive()) {
+        } else if (auto command = session_.take()) {
           turn = co_await handle(std::move(*command));
         }
       }
       if (turn == Turn::end) co_return;
       if (!turn) {
-        if (receiver_.ended()) {
-          // No sender left: the channel alone is waited for, until it ends.
-          co_await wait(std::nullopt);
-        } else if (auto registered = receiver_.wake_while_waiting(wake)) {
-          // Senders on other threads (a disconnect's stop, the registry) raise the descriptor.
-          co_await wait(receiver_.ready_fd());
-        }
-        // Refused: a command came since the look above; the next pass takes it.
+        if (auto lease = session_.lend_while_idle(writer)) co_await wait(session_.ready_fd());
+        // No lease: a command came since the look above; the next pass takes it.
       } else if (after_turn) {
         co_await yield_to_other_tasks();
       }
@@ -94,10 +72,9 @@ class SessionLoop {
   void error(std::string message) { emit_session_error(app_, session_id_, std::move(message)); }
 
   // For the remote (while there is room for its output), or for the room, and for `other`.
-  Task<void> wait(std::optional<int> other) {
+  Task<void> wait(int other) {
     const bool room = output_.has_room();
-    std::vector<int> others;
-    if (other) others.push_back(*other);
+    std::vector<int> others{other};
     if (!room) others.push_back(output_.room_fd());
     co_await channel_.wait(room, std::move(others));
   }
@@ -157,8 +134,8 @@ class SessionLoop {
         co_return Turn::end;
       }
       sent += *taken;
-      if (sent >= data.size() || receiver_.stop_requested()) co_return Turn::next;
-      co_await wait(receiver_.stop_fd());
+      if (sent >= data.size() || session_.stop_requested()) co_return Turn::next;
+      co_await wait(session_.stop_fd());
       while (output_.has_room()) {
         std::optional<SshChannelMessage> message = channel_.take_message();
         if (!message) break;
@@ -170,7 +147,7 @@ class SessionLoop {
 
   const ApplicationHandle& app_;
   const std::string& session_id_;
-  TerminalCommandReceiver& receiver_;
+  TerminalSession& session_;
   SshSessionChannel& channel_;
   SessionOutput output_;
   std::minstd_rand coin_;
@@ -179,21 +156,21 @@ class SessionLoop {
 }  // namespace
 
 Task<void> run_ssh_session_loop(const ApplicationHandle& app, const std::string& session_id,
-                                TerminalCommandReceiver& receiver, SshSessionChannel& channel) {
-  SessionLoop loop(app, session_id, receiver, channel);
+                                TerminalSession& session, SshSessionChannel& channel) {
+  SessionLoop loop(app, session_id, session, channel);
   co_await loop.run();
 }
 
 Task<void> ssh_session_task(ApplicationHandle app, std::string session_id,
-                            TerminalCommandReceiver receiver, SshConnection connection) {
+                            std::shared_ptr<TerminalSession> session, SshConnection connection) {
   {
     LibsshSessionChannel channel(connection);
-    co_await run_ssh_session_loop(app, session_id, receiver, channel);
+    co_await run_ssh_session_loop(app, session_id, *session, channel);
   }
-  co_await ssh_session_remove(app.state(), session_id);
-  // The receiver goes first, so a racing write answers "SSH channel ended."; then the
+  ssh_session_remove(app.state(), session_id);
+  // The session closes first, so a racing write answers "SSH channel ended."; then the
   // connection, when this frame goes.
-  { TerminalCommandReceiver gone = std::move(receiver); }
+  session->close();
 }
 
 }  // namespace halvion

@@ -9,6 +9,7 @@
 // event follows the one that ended it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/application_handle.h"
@@ -16,6 +17,7 @@
 #include "base/async_runtime.h"
 #include "terminal/ssh_connection.h"
 #include "terminal/ssh_session_channel.h"
+#include "terminal/terminal_session.h"
 
 namespace halvion {
 
@@ -27,11 +29,11 @@ inline constexpr char kSshSessionChannelEnded[] = "SSH channel ended";
 
 // The loop alone, over any channel: returns after the session's ending event.
 Task<void> run_ssh_session_loop(const ApplicationHandle& app, const std::string& session_id,
-                                TerminalCommandReceiver& receiver, SshSessionChannel& channel);
+                                TerminalSession& session, SshSessionChannel& channel);
 
-// The loop over the connection, then the slot's removal, then the receiver (later sends fail)
-// and the connection go.
+// The loop over the connection, then the slot's removal, then the session closes (later
+// commands are refused) and the connection goes.
 Task<void> ssh_session_task(ApplicationHandle app, std::string session_id,
-                            TerminalCommandReceiver receiver, SshConnection connection);
+                            std::shared_ptr<TerminalSession> session, SshConnection connection);
 
 }  // namespace halvion

@@ -68,32 +68,34 @@ class ScriptedChannel final : public SshSessionChannel {
     DescriptorWaiter waiter(co_await asio::this_coro::executor);
     if (remote) waiter.watch(has_messages_.fd());
     for (int fd : others) waiter.watch(fd);
-    waiting_ = &waiter;
     set_lent(true);
     co_await waiter.wait();
     set_lent(false);
-    waiting_ = nullptr;
   }
   std::optional<std::size_t> write_during_wait(std::string_view bytes) override {
     std::lock_guard lock(mutex_);
-    if (!lent_) return std::nullopt;
-    calls_.push_back("write from the caller:" + std::string(bytes));
-    if (write_error) return std::nullopt;
-    return std::min(bytes.size(), caller_write_room);
+    // A failure declines: the loop's own write meets it and reports it.
+    if (!lent_ || write_error || window_full) return std::nullopt;
+    const std::size_t sent = std::min(bytes.size(), caller_write_room);
+    if (sent > 0) calls_.push_back("write from the caller:" + std::string(bytes));
+    return sent;
   }
-  void interrupt_wait() override {
-    if (waiting_ != nullptr) waiting_->interrupt();
-  }
-
   std::vector<std::string> calls() {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // The loop waits in wait(): a write may go out from another thread now.
+  bool lent() {
+    std::lock_guard lock(mutex_);
+    return lent_;
   }
 
   // Set before the loop starts.
   std::optional<std::string> write_error, resize_error, eof_error, close_error;
   bool window_full = false;
-  std::size_t caller_write_room = std::string::npos;  // what a write during the wait sends
+  // What a write during the wait sends; none unless a test asks, so that the other tests see
+  // every write go through the loop whatever the timing.
+  std::size_t caller_write_room = 0;
 
  private:
   void set_lent(bool lent) {
@@ -109,23 +111,16 @@ class ScriptedChannel final : public SshSessionChannel {
   std::deque<SshChannelMessage> messages_;
   FdSignal has_messages_;
   std::vector<std::string> calls_;
-  DescriptorWaiter* waiting_ = nullptr;  // only on the loop's thread
   bool lent_ = false;
 };
 
 class SessionLoopTest : public ::testing::Test {
  protected:
-  SessionLoopTest() {
-    auto [sender, receiver] = make_terminal_command_channel();
-    sender_.emplace(std::move(sender));
-    receiver_.emplace(std::move(receiver));
-  }
-
   // Starts the loop on the worker of its id, as the connect does; `ended()` turns true when it
   // returns.
   void start() {
     auto loop = [](SessionLoopTest* test) -> Task<void> {
-      co_await run_ssh_session_loop(test->app_.handle(), "session-7", *test->receiver_,
+      co_await run_ssh_session_loop(test->app_.handle(), "session-7", test->session_,
                                     test->channel_);
       test->ended_.set_value();
     };
@@ -134,8 +129,15 @@ class SessionLoopTest : public ::testing::Test {
   bool ended(std::chrono::milliseconds limit = 5s) {
     return done_.wait_for(limit) == std::future_status::ready;
   }
+  // As the session commands submit: a disconnect goes past the queue and stops the session.
   void send(TerminalCommand command) {
-    ASSERT_EQ(run_task(app_.runtime(), sender_->send(std::move(command))), SendOutcome::sent);
+    if (std::holds_alternative<TerminalDisconnect>(command)) {
+      ASSERT_TRUE(session_.submit_disconnect().ok());
+      return;
+    }
+    std::promise<Status> answered;
+    session_.submit(std::move(command), [&answered](Status status) { answered.set_value(status); });
+    ASSERT_TRUE(answered.get_future().get().ok());
   }
   std::vector<std::string> events_after(std::size_t count) {
     EXPECT_TRUE(events_.wait_for_count(count)) << events_.count();
@@ -145,8 +147,7 @@ class SessionLoopTest : public ::testing::Test {
   testing::RecordingEvents events_;
   Application app_{CommandRows{}, std::make_unique<testing::TempAppDir>(), events_};
   ScriptedChannel channel_;
-  std::optional<TerminalCommandSender> sender_;
-  std::optional<TerminalCommandReceiver> receiver_;
+  TerminalSession session_;
   std::promise<void> ended_;
   std::future<void> done_ = ended_.get_future();
 };
@@ -183,8 +184,8 @@ TEST_F(SessionLoopTest, CharactersStayWholeAcrossMessagesAndTheEndsOfTheChannelE
     Application app{CommandRows{}, std::make_unique<testing::TempAppDir>(), events};
     ScriptedChannel channel;
     for (const SshChannelMessage& message : c.messages) channel.push(message);
-    auto [sender, receiver] = make_terminal_command_channel();
-    run_task(app.runtime(), run_ssh_session_loop(app.handle(), "session-7", receiver, channel));
+    TerminalSession session;
+    run_task(app.runtime(), run_ssh_session_loop(app.handle(), "session-7", session, channel));
     EXPECT_EQ(events.events(), c.events);
   }
 }
@@ -270,8 +271,7 @@ TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
   channel_.push({Kind::data, "echo"});
   events_after(1);
   EXPECT_FALSE(ended(50ms));
-  // What ssh_disconnect does: the stop first, the disconnect past the bound.
-  ASSERT_EQ(sender_->send_final(TerminalDisconnect{}), SendOutcome::sent);
+  send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
   EXPECT_EQ(events_.events(), (std::vector<std::string>{output("echo"), status("SSH disconnecting"),
                                                         status("SSH disconnected")}));
@@ -298,51 +298,47 @@ TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
   ASSERT_TRUE(ended());
 }
 
-TEST_F(SessionLoopTest, CommandsFromItsOwnWorkerAndFromOthersAllWakeItInEachSendersOrder) {
-  // The session's own worker wakes the loop directly, another worker through the descriptor;
-  // sent one after another while the loop keeps going to sleep, so that many sends land
-  // between its last look and its wait. A wake lost there leaves a write behind.
+TEST_F(SessionLoopTest, WritesFromTwoThreadsAllGoOutInEachSendersOrder) {
+  // Submitted one after another while the loop keeps going to sleep, so that many land between
+  // its last look and its wait, some written at once while it waits. A wake lost there leaves a
+  // write behind.
   constexpr int kWrites = 2000;
-  const asio::any_io_executor home = app_.runtime().executor_for("session-7");
-  asio::any_io_executor elsewhere = app_.runtime().executor();
-  while (elsewhere == home) elsewhere = app_.runtime().executor();
+  channel_.caller_write_room = std::string::npos;
   start();
-  auto writes = [](TerminalCommandSender sender, std::string prefix) -> Task<void> {
+  auto writes = [this](std::string prefix) {
     for (int i = 0; i < kWrites; ++i) {
-      TerminalCommand command = TerminalWrite{prefix + std::to_string(i)};
-      co_await sender.send(std::move(command));
+      session_.submit(TerminalWrite{prefix + std::to_string(i)}, [](Status) {});
     }
   };
-  app_.runtime().spawn(home, writes(*sender_, "h"));
-  app_.runtime().spawn(elsewhere, writes(*sender_, "e"));
+  std::thread first(writes, "h");
+  std::thread second(writes, "e");
+  first.join();
+  second.join();
   ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 2 * kWrites; }))
       << channel_.calls().size();
-  std::vector<std::string> from_home, from_elsewhere, home_sent, elsewhere_sent;
-  for (const std::string& call : channel_.calls()) {
-    (call.rfind("write:h", 0) == 0 ? from_home : from_elsewhere).push_back(call);
+  std::vector<std::string> from_first, from_second, first_sent, second_sent;
+  for (std::string call : channel_.calls()) {
+    if (call.rfind("write from the caller:", 0) == 0) call = "write:" + call.substr(22);
+    (call.rfind("write:h", 0) == 0 ? from_first : from_second).push_back(call);
   }
   for (int i = 0; i < kWrites; ++i) {
-    home_sent.push_back("write:h" + std::to_string(i));
-    elsewhere_sent.push_back("write:e" + std::to_string(i));
+    first_sent.push_back("write:h" + std::to_string(i));
+    second_sent.push_back("write:e" + std::to_string(i));
   }
-  EXPECT_EQ(from_home, home_sent);
-  EXPECT_EQ(from_elsewhere, elsewhere_sent);
+  EXPECT_EQ(from_first, first_sent);
+  EXPECT_EQ(from_second, second_sent);
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
 }
 
-TEST_F(SessionLoopTest, AWriteHandedOverWhileTheLoopIsIdleGoesOutFromTheSendersThread) {
+TEST_F(SessionLoopTest, AWriteSubmittedWhileTheLoopWaitsIdleGoesOutFromTheSubmittingThread) {
   channel_.caller_write_room = 2;
   start();
-  auto hand_over = [&](std::string data) {
-    return eventually([&] {
-      TerminalCommand command = TerminalWrite{data};
-      return sender_->hand_over(command);
-    });
-  };
   // Whole, then in part: the loop sends the rest itself, in its place.
-  ASSERT_TRUE(hand_over("a"));
-  ASSERT_TRUE(hand_over("xyz"));
+  ASSERT_TRUE(eventually([&] { return channel_.lent(); }));
+  send(TerminalWrite{"a"});
+  ASSERT_TRUE(eventually([&] { return channel_.lent(); }));
+  send(TerminalWrite{"xyz"});
   ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 3; }));
   send(TerminalResize{80, 24});
   send(TerminalDisconnect{});
@@ -352,30 +348,23 @@ TEST_F(SessionLoopTest, AWriteHandedOverWhileTheLoopIsIdleGoesOutFromTheSendersT
                                       "write:z", "resize:80x24", "eof", "close"}));
 }
 
-TEST_F(SessionLoopTest, AWriteWaitingForTheWindowIsNeverOvertakenByOneHandedOver) {
+TEST_F(SessionLoopTest, AWriteWaitingForTheWindowIsNeverOvertakenByOneSubmittedLater) {
   channel_.window_full = true;
+  channel_.caller_write_room = std::string::npos;
   start();
   send(TerminalWrite{"held"});
   ASSERT_TRUE(eventually([&] { return !channel_.calls().empty(); }));
-  // The loop waits for the remote inside the write: it takes nothing handed over.
+  // The loop waits for the remote inside the write: nothing goes out at once meanwhile.
   for (int i = 0; i < 20; ++i) {
-    TerminalCommand command = TerminalWrite{"next"};
-    EXPECT_FALSE(sender_->hand_over(command));
+    send(TerminalWrite{"next"});
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(sender_->send_final(TerminalDisconnect{}), SendOutcome::sent);
+  send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
-  for (const std::string& call : channel_.calls()) EXPECT_EQ(call.find("next"), std::string::npos);
-}
-
-TEST_F(SessionLoopTest, WithNoSenderLeftTheOutputGoesOnUntilTheChannelEnds) {
-  start();
-  sender_.reset();
-  channel_.push({Kind::data, "one"});
-  events_after(1);
-  channel_.push({Kind::close, ""});
-  ASSERT_TRUE(ended());
-  EXPECT_EQ(events_.events(), (std::vector<std::string>{output("one"), status("SSH disconnected")}));
+  std::vector<std::string> calls = channel_.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "write:held");
+  for (const std::string& call : calls) EXPECT_NE(call, "write from the caller:next");
 }
 
 }  // namespace

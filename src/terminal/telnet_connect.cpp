@@ -2,6 +2,7 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <memory>
 #include <utility>
 
 #include "inventory/device_queries.h"
@@ -49,24 +50,24 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
 
   AppState& state = app.state();
   const std::string session_id = co_await allocate_terminal_session_id(state);
-  Status registered = co_await register_terminal_session(state, session_id);
+  Status registered = register_terminal_session(state, session_id);
   if (!registered.ok()) co_return std::move(registered).take_error();
 
-  // The socket waits on the worker of its session id, where its task and its commands run.
+  // The socket waits on the worker of its session id, where its task runs.
   const asio::any_io_executor executor = app.runtime().executor_for(session_id);
   Result<tcp::socket> connected = co_await connect_tcp_within(
       executor, target.management_ip, target.port, kConnectTimeLimits.tcp_connect);
   if (!connected.ok()) {
-    co_await ssh_session_remove(state, session_id);
+    ssh_session_remove(state, session_id);
     co_return make_error("Telnet connect error: " + connected.error());
   }
   tcp::socket socket = std::move(connected).value();
 
-  auto [sender, receiver] = make_terminal_command_channel();
-  Status marked = co_await mark_terminal_session_connected(state, session_id, std::move(sender));
+  auto session = std::make_shared<TerminalSession>();
+  Status marked = mark_terminal_session_connected(state, session_id, session);
   if (!marked.ok()) co_return std::move(marked).take_error();  // the socket closes here
 
-  spawn_telnet_session_task(app, session_id, std::move(socket), std::move(receiver));
+  spawn_telnet_session_task(app, session_id, std::move(socket), std::move(session));
   co_return TerminalMessageEvent{session_id, "Telnet session opened on " + target.management_ip +
                                                  ":" + std::to_string(target.port) + " (" +
                                                  target.hostname + ")"};

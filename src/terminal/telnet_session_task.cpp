@@ -1,8 +1,11 @@
 #include "terminal/telnet_session_task.h"
 
+#include <sys/socket.h>
+
 #include <asio/co_spawn.hpp>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -20,7 +23,8 @@ namespace {
 
 using asio::ip::tcp;
 
-enum class WriteOutcome { written, failed, given_up };
+// ended: a read while the write waited ended the session (its event is out).
+enum class WriteOutcome { written, failed, given_up, ended };
 
 struct WriteResult {
   WriteOutcome outcome = WriteOutcome::written;
@@ -29,29 +33,44 @@ struct WriteResult {
 
 // The task waits in one epoll set per purpose, each asked once per turn: the turn's set holds
 // the commands and either the socket (while the output allowance has room) or the allowance's
-// room; the write's set holds the socket's room to write and the disconnect's stop request.
-class TelnetSession {
+// room; the write's set holds the socket's room to write, the disconnect's stop request and,
+// the same way, the socket's input or the allowance's room.
+// While the task waits idle, a keystroke is written by the thread that submits it, as far as
+// the socket takes it at once: the task itself writes nothing then.
+class SocketWriteNow final : public IdleWriter {
  public:
-  TelnetSession(ApplicationHandle app, std::string session_id, tcp::socket socket,
-                TerminalCommandReceiver receiver)
+  explicit SocketWriteNow(int fd) : fd_(fd) {}
+
+  std::size_t write_now(std::string_view data) override {
+    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class TelnetTask {
+ public:
+  TelnetTask(ApplicationHandle app, std::string session_id, tcp::socket socket,
+             std::shared_ptr<TerminalSession> session)
       : app_(app), id_(std::move(session_id)), socket_(std::move(socket)),
-        receiver_(std::move(receiver)), output_(app_, id_),
+        session_(std::move(session)), output_(app_, id_), writer_(socket_.native_handle()),
         turn_waits_(socket_.get_executor()), write_waits_(socket_.get_executor()) {}
 
   Task<void> run() {
     asio::error_code ignored;
     // Reads and writes are tried at once and waited for only when they would block.
     socket_.non_blocking(true, ignored);
-    turn_waits_.watch(receiver_.ready_fd());
-    write_waits_.watch_for_writing(socket_.native_handle());
-    write_waits_.watch(receiver_.stop_fd());
+    turn_waits_.watch(session_->ready_fd());
+    write_waits_.watch(session_->stop_fd());
     try {
       while (co_await turn()) co_await yield_to_other_tasks();
     } catch (...) {
       // Whatever went wrong, the slot must go: below.
     }
-    co_await ssh_session_remove(app_.state(), id_);
-    { TerminalCommandReceiver gone = std::move(receiver_); }
+    ssh_session_remove(app_.state(), id_);
+    session_->close();
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     socket_.close(ignored);
   }
@@ -59,17 +78,11 @@ class TelnetSession {
  private:
   // One command or one read; false once the session has ended.
   Task<bool> turn() {
-    const bool command_first = commands_open_ && coin_(random_);
+    const bool command_first = coin_(random_);
     for (int look = 0; look < 2; ++look) {
       if ((look == 0) == command_first) {
-        if (!commands_open_) continue;
-        if (std::optional<TerminalCommand> command = receiver_.try_receive()) {
+        if (std::optional<TerminalCommand> command = session_->take()) {
           co_return co_await handle(std::move(*command));
-        }
-        // No sender left: the session goes on with the device alone.
-        if (receiver_.ended()) {
-          commands_open_ = false;
-          turn_waits_.forget(receiver_.ready_fd());
         }
       } else if (output_.has_room()) {
         asio::error_code error;
@@ -79,8 +92,11 @@ class TelnetSession {
         }
       }
     }
-    watch_socket_or_room();
-    co_await turn_waits_.wait();
+    // No lease: a command came since the look above; the next turn takes it.
+    if (auto lease = session_->lend_while_idle(writer_)) {
+      watch_socket_or_room();
+      co_await turn_waits_.wait();
+    }
     co_return true;
   }
 
@@ -101,12 +117,13 @@ class TelnetSession {
   Task<bool> handle(TerminalCommand command) {
     if (auto* write = std::get_if<TerminalWrite>(&command)) {
       WriteResult result = co_await write_all(write->data);
+      if (result.outcome == WriteOutcome::ended) co_return false;
       if (result.outcome == WriteOutcome::failed) {
         output_.finish();
         emit_session_error(app_, id_, "Telnet write error: " + result.error);
         co_return false;
       }
-      co_return true;
+      co_return co_await send_replies();
     }
     if (std::holds_alternative<TerminalResize>(command)) {
       co_return true;  // nothing is negotiated, so the device is not told
@@ -120,29 +137,67 @@ class TelnetSession {
   }
 
   Task<bool> handle_read(std::size_t n, const asio::error_code& error) {
+    if (!take_read(n, error)) co_return false;
+    co_return co_await send_replies();
+  }
+
+  // Runs the filter over a read and shows its output; false once the read ended the session
+  // (its event is out). The refusals it asks for wait in replies_: they go out first when the
+  // socket takes them at once, else after the output (see send_replies).
+  bool take_read(std::size_t n, const asio::error_code& error) {
     if (error == asio::error::eof) {
       output_.finish();
       emit_session_status(app_, id_, "Telnet disconnected");
-      co_return false;
+      return false;
     }
     if (error) {
       output_.finish();
       emit_session_error(app_, id_, "Telnet read error: " + error.message());
-      co_return false;
+      return false;
     }
     TelnetFilterOutput out =
         telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
-    // The refusals go out before the output they came with; a failed one is let go.
-    if (!out.replies.empty()) co_await write_all(out.replies);
+    replies_ += out.replies;
+    if (!replies_.empty() && !writing_) write_replies_now();
     if (!out.data.empty()) output_.forward(out.data);
+    return true;
+  }
+
+  // As much of the waiting refusals as the socket takes without a wait; a failed one is let go.
+  void write_replies_now() {
+    asio::error_code error;
+    const std::size_t n = socket_.write_some(asio::buffer(replies_), error);
+    if (!error && n > 0) {
+      replies_.erase(0, n);
+    } else if (error != asio::error::would_block && error != asio::error::try_again) {
+      replies_.clear();
+    }
+  }
+
+  // The refusals still waiting (the socket was full, or a write was under way when they came);
+  // false once a read during the wait ended the session.
+  Task<bool> send_replies() {
+    while (!replies_.empty()) {
+      const std::string due = std::exchange(replies_, {});
+      WriteResult result = co_await write_all(due);
+      if (result.outcome == WriteOutcome::ended) co_return false;
+      if (result.outcome != WriteOutcome::written) replies_.clear();
+    }
     co_return true;
   }
 
-  // Every byte of `bytes`, continuing after partial writes. Once a disconnect has asked the
-  // session to stop, the task no longer waits for a device that takes nothing: what the
-  // socket does not take at once is given up.
+  // Every byte of `bytes`, continuing after partial writes. While the socket takes nothing the
+  // device's output is still read and shown: a device that echoes a long paste stops reading
+  // once its own output fills our side, so a write that waited without reading would wait for
+  // good. Once a disconnect has asked the session to stop, the task no longer waits for a
+  // device that takes nothing: what the socket does not take at once is given up.
   Task<WriteResult> write_all(std::string_view bytes) {
     std::size_t done = 0;
+    writing_ = true;
+    struct Done {
+      bool& writing;
+      ~Done() { writing = false; }
+    } done_writing{writing_};
     while (done < bytes.size()) {
       asio::error_code error;
       const std::size_t n = socket_.write_some(asio::buffer(bytes.substr(done)), error);
@@ -154,23 +209,47 @@ class TelnetSession {
       if (error != asio::error::would_block && error != asio::error::try_again) {
         co_return WriteResult{WriteOutcome::failed, error.message()};
       }
-      if (receiver_.stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
+      if (session_->stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
+      watch_while_writing();
       co_await write_waits_.wait();
+      if (output_.has_room()) {
+        asio::error_code read_error;
+        const std::size_t got = socket_.read_some(asio::buffer(buffer_), read_error);
+        if (read_error != asio::error::would_block && read_error != asio::error::try_again &&
+            !take_read(got, read_error)) {
+          co_return WriteResult{WriteOutcome::ended, {}};
+        }
+      }
     }
     co_return WriteResult{};
+  }
+
+  // The socket's room to write, and its input while the screen has room, else that room.
+  void watch_while_writing() {
+    const bool room = output_.has_room();
+    const int fd = socket_.native_handle();
+    if (room) {
+      write_waits_.forget(output_.room_fd());
+      write_waits_.watch(fd, true);
+    } else {
+      write_waits_.watch_for_writing(fd);
+      write_waits_.watch(output_.room_fd());
+    }
   }
 
   ApplicationHandle app_;
   std::string id_;
   tcp::socket socket_;
-  TerminalCommandReceiver receiver_;
+  std::shared_ptr<TerminalSession> session_;
   SessionOutput output_;
+  SocketWriteNow writer_;
   DescriptorWaiter turn_waits_;
   DescriptorWaiter write_waits_;
   bool reading_ = false;  // the turn's set watches the socket (else the allowance's room)
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
-  bool commands_open_ = true;
+  std::string replies_;   // refusals the socket has not taken yet
+  bool writing_ = false;  // a write is under way: refusals wait until it is through
   std::minstd_rand random_{std::random_device{}()};
   std::bernoulli_distribution coin_{0.5};
 };
@@ -178,14 +257,14 @@ class TelnetSession {
 }  // namespace
 
 void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,
-                               tcp::socket socket, TerminalCommandReceiver receiver) {
-  // The task runs where its socket waits: telnet_connect places both by the session id.
+                               tcp::socket socket, std::shared_ptr<TerminalSession> session) {
+  // The task runs where its socket waits.
   const asio::any_io_executor where = socket.get_executor();
-  auto session = std::make_unique<TelnetSession>(app, std::move(session_id), std::move(socket),
-                                                 std::move(receiver));
-  auto task = [](std::unique_ptr<TelnetSession> owned) -> Task<void> { co_await owned->run(); };
+  auto task = std::make_unique<TelnetTask>(app, std::move(session_id), std::move(socket),
+                                           std::move(session));
+  auto run = [](std::unique_ptr<TelnetTask> owned) -> Task<void> { co_await owned->run(); };
   // No strand: the task has one wait outstanding at a time, so one thread at a time runs it.
-  app.runtime().spawn(where, task(std::move(session)));
+  app.runtime().spawn(where, run(std::move(task)));
 }
 
 }  // namespace halvion

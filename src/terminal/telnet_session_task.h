@@ -3,16 +3,18 @@
 // carries out the session's commands (write, resize, disconnect). Each turn it takes one
 // thing, a command or a read of up to 4096 bytes, choosing at random with even odds which it
 // looks at first when both are ready. It ends on a disconnect, when the device closes, on a
-// read failure or a failed write; then it removes its slot, drops its receiver and closes the
-// connection. It emits nothing when it starts and nothing after its ending event.
+// read failure or a failed write; then it removes its slot, closes its session (later commands
+// are refused) and closes the connection. It emits nothing when it starts and nothing after its ending event.
 #pragma once
 
 #include <asio/ip/tcp.hpp>
 
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/application_handle.h"
+#include "terminal/terminal_session.h"
 
 namespace halvion {
 
@@ -20,6 +22,7 @@ inline constexpr std::size_t kTelnetReadSize = 4096;
 
 // Starts the task on the runtime and returns at once.
 void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,
-                               asio::ip::tcp::socket socket, TerminalCommandReceiver receiver);
+                               asio::ip::tcp::socket socket,
+                               std::shared_ptr<TerminalSession> session);
 
 }  // namespace halvion

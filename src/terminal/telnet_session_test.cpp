@@ -204,6 +204,26 @@ TEST_F(TelnetSessionTest, DisconnectAndDeviceCloseEndTheSessionWithTheirEvents) 
   EXPECT_EQ(events_.count(), 3u);
 }
 
+// A paste far larger than the socket's buffers to a device that echoes: the device stops
+// reading while its echo waits for us, so the session reads while its write waits. The paste
+// arrives whole, the keystrokes after it go out, and every echoed byte is shown.
+TEST_F(TelnetSessionTest, ALongPasteToAnEchoingDeviceArrivesWholeAndKeystrokesFollow) {
+  ScriptedPeer device(ScriptedPeer::Reading::echoing);
+  open_session(device);
+  std::string paste;
+  for (int i = 0; paste.size() < (32u << 20); ++i) paste += std::to_string(i) + ",";
+  EXPECT_EQ(write("\"" + paste + "\""), "null");
+  EXPECT_EQ(write(R"("after-one,")"), "null");
+  EXPECT_EQ(write(R"("after-two")"), "null");
+  const std::string sent = paste + "after-one,after-two";
+  ASSERT_TRUE(device.wait_received(sent.size(), 60s)) << device.received_size() << " of " << sent.size();
+  EXPECT_TRUE(device.received() == sent) << "every byte, in order";
+  ASSERT_TRUE(eventually([&] { return events_.last().find("after-two") != std::string::npos; }, 60s))
+      << events_.last().substr(0, 200);
+  EXPECT_TRUE(output_text() == sent) << "every echoed byte is shown, in order";
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
 TEST_F(TelnetSessionTest, ConnectFailuresInTheirOrder) {
   add_device("telnet-caps", "Telnet", 23);
   add_device("telnet-blank", " telnet", 23);
@@ -304,15 +324,14 @@ TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
   EXPECT_TRUE(device.wait_end_of_data());
 }
 
-TEST_F(TelnetSessionTest, TaskLeftWithoutSendersKeepsReading) {
+// A task started by hand, its session named by no slot: it reads and ends as any other.
+TEST_F(TelnetSessionTest, ATaskWhoseSessionNoSlotNamesKeepsReading) {
   ScriptedPeer device;
   asio::ip::tcp::socket socket(app_->runtime().executor());
   socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
   ASSERT_TRUE(device.wait_connected());
-  auto channel = make_terminal_command_channel();
-  { TerminalCommandSender gone = std::move(channel.first); }
   spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
-                            std::move(channel.second));
+                            std::make_shared<TerminalSession>());
 
   device.send("still here");
   ASSERT_TRUE(events_.wait_for_count(1));

@@ -1,6 +1,7 @@
 // Test support: a device stand-in on a loopback TCP port whose bytes the test writes and
 // reads exactly. It accepts one connection, records every byte it receives (or none, until
-// told to read, for a device that stalls), and notes when the other side ends its data.
+// told to read, for a device that stalls; or sends each back as it comes, for a device that
+// echoes), and notes when the other side ends its data.
 #pragma once
 
 #include <arpa/inet.h>
@@ -45,12 +46,14 @@ inline bool bind_loopback(int fd, int family, std::uint16_t& port) {
 
 class ScriptedPeer {
  public:
-  enum class Reading { at_once, when_told };
+  // echoing: reads at once and sends every byte back before it reads on, as a terminal that
+  // echoes does; while its own sending waits, it reads nothing.
+  enum class Reading { at_once, when_told, echoing };
 
   // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
   explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
                         int family = AF_INET)
-      : reading_now_(reading == Reading::at_once) {
+      : reading_now_(reading != Reading::when_told), echoing_(reading == Reading::echoing) {
     listen_fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error("socket failed");
     // A small receive buffer makes a stalled device fill up quickly.
@@ -106,8 +109,12 @@ class ScriptedPeer {
     std::lock_guard lock(mutex_);
     return received_;
   }
-  bool wait_received(std::size_t bytes) {
-    return eventually([&] { return received().size() >= bytes; });
+  std::size_t received_size() {
+    std::lock_guard lock(mutex_);
+    return received_.size();
+  }
+  bool wait_received(std::size_t bytes, std::chrono::milliseconds limit = 10s) {
+    return eventually([&] { return received_size() >= bytes; }, limit);
   }
   bool wait_end_of_data() {
     return eventually([&] { return end_of_data_.load(); });
@@ -130,14 +137,27 @@ class ScriptedPeer {
         if (n == 0) end_of_data_ = true;
         return;
       }
-      std::lock_guard lock(mutex_);
-      received_.append(buffer, static_cast<std::size_t>(n));
+      {
+        std::lock_guard lock(mutex_);
+        received_.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (echoing_ && !send_all(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) return;
     }
+  }
+
+  static bool send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
   }
 
   int listen_fd_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> reading_now_;
+  const bool echoing_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> end_of_data_{false};
   std::mutex mutex_;

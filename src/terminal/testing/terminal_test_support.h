@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_dispatcher.h"
 #include "base/async_runtime.h"
 #include "base/event_sink.h"
+#include "terminal/terminal_session.h"
 
 namespace halvion::testing {
 
@@ -74,6 +74,11 @@ class RecordingEvents final : public EventSink {
   std::size_t count() const {
     std::lock_guard lock(mutex_);
     return events_.size();
+  }
+  // The latest event, "" before the first: cheap to ask often during a long stream.
+  std::string last() const {
+    std::lock_guard lock(mutex_);
+    return events_.empty() ? "" : events_.back();
   }
   bool wait_for_count(std::size_t n, std::chrono::milliseconds limit = 10s) const {
     return eventually([&] { return count() >= n; }, limit);
@@ -154,9 +159,9 @@ inline std::string describe(const TerminalCommand& command) {
   return "disconnect";
 }
 
-inline std::vector<std::string> drain_commands(TerminalCommandReceiver& receiver) {
+inline std::vector<std::string> drain_commands(TerminalSession& session) {
   std::vector<std::string> taken;
-  while (auto command = receiver.try_receive()) taken.push_back(describe(*command));
+  while (auto command = session.take()) taken.push_back(describe(*command));
   return taken;
 }
 

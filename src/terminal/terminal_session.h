@@ -1,0 +1,132 @@
+// One terminal session, SSH or Telnet, as the registry holds it: the mailbox between the page's
+// session commands and the session's one task, in the shape of asio's chat server (a session's
+// deliver() queues a message and wakes its one writer). The task owns the connection; the
+// commands reach it only through submit().
+//
+//   session->submit(TerminalWrite{"ls\r"}, done);   // any thread, never waits
+//
+// - Commands reach the task in the order submit() was called. Each is answered once it is
+//   queued ("null": queued, not delivered). While kTerminalCommandCapacity commands wait, a
+//   write or a resize is held and answered when it gets its place: a full queue makes the page
+//   wait, and a slow device holds back only its own session.
+// - A disconnect goes past a full queue at once and stops the session: the commands still held
+//   are answered "SSH channel ended.", and the task, from then on, waits for nothing the device
+//   does not take at once.
+// - While the task waits idle with nothing queued, it may lend an IdleWriter: a write then goes
+//   out on the submitting thread itself (a keystroke costs no thread hand-off), whole or in
+//   part; what it leaves is queued for the task. Whether it can is the connection's decision.
+// - Once the task has ended (close()), every command still held and every later submit is
+//   answered "SSH channel ended." (a disconnect: "SSH disconnect channel error: channel closed").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "base/fd_signal.h"
+#include "base/result.h"
+
+namespace halvion {
+
+struct TerminalWrite {
+  std::string data;
+};
+struct TerminalResize {
+  std::uint32_t cols = 0;
+  std::uint32_t rows = 0;
+};
+struct TerminalDisconnect {};
+using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisconnect>;
+
+inline constexpr std::size_t kTerminalCommandCapacity = 100;
+
+inline constexpr char kSshChannelEnded[] = "SSH channel ended.";
+inline constexpr char kSshDisconnectChannelClosed[] =
+    "SSH disconnect channel error: channel closed";
+
+// What a task lends while it waits idle: its connection's write, made on the submitting thread.
+class IdleWriter {
+ public:
+  // How many bytes of `data` went out at once; 0 when none did (the write then takes the
+  // queue, and the task meets a failure itself). Called under the session's lock, only while
+  // the task waits idle, so it must not call into the session.
+  virtual std::size_t write_now(std::string_view data) = 0;
+
+ protected:
+  ~IdleWriter() = default;
+};
+
+class TerminalSession {
+ public:
+  using Completion = std::function<void(Status)>;
+
+  explicit TerminalSession(std::size_t capacity = kTerminalCommandCapacity);
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Queues a write or a resize (or holds it while the queue is full) and answers through `done`,
+  // at once or when it gets its place. Any thread; never waits; `done` runs without the lock.
+  void submit(TerminalCommand command, Completion done);
+  // Queues the disconnect past the bound and stops the session; the closed text once it ended.
+  Status submit_disconnect();
+
+  // ---- The task's side ----
+
+  // The next command, in the order submitted; none when nothing is queued.
+  std::optional<TerminalCommand> take();
+  bool stop_requested() const;
+  // Reads as ready while a command is queued.
+  int ready_fd() const { return ready_.fd(); }
+  // Reads as ready once a disconnect stopped the session.
+  int stop_fd() const { return stop_.fd(); }
+
+  // Lends `writer` for the wait that follows, until the lease goes. No lease (false) when a
+  // command is queued already: the task takes it instead of waiting.
+  class IdleLease {
+   public:
+    IdleLease(IdleLease&& other) noexcept : session_(std::exchange(other.session_, nullptr)) {}
+    IdleLease& operator=(IdleLease&&) = delete;
+    ~IdleLease();
+    explicit operator bool() const { return session_ != nullptr; }
+
+   private:
+    friend class TerminalSession;
+    explicit IdleLease(TerminalSession* session) : session_(session) {}
+    TerminalSession* session_;
+  };
+  [[nodiscard]] IdleLease lend_while_idle(IdleWriter& writer);
+
+  // The task has ended: what is held or queued is answered or dropped, later submits refused.
+  void close();
+  bool closed() const;
+
+ private:
+  struct Held {
+    TerminalCommand command;
+    Completion done;
+  };
+
+  // Under the lock: moves held commands into the room the queue has; their answers go out with
+  // `answered` after the lock.
+  void admit_held(std::deque<Held>& answered);
+  void queue(TerminalCommand command);
+
+  mutable std::mutex mutex_;
+  const std::size_t capacity_;
+  std::deque<TerminalCommand> queued_;
+  std::deque<Held> held_;  // waiting for room, in the order submitted
+  IdleWriter* idle_writer_ = nullptr;
+  bool stop_requested_ = false;
+  bool closed_ = false;
+  FdSignal ready_;
+  FdSignal stop_;
+};
+
+}  // namespace halvion

@@ -1,0 +1,164 @@
+// What a terminal session promises its commands and its task, against a scripted task: the
+// test submits, takes and lends a scripted connection write, step by step, and looks at every
+// answer, every byte written at once and every command the task gets.
+#include "terminal/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal/testing/terminal_test_support.h"
+
+namespace halvion {
+namespace {
+
+using testing::describe;
+using testing::drain_commands;
+
+bool ready(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+// The connection's write on the submitting thread: takes up to `room` bytes of each write.
+class ScriptedWrite final : public IdleWriter {
+ public:
+  std::size_t write_now(std::string_view data) override {
+    const std::size_t n = std::min(room, data.size());
+    if (n > 0) log.push_back("now:" + std::string(data.substr(0, n)));
+    return n;
+  }
+  std::size_t room = 0;
+  std::vector<std::string> log;
+};
+
+struct SessionCase {
+  const char* name;
+  // "write X", "resize", "disconnect", "fill" (writes until 100 wait), "take", "lend N" (the
+  // task waits idle and the connection takes N bytes of a write at once), "wake" (the wait
+  // ends), "close" (the task ended).
+  std::vector<std::string> steps;
+  // Answers as they came ("X null", "X err: text"; "fill" answers are left out), bytes written
+  // at once ("now:X"), commands the task took ("took write:X"), and what the step "ready?"
+  // saw of the descriptors.
+  std::vector<std::string> seen;
+  std::vector<std::string> left_queued;
+};
+
+class TerminalSessionTable : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(TerminalSessionTable, AnswersOrdersAndHandsOver) {
+  const SessionCase& c = GetParam();
+  TerminalSession session;
+  ScriptedWrite writer;
+  std::optional<TerminalSession::IdleLease> lease;
+  std::vector<std::string> seen;
+  auto answer_to = [&seen](std::string label) {
+    return [&seen, label](Status status) {
+      if (label == "fill") return;
+      seen.push_back(label + (status.ok() ? " null" : " err: " + status.error()));
+    };
+  };
+  for (const std::string& step : c.steps) {
+    std::istringstream words(step);
+    std::string verb, word;
+    words >> verb >> word;
+    if (verb == "write") {
+      session.submit(TerminalWrite{word}, answer_to(word));
+    } else if (verb == "resize") {
+      session.submit(TerminalResize{80, 24}, answer_to("resize"));
+    } else if (verb == "disconnect") {
+      Status queued = session.submit_disconnect();
+      seen.push_back(queued.ok() ? "disconnect null" : "disconnect err: " + queued.error());
+    } else if (verb == "fill") {
+      for (int i = 0; i < 100; ++i) session.submit(TerminalWrite{"f"}, answer_to("fill"));
+    } else if (verb == "take") {
+      std::optional<TerminalCommand> command = session.take();
+      seen.push_back(command ? "took " + describe(*command) : "took nothing");
+    } else if (verb == "lend") {
+      writer.room = std::stoul(word);
+      lease.emplace(session.lend_while_idle(writer));
+      if (!*lease) seen.push_back("no lease");
+    } else if (verb == "wake") {
+      lease.reset();
+    } else if (verb == "close") {
+      session.close();
+    } else if (verb == "ready?") {
+      seen.push_back(std::string("ready ") + (ready(session.ready_fd()) ? "yes" : "no") +
+                     ", stop " + (ready(session.stop_fd()) ? "yes" : "no"));
+    }
+    for (std::string& now : writer.log) seen.push_back(std::move(now));
+    writer.log.clear();
+  }
+  lease.reset();
+  EXPECT_EQ(seen, c.seen);
+  std::vector<std::string> left = drain_commands(session);
+  // A full queue's fill is summed up: its writes are all alike.
+  std::vector<std::string> summed;
+  for (const std::string& command : left) {
+    if (command == "write:f" && !summed.empty() && summed.back().rfind("write:f", 0) == 0) {
+      summed.back() = "write:f x" + std::to_string(std::stoi(summed.back().size() > 7
+                                                                  ? summed.back().substr(9)
+                                                                  : "1") + 1);
+    } else {
+      summed.push_back(command);
+    }
+  }
+  EXPECT_EQ(summed, c.left_queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, TerminalSessionTable,
+    ::testing::Values(
+        SessionCase{"CommandsReachTheTaskInTheOrderSubmitted",
+                    {"ready?", "write a", "resize", "write b", "ready?", "take", "take", "take",
+                     "take", "ready?"},
+                    {"ready no, stop no", "a null", "resize null", "b null", "ready yes, stop no",
+                     "took write:a", "took resize:80x24", "took write:b", "took nothing",
+                     "ready no, stop no"},
+                    {}},
+        SessionCase{"AFullQueueHoldsTheNextUntilThereIsRoomAndKeepsTheOrder",
+                    {"fill", "write late", "write later", "take", "take", "take"},
+                    {"late null", "took write:f", "later null", "took write:f", "took write:f"},
+                    {"write:f x97", "write:late", "write:later"}},
+        SessionCase{"ADisconnectGoesPastAFullQueueAndStopsTheSession",
+                    {"fill", "write held", "disconnect", "write after", "ready?"},
+                    {"held err: SSH channel ended.", "disconnect null",
+                     "after err: SSH channel ended.", "ready yes, stop yes"},
+                    {"write:f x100", "disconnect"}},
+        SessionCase{"ADisconnectWithRoomLeavesLaterWritesTheirPlace",
+                    {"write a", "disconnect", "write b"},
+                    {"a null", "disconnect null", "b null"},
+                    {"write:a", "disconnect", "write:b"}},
+        SessionCase{"ASessionThatEndedRefusesEveryCommand",
+                    {"fill", "write held", "close", "write after", "resize", "disconnect"},
+                    {"held err: SSH channel ended.", "after err: SSH channel ended.",
+                     "resize err: SSH channel ended.",
+                     "disconnect err: SSH disconnect channel error: channel closed"},
+                    {}},
+        SessionCase{"WhileTheTaskWaitsIdleAWriteGoesOutOnTheSubmittingThread",
+                    {"lend 100", "write abc", "resize", "write de", "wake", "write fg"},
+                    {"abc null", "now:abc", "resize null", "de null", "fg null"},
+                    {"resize:80x24", "write:de", "write:fg"}},
+        SessionCase{"WhatTheConnectionDoesNotTakeAtOnceWaitsForTheTask",
+                    {"lend 2", "write xyz", "lend 0", "write q"},
+                    {"xyz null", "now:xy", "no lease", "q null"},
+                    {"write:z", "write:q"}},
+        SessionCase{"NothingIsWrittenAtOnceAheadOfQueuedCommandsOrAfterAStop",
+                    {"write a", "lend 100", "take", "lend 100", "disconnect", "write b"},
+                    {"a null", "no lease", "took write:a", "disconnect null", "b null"},
+                    {"disconnect", "write:b"}},
+        SessionCase{"AnEmptyWriteIsQueuedAsAnyOther",
+                    {"lend 100", "write"},
+                    {" null"},
+                    {"write:"}}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace halvion
