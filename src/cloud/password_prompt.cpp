@@ -149,21 +149,30 @@ SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandR
   return masked;
 }
 
-std::vector<std::string> secrets_typed_at_password_prompts(
-    const WorkSessionExportPackage& package) {
-  std::vector<std::string> secrets;
-  for (const SessionHistoryRecord& recording : package.session_history) {
+std::vector<std::string> texts_typed_at_password_prompts(
+    const std::vector<SessionHistoryRecord>& recordings) {
+  std::vector<std::string> texts;
+  for (const SessionHistoryRecord& recording : recordings) {
     const std::vector<bool> prompted = commands_typed_at_password_prompt(recording);
     for (std::size_t i = 0; i < prompted.size(); ++i) {
       if (!prompted[i]) continue;
       const SessionHistoryCommandRecord& command = recording.commands[i];
       for (const std::string* typed :
            {&command.command, &command.submitted_command, &command.raw_input}) {
-        const std::string_view secret = trim_unicode_whitespace(*typed);
-        if (code_point_count(secret) >= kShortestTypedSecret) secrets.emplace_back(secret);
+        const std::string_view text = trim_unicode_whitespace(*typed);
+        if (!text.empty()) texts.emplace_back(text);
       }
     }
   }
+  return texts;
+}
+
+std::vector<std::string> secrets_typed_at_password_prompts(
+    const WorkSessionExportPackage& package) {
+  std::vector<std::string> secrets = texts_typed_at_password_prompts(package.session_history);
+  std::erase_if(secrets, [](const std::string& text) {
+    return code_point_count(text) < kShortestTypedSecret;
+  });
   return secrets;
 }
 

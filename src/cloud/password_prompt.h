@@ -33,8 +33,13 @@ std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& 
 // texts stay absent; numbers, flags and the output summary stay).
 SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command);
 
-// What was typed at every prompt of the package: the command, submitted and raw input texts,
-// trimmed, those of at least 4 characters (shorter ones would hide too much innocent text).
+// What was typed at every prompt of the recordings: the command, submitted and raw input
+// texts, trimmed, the empty ones left out.
+std::vector<std::string> texts_typed_at_password_prompts(
+    const std::vector<SessionHistoryRecord>& recordings);
+
+// Those of the package's recordings of at least 4 characters (shorter ones would hide too much
+// innocent text).
 std::vector<std::string> secrets_typed_at_password_prompts(const WorkSessionExportPackage& package);
 
 }  // namespace halvion
