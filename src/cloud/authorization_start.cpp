@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/app_version.h"
 #include "base/unicode_text.h"
 #include "cloud/authorization_commands.h"
 #include "cloud/authorization_messages.h"
@@ -42,7 +43,7 @@ Task<Result<CreatedRequest>> create_request(std::string label, ApplicationHandle
   Result<std::string> base = co_await app.runtime().run_blocking(read_url);
   if (!base.ok()) co_return std::move(base).take_error();
   JsonObject body;
-  body.set("app_version", kCloudAppVersion);
+  body.set("app_version", kAppVersion);
   body.set("installation_label", label);
   body.set("platform", kCloudPlatform);
   const JsonValue value(std::move(body));
@@ -70,7 +71,9 @@ Task<Result<CreatedRequest>> create_request(std::string label, ApplicationHandle
 
 bool open_in_browser(const ApplicationHandle& app, const std::string& url) {
   if (app.opener() == nullptr || !is_openable_verification_url(url)) return false;
-  return app.opener()->open(url).ok();
+  // Waits for the launcher's answer: the page tells the user to open the address by hand when
+  // no browser could be started.
+  return app.opener()->open_and_wait(url).ok();
 }
 
 }  // namespace

@@ -18,9 +18,10 @@
 namespace halvion {
 
 // Whether one line of output asks for a secret: it ends, trailing white space aside, with ":"
-// and names a password, passwd, passphrase, passcode, senha, verification code, one-time code
-// or OTP (ASCII letter case ignored); or it is "password" or "senha" (alone or after white
-// space) followed by ">". Linear in the line's length.
+// (or the full-width colon) and names a password, passwd, pass phrase, passcode, verification
+// code, one-time code or the word for password in another language, or has OTP, PIN, key,
+// token or secret as a word of its own (ASCII letter case ignored); or it is "password" or
+// "senha" (alone or after white space) followed by ">". Linear in the line's length.
 bool is_password_prompt_line(std::string_view line);
 
 // Whether the output ends at such a prompt.

@@ -82,7 +82,7 @@ TEST_F(CredentialDeletePeer, ALoginThatCannotBeRemovedKeepsTheCredential) {
   ASSERT_TRUE(collection->lock().ok());
 
   EXPECT_EQ(invoke("credential_delete_unused", R"({"credentialId":")" + id + R"("})"),
-            failed("Windows Credential Manager delete failed for " + target + ": 5"));
+            failed("Desktop keyring delete failed for " + target + ": 5"));
   EXPECT_EQ(rows("SELECT id FROM credentials WHERE id = '" + id + "'"),
             (std::vector<std::string>{id}));
 

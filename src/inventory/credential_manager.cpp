@@ -11,7 +11,7 @@ constexpr std::uint64_t kMaxBlobSize = (std::uint64_t{1} << 32) - 1;
 
 Error store_failure(const char* operation, std::string_view target,
                     const CredentialStoreError& error) {
-  return make_error("Windows Credential Manager " + std::string(operation) + " failed for " +
+  return make_error("Desktop keyring " + std::string(operation) + " failed for " +
                     std::string(target) + ": " + std::to_string(error.code));
 }
 

@@ -3,8 +3,8 @@
 // JSON text of a payload record (secret_payload.h). Callers build the target; the operations
 // keep no state and take no lock, and they block on the store, so run them off the UI thread.
 //
-// The failure texts name the Windows Credential Manager, where the program first kept its
-// secrets; the page and the stored targets rely on those names, so they stay.
+// The failure texts name the desktop keyring, where the user finds these entries; the target
+// names ("Ferrow/...") are what stored entries are found by, so they stay as they are.
 #pragma once
 
 #include <optional>

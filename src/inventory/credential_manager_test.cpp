@@ -103,15 +103,15 @@ TEST(CredentialManagerSecret, ALockedKeyringIsAFailureWithItsCode) {
   ASSERT_TRUE(collection->lock().ok());
 
   EXPECT_EQ(describe(credential_manager_read_secret<NotePayload>(store, target)),
-            "Windows Credential Manager read failed for Ferrow/ssh/test-locked: 5");
+            "Desktop keyring read failed for Ferrow/ssh/test-locked: 5");
   EXPECT_EQ(describe(credential_manager_read_secret<NotePayload>(store, "Ferrow/ssh/test-none")),
-            "Windows Credential Manager read failed for Ferrow/ssh/test-none: 5");
+            "Desktop keyring read failed for Ferrow/ssh/test-none: 5");
   Status written = credential_manager_write_secret(store, target, "c", NotePayload{"new"});
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "Windows Credential Manager write failed for Ferrow/ssh/test-locked: 5");
+  EXPECT_EQ(written.error(), "Desktop keyring write failed for Ferrow/ssh/test-locked: 5");
   Status deleted = credential_manager_delete_secret(store, target);
   ASSERT_FALSE(deleted.ok());
-  EXPECT_EQ(deleted.error(), "Windows Credential Manager delete failed for Ferrow/ssh/test-locked: 5");
+  EXPECT_EQ(deleted.error(), "Desktop keyring delete failed for Ferrow/ssh/test-locked: 5");
 
   ASSERT_TRUE(collection->unlock().ok());
   EXPECT_EQ(describe(credential_manager_read_secret<NotePayload>(store, target)), "note kept");

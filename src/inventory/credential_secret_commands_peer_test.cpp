@@ -173,8 +173,8 @@ TEST_F(SecretCommands, ALockedKeyringIsAReadFailureNotAMissingSecret) {
 
   EXPECT_EQ(invoke({status_call("cmd-locked"), remove_call("cmd-locked")}),
             (std::vector<InvokeAnswer>{
-                failed("Windows Credential Manager read failed for Ferrow/ssh/cmd-locked: 5"),
-                failed("Windows Credential Manager delete failed for Ferrow/ssh/cmd-locked: 5")}));
+                failed("Desktop keyring read failed for Ferrow/ssh/cmd-locked: 5"),
+                failed("Desktop keyring delete failed for Ferrow/ssh/cmd-locked: 5")}));
 
   ASSERT_TRUE(collection->unlock().ok());
   EXPECT_EQ(invoke({status_call("cmd-locked")}),

@@ -15,6 +15,7 @@
 #include "platform/shell_event_pump.h"
 #include "platform/shell_ipc.h"
 #include "platform/shell_navigation.h"
+#include "platform/shell_script_dialogs.h"
 
 namespace halvion {
 namespace {
@@ -207,6 +208,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
     webkit_settings_set_enable_write_console_messages_to_stdout(
         webkit_web_view_get_settings(window.view), TRUE);
   }
+  install_script_dialogs(window.view, std::string(config.title));
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
   g_signal_connect(window.view, "create", G_CALLBACK(on_create), &window);
   g_signal_connect(window.view, "close", G_CALLBACK(on_view_close), &window);

@@ -49,4 +49,18 @@ Status GioUrlOpener::open(std::string_view uri) {
   return ok_status();
 }
 
+Status GioUrlOpener::open_and_wait(std::string_view uri) {
+  if (!is_openable_in_browser(uri)) {
+    return make_error("Only http, https, mailto and tel addresses can be opened.");
+  }
+  const std::string text(uri);
+  GError* raw = nullptr;
+  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &raw)) {
+    UniqueGError error(raw);
+    return make_error(std::string("Could not open the address: ") +
+                      (error ? error->message : "unknown error"));
+  }
+  return ok_status();
+}
+
 }  // namespace halvion

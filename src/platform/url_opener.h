@@ -20,12 +20,17 @@ class UrlOpener {
   // Refuses anything but http, https, mailto and tel. Returns once the launch is under way;
   // a launcher that fails later writes its error to the standard error stream.
   virtual Status open(std::string_view uri) = 0;
+  // As `open`, but blocks until the desktop has started the address's handler or failed to, and
+  // answers that failure: for a caller that tells the user whether the address was opened. Never
+  // on the UI thread.
+  virtual Status open_and_wait(std::string_view uri) { return open(uri); }
 };
 
 // The desktop's default handler for the address's scheme, through GIO.
 class GioUrlOpener final : public UrlOpener {
  public:
   Status open(std::string_view uri) override;
+  Status open_and_wait(std::string_view uri) override;
 };
 
 }  // namespace halvion

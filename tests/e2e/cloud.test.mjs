@@ -197,3 +197,44 @@ describe('the cloud in the page', { skip }, () => {
     assert.equal(await read(session, "return document.getElementById('cloudIdentityLabel').textContent"), 'Reauthorization required');
   });
 });
+
+describe('an authorization when no browser can be started', { skip }, () => {
+  const cloud = { url: '', child: null };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    Object.assign(cloud, await startCloudStandIn());
+    // The desktop's default browser is registered, but its program is missing: the launch fails.
+    await mkdir(path.join(dataHome, 'applications'), { recursive: true });
+    await mkdir(path.join(dataHome, 'config-no-browser'), { recursive: true });
+    await writeFile(path.join(dataHome, 'applications/halvion-missing-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Missing browser\nExec=${path.join(dataHome, 'no-such-browser')} %u\n`
+      + 'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
+    await writeFile(path.join(dataHome, 'config-no-browser/mimeapps.list'), '[Default Applications]\n'
+      + 'x-scheme-handler/http=halvion-missing-browser.desktop\nx-scheme-handler/https=halvion-missing-browser.desktop\n');
+    const [saved] = await invokeBackEnd(dataHome, [{ cmd: 'cloud_config_set', args: { request: { backendUrl: cloud.url } } }]);
+    assert.ok(saved.ok, JSON.stringify(saved));
+  }, { env: (dataHome) => ({ XDG_CONFIG_HOME: path.join(dataHome, 'config-no-browser') }) });
+  after(() => cloud.child?.stdin.end());
+
+  test('the dialog says the browser did not open and shows the address, selectable, to open by hand', async () => {
+    const { session } = ctx;
+    await inPage(session, `const dialog = document.getElementById('cloudSettingsModal');
+      const shown = new Promise((resolve) => dialog.addEventListener('shown.bs.modal', resolve, { once: true }));
+      bridge.Modal.getOrCreateInstance(dialog).show();
+      await shown;
+      const label = document.getElementById('cloudInstallationLabel');
+      label.value = 'No browser CLI';
+      label.form.requestSubmit();`);
+    let request = null;
+    await waitUntil(session, async () => (request = await inPage(session,
+      'return bridge.cloud.authorization.view().authorizationRequest;')), 'the authorization');
+    assert.equal(request.browserOpened, false);
+    const shown = await read(session, `const address = document.getElementById('cloudAuthorizationAddress');
+      return { message: document.getElementById('cloudAuthorizationMessage').textContent, address: address.textContent,
+        visible: !address.hidden && address.offsetParent !== null, select: getComputedStyle(address).webkitUserSelect || getComputedStyle(address).userSelect };`);
+    assert.deepEqual(shown, { message: 'The browser did not open automatically. Use the link below.', address: request.verificationUrl,
+      visible: true, select: 'all' });
+    assert.ok(request.verificationUrl.startsWith(`${cloud.url}/approve?`), request.verificationUrl);
+    await session.findElement(By.id('cloudAuthorizationCancelButton')).click();
+    await waitForStatus(session, 'Terminal CLI authorization cancelled.');
+  });
+});

@@ -210,7 +210,7 @@ describe('the inventory panel in the window', { skip }, () => {
     await session.findElement(By.id('credentialSecretUsername')).sendKeys('admin');
     await session.findElement(By.id('credentialSecretPassword')).sendKeys('e2e-not-a-real-password');
     await session.findElement(By.id('credentialSecretSaveButton')).click();
-    await until(session, `return document.getElementById('credentialSecretStatus').textContent === 'Stored in Windows Credential Manager';`,
+    await until(session, `return document.getElementById('credentialSecretStatus').textContent === 'Stored in the desktop keyring';`,
       'the login was not stored');
     const dialog = await session.executeScript(`return ['credentialSecretSubtitle', 'credentialSecretTarget', 'credentialUsageStatus']
       .map((id) => document.getElementById(id).textContent)

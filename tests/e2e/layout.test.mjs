@@ -17,6 +17,8 @@ const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with
   : false;
 
 const workSessionName = 'CHG-2041 / Core ring migration PE-07 to PE-12 west';
+// Longer than the 220 px the header once allowed, far shorter than the header with the sidebar collapsed.
+const longHostname = 'agg-01.metro-west.backbone.example.net';
 
 const headerControls = [
   'headerHostname', 'contextCredentialSelect', 'credentialSecretButton', 'credentialDeleteUnusedButton',
@@ -50,9 +52,20 @@ describe('the page at the default and the minimum window size', { skip }, () => 
         vendor: 'Nokia', model: '7750', role: 'pe', location: 'west', os: '', uptime: '', status: 'online',
         group: 'Core', tags: [] } },
     }));
-    const answers = await invokeBackEnd(dataHome, [...devices, { cmd: 'work_session_create', args: { request: {
-      sessionType: 'Change', reference: workSessionName, customer: 'ACME Networks', circuitService: '', product: '',
-      objective: '', engineer: '' } } }]);
+    devices.push({ cmd: 'inventory_save_device', args: { device: { id: 'agg-01', hostname: longHostname, managementIp: '10.0.1.1',
+      connectionProtocol: 'ssh', connectionPort: 22, credentialId: credential.ok.id, vendor: 'Nokia', model: '7750', role: 'agg',
+      location: 'west', os: '', uptime: '', status: 'online', group: 'Edge', tags: [] } } });
+    const request = (sessionType, reference) => ({ cmd: 'work_session_create', args: { request: {
+      sessionType, reference, customer: 'ACME Networks', circuitService: '', product: '', objective: '', engineer: '' } } });
+    // Two of the longest type names in the manager, paused, then the Active one of the badge.
+    const paused = [];
+    for (const [type, reference] of [['Troubleshooting', 'INC-77 / Flapping uplink'], ['Review', 'REV-3 / Post-change checks']]) {
+      const [created] = await invokeBackEnd(dataHome, [request(type, reference)]);
+      assert.ok(created.ok, JSON.stringify(created));
+      paused.push({ cmd: 'work_session_set_status', args: { workSessionId: created.ok.id, status: 'Paused' } });
+      for (const answer of await invokeBackEnd(dataHome, paused.slice(-1))) assert.ok('ok' in answer, JSON.stringify(answer));
+    }
+    const answers = await invokeBackEnd(dataHome, [...devices, request('Change', workSessionName)]);
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
     // Two commands whose output is longer than its preview, for the Session History dialog.
     const output = Array.from({ length: 9 }, (_, i) => `Gi0/${i} up up`).join('\r\n');
@@ -118,6 +131,15 @@ describe('the page at the default and the minimum window size', { skip }, () => 
       assert.ok(content.left >= 0 && content.right <= innerWidth, `the manager lies inside the window: ${JSON.stringify(content)}`);
       assert.ok(table.left >= content.left && table.right <= content.right, `the table fits the dialog: ${JSON.stringify(manager)}`);
       assert.equal(manager['#workSessionManagerModal .manager-table-wrap'].clipped, false, 'nothing of the table is cut off');
+      // The Type column: each word on one line, and no word broken across lines.
+      const types = await inPage(session, `return [...document.querySelectorAll('#workSessionManagerList tr > td:nth-child(2)')].map((td) => {
+        const range = document.createRange();
+        range.selectNodeContents(td);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+        return { text: td.textContent, lines, words: td.textContent.split(/\\s+/).filter((w) => w !== '/').length };
+      });`);
+      assert.deepEqual(types.map((t) => t.text).sort(), ['Change', 'Review / Validation', 'Troubleshooting']);
+      for (const type of types) assert.ok(type.lines <= type.words, `the type stays readable: ${JSON.stringify(type)}`);
       await closeDialog(session, 'workSessionManagerModal');
 
       // The summary's text area is tall.
@@ -149,4 +171,81 @@ describe('the page at the default and the minimum window size', { skip }, () => 
       await closeDialog(session, 'historyModal');
     });
   }
+
+  /** The box of each target, and whether a click at its centre lands on it (nothing lies over it). */
+  const reachable = (session, selectors) => inPage(session, `
+    // A scroll the page made a moment ago reaches hit testing with the next frame.
+    for (let i = 0; i < 2; i += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+    return Object.fromEntries(args[0].map((selector) => {
+      const el = document.querySelector(selector);
+      if (!el) return [selector, null];
+      const r = el.getBoundingClientRect();
+      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      return [selector, { left: r.left, right: r.right, top: r.top, bottom: r.bottom, hit: Boolean(hit && el.contains(hit)),
+        over: hit && !el.contains(hit) ? \`\${hit.tagName}.\${hit.className}\` : null }];
+    }));`, selectors);
+
+  for (const [width, height] of [[1100, 720], [1280, 800]]) {
+    test(`${width} x ${height}: with seven tabs in split view beside the Work Session sidebar, nothing runs under the sidebar and every tab control is reachable`, async () => {
+      const { session } = ctx;
+      await session.manage().window().setRect({ width, height });
+      await session.wait(async () => (await inPage(session, 'return innerWidth;')) === width, 5000);
+      for (let i = 0; i < 7; i += 1) await session.findElement(By.id('newTerminalTabButton')).click();
+      if (await inPage(session, 'return !bridge.state.splitTabId;')) await session.findElement(By.id('splitTerminalButton')).click();
+      assert.equal(await session.findElement(By.id('terminal')).getAttribute('class'), 'terminal-area split-view');
+      await inPage(session, 'await bridge.tabs.fitVisibleTerminals();');
+
+      const regions = await boxes(session, ['contextPanel', '.terminal-workspace', '.device-header', '.terminal-tabs', 'terminal']);
+      const sidebar = regions.contextPanel;
+      assert.ok(sidebar.width >= 260, `the sidebar is open: ${JSON.stringify(sidebar)}`);
+      for (const region of ['.terminal-workspace', '.device-header', '.terminal-tabs', 'terminal']) {
+        assert.ok(regions[region].right <= sidebar.left + 0.5, `${region} ends where the sidebar starts: ${JSON.stringify(regions)}`);
+      }
+      const controls = ['#newTerminalTabButton', '#splitTerminalButton', '#disconnectButton', '#connectSelectedButton'];
+      const seen = await reachable(session, controls);
+      for (const selector of controls) {
+        const box = seen[selector];
+        assert.ok(box && box.hit && box.right <= sidebar.left + 0.5 && box.left >= regions['.terminal-workspace'].left,
+          `${selector} can be clicked: ${JSON.stringify(box)}`);
+      }
+
+      // The tab bar scrolls sideways; each tab, once active, is shown whole in it with its close
+      // button.
+      const tabIds = await inPage(session, 'return bridge.state.terminalTabs.map((t) => t.id);');
+      for (const id of [...tabIds.slice(1), tabIds[0]]) {
+        await inPage(session, 'bridge.tabs.activateTab(args[0]);', id);
+        const shown = await boxes(session, ['terminalTabs', `.terminal-tab[data-tab-id="${id}"] .terminal-tab-close`]);
+        const [bar, close] = [shown.terminalTabs, shown[`.terminal-tab[data-tab-id="${id}"] .terminal-tab-close`]];
+        assert.ok(close.left >= bar.left - 0.5 && close.right <= bar.right + 0.5 && bar.right <= sidebar.left + 0.5,
+          `the close button of ${id} shows in the tab bar: ${JSON.stringify(shown)}`);
+      }
+      const wheeled = await inPage(session, `const bar = document.getElementById('terminalTabs');
+        bar.scrollLeft = 0;
+        bar.dispatchEvent(new WheelEvent('wheel', { deltaY: 120, bubbles: true, cancelable: true }));
+        return bar.scrollLeft;`);
+      assert.ok(wheeled > 0, 'the wheel scrolls the tab bar sideways');
+      await inPage(session, 'for (const tab of [...bridge.state.terminalTabs]) bridge.tabs.closeTerminalTab(tab);');
+      assert.deepEqual(await inPage(session, 'return bridge.state.terminalTabs.length;'), 0);
+    });
+  }
+
+  test('the device header shows a long hostname whole when it has the room', async () => {
+    const { session } = ctx;
+    await session.manage().window().setRect({ width: 1280, height: 800 });
+    await session.wait(async () => (await inPage(session, 'return innerWidth;')) === 1280, 5000);
+    const filter = session.findElement(By.id('deviceFilterInput'));
+    await filter.sendKeys('agg-01');
+    await session.findElement(By.css('#deviceTree .device')).click();
+    await session.findElement(By.id('contextPanelToggle')).click();
+    try {
+      await session.wait(async () => (await boxes(session, ['contextPanel'])).contextPanel.width <= 40, 5000);
+      assert.equal(await inPage(session, "return document.getElementById('headerHostname').textContent;"), longHostname);
+      const { headerHostname } = await boxes(session, ['headerHostname']);
+      assert.equal(headerHostname.clipped, false, `the hostname is shown whole: ${JSON.stringify(headerHostname)}`);
+      assert.ok(headerHostname.width > 220, `wider than the old limit: ${JSON.stringify(headerHostname)}`);
+    } finally {
+      await session.findElement(By.id('contextPanelToggle')).click();
+      await filter.clear();
+    }
+  });
 });

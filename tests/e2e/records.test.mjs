@@ -6,7 +6,7 @@
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -245,6 +245,25 @@ describe('a Work Session\'s records in the page', { skip }, () => {
     // A package of another schema is refused in the page, before any command.
     await inPage(session, `await bridge.workSessionRecords.dialogs.importWorkSessionText('{"schemaVersion":"1"}');`);
     await waitForStatus(session, 'Work Session import failed: unsupported schema version.');
+    assert.equal((await invokeInPage(session, 'work_session_list', {})).ok.length, 2);
+  });
+
+  test('a chosen file gone before it is read is named in the message, and nothing is imported', async () => {
+    const { session, dataHome } = ctx;
+    const file = path.join(dataHome, 'gone-export.json');
+    await writeFile(file, '{"schemaVersion":1}');
+    // A file input of the test's own, chosen through WebDriver as the user would in the chooser.
+    await session.executeScript(`const input = document.createElement('input');
+      input.type = 'file'; input.id = 'testImportFile'; document.body.append(input);`);
+    await session.findElement(By.id('testImportFile')).sendKeys(file);
+    await rm(file);
+    await inPage(session, `const input = document.getElementById('testImportFile');
+      await bridge.workSessionRecords.dialogs.importWorkSessionFile(input.files[0]);
+      input.remove();`);
+    const failed = /Work Session import failed: could not read gone-export\.json \(.+\)\.$/;
+    let seen = [];
+    await session.wait(async () => (seen = await statusLines(session)).some((l) => failed.test(l)), 5000)
+      .catch(() => { throw new Error(`no read failure: ${JSON.stringify(seen.slice(-3))}`); });
     assert.equal((await invokeInPage(session, 'work_session_list', {})).ok.length, 2);
   });
 });

@@ -62,7 +62,7 @@ describe('a Telnet tab in an Active Work Session', { skip }, () => {
     let ws = (await listed(dataHome)).find((w) => w.id === workSessionId);
     assert.deepEqual(ws.linkedDevices.map((l) => [l.deviceId, l.terminalSessionId]), [['tn-ws', joined.workSessionTabId]]);
     const panel = await session.executeScript("return [...document.querySelectorAll('#workSessionPanel .work-session-link')].map((b) => b.innerText.replace(/\\s+/g, ' ').trim());");
-    assert.deepEqual(panel, ['tn-ws SSH']);
+    assert.deepEqual(panel, ['tn-ws Telnet']);
 
     await session.executeScript(`document.querySelector('#workSessionPanel [data-action="leave"]').click();`);
     await waitForTab(session, (tab) => tab.workSessionId === null && tab.lines.some((l) => l.endsWith('left Work Session INC-9')), 'the leave');

@@ -136,6 +136,10 @@ export function cloudSettingsView(view) {
       : 'The browser did not open automatically. Use the link below.',
     authorizationUrl: safeVerificationUrl(view.authorizationRequest?.verificationUrl),
     authorizationUrlHidden: !waiting,
+    // When no browser could be opened, the address itself, to copy into one by hand.
+    authorizationAddress: waiting && !view.authorizationRequest?.browserOpened
+      && safeVerificationUrl(view.authorizationRequest?.verificationUrl) !== '#'
+      ? safeVerificationUrl(view.authorizationRequest?.verificationUrl) : '',
     detailsHidden: !status.paired,
     installationName: trimmed(installation.installationLabel) || 'Authorized Terminal CLI',
     workspaceName: trimmed(installation.defaultWorkspaceName) || 'Workspace unavailable',

@@ -39,6 +39,49 @@ async function copySelection(terminal) {
 }
 
 /**
+ * Pastes that the emulator does not read itself reach it through its own paste, in order with the
+ * keys around them. A middle-click paste of the X primary selection comes as text that the web
+ * view puts into the emulator's hidden text area (an "insertFromPaste" input, often after a paste
+ * event without text), which the emulator ignores; left there, it went out later, in the middle of
+ * other keys, or never. A paste event that carried its text was the emulator's already: its
+ * insertion is only kept out of the text area.
+ * @param {Terminal} terminal
+ */
+function readPastesIntoTheTextArea(terminal) {
+  const textarea = terminal.textarea;
+  if (!textarea) return;
+  let pasteEventHadText = false;
+  /** @type {{ value: string, start: number, end: number } | null} */
+  let before = null;
+  textarea.addEventListener('paste', (event) => {
+    pasteEventHadText = Boolean(event.clipboardData?.getData('text/plain'));
+  }, true);
+  textarea.addEventListener('beforeinput', (event) => {
+    if (event.inputType !== 'insertFromPaste' && event.inputType !== 'insertFromDrop') return;
+    const handled = pasteEventHadText;
+    pasteEventHadText = false;
+    const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    if (handled || text) {
+      event.preventDefault();
+      if (!handled) terminal.paste(text);
+      return;
+    }
+    // The text is only known once it is in the text area: take what the insertion added.
+    before = { value: textarea.value, start: textarea.selectionStart, end: textarea.selectionEnd };
+  }, true);
+  textarea.addEventListener('input', (event) => {
+    const { inputType } = /** @type {InputEvent} */ (event);
+    if (!before || (inputType !== 'insertFromPaste' && inputType !== 'insertFromDrop')) return;
+    const { value, start, end } = before;
+    before = null;
+    const added = textarea.value.length - (value.length - (end - start));
+    const text = textarea.value.slice(start, start + Math.max(0, added));
+    textarea.value = '';
+    if (text) terminal.paste(text);
+  }, true);
+}
+
+/**
  * Makes the emulator and opens it in `pane`; the add-on is loaded before `open`.
  * @param {HTMLElement} pane
  */
@@ -47,6 +90,7 @@ export function createEmulator(pane) {
   const fitAddon = new FitAddon();
   terminal.loadAddon(fitAddon);
   terminal.open(pane);
+  readPastesIntoTheTextArea(terminal);
   // The copy key copies and never reaches the device, with or without a selection; the paste
   // keys stay the emulator's.
   terminal.attachCustomKeyEventHandler((event) => {

@@ -206,6 +206,31 @@ export function createTabs(state, deps) {
       button.addEventListener('click', () => activateTab(tab.id));
       return button;
     }));
+    const shown = bar.querySelector('.terminal-tab.active');
+    if (shown) revealInTabBar(bar, shown);
+  }
+
+  /**
+   * Scrolls the bar sideways just enough to show `button` whole (its close button included).
+   * @param {HTMLElement} bar @param {Element} button
+   */
+  function revealInTabBar(bar, button) {
+    const view = bar.getBoundingClientRect();
+    const box = button.getBoundingClientRect();
+    if (box.left < view.left) bar.scrollLeft -= view.left - box.left;
+    else if (box.right > view.right) bar.scrollLeft += Math.min(box.right - view.right, box.left - view.left);
+  }
+
+  /**
+   * The mouse wheel scrolls the tab bar sideways, so that every tab and its close button can be
+   * reached when the tabs are wider than the bar.
+   * @param {WheelEvent} event
+   */
+  function scrollTabBar(event) {
+    const bar = /** @type {HTMLElement} */ (event.currentTarget);
+    if (event.deltaX !== 0 || event.deltaY === 0 || bar.scrollWidth <= bar.clientWidth) return;
+    event.preventDefault();
+    bar.scrollLeft += event.deltaMode === WheelEvent.DOM_DELTA_LINE ? event.deltaY * 40 : event.deltaY;
   }
 
   function refreshHeaderControls() {
@@ -325,6 +350,7 @@ export function createTabs(state, deps) {
 
   return {
     writeLine,
+    scrollTabBar,
     createTerminalTab,
     createLocalTab,
     activateTab,

@@ -36,6 +36,17 @@ export function checkImportText(fileText) {
   return { ok: true, pkg };
 }
 
+/**
+ * The message when the chosen file cannot be read (removed or changed since it was chosen,
+ * refused by the system).
+ * @param {string} fileName @param {unknown} error
+ */
+export function unreadableImportFileMessage(fileName, error) {
+  // The browser's DOMException is an Error too.
+  const reason = error instanceof Error ? error.message : String(error);
+  return `Work Session import failed: could not read ${fileName || 'the chosen file'} (${reason || 'no reason given'}).`;
+}
+
 /** What the confirmation box shows before an import. @param {any} pkg */
 export function importPreviewText(pkg) {
   const ws = pkg?.workSession ?? {};

@@ -38,7 +38,7 @@ export function createManagerView(deps) {
     const t = managerRowTexts(ws, now());
     const tr = element('tr', { className: `work-session-table-row${ws.id === deps.state.focusedWorkSessionId && ws.status !== 'Archived' ? ' active' : ''}` });
     tr.dataset.workSessionId = ws.id;
-    const status = element('td');
+    const status = element('td', { className: 'status' });
     status.append(element('span', { className: `work-session-status ${ws.status}`, text: t.status }));
     const reference = element('td', { className: 'reference' });
     const name = element('div', { text: t.reference });
@@ -53,7 +53,8 @@ export function createManagerView(deps) {
     for (const model of managerRowActions(ws, deps.isPaired())) {
       actions.append(actionButton({ ...model, disabled: model.disabled || deps.busy() }, () => deps.run(rowActionKey(model.key), ws), tooltips));
     }
-    tr.append(status, element('td', { text: t.type }), reference, element('td', { text: t.customer }), element('td', { text: t.date }), actions);
+    tr.append(status, element('td', { className: 'type', text: t.type }), reference, element('td', { text: t.customer }),
+      element('td', { className: 'date', text: t.date }), actions);
     tr.addEventListener('click', () => { if (!deps.busy()) deps.run('open', ws); });
     return tr;
   }

@@ -2,11 +2,12 @@
 // The page side of a Work Session's records: the context dialog, the summary / hand-off dialog
 // with Copy, the export download and the import file. Decisions and texts live in the pure
 // modules; this file reads and fills elements.
+import { errorText } from '../core/error-text.js';
 import { getFocusedWorkSession } from '../core/loaders.js';
 import { downloadTextFile } from '../inventory/download.js';
 import { byId, setText } from '../ui/dom.js';
 import { contextFieldValues, contextForms, contextSaveAllowed, contextSaveRequest } from './contexts.js';
-import { checkImportText, exportFileName, importedMessage, importPreviewText } from './export-import.js';
+import { checkImportText, exportFileName, importedMessage, importPreviewText, unreadableImportFileMessage } from './export-import.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
 import { buildWorkSessionSummary } from './summary.js';
@@ -27,9 +28,6 @@ import { loadWorkSessionSummaryInputs } from './summary-loading.js';
  *   log?: { warn(...values: unknown[]): void },
  * }} DialogDependencies
  */
-
-/** @param {unknown} error */
-const errorText = (error) => (error instanceof Error ? error.message : String(error));
 
 /** @param {string} id */
 const field = (id) => /** @type {HTMLInputElement | null} */ (byId(id));
@@ -214,13 +212,25 @@ export function createRecordDialogs(d) {
     return result;
   }
 
+  /** The chosen file's text to the import; a file that cannot be read says so. @param {File} file */
+  async function importWorkSessionFile(file) {
+    let text;
+    try {
+      text = await file.text();
+    } catch (error) {
+      d.writeStatusLine(unreadableImportFileMessage(file.name, error));
+      return null;
+    }
+    return importWorkSessionText(text);
+  }
+
   function pickImportFile() {
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = '.json,application/json';
     input.addEventListener('change', () => {
       const file = input.files?.[0];
-      if (file) void file.text().then(importWorkSessionText);
+      if (file) void importWorkSessionFile(file);
     });
     input.click();
   }
@@ -228,6 +238,6 @@ export function createRecordDialogs(d) {
   return {
     openContextDialog, fillContextDialog, saveContextDialog,
     openWorkSessionSummary, fillWorkSessionSummary, renderWorkSessionSummary, copyWorkSessionSummary,
-    downloadTextFile, exportWorkSession, pickImportFile, importWorkSessionText, focusImportedWorkSession,
+    downloadTextFile, exportWorkSession, pickImportFile, importWorkSessionFile, importWorkSessionText, focusImportedWorkSession,
   };
 }

@@ -3,6 +3,7 @@
 // running figures and the panel's buttons, as plain values the DOM code draws. Pure: `now`
 // (milliseconds) is passed in.
 import { parseTimestamp } from '../core/dates.js';
+import { deviceProtocol } from '../core/devices.js';
 import { unarchivedWorkSessions, workSessionName, workSessionTypeLabel } from './records.js';
 import { joinedTabs, workSessionDeviceLinks } from './links.js';
 
@@ -175,6 +176,9 @@ export function switcherEntries(state, focused) {
   }));
 }
 
+/** @param {any} device */
+const connectedTag = (device) => (deviceProtocol(device) === 'telnet' ? 'Telnet' : 'SSH');
+
 /**
  * The panel's linked devices, each in its state: connected (a joined tab is connected), open (a
  * joined tab exists) or registered.
@@ -185,13 +189,15 @@ export function linkEntries(state, ws) {
   return workSessionDeviceLinks(state, ws).map((link) => {
     const tabs = joined.filter((j) => j.device.id === link.deviceId || (link.terminalSessionId && j.terminalId === link.terminalSessionId));
     const host = link.hostname || link.deviceId;
-    const kind = tabs.some((t) => t.connected) ? 'connected' : tabs.length ? 'open' : 'registered';
+    const connected = tabs.find((t) => t.connected);
+    const kind = connected ? 'connected' : tabs.length ? 'open' : 'registered';
     return {
       link,
       host,
       kind,
       icon: kind === 'connected' ? 'bi-terminal-fill' : 'bi-box-arrow-up-right',
-      tag: kind === 'connected' ? 'SSH' : kind === 'open' ? 'tab' : 'open',
+      // A connected link names the protocol its tab speaks.
+      tag: connected ? connectedTag(connected.device) : kind === 'open' ? 'tab' : 'open',
       tooltip: tabs.length ? `Focus ${host}` : `Open ${host} in this Work Session`,
     };
   });

@@ -57,11 +57,13 @@ test('password prompts as the back end tells them, in the shared table, in linea
     // A password prompt arms the guard on Telnet too.
     if (prompt) assert.equal(isLoginPrompt(line), true, line);
   }
+  // Lines of 400,000 units: a rule that backtracks over the line takes minutes on them, a linear
+  // one milliseconds, so a bound of seconds tells the two apart on a busy machine too.
   const long = `Enter passphrase for key '${'/x'.repeat(200_000)}': `;
   const started = process.hrtime.bigint();
   assert.equal(isPasswordPrompt(long), true);
   assert.equal(isPasswordPrompt('password'.repeat(50_000)), false);
-  assert.ok(process.hrtime.bigint() - started < 200_000_000n, 'linear in the line');
+  assert.ok(process.hrtime.bigint() - started < 2_000_000_000n, 'linear in the line');
 });
 
 test('stripAnsi removes control sequences and two-unit escapes', () => {

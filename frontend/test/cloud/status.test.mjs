@@ -80,8 +80,10 @@ describe('the Cloud Settings dialog', () => {
       v.cancelDisabled, v.pendingHidden, v.authorizationUrlHidden], [true, true, true, true, false, true, false, false]);
     assert.equal(v.pendingMessage, 'The browser did not open automatically. Use the link below.');
     assert.equal(v.authorizationUrl, 'https://portal.example/device?c=1');
-    assert.equal(cloudSettingsView(view({ authorizationRequest: { browserOpened: true } })).pendingMessage,
-      'Complete authorization in your browser.');
+    assert.equal(v.authorizationAddress, 'https://portal.example/device?c=1');
+    const opened = cloudSettingsView(view({ authorizationRequest: { verificationUrl: 'https://portal.example/device?c=1', browserOpened: true } }));
+    assert.deepEqual([opened.pendingMessage, opened.authorizationAddress], ['Complete authorization in your browser.', '']);
+    assert.equal(cloudSettingsView(view({ authorizationRequest: { verificationUrl: 'javascript:alert(1)', browserOpened: false } })).authorizationAddress, '');
   });
 
   test('starting disables authorize; cloud unavailable too', () => {

@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { isDeletableCredential } from '../../src/core/credentials.js';
 import {
-  credentialPickerModel, credentialUsageText, dialogCredentialId, isDeletableCredential, secretDialogView, secretStatusView,
+  credentialPickerModel, credentialUsageText, dialogCredentialId, secretDialogView, secretStatusView,
 } from '../../src/inventory/credential-model.js';
 
 const credentials = [
@@ -67,10 +68,10 @@ describe('secret dialog model', () => {
 
   test('status after the answer', () => {
     assert.deepEqual(secretStatusView({ ok: true, answer: { available: true, target: 'Ferrow/ssh/c1' } }),
-      { status: 'Stored in Windows Credential Manager', target: 'Ferrow/ssh/c1', showRemove: true });
+      { status: 'Stored in the desktop keyring', target: 'Ferrow/ssh/c1', showRemove: true });
     assert.deepEqual(secretStatusView({ ok: true, answer: { available: false, target: '' } }),
       { status: 'Not stored', target: '-', showRemove: false });
-    assert.deepEqual(secretStatusView({ ok: false, error: 'Credential Manager read failed.' }),
-      { status: 'Unavailable', target: 'Credential Manager read failed.', showRemove: false });
+    assert.deepEqual(secretStatusView({ ok: false, error: 'Desktop keyring read failed for Ferrow/ssh/c1: 5' }),
+      { status: 'Unavailable', target: 'Desktop keyring read failed for Ferrow/ssh/c1: 5', showRemove: false });
   });
 });

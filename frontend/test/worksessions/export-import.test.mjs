@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { checkImportText, exportFileName, importedMessage, importPreviewText } from '../../src/worksessions/export-import.js';
+import {
+  checkImportText, exportFileName, importedMessage, importPreviewText, unreadableImportFileMessage,
+} from '../../src/worksessions/export-import.js';
 
 describe('exportFileName', () => {
   const hundred = 'a'.repeat(79) + '-' + 'b'.repeat(20);
@@ -44,6 +46,12 @@ describe('import checks', () => {
       'Import Work Session "No reference"?', '', 'Type: -', 'Linked devices: 0', 'Timeline events: 0',
       'Evidence: 0', 'Session History: 0', 'Commands: 0', '', 'A new Work Session will be created. Credentials are not imported.',
     ].join('\n'));
+  });
+
+  test('a file that cannot be read is named with the reason', () => {
+    assert.equal(unreadableImportFileMessage('trb-0842-core-export.json', new DOMException('The file could not be found.', 'NotFoundError')),
+      'Work Session import failed: could not read trb-0842-core-export.json (The file could not be found.).');
+    assert.equal(unreadableImportFileMessage('', 'refused'), 'Work Session import failed: could not read the chosen file (refused).');
   });
 
   test('the message after an import', () => {

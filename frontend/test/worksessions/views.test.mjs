@@ -129,14 +129,17 @@ describe('panel', () => {
 
   test('link states: connected, open, registered', () => {
     const w = ws({ id: 'ws-1', linkedDevices: [{ deviceId: 'r1', hostname: 'core1', terminalSessionId: 'wst-1' },
-      { deviceId: 'r2', hostname: 'edge2', terminalSessionId: 'wst-2' }, { deviceId: 'r3', terminalSessionId: 'session-3' }] });
+      { deviceId: 'r2', hostname: 'edge2', terminalSessionId: 'wst-2' }, { deviceId: 'r3', terminalSessionId: 'session-3' },
+      { deviceId: 'r4', hostname: 'olt4', terminalSessionId: 'wst-4' }] });
     const s = { activeTabId: null, terminalTabs: [
-      { id: 't1', device: { id: 'r1' }, workSessionId: 'ws-1', sshState: 'connected' },
-      { id: 't2', device: { id: 'r2' }, workSessionId: 'ws-1', sshState: 'disconnected' }] };
+      { id: 't1', device: { id: 'r1', connectionProtocol: 'ssh' }, workSessionId: 'ws-1', sshState: 'connected' },
+      { id: 't2', device: { id: 'r2' }, workSessionId: 'ws-1', sshState: 'disconnected' },
+      { id: 't4', device: { id: 'r4', connectionProtocol: 'telnet' }, workSessionId: 'ws-1', sshState: 'connected' }] };
     assert.deepEqual(linkEntries(s, w).map((e) => [e.host, e.tag, e.icon, e.tooltip]), [
       ['core1', 'SSH', 'bi-terminal-fill', 'Focus core1'],
       ['edge2', 'tab', 'bi-box-arrow-up-right', 'Focus edge2'],
       ['r3', 'open', 'bi-box-arrow-up-right', 'Open r3 in this Work Session'],
+      ['olt4', 'Telnet', 'bi-terminal-fill', 'Focus olt4'],
     ]);
   });
 
