@@ -4,7 +4,9 @@
 // text alone, which the original indexes serve. The time texts mix the page's ISO form and the
 // database's own, as a real file does. Two more loops show where the lists came from: the same
 // lists ordered by the instant without an index to read it from (every matching row sorted),
-// and the commands as the page calls them, through the dispatcher (one open per call).
+// and the commands as the page calls them, through the dispatcher (one open per call). What a
+// command may cost beyond its query is measured against a fresh connection plus the same list
+// query, each iteration, and the dispatch itself by the echo command through the dispatcher.
 //
 // Run with --benchmark_enable_random_interleaving=true to spread the machine's noise evenly.
 #include <benchmark/benchmark.h>
@@ -192,6 +194,21 @@ void BM_SortEveryRow(benchmark::State& state, Which which) {
   }
 }
 
+// A connection made for the list and the list itself: what a command that opens the file for
+// one query cannot avoid.
+void BM_FreshConnectionAndList(benchmark::State& state, Which which) {
+  const std::string path = inventory().dir.database_file().string();
+  for (auto _ : state) {
+    auto connection = SqliteConnection::open(path, kInventoryOpenFlags);
+    if (!connection.ok()) {
+      state.SkipWithError(connection.error().c_str());
+      return;
+    }
+    std::string ids = list_ids(*connection, which);
+    benchmark::DoNotOptimize(ids);
+  }
+}
+
 void BM_CommandThroughDispatcher(benchmark::State& state, const char* command,
                                  const char* args_json) {
   auto app = bench::make_program_application(inventory().dir.data_dir());
@@ -239,6 +256,10 @@ ACTIVITY_BENCHMARK(BM_SortEveryRow, timeline_of_work_session, Which::kTimelineOf
 ACTIVITY_BENCHMARK(BM_PlainIndexedScan, evidence, Which::kEvidence);
 ACTIVITY_BENCHMARK(BM_List, evidence, Which::kEvidence);
 ACTIVITY_BENCHMARK(BM_SortEveryRow, evidence, Which::kEvidence);
+ACTIVITY_BENCHMARK(BM_FreshConnectionAndList, timeline_of_work_session, Which::kTimelineOfWorkSession);
+ACTIVITY_BENCHMARK(BM_FreshConnectionAndList, evidence, Which::kEvidence);
+ACTIVITY_BENCHMARK(BM_CommandThroughDispatcher, echo_from_backend, "echo_from_backend",
+                   R"({"message":"show version"})");
 ACTIVITY_BENCHMARK(BM_CommandThroughDispatcher, operational_timeline_list, "operational_timeline_list",
                    R"({"workSessionId":"ws-bench"})");
 ACTIVITY_BENCHMARK(BM_CommandThroughDispatcher, operational_evidence_list, "operational_evidence_list",

@@ -43,7 +43,7 @@ InvokeCall store_call(std::string args_json) {
 class SecretCommands : public testing::InventoryInvokeTest {
  protected:
   // A database with a user credential row for each id (the built-in "ask-at-connect" row is
-  // seeded by every open); the secrets of those ids are removed again at the end.
+  // seeded when the file is set up); the secrets of those ids are removed again at the end.
   void add_credentials(const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
       run_sql("INSERT INTO credentials (id, label, auth_type, secret_ref, source) "

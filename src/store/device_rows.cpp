@@ -11,47 +11,62 @@ const std::string kSelectDeviceByIdSql =
 const std::string kSelectAllDevicesSql = std::string("SELECT ") + kDeviceColumnsSql +
                                          " FROM devices ORDER BY device_group ASC, hostname ASC";
 
-}  // namespace
-
-std::vector<std::string> split_device_tags(std::string_view stored) {
-  std::vector<std::string> tags;
+// The tags of `stored` into `tags`, reusing the strings it holds.
+void split_device_tags_into(std::string_view stored, std::vector<std::string>& tags) {
+  std::size_t count = 0;
   std::size_t start = 0;
   while (start <= stored.size()) {
     std::size_t comma = stored.find(',', start);
     if (comma == std::string_view::npos) comma = stored.size();
     const std::string_view piece = trim_unicode_whitespace(stored.substr(start, comma - start));
-    if (!piece.empty()) tags.emplace_back(piece);
+    if (!piece.empty()) {
+      if (count < tags.size()) {
+        tags[count].assign(piece);
+      } else {
+        tags.emplace_back(piece);
+      }
+      ++count;
+    }
     start = comma + 1;
   }
+  tags.resize(count);
+}
+
+// Fills `device` from the row in place, so that a walk over thousands of rows reuses one
+// record's storage instead of building, moving and dropping a record for each.
+Status read_device_row_into(const SqliteStatement& row, InventoryDeviceRecord& device) {
+  ASSIGN_OR_RETURN(device.favorite, row.column_flag(14));
+  ASSIGN_OR_RETURN(device.recent, row.column_flag(15));
+  ASSIGN_OR_RETURN(const std::string_view tags, row.column_text_view(16));
+  split_device_tags_into(tags, device.tags);
+  RETURN_IF_ERROR(row.column_text_into(0, device.id));
+  RETURN_IF_ERROR(row.column_text_into(1, device.hostname));
+  RETURN_IF_ERROR(row.column_text_into(2, device.management_ip));
+  RETURN_IF_ERROR(row.column_text_into(3, device.connection_protocol));
+  ASSIGN_OR_RETURN(device.connection_port, row.column_port(4));
+  std::string* const descriptions[] = {&device.vendor, &device.model,  &device.role,
+                                       &device.location, &device.os,   &device.uptime,
+                                       &device.status,  &device.group};
+  for (int i = 0; i < 8; ++i) RETURN_IF_ERROR(row.column_text_into(5 + i, *descriptions[i]));
+  ASSIGN_OR_RETURN(device.credential_id, row.column_optional_text(13));
+  std::string* const health[] = {&device.health.bgp_value,  &device.health.bgp_status,
+                                 &device.health.isis_value, &device.health.isis_status,
+                                 &device.health.cpu,        &device.health.memory};
+  for (int i = 0; i < 6; ++i) RETURN_IF_ERROR(row.column_text_into(17 + i, *health[i]));
+  return ok_status();
+}
+
+}  // namespace
+
+std::vector<std::string> split_device_tags(std::string_view stored) {
+  std::vector<std::string> tags;
+  split_device_tags_into(stored, tags);
   return tags;
 }
 
 Result<InventoryDeviceRecord> inventory_device_from_row(const SqliteStatement& row) {
   InventoryDeviceRecord device;
-  ASSIGN_OR_RETURN(device.favorite, row.column_flag(14));
-  ASSIGN_OR_RETURN(device.recent, row.column_flag(15));
-  ASSIGN_OR_RETURN(const std::string tags, row.column_text(16));
-  device.tags = split_device_tags(tags);
-  ASSIGN_OR_RETURN(device.id, row.column_text(0));
-  ASSIGN_OR_RETURN(device.hostname, row.column_text(1));
-  ASSIGN_OR_RETURN(device.management_ip, row.column_text(2));
-  ASSIGN_OR_RETURN(device.connection_protocol, row.column_text(3));
-  ASSIGN_OR_RETURN(device.connection_port, row.column_port(4));
-  ASSIGN_OR_RETURN(device.vendor, row.column_text(5));
-  ASSIGN_OR_RETURN(device.model, row.column_text(6));
-  ASSIGN_OR_RETURN(device.role, row.column_text(7));
-  ASSIGN_OR_RETURN(device.location, row.column_text(8));
-  ASSIGN_OR_RETURN(device.os, row.column_text(9));
-  ASSIGN_OR_RETURN(device.uptime, row.column_text(10));
-  ASSIGN_OR_RETURN(device.status, row.column_text(11));
-  ASSIGN_OR_RETURN(device.group, row.column_text(12));
-  ASSIGN_OR_RETURN(device.credential_id, row.column_optional_text(13));
-  ASSIGN_OR_RETURN(device.health.bgp_value, row.column_text(17));
-  ASSIGN_OR_RETURN(device.health.bgp_status, row.column_text(18));
-  ASSIGN_OR_RETURN(device.health.isis_value, row.column_text(19));
-  ASSIGN_OR_RETURN(device.health.isis_status, row.column_text(20));
-  ASSIGN_OR_RETURN(device.health.cpu, row.column_text(21));
-  ASSIGN_OR_RETURN(device.health.memory, row.column_text(22));
+  RETURN_IF_ERROR(read_device_row_into(row, device));
   return device;
 }
 
@@ -68,10 +83,11 @@ Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection&
 Status for_each_device_row(SqliteConnection& connection,
                            const std::function<Status(const InventoryDeviceRecord&)>& visit) {
   ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kSelectAllDevicesSql));
+  InventoryDeviceRecord device;
   while (true) {
     ASSIGN_OR_RETURN(const bool has_row, statement.step());
     if (!has_row) return ok_status();
-    ASSIGN_OR_RETURN(const InventoryDeviceRecord device, inventory_device_from_row(statement));
+    RETURN_IF_ERROR(read_device_row_into(statement, device));
     RETURN_IF_ERROR(visit(device));
   }
 }

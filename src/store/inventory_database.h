@@ -1,6 +1,7 @@
 // The inventory database: one SQLite file in the application data directory, opened by
 // each command for itself and closed when the command drops the connection. Every open
-// brings the schema up to date first.
+// makes sure the file is set up (schema_upgrade.h); for a file already set up that is one
+// read of its stamp.
 #pragma once
 
 #include "base/result.h"

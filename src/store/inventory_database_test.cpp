@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "store/device_rows.h"
+#include "store/settings.h"
+#include "store/testing/child_processes.h"
+#include "store/testing/file_change_counter.h"
 #include "store/testing/sql_probe.h"
 #include "store/testing/temp_app_dir.h"
 
@@ -200,6 +204,73 @@ TEST(OpenInventoryDatabase, WaitsForALockAndFailsWhenItOutlastsTheTimeout) {
     release.join();
     EXPECT_TRUE(waited_for.ok()) << waited_for.error();
   }
+}
+
+// A file the user may only read: a current one opens and lists, and a write answers SQLite's
+// own text; an older one needs its set-up, which is a write, and the open answers the same.
+TEST(OpenInventoryDatabase, ReadsAReadOnlyFileAndAnswersWritesWithSQLitesText) {
+  struct Case {
+    const char* name;
+    bool older;
+    std::string expected;
+  } cases[] = {
+      {"current", false,
+       "listed core-1 edge-1; write: Inventory database error: attempt to write a readonly database"},
+      {"older", true, "open: Inventory database error: attempt to write a readonly database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempAppDir dir;
+    {
+      auto connection = open_inventory_database(dir);
+      ASSERT_TRUE(connection.ok()) << connection.error();
+      testing::run(*connection, R"sql(
+        INSERT INTO devices (id, hostname, management_ip, vendor, model, role, location, os,
+                             uptime, status, device_group) VALUES
+          ('edge-1', 'edge-1', '10.0.0.2', 'v', 'm', 'edge', 'lab', 'os', '1d', 'up', 'b'),
+          ('core-1', 'core-1', '10.0.0.1', 'v', 'm', 'core', 'lab', 'os', '1d', 'up', 'a');
+      )sql");
+      if (c.older) testing::run(*connection, "PRAGMA user_version = 0");
+    }
+    // Readable by anyone, writable by nobody but root, who is left out below.
+    for (const auto& folder : {dir.root(), dir.root() / "share", dir.data_dir()}) {
+      chmod(folder.c_str(), 0755);
+    }
+    chmod(dir.database_file().c_str(), 0444);
+    const std::uint32_t before = testing::file_change_counter(dir.database_file());
+
+    const auto answers = testing::run_in_child_processes(1, testing::ChildUser::unprivileged, [&] {
+      auto connection = open_inventory_database(dir);
+      if (!connection.ok()) return "open: " + connection.error();
+      auto devices = collect_device_rows(*connection);
+      if (!devices.ok()) return "list: " + devices.error();
+      std::string text = "listed";
+      for (const auto& device : *devices) text += " " + device.hostname;
+      Status written = upsert_setting(*connection, kCloudBackendUrlSettingKey, "https://other.example");
+      return text + "; write: " + (written.ok() ? "done" : written.error());
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{c.expected}));
+    EXPECT_EQ(testing::file_change_counter(dir.database_file()), before);
+  }
+}
+
+// Programs started together on a new file: each opens it, the first sets it up while the
+// others wait for its write lock and then find the stamp current. One set-up, one write.
+TEST(OpenInventoryDatabase, ProcessesOpeningANewFileAtOnceSetItUpOnce) {
+  TempAppDir dir;
+  const auto answers = testing::run_in_child_processes(4, testing::ChildUser::same, [&] {
+    auto connection = open_inventory_database(dir);
+    if (!connection.ok()) return "open: " + connection.error();
+    return testing::value(*connection, "SELECT id FROM credentials") + " " +
+           testing::value(*connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                               "AND name NOT LIKE 'sqlite_autoindex%'");
+  });
+  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 24"));
+  EXPECT_EQ(testing::file_change_counter(dir.database_file()), 1u);
+  auto connection = open_inventory_database(dir);
+  ASSERT_TRUE(connection.ok()) << connection.error();
+  EXPECT_EQ(testing::value(*connection, "SELECT COUNT(*) FROM app_settings"), "1");
+  EXPECT_EQ(testing::file_change_counter(dir.database_file()), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // What a database holds of the layout, read in one statement: its tables and indexes by
-// name and the columns of every table. The upgrade consults it instead of asking SQLite
-// object by object, which would cost a statement (and its locking) for each of the ~65
-// checks on every open.
+// name and the columns of every table. The set-up consults it instead of asking SQLite
+// object by object, which would cost a statement for each of its ~65 checks.
 #pragma once
 
 #include <map>

@@ -10,6 +10,8 @@
 #include "store/row_query.h"
 #include "store/schema_snapshot.h"
 #include "store/settings.h"
+#include "store/setup_stamp.h"
+#include "store/sql_transaction.h"
 #include "store/value_lookups.h"
 
 namespace halvion {
@@ -59,12 +61,13 @@ constexpr ColumnAddition kOtherColumns[] = {
     {"work_sessions", "archived_at", "archived_at TEXT"},
 };
 
-// Devices stored without a usable protocol or port read "ssh" and 22. The back-fill runs
-// on every open, and on its own each UPDATE would read the whole devices table to find that
-// nothing needs it. The two partial indexes created just before it hold exactly the rows
-// these conditions pick (the conditions are the same expressions, so SQLite answers each
-// UPDATE from its index): on a sound inventory both are empty and the back-fill reads two
-// index pages. They cost a device write nothing but the test of the condition.
+// Devices stored without a usable protocol or port read "ssh" and 22. On its own each UPDATE
+// would read the whole devices table to find that nothing needs it. The two partial indexes
+// created just before it hold exactly the rows these conditions pick (the conditions are the
+// same expressions, so SQLite answers each UPDATE from its index): on a sound inventory both
+// are empty and the back-fill reads two index pages. They date from when the back-fill ran on
+// every open; files hold them, and they cost a device write nothing but the test of the
+// condition.
 constexpr char kDeviceBackfill[] = R"sql(
 UPDATE devices SET connection_protocol = 'ssh'
   WHERE connection_protocol IS NULL OR TRIM(connection_protocol) = '';
@@ -143,18 +146,22 @@ Status add_missing_columns(SqliteConnection& connection, SchemaSnapshot& snapsho
   return ok_status();
 }
 
+Result<bool> has_duplicate_hostnames(SqliteConnection& connection) {
+  ASSIGN_OR_RETURN(SqliteStatement duplicates,
+                   with_inventory_db_error(connection.prepare(
+                       "SELECT 1 FROM devices GROUP BY hostname HAVING COUNT(*) > 1 LIMIT 1")));
+  return with_inventory_db_error(duplicates.step());
+}
+
 // The unique host-name index cannot be built while two devices share a host name, and a
 // failure here would fail every open, so the user could never reach the devices to repair
-// them. While duplicates exist the index is left out (no row is changed); the first open
-// after they are gone creates it.
+// them. While duplicates exist the index is left out (no row is changed) and the stamp says
+// so; the first open after they are gone sets the file up again and creates it.
 Status create_unique_hostname_index_unless_duplicates(SqliteConnection& connection,
                                                       SchemaSnapshot& snapshot) {
   const SchemaObject& index = schema_unique_hostname_index();
   if (snapshot.has_object(index.type, index.name)) return ok_status();
-  ASSIGN_OR_RETURN(SqliteStatement duplicates,
-                   with_inventory_db_error(connection.prepare(
-                       "SELECT 1 FROM devices GROUP BY hostname HAVING COUNT(*) > 1 LIMIT 1")));
-  ASSIGN_OR_RETURN(const bool has_duplicates, with_inventory_db_error(duplicates.step()));
+  ASSIGN_OR_RETURN(const bool has_duplicates, has_duplicate_hostnames(connection));
   if (has_duplicates) return ok_status();
   return create_missing(connection, snapshot, {&index, 1});
 }
@@ -165,6 +172,37 @@ Status run_schema_script(SqliteConnection& connection, SchemaSnapshot& snapshot)
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_indexes()));
   RETURN_IF_ERROR(create_unique_hostname_index_unless_duplicates(connection, snapshot));
   return create_missing(connection, snapshot, schema_other_indexes());
+}
+
+// Every step, in order, then the stamp that records them.
+Status set_up(SqliteConnection& connection) {
+  ASSIGN_OR_RETURN(SchemaSnapshot snapshot,
+                   with_inventory_db_error(SchemaSnapshot::read(connection)));
+  RETURN_IF_ERROR(run_schema_script(connection, snapshot));
+  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kDeviceColumns));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_backfill_indexes()));
+  RETURN_IF_ERROR(execute_batch(connection, kDeviceBackfill));
+  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kOtherColumns));
+  RETURN_IF_ERROR(execute_batch(connection, kWorkSessionStatusUpdates));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_work_session_indexes()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_indexes()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_activity_instant_indexes()));
+  RETURN_IF_ERROR(seed_builtin_credentials(connection));
+  RETURN_IF_ERROR(mark_inventory_seeded(connection));
+  const SchemaObject& unique_hostname = schema_unique_hostname_index();
+  return with_inventory_db_error(write_setup_stamp(
+      connection, !snapshot.has_object(unique_hostname.type, unique_hostname.name)));
+}
+
+// Whether the file needs the set-up: its stamp is missing or another release's (an older or
+// a newer file), its layout changed since (another program), or it waits for the unique
+// host-name index and the duplicates that kept it out are gone.
+Result<bool> set_up_needed(SqliteConnection& connection) {
+  ASSIGN_OR_RETURN(const StampedFile file, with_inventory_db_error(read_setup_stamp(connection)));
+  if (!file.is_current()) return true;
+  if (!file.stamp.unique_hostname_index_left_out) return false;
+  ASSIGN_OR_RETURN(const bool has_duplicates, has_duplicate_hostnames(connection));
+  return !has_duplicates;
 }
 
 }  // namespace
@@ -190,21 +228,18 @@ Status mark_inventory_seeded(SqliteConnection& connection) {
 }
 
 Status ensure_inventory_schema(SqliteConnection& connection) {
-  // Foreign-key enforcement belongs to the connection, so it is switched on for every one.
+  // Foreign-key enforcement belongs to the connection, so it is switched on for every one
+  // (outside a transaction: inside one the pragma does nothing).
   RETURN_IF_ERROR(execute_batch(connection, "PRAGMA foreign_keys = ON;"));
-  ASSIGN_OR_RETURN(SchemaSnapshot snapshot,
-                   with_inventory_db_error(SchemaSnapshot::read(connection)));
-  RETURN_IF_ERROR(run_schema_script(connection, snapshot));
-  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kDeviceColumns));
-  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_device_backfill_indexes()));
-  RETURN_IF_ERROR(execute_batch(connection, kDeviceBackfill));
-  RETURN_IF_ERROR(add_missing_columns(connection, snapshot, kOtherColumns));
-  RETURN_IF_ERROR(execute_batch(connection, kWorkSessionStatusUpdates));
-  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_work_session_indexes()));
-  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_indexes()));
-  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_activity_instant_indexes()));
-  RETURN_IF_ERROR(seed_builtin_credentials(connection));
-  return mark_inventory_seeded(connection);
+  ASSIGN_OR_RETURN(const bool needed, set_up_needed(connection));
+  if (!needed) return ok_status();
+  // The write lock first, then the stamp again: another program may have set the file up
+  // while this one waited, and two set-ups must not interleave.
+  ASSIGN_OR_RETURN(SqlTransaction transaction,
+                   with_inventory_db_error(SqlTransaction::begin(connection, TransactionMode::immediate)));
+  ASSIGN_OR_RETURN(const bool still_needed, set_up_needed(connection));
+  if (still_needed) RETURN_IF_ERROR(set_up(connection));
+  return with_inventory_db_error(transaction.commit());
 }
 
 }  // namespace halvion

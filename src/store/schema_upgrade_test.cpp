@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "store/inventory_database.h"
+#include "store/testing/file_change_counter.h"
 #include "store/testing/sql_probe.h"
 #include "store/testing/temp_app_dir.h"
 
 namespace halvion {
 namespace {
 
+using testing::file_change_counter;
 using testing::rows;
 using testing::run;
 using testing::TempAppDir;
@@ -98,6 +103,11 @@ INSERT INTO work_sessions (id, session_type, reference, status, started_at, paus
    '2024-04-01 09:00:00', '2024-04-01 12:00:00');
 )sql";
 
+std::string file_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Each column of each table as (name, type, not null, default, key position), in name order:
 // an upgraded table must hold the same columns as a new one, wherever they stand.
 std::vector<std::string> layout(SqliteConnection& connection) {
@@ -177,20 +187,71 @@ TEST_F(SchemaUpgrade, MigratesLegacyStatusesAndKeepsOneActiveWorkSession) {
   EXPECT_EQ(value(connection, "SELECT COUNT(*) FROM work_sessions WHERE active_duration_seconds = 0"), "7");
 }
 
-TEST_F(SchemaUpgrade, RepairsDeviceConnectionsOnEveryOpen) {
+// The set-up runs as one transaction, and the stamp it leaves makes the next open read it
+// and write nothing: the file's change counter and its bytes stay as they were.
+TEST_F(SchemaUpgrade, UpgradesAnOlderFileOnceAndTheNextOpenWritesNothing) {
+  create_old_database(kOldLayout);
+  const std::uint32_t before = file_change_counter(dir_.database_file());
   {
-    SqliteConnection connection = open();
-    run(connection, R"sql(
-      INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port, vendor,
-                           model, role, location, os, uptime, status, device_group) VALUES
-        ('blank', 'a', '10.0.0.1', '   ', 0, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g'),
-        ('empty', 'b', '10.0.0.2', '', -5, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g'),
-        ('telnet', 'c', '10.0.0.3', 'telnet', 23, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g');
-    )sql");
+    SqliteConnection upgraded = open();
+    EXPECT_EQ(value(upgraded, "SELECT COUNT(*) FROM pragma_table_info('devices') "
+                              "WHERE name = 'connection_port'"), "1");
   }
-  SqliteConnection connection = open();
-  EXPECT_EQ(rows(connection, "SELECT id, connection_protocol, connection_port FROM devices ORDER BY id"),
-            (std::vector<std::string>{"blank|ssh|22", "empty|ssh|22", "telnet|telnet|23"}));
+  EXPECT_EQ(file_change_counter(dir_.database_file()), before + 1);
+  const std::string upgraded_bytes = file_bytes(dir_.database_file());
+  for (int i = 0; i < 2; ++i) {
+    SqliteConnection again = open();
+    EXPECT_EQ(value(again, "PRAGMA foreign_keys"), "1");
+  }
+  EXPECT_EQ(file_change_counter(dir_.database_file()), before + 1);
+  EXPECT_EQ(file_bytes(dir_.database_file()), upgraded_bytes);
+}
+
+// A current file that another release stamped, or whose layout another program changed, is
+// set up again, once: its back-fills run (devices written meanwhile without a usable protocol
+// or port read "ssh" and 22), what is missing comes back, and the open after writes nothing.
+TEST_F(SchemaUpgrade, SetsUpAgainOnceAFileOfAnotherReleaseOrChangedByAnotherProgram) {
+  struct Case {
+    const char* name;
+    std::string change;
+  } cases[] = {
+      {"stamped by a release that kept no stamp", "PRAGMA user_version = 0"},
+      // The same cookie under the next set-up version (bits 24 and up).
+      {"stamped by a newer release", ""},
+      {"an index dropped by another program", "DROP INDEX idx_work_sessions_type"},
+      {"a column added by another program", "ALTER TABLE devices ADD COLUMN notes TEXT"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempAppDir dir;
+    {
+      auto connection = open_inventory_database(dir);
+      ASSERT_TRUE(connection.ok()) << connection.error();
+      run(*connection, R"sql(
+        INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port,
+                             vendor, model, role, location, os, uptime, status, device_group) VALUES
+          ('blank', 'a', '10.0.0.1', '   ', 0, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g'),
+          ('empty', 'b', '10.0.0.2', '', -5, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g'),
+          ('telnet', 'c', '10.0.0.3', 'telnet', 23, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g');
+      )sql");
+      if (c.change.empty()) {
+        const long long stamp = std::stoll(value(*connection, "PRAGMA user_version"));
+        c.change = "PRAGMA user_version = " + std::to_string(stamp + (1LL << 24));
+      }
+      run(*connection, c.change);
+    }
+    const std::uint32_t before = file_change_counter(dir.database_file());
+    {
+      auto connection = open_inventory_database(dir);
+      ASSERT_TRUE(connection.ok()) << connection.error();
+      EXPECT_EQ(rows(*connection, "SELECT id, connection_protocol, connection_port FROM devices ORDER BY id"),
+                (std::vector<std::string>{"blank|ssh|22", "empty|ssh|22", "telnet|telnet|23"}));
+      EXPECT_EQ(value(*connection, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_work_sessions_type'"), "1");
+    }
+    EXPECT_EQ(file_change_counter(dir.database_file()), before + 1);
+    ASSERT_TRUE(open_inventory_database(dir).ok());
+    EXPECT_EQ(file_change_counter(dir.database_file()), before + 1);
+  }
 }
 
 TEST_F(SchemaUpgrade, KeepsARelabelledBuiltinCredential) {
@@ -224,6 +285,13 @@ TEST_F(SchemaUpgrade, LeavesTheUniqueHostnameIndexOutWhileDuplicatesExist) {
     EXPECT_EQ(rows(connection, "SELECT id, hostname, connection_protocol FROM devices ORDER BY id"),
               (std::vector<std::string>{"d1|core-1|ssh", "d2|core-1|ssh", "d3|Core-1|ssh"}));
     EXPECT_EQ(value(connection, "SELECT value FROM app_settings WHERE key = 'inventory_seeded'"), "1");
+  }
+  // While the duplicates stay, an open looks for them and writes nothing.
+  const std::uint32_t before = file_change_counter(dir_.database_file());
+  {
+    SqliteConnection connection = open();
+    EXPECT_EQ(value(connection, kUnique), "0");
+    EXPECT_EQ(file_change_counter(dir_.database_file()), before);
     run(connection, "DELETE FROM devices WHERE id = 'd2'");
   }
   SqliteConnection connection = open();

@@ -85,14 +85,16 @@ Error SqliteStatement::column_type_error(int index, int storage_class) const {
                     " at index: " + std::to_string(index) + ", name: " + (name ? name : ""));
 }
 
+Error SqliteStatement::conversion_error(int index, const Utf8Error& bad) const {
+  return make_error("Conversion error from type Text at index: " + std::to_string(index) + ", " +
+                    bad.describe());
+}
+
 Result<std::string_view> SqliteStatement::read_text_view(int index) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
   const int size = sqlite3_column_bytes(statement_.get(), index);
   const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(size));
-  if (const auto bad = find_utf8_error(text)) {
-    return make_error("Conversion error from type Text at index: " + std::to_string(index) +
-                      ", " + bad->describe());
-  }
+  if (const auto bad = find_utf8_error(text)) return conversion_error(index, *bad);
   return text;
 }
 
@@ -111,6 +113,17 @@ Result<std::string_view> SqliteStatement::column_text_view(int index) const {
   ASSIGN_OR_RETURN(const int storage_class, column_class(index));
   if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
   return read_text_view(index);
+}
+
+Status SqliteStatement::column_text_into(int index, std::string& into) const {
+  ASSIGN_OR_RETURN(const int storage_class, column_class(index));
+  if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
+  const int size = sqlite3_column_bytes(statement_.get(), index);
+  const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(size));
+  if (const auto bad = find_utf8_error(text)) return conversion_error(index, *bad);
+  into.assign(text);
+  return ok_status();
 }
 
 Result<std::optional<std::string_view>> SqliteStatement::column_optional_text_view(

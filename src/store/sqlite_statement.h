@@ -17,6 +17,8 @@
 
 namespace halvion {
 
+struct Utf8Error;
+
 class SqliteStatement {
  public:
   SqliteStatement(SqliteStatement&&) noexcept = default;
@@ -47,6 +49,9 @@ class SqliteStatement {
   // the next step or reset.
   Result<std::string_view> column_text_view(int index) const;
   Result<std::optional<std::string_view>> column_optional_text_view(int index) const;
+  // The same checks and failures as column_text, the text assigned to `into`, whose storage a
+  // caller reading many rows reuses.
+  Status column_text_into(int index, std::string& into) const;
   Result<std::int64_t> column_int64(int index) const;
   Result<std::optional<std::int64_t>> column_optional_int64(int index) const;
   // An INTEGER from 0 to 65535; others fail with "Integer {v} out of range at index {i}".
@@ -71,6 +76,7 @@ class SqliteStatement {
   // The storage class of the column, or the column-index failure.
   Result<int> column_class(int index) const;
   Error column_type_error(int index, int storage_class) const;
+  Error conversion_error(int index, const Utf8Error& bad) const;
   Result<std::string_view> read_text_view(int index) const;
   Result<std::string> read_text(int index) const;
 
