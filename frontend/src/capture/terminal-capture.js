@@ -16,15 +16,15 @@ import { describeOutputSummary, refreshOutputSummary } from './output-summary.js
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { ESC, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { isAlternateScreen, readCommand, readPrompt, screenOf } from './screen-line.js';
+import { createScreenInput, dropTyped, noteTyped, takeTyped } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
-import { parseTimestamp } from '../core/dates.js';
-
-/** How long after its end a command still takes output (the prompt, the next line's echo). */
-export const outputGraceMs = 5000;
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
 // The units `commandOutputText` drops: the control units except LF, and DEL.
 const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
+// Keys that end the line being typed: the device shows its prompt again after them.
+const LINE_ENDING_UNITS = /[\r\n\u0003\u001a]/;
 
 /**
  * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
@@ -80,6 +80,9 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {boolean} [telnetRedactNextPastedLine]
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
+ * @property {unknown} [terminal] the tab's emulator: the screen the device drew
+ * @property {import('./screen-input.js').ScreenInput | null} [screenInput]
+ * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
 
 /**
@@ -92,7 +95,7 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} [appendStreamLine]
  * @property {(record: SessionHistoryRecord) => void} [scheduleSessionHistorySave]
  * @property {() => void} [renderSessionHistory]
- * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
+ * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} [recordTimelineEvent]
  * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} [recordActivityEvent]
  * @property {(tab: CaptureTab) => unknown} [applyPendingRecordingBoundary]
  * @property {() => void} [refreshActiveWorkSessionTimers]
@@ -135,6 +138,18 @@ export function commandOutputText(text) {
 }
 
 /**
+ * The output without the prompt it ends in: the device's prompt for the next line, the line
+ * the terminal shows now, is not the output of the command before it.
+ * @param {string} output
+ * @param {string} currentLine the terminal's current line
+ */
+export function outputBeforePrompt(output, currentLine) {
+  const prompt = commandOutputText(currentLine);
+  if (!prompt.trim() || !isShellPrompt(prompt) || !output.endsWith(prompt)) return output;
+  return output.slice(0, output.length - prompt.length);
+}
+
+/**
  * The tab's output without its escape sequences. One reader follows the output of one session,
  * so a sequence cut by a chunk boundary is removed whole, and a new session starts afresh.
  * @param {CaptureTab} tab
@@ -146,6 +161,11 @@ function tabOutputWithoutEscapes(tab, chunk) {
     tab.outputEscapes = { sessionId, reader: new OutputEscapeReader() };
   }
   return withoutOutputEscapes(chunk, tab.outputEscapes.reader);
+}
+
+/** @param {import('./type-ahead.js').TypeAheadState} state */
+function heldUnits(state) {
+  return state.held.reduce((sum, piece) => sum + piece.data.length, 0);
 }
 
 /** @param {CaptureDependencies} [dependencies] */
@@ -211,7 +231,7 @@ export function createTerminalCapture(dependencies = {}) {
       outputSummary: summary,
       summary: `${record.hostname} returned ${describeOutputSummary(command)} for ${command.command}`,
       occurredAt: nowText(),
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
   }
 
   /**
@@ -233,7 +253,8 @@ export function createTerminalCapture(dependencies = {}) {
 
   /**
    * The command output attaches to: the active one, else the newest unfinished one (active
-   * again), else the newest one when it ended at most `outputGraceMs` ago.
+   * again). An ended command takes no more output: what follows its end is the next prompt and
+   * the echo of the next line.
    * @param {CaptureTab} tab
    * @returns {SessionHistoryCommandRecord | null}
    */
@@ -248,12 +269,7 @@ export function createTerminalCapture(dependencies = {}) {
         return commands[i];
       }
     }
-    const newest = commands[commands.length - 1];
-    if (!newest) return null;
-    const ended = parseTimestamp(newest.endedAt);
-    if (ended === null) return null;
-    const age = now() - ended;
-    return age >= 0 && age <= outputGraceMs ? newest : null;
+    return null;
   }
 
   /**
@@ -283,12 +299,20 @@ export function createTerminalCapture(dependencies = {}) {
   }
 
   /**
-   * Ends the tab's active command; output_received is recorded at once when it is due.
+   * Ends the tab's active command; output_received is recorded at once when it is due. A prompt
+   * on the output's last line is the device's prompt for the next line and leaves the output.
    * @param {CaptureTab} tab
    */
   function finishActiveCommand(tab) {
     const command = tab.activeCommandRecord;
     if (!command) return;
+    if (!command.outputTruncated) {
+      const kept = outputBeforePrompt(command.output, captureModel(tab).promptView());
+      if (kept.length < command.output.length) {
+        command.outputBytes = Math.max(0, (Number(command.outputBytes) || 0) - utf8Length(command.output.slice(kept.length)));
+        command.output = kept;
+      }
+    }
     command.endedAt = nowText();
     refreshOutputSummary(command);
     cancelOutputSettleTimer(command);
@@ -348,7 +372,7 @@ export function createTerminalCapture(dependencies = {}) {
       command: entry.command,
       summary: `${record.hostname} ran ${entry.command}`,
       occurredAt: entry.timestamp,
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
     recordActivityEvent(tab, entry);
     renderSessionHistory();
     refreshWorkSessionTimers();
@@ -374,6 +398,11 @@ export function createTerminalCapture(dependencies = {}) {
     const typeAhead = typeAheadOf(tab);
     if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead);
     if (!chunk) return;
+    const screen = screenOf(tab.terminal);
+    if (screen) {
+      if (!tab.screenInput) tab.screenInput = createScreenInput();
+      noteTyped(tab.screenInput, chunk.length, isAlternateScreen(screen));
+    }
     const time = nowText();
     const now = holdTypeAhead(typeAhead, chunk, time, captureModel(tab).isPaginationActive());
     if (now) recordInputChunk(now, tab, time);
@@ -388,11 +417,42 @@ export function createTerminalCapture(dependencies = {}) {
   function recordInputChunk(chunk, tab, time) {
     appendStreamLine(tab, 'input', chunk, time);
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+    const parts = tab.screenInput ? takeTyped(tab.screenInput, chunk) : [{ text: chunk, alternate: false }];
+    // Keys typed while a full-screen program held the screen are its own: the raw stream keeps
+    // them, the line editor never saw them.
+    for (const part of parts) if (!part.alternate) recordLineKeys(part.text, tab);
+  }
+
+  /**
+   * The command the screen shows at the chunk's first line end, or null when it cannot tell.
+   * The prompt is read when a line's first key is typed, before the device echoes it.
+   * @param {string} chunk
+   * @param {CaptureTab} tab
+   * @param {TerminalCommandCapture} model
+   */
+  function screenCommandAt(chunk, tab, model) {
+    const screen = screenOf(tab.terminal);
+    if (!screen) return null;
+    if (model.screenPrompt === null && !model.hasDraft() && isTypingInput(chunk, model)) {
+      model.screenPrompt = readPrompt(screen);
+    }
+    if (!/[\r\n]/.test(chunk) || model.isPaginationActive()) return null;
+    return readCommand(screen, model.screenPrompt ?? '');
+  }
+
+  /**
+   * Keystrokes typed at the device's line editor: the capture model and the fallback.
+   * @param {string} chunk
+   * @param {CaptureTab} tab
+   */
+  function recordLineKeys(chunk, tab) {
     const model = captureModel(tab);
     if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
       finishActiveCommand(tab);
     }
-    const { submittedCommands, paginationInputs } = model.handleInput(chunk);
+    const shown = screenCommandAt(chunk, tab, model);
+    const { submittedCommands, paginationInputs } = model.handleInput(chunk, shown);
+    if (paginationInputs.length > 0 || LINE_ENDING_UNITS.test(chunk)) model.screenPrompt = null;
     /** @type {string[]} */
     let fallbackLines = [];
     if (paginationInputs.length > 0) {
@@ -452,7 +512,9 @@ export function createTerminalCapture(dependencies = {}) {
    */
   function settleHeldInput(tab, chunk, secretPrompt) {
     const currentLine = tab.telnetPromptBuffer ?? '';
-    const released = settleTypeAhead(typeAheadOf(tab), {
+    const typeAhead = typeAheadOf(tab);
+    const heldBefore = heldUnits(typeAhead);
+    const released = settleTypeAhead(typeAhead, {
       chunk,
       currentLine,
       secretPrompt,
@@ -468,6 +530,10 @@ export function createTerminalCapture(dependencies = {}) {
         return rest;
       },
     });
+    if (tab.screenInput) {
+      const passed = released.reduce((sum, piece) => sum + piece.data.length, 0);
+      dropTyped(tab.screenInput, heldBefore - heldUnits(typeAhead) - passed);
+    }
     for (const piece of released) {
       if (!tab.sessionRecord) return;
       recordInputChunk(piece.data, tab, piece.time);

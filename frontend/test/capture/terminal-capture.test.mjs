@@ -106,9 +106,9 @@ test('typing on an empty draft ends the active command', () => {
   assert.equal(first.endedAt, '2026-03-01T10:00:00.500Z');
   assert.equal(h.tab.activeCommandRecord, null);
   assert.deepEqual(h.types(), ['command_executed', 'output_received']);
-  // The echo of the next line's first keys still joins the ended command.
+  // Its output ended where the prompt began; the echo of the next line's keys joins it no more.
   h.output('p');
-  assert.equal(first.output.endsWith('R1# p'), true);
+  assert.equal(first.output, 'show int\nGi0/1 up\n');
   h.input('ing 10.0.0.1\r');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
 
@@ -127,8 +127,8 @@ test('typing on an empty draft ends the active command', () => {
   assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
 });
 
-test('output after a command ended: the 5000 ms grace window', () => {
-  for (const [late, joins] of [[0, true], [4000, true], [5000, true], [5001, false], [6000, false]]) {
+test('an ended command takes no more output', () => {
+  for (const late of [0, 4000, 6000]) {
     const h = harness();
     h.output('R1# ');
     h.input('show clock\r');
@@ -136,7 +136,7 @@ test('output after a command ended: the 5000 ms grace window', () => {
     h.timers.advance(late);
     h.output('10:00\r\n');
     const [command] = h.tab.sessionRecord.commands;
-    assert.equal(command.output === '10:00\n', joins, `${late} ms`);
+    assert.equal(command.output, '', `${late} ms`);
     assert.equal(h.tab.activeCommandRecord, null, 'an ended command stays ended');
     assert.equal(h.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it in every case');
   }
