@@ -15,12 +15,13 @@ import { createTypeAhead, holdTypeAhead, noteLineSent, settleTypeAhead } from '.
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
-import { ESC, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
 import { isAlternateScreen, readCommand, readPrompt, screenOf } from './screen-line.js';
 import { createScreenInput, dropTyped, noteTyped, takeTyped } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
+const LINE_START_KEYS = [TAB, 0x12, 0x13];
 // The units `commandOutputText` drops: the control units except LF, and DEL.
 const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
 // Keys that end the line being typed: the device shows its prompt again after them.
@@ -106,8 +107,8 @@ const LINE_ENDING_UNITS = /[\r\n\u0003\u001a]/;
 const noop = () => {};
 
 /**
- * Whether a keystroke chunk starts typing a new line: a printable unit or a history key, while no
- * pager waits for its answer.
+ * Whether a keystroke chunk starts typing a new line: a printable unit, a history key, a search
+ * in the history (Ctrl-R, Ctrl-S) or a completion (Tab), while no pager waits for its answer.
  * @param {string} chunk
  * @param {{ isPaginationActive(): boolean } | null | undefined} model
  */
@@ -121,7 +122,7 @@ export function isTypingInput(chunk, model) {
       if (HISTORY_KEY.test(sequence)) return true;
       index = nextIndex;
     } else {
-      if (isPrintableUnit(unit)) return true;
+      if (isPrintableUnit(unit) || LINE_START_KEYS.includes(unit)) return true;
       index += 1;
     }
   }
