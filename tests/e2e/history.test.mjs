@@ -289,31 +289,34 @@ describe('an SSH session whose line editors change the line', { skip }, () => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     await connectSsh(session, server);
+    // The test user's login shell is sh; bash has the reverse search.
+    await typed(session, /\S\$ ?$/, 'bash', Key.ENTER);
     await command(session, 'echo first-cmd', /(^|\$ )first-cmd$/);
-    await typed(session, /reverse-i-search/, Key.chord(Key.CONTROL, 'r'));
+    await session.actions().keyDown(Key.CONTROL).sendKeys('r').keyUp(Key.CONTROL).perform();
+    await waitForTab(session, lastLineMatches(/reverse-i-search/), 'the reverse search');
     await typed(session, /`first': echo first-cmd$/, 'first');
     await keys(session, Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.filter((l) => l === 'first-cmd').length === 2 && /\$ ?$/.test(tab.lines.at(-1) ?? ''), 'the search run');
 
-    await typed(session, /^R1#$/, `python3 ${routerCli} ios`, Key.ENTER);
-    await typed(session, /^R1#show$/, 'sh', Key.TAB);
-    await typed(session, /^R1#show clock$/, 'cl', Key.TAB);
+    await typed(session, /^R1# ?$/, `python3 ${routerCli} ios`, Key.ENTER);
+    await typed(session, /^R1#show ?$/, 'sh', Key.TAB);
+    await typed(session, /^R1#show clock ?$/, 'cl', Key.TAB);
     await keys(session, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('UTC Mon Mar 2 2026')) && tab.lines.at(-1) === 'R1#', 'show clock');
-    await typed(session, /^R1#show$/, 'show ?');
-    await typed(session, /^R1#show version$/, 'version');
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('UTC Mon Mar 2 2026')) && /^R1# ?$/.test(tab.lines.at(-1) ?? ''), 'show clock');
+    await typed(session, /^R1#show ?$/, 'show ?');
+    await typed(session, /^R1#show version ?$/, 'version');
     await keys(session, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.some((l) => l.includes('Version 15.2')) && tab.lines.at(-1) === 'R1#', 'show version');
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.includes('Version 15.2')) && /^R1# ?$/.test(tab.lines.at(-1) ?? ''), 'show version');
     await typed(session, /\$ ?$/, 'exit', Key.ENTER);
     await session.findElement(By.id('disconnectButton')).click();
     await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
 
     const [stored] = await storedHistory(ctx.dataHome);
     assert.deepEqual(stored.commands.map((c) => c.command),
-      ['echo first-cmd', 'echo first-cmd', `python3 ${routerCli} ios`, 'show clock', 'show version', 'exit']);
+      ['bash', 'echo first-cmd', 'echo first-cmd', `python3 ${routerCli} ios`, 'show clock', 'show version', 'exit']);
     const output = (index) => stored.commands[index].output;
-    assert.equal(output(0).includes('reverse-i-search'), false, 'the search is the next command\'s');
-    assert.match(output(3), /UTC Mon Mar 2 2026\n$/);
-    assert.equal(output(3).includes('show'), false, 'no prompt nor the next line\'s echo');
+    assert.equal(output(1).includes('reverse-i-search'), false, 'the search is the next command\'s');
+    assert.match(output(4), /UTC Mon Mar 2 2026\n$/);
+    assert.equal(output(4).includes('show'), false, 'no prompt nor the next line\'s echo');
   });
 });
