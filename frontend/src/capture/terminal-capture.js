@@ -17,7 +17,7 @@ import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
 import { isAlternateScreen, readCommand, readPrompt, screenOf } from './screen-line.js';
-import { createScreenInput, dropTyped, noteTyped, takeTyped } from './screen-input.js';
+import { createScreenInput, noteTyped, typedAtAlternate } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
@@ -82,7 +82,7 @@ const LINE_ENDING_UNITS = /[\r\n\u0003\u001a]/;
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
  * @property {unknown} [terminal] the tab's emulator: the screen the device drew
- * @property {import('./screen-input.js').ScreenInput | null} [screenInput]
+ * @property {import('./screen-input.js').ScreenInput | null} [screenInput] typing times at the alternate screen
  * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
 
@@ -162,11 +162,6 @@ function tabOutputWithoutEscapes(tab, chunk) {
     tab.outputEscapes = { sessionId, reader: new OutputEscapeReader() };
   }
   return withoutOutputEscapes(chunk, tab.outputEscapes.reader);
-}
-
-/** @param {import('./type-ahead.js').TypeAheadState} state */
-function heldUnits(state) {
-  return state.held.reduce((sum, piece) => sum + piece.data.length, 0);
 }
 
 /** @param {CaptureDependencies} [dependencies] */
@@ -399,12 +394,12 @@ export function createTerminalCapture(dependencies = {}) {
     const typeAhead = typeAheadOf(tab);
     if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead);
     if (!chunk) return;
+    const time = nowText();
     const screen = screenOf(tab.terminal);
     if (screen) {
       if (!tab.screenInput) tab.screenInput = createScreenInput();
-      noteTyped(tab.screenInput, chunk.length, isAlternateScreen(screen));
+      noteTyped(tab.screenInput, time, isAlternateScreen(screen), typeAhead.held.length === 0);
     }
-    const time = nowText();
     const now = holdTypeAhead(typeAhead, chunk, time, captureModel(tab).isPaginationActive());
     if (now) recordInputChunk(now, tab, time);
   }
@@ -418,10 +413,9 @@ export function createTerminalCapture(dependencies = {}) {
   function recordInputChunk(chunk, tab, time) {
     appendStreamLine(tab, 'input', chunk, time);
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
-    const parts = tab.screenInput ? takeTyped(tab.screenInput, chunk) : [{ text: chunk, alternate: false }];
     // Keys typed while a full-screen program held the screen are its own: the raw stream keeps
     // them, the line editor never saw them.
-    for (const part of parts) if (!part.alternate) recordLineKeys(part.text, tab);
+    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab);
   }
 
   /**
@@ -513,9 +507,7 @@ export function createTerminalCapture(dependencies = {}) {
    */
   function settleHeldInput(tab, chunk, secretPrompt) {
     const currentLine = tab.telnetPromptBuffer ?? '';
-    const typeAhead = typeAheadOf(tab);
-    const heldBefore = heldUnits(typeAhead);
-    const released = settleTypeAhead(typeAhead, {
+    const released = settleTypeAhead(typeAheadOf(tab), {
       chunk,
       currentLine,
       secretPrompt,
@@ -531,10 +523,6 @@ export function createTerminalCapture(dependencies = {}) {
         return rest;
       },
     });
-    if (tab.screenInput) {
-      const passed = released.reduce((sum, piece) => sum + piece.data.length, 0);
-      dropTyped(tab.screenInput, heldBefore - heldUnits(typeAhead) - passed);
-    }
     for (const piece of released) {
       if (!tab.sessionRecord) return;
       recordInputChunk(piece.data, tab, piece.time);
