@@ -112,8 +112,6 @@ export class TerminalCommandCapture {
     this.pendingLineSync = false;
     this.lineSyncBase = '';
     this.paginationActive = false;
-    /** @type {string | null} */
-    this.screenPrompt = null;
     this.reset();
   }
 
@@ -134,9 +132,6 @@ export class TerminalCommandCapture {
     this.visualCursor = 0;
     this.pendingLineSync = false;
     this.paginationActive = false;
-    // The prompt the screen showed when the line's first key was typed (the tab's capture reads
-    // it); none until then.
-    this.screenPrompt = null;
   }
 
   hasDraft() {

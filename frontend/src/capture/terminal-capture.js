@@ -16,16 +16,14 @@ import { describeOutputSummary, refreshOutputSummary } from './output-summary.js
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
-import { isAlternateScreen, readCommand, readPrompt, screenOf } from './screen-line.js';
-import { createScreenInput, noteTyped, typedAtAlternate } from './screen-input.js';
+import { screenOf } from './screen-line.js';
+import { createScreenInput, noteTyped, takeScreenCommand, typedAtAlternate } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
 const LINE_START_KEYS = [TAB, 0x12, 0x13];
 // The units `commandOutputText` drops: the control units except LF, and DEL.
 const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
-// Keys that end the line being typed: the device shows its prompt again after them.
-const LINE_ENDING_UNITS = /[\r\n\u0003\u001a]/;
 
 /**
  * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
@@ -398,7 +396,9 @@ export function createTerminalCapture(dependencies = {}) {
     const screen = screenOf(tab.terminal);
     if (screen) {
       if (!tab.screenInput) tab.screenInput = createScreenInput();
-      noteTyped(tab.screenInput, time, isAlternateScreen(screen), typeAhead.held.length === 0);
+      noteTyped(tab.screenInput, screen, {
+        chunk, time, startsLine: isTypingInput(chunk, captureModel(tab)), nothingHeld: typeAhead.held.length === 0,
+      });
     }
     const now = holdTypeAhead(typeAhead, chunk, time, captureModel(tab).isPaginationActive());
     if (now) recordInputChunk(now, tab, time);
@@ -415,39 +415,21 @@ export function createTerminalCapture(dependencies = {}) {
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     // Keys typed while a full-screen program held the screen are its own: the raw stream keeps
     // them, the line editor never saw them.
-    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab);
-  }
-
-  /**
-   * The command the screen shows at the chunk's first line end, or null when it cannot tell.
-   * The prompt is read when a line's first key is typed, before the device echoes it.
-   * @param {string} chunk
-   * @param {CaptureTab} tab
-   * @param {TerminalCommandCapture} model
-   */
-  function screenCommandAt(chunk, tab, model) {
-    const screen = screenOf(tab.terminal);
-    if (!screen) return null;
-    if (model.screenPrompt === null && !model.hasDraft() && isTypingInput(chunk, model)) {
-      model.screenPrompt = readPrompt(screen);
-    }
-    if (!/[\r\n]/.test(chunk) || model.isPaginationActive()) return null;
-    return readCommand(screen, model.screenPrompt ?? '');
+    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab, takeScreenCommand(tab.screenInput, time));
   }
 
   /**
    * Keystrokes typed at the device's line editor: the capture model and the fallback.
    * @param {string} chunk
    * @param {CaptureTab} tab
+   * @param {string | null} shown the command the screen showed at the chunk's first line end
    */
-  function recordLineKeys(chunk, tab) {
+  function recordLineKeys(chunk, tab, shown) {
     const model = captureModel(tab);
     if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
       finishActiveCommand(tab);
     }
-    const shown = screenCommandAt(chunk, tab, model);
     const { submittedCommands, paginationInputs } = model.handleInput(chunk, shown);
-    if (paginationInputs.length > 0 || LINE_ENDING_UNITS.test(chunk)) model.screenPrompt = null;
     /** @type {string[]} */
     let fallbackLines = [];
     if (paginationInputs.length > 0) {
