@@ -80,7 +80,7 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
  * @property {unknown} [terminal] the tab's emulator: the screen the device drew
- * @property {import('./screen-input.js').ScreenInput | null} [screenInput] typing times at the alternate screen
+ * @property {import('./screen-input.js').ScreenInput | null} [screenInput] what the screen showed when keys were typed
  * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
 
