@@ -1,11 +1,18 @@
 # Small helpers that keep each folder's build file a list of sources.
 
 # halvion_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+# A folder of headers only (records declared as data) leaves SOURCES out.
 function(halvion_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
 
 # halvion_test(NAME SOURCES a_test.cpp DEPS lib ... LABELS unit|peer|gui)

@@ -3,7 +3,10 @@
 // markup is written from index.html with those names filled in, so references and files
 // always agree.
 //
-//   node build.mjs --outdir <folder>
+//   node build.mjs --outdir <folder> --version <the program's version>
+//
+// The version comes from the program's build (CMake's project version), the one place it is
+// written; the markup carries it.
 import { createHash } from 'node:crypto';
 import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -11,12 +14,17 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-function parseOutdir(argv) {
-  const at = argv.indexOf('--outdir');
-  if (at < 0 || !argv[at + 1]) {
-    throw new Error('usage: node build.mjs --outdir <folder>');
+function parseArguments(argv) {
+  const valueOf = (flag) => {
+    const at = argv.indexOf(flag);
+    return at < 0 ? undefined : argv[at + 1];
+  };
+  const outdir = valueOf('--outdir');
+  const version = valueOf('--version');
+  if (!outdir || !version || !/^\d+\.\d+\.\d+$/.test(version)) {
+    throw new Error('usage: node build.mjs --outdir <folder> --version <major.minor.patch>');
   }
-  return path.resolve(argv[at + 1]);
+  return { outdir: path.resolve(outdir), version };
 }
 
 // Eight characters from the content, in the alphabet esbuild uses for its own hashes.
@@ -47,7 +55,7 @@ async function loadEsbuild() {
 
 async function main() {
   const esbuild = await loadEsbuild();
-  const outdir = parseOutdir(process.argv.slice(2));
+  const { outdir, version } = parseArguments(process.argv.slice(2));
   await rm(outdir, { recursive: true, force: true });
   await mkdir(path.join(outdir, 'assets'), { recursive: true });
 
@@ -77,11 +85,12 @@ async function main() {
     '%PAGE_SCRIPT%': toUrl(scriptFile),
     '%PAGE_STYLESHEET%': toUrl(script.cssBundle),
     '%LOGO%': await copyTagged(path.join(here, 'src/assets/halvion-logo.png'), outdir),
+    '%APP_VERSION%': version,
   };
   let markup = await readFile(path.join(here, 'index.html'), 'utf8');
-  for (const [placeholder, url] of Object.entries(names)) {
+  for (const [placeholder, value] of Object.entries(names)) {
     if (!markup.includes(placeholder)) throw new Error(`index.html does not use ${placeholder}`);
-    markup = markup.replaceAll(placeholder, url);
+    markup = markup.replaceAll(placeholder, value);
   }
   await writeFile(path.join(outdir, 'index.html'), markup);
 }

@@ -8,6 +8,8 @@
 // text. Events arrive in batches: the shell calls the delivery function below with one JSON text
 // holding `[[eventName, payload], ...]` in the order the back end emitted them.
 
+import { errorText } from './core/error-text.js';
+
 /**
  * @typedef {{ event: string, payload: unknown }} BackendEvent
  * @typedef {(event: BackendEvent) => void | PromiseLike<unknown>} EventHandler
@@ -39,7 +41,7 @@ export async function invoke(command, args = {}) {
   try {
     answer = await ipc.postMessage({ cmd: String(command), args: JSON.stringify(args ?? {}) });
   } catch (error) {
-    throw error instanceof Error ? error.message : String(error);
+    throw errorText(error);
   }
   return JSON.parse(String(answer));
 }

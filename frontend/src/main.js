@@ -12,13 +12,17 @@ import { showStartupFailure } from './ui/startup-view.js';
 
 console.log('Módulo principal do Halvion carregado');
 
+/** Bootstrap's component of the dialog `id`: the page parts show and hide dialogs only here. */
+const modal = (/** @type {string} */ id) => {
+  const dialog = byId(id);
+  return dialog ? Modal.getOrCreateInstance(dialog) : null;
+};
+
 export const page = createPage({
   invoke,
   listen,
-  showModal: (id) => {
-    const dialog = byId(id);
-    if (dialog) Modal.getOrCreateInstance(dialog).show();
-  },
+  showModal: (id) => modal(id)?.show(),
+  hideModal: (id) => modal(id)?.hide(),
   confirm: (text) => window.confirm(text),
   prompt: (message, value) => window.prompt(message, value),
 });
@@ -42,7 +46,7 @@ export async function runStartup() {
 }
 
 // Bootstrap's modal component is imported for its data attributes (data-bs-toggle="modal");
-// the page parts open their dialogs through it.
+// the page parts open and close their dialogs through the platform's showModal and hideModal.
 export { Modal };
 
 if (document.readyState === 'loading') {

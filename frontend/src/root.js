@@ -8,7 +8,6 @@ import { controlNames, credentialDialogControls, dialogControls, wireControls } 
 import { requireDependencies } from './core/dependencies.js';
 import { getFocusedWorkSession, loadSessionHistory } from './core/loaders.js';
 import { createPageState } from './core/state.js';
-import { wireDeviceSearch, wireSearchKey } from './ui/search.js';
 import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
 import { markAppReady } from './ui/startup-view.js';
@@ -19,6 +18,7 @@ import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
+import { wireDeviceSearch, wireSearchKey } from './inventory/search.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { workSessionReferenceById } from './worksessions/records.js';
@@ -32,6 +32,7 @@ import { installCloud } from './cloud/install.js';
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   listen: import('./terminal/events.js').Listen,
  *   showModal: (id: string) => void,
+ *   hideModal: (id: string) => void,
  *   confirm: (text: string) => boolean,
  *   prompt: (message: string, value: string) => string | null,
  * }} Platform
@@ -39,8 +40,8 @@ import { installCloud } from './cloud/install.js';
 
 /** @param {Platform} platform */
 export function createPage(platform) {
-  requireDependencies('The page', platform, ['invoke', 'listen', 'showModal', 'confirm', 'prompt']);
-  const { invoke, listen, showModal, confirm, prompt } = platform;
+  requireDependencies('The page', platform, ['invoke', 'listen', 'showModal', 'hideModal', 'confirm', 'prompt']);
+  const { invoke, listen, showModal, hideModal, confirm, prompt } = platform;
   const state = createPageState();
 
   // Calls into parts made further down; they run only once start-up has made them all.
@@ -88,6 +89,8 @@ export function createPage(platform) {
     scheduleHistorySave,
     renderSessionHistory,
     confirm,
+    showModal,
+    hideModal,
   });
   const input = createTerminalInput(state, {
     invoke,
@@ -100,6 +103,8 @@ export function createPage(platform) {
     tabs,
     connectSelectedDevice: (device) => connect.connectSelectedDevice(device),
     renderSelectedDevice: showSelectedDevice,
+    showModal,
+    hideModal,
   });
   const workSessionRecords = installWorkSessionRecords(state, {
     invoke,
@@ -134,6 +139,8 @@ export function createPage(platform) {
     sealWorkSessionHistory: (id) => sessionHistory.recording.sealWorkSessionHistory(id, false),
     contexts: records.contexts,
     loadContexts: records.loadContexts,
+    showModal,
+    hideModal,
   });
   const workSessions = installWorkSessions(state, {
     invoke,
@@ -142,6 +149,8 @@ export function createPage(platform) {
     records: workSessionRecords.actions,
     cloud: cloud.workSessionCloud,
     showAuthorizationPrompt: cloud.showAuthorizationPrompt,
+    showModal,
+    hideModal,
     // "Add linked device": the inventory's editor, prefilled from the Work Session's link.
     openDeviceEditor: ({ title, subtitle, values, onSaved }) => inventory.editor.openDeviceEditor(
       /** @type {any} */ ({ ...values, tags: String(values.tags ?? '').split(',').map((t) => t.trim()).filter(Boolean) }),

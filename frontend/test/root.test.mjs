@@ -46,7 +46,7 @@ function backEnd() {
 }
 
 const platform = (invoke) => ({
-  invoke, listen: async () => () => {}, showModal() {}, confirm: () => true, prompt: () => null,
+  invoke, listen: async () => () => {}, showModal() {}, hideModal() {}, confirm: () => true, prompt: () => null,
 });
 
 describe('the composition root', () => {
@@ -90,7 +90,8 @@ describe('the composition root', () => {
       [() => createTabs(/** @type {any} */ (state), /** @type {any} */ ({ invoke: async () => null, onTabCreated() {} })),
         'The terminal tabs is missing its dependencies renderSelectedDevice, renderSessionHistory, renderWorkSessionPanel, endSessionRecord, recordTimelineEvent.'],
       [() => installCloud(/** @type {any} */ (state), /** @type {any} */ ({ invoke: async () => null, writeStatusLine() {},
-        sealWorkSessionHistory: async () => {}, loadContexts: async () => {} })), 'The cloud is missing its dependency renderWorkSessionPanel.'],
+        sealWorkSessionHistory: async () => {}, loadContexts: async () => {}, showModal() {}, hideModal() {} })),
+        'The cloud is missing its dependency renderWorkSessionPanel.'],
     ];
     for (const [make, message] of cases) assert.throws(make, { message });
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/app_version.h"
 #include "base/unicode_text.h"
 #include "cloud/authorization_commands.h"
 #include "cloud/authorization_messages.h"
@@ -42,7 +43,7 @@ Task<Result<CreatedRequest>> create_request(std::string label, ApplicationHandle
   Result<std::string> base = co_await app.runtime().run_blocking(read_url);
   if (!base.ok()) co_return std::move(base).take_error();
   JsonObject body;
-  body.set("app_version", kCloudAppVersion);
+  body.set("app_version", kAppVersion);
   body.set("installation_label", label);
   body.set("platform", kCloudPlatform);
   const JsonValue value(std::move(body));

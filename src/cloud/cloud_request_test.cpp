@@ -222,6 +222,37 @@ TEST_F(CloudRequest, ReportsTransfersThatFailWithTheClientsDescriptionOnly) {
             "failed Cloud sync error: error sending request for url (" + closed + ")");
 }
 
+// A back end that trickles its reply a byte a second never trips the low-speed cut; the
+// whole request's limit ends it, with the texts of a request not sent or a body not read.
+TEST_F(CloudRequest, TheWholeRequestHasATimeLimitThatGrowsWithItsBody) {
+  HttpClientOptions two_seconds;
+  two_seconds.total_timeout_seconds = 2;
+  two_seconds.body_bytes_per_extra_second = 10;
+  const auto timed = [&](auto send) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = outcome(send());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5)) << answer;
+    return answer;
+  };
+  cloud_->script(std::string(R"({"path":")") + kPath +
+                 R"(","status":200,"body":"{\"ok\":true}","trickle_seconds":1})");
+  EXPECT_EQ(timed([&] { return get(url(), "t", two_seconds); }),
+            "failed Cloud sync error: request or response body error for url (" + url() + ")");
+  cloud_->script(std::string(R"({"path":")") + kPath + R"(","stall_seconds":3,"body":"1"})");
+  EXPECT_EQ(timed([&] { return get(url(), "t", two_seconds); }),
+            "failed Cloud sync error: error sending request for url (" + url() + ")");
+  // 30 bytes of body give it 3 seconds more.
+  cloud_->script(std::string(R"({"path":")") + kPath + R"(","stall_seconds":3,"body":"1"})");
+  EXPECT_EQ(timed([&] {
+              return cloud_request_text_blocking(HttpMethod::post, url(), "t",
+                                                 std::string(R"({"note":")") +
+                                                     std::string(20, 'x') + "\"}",
+                                                 two_seconds);
+            }),
+            "value 1");
+}
+
 TEST_F(CloudRequest, FollowsRedirectsAndKeepsTheTokenToTheSameOrigin) {
   // 302 to the same origin: followed with the token.
   cloud_->script(R"({"path":"/a","status":302,"headers":[["Location","/b"]]})");

@@ -16,9 +16,7 @@
 
 namespace halvion {
 
-// The app version the authorization request names.
-inline constexpr char kCloudAppVersion[] = "0.1.10";
-// The platform it names: this build's.
+// The platform the authorization request names: this build's.
 inline constexpr char kCloudPlatform[] = "linux";
 
 // Opens the database and reads the base URL in effect.

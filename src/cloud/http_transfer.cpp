@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -124,7 +126,18 @@ const char* method_name(HttpMethod method) {
   return "GET";
 }
 
-Hop perform_hop(const HttpRequest& request, bool send_token, const HttpClientOptions& options) {
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point request_deadline(const HttpRequest& request, const HttpClientOptions& options) {
+  const std::size_t body_bytes = request.json_body ? request.json_body->size() : 0;
+  const auto per_second =
+      static_cast<std::size_t>(std::max(1L, options.body_bytes_per_extra_second));
+  return Clock::now() + std::chrono::seconds(options.total_timeout_seconds) +
+         std::chrono::seconds(body_bytes / per_second);
+}
+
+Hop perform_hop(const HttpRequest& request, bool send_token, const HttpClientOptions& options,
+                Clock::time_point deadline) {
   Hop hop;
   hop.reply.url = request.url;
   CurlHandle handle(curl_easy_init());
@@ -155,6 +168,10 @@ Hop perform_hop(const HttpRequest& request, bool send_token, const HttpClientOpt
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
+  // What is left of the whole request's time; at least a millisecond, as 0 means no limit.
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<decltype(left)>(left, 1)));
   if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
   const std::optional<std::string> proxy = upper_case_http_proxy(request.url);
   if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
@@ -220,10 +237,11 @@ HttpOutcome perform_http_request(const HttpRequest& request, const HttpClientOpt
   init_curl_once();
   const std::string first_origin = url_origin(request.url);
   if (first_origin.empty()) return HttpTransferFailure{HttpFailureKind::builder, {}};
+  const Clock::time_point deadline = request_deadline(request, options);
   HttpRequest current = request;
   for (int redirects = 0;; ++redirects) {
     const bool same_origin = url_origin(current.url) == first_origin;
-    Hop hop = perform_hop(current, same_origin, options);
+    Hop hop = perform_hop(current, same_origin, options, deadline);
     if (!hop.headers_done) return failure_before_reply(hop.code, current.url, redirects == 0);
     if (hop.code != CURLE_OK && !hop.skipped_401_body) hop.reply.body_complete = false;
     if (!is_followed_redirect(hop.status) || hop.redirect_url.empty()) {

@@ -8,8 +8,12 @@
 // with the token only while the scheme, host and port stay those of the first request.
 // 301, 302 and 303 turn a POST or PATCH into a GET without body; 307 and 308 keep both.
 //
-// Time limits: 15 s to connect; a transfer slower than 1 byte a second for 60 s fails. There
-// is no cap on the whole request (trace uploads are large).
+// Time limits: 15 s to connect; a transfer slower than 1 byte a second for 60 s fails; the
+// whole request, redirects included, may take 60 s plus one second for every 64 KiB of its
+// body (a large trace upload on a slow link still goes through, a back end that trickles its
+// reply does not hold the request for good). A request cut off before its reply has come
+// fails as one that could not be sent; one cut off inside the reply's body, as a body that
+// could not be read.
 #pragma once
 
 #include <optional>
@@ -26,6 +30,10 @@ struct HttpClientOptions {
   std::string ca_file;
   long connect_timeout_seconds = 15;
   long low_speed_seconds = 60;
+  // The whole request: this many seconds, plus one for every `body_bytes_per_extra_second`
+  // bytes of the request's body.
+  long total_timeout_seconds = 60;
+  long body_bytes_per_extra_second = 64 * 1024;
   int max_redirects = 10;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,22 +27,21 @@ bool holds_non_whitespace(std::string_view text) {
 }
 
 // The recordings as published: a command typed at a password prompt has every text of its
-// own replaced, and the raw stream is redacted by its joined lines. Recordings that need
-// neither are not copied.
+// own replaced, and the raw stream is replaced whole when it or its joined lines are
+// sensitive. Recordings that need neither are not copied.
 class PublishedRecordings {
  public:
   PublishedRecordings(const std::vector<SessionHistoryRecord>& recordings,
                       const SensitiveTextRedactor& redactor) {
     for (const SessionHistoryRecord& recording : recordings) {
       const std::vector<bool> prompted = commands_typed_at_password_prompt(recording);
-      std::optional<std::string> stream =
-          redact_raw_terminal_stream(recording.raw_terminal_stream, redactor);
+      const bool stream = raw_terminal_stream_is_sensitive(recording.raw_terminal_stream, redactor);
       if (!stream && std::find(prompted.begin(), prompted.end(), true) == prompted.end()) {
         published_.push_back(&recording);
         continue;
       }
       SessionHistoryRecord copy = recording;
-      if (stream) copy.raw_terminal_stream = std::move(*stream);
+      if (stream) copy.raw_terminal_stream = kRedactedSensitiveText;
       for (std::size_t i = 0; i < prompted.size(); ++i) {
         if (prompted[i]) copy.commands[i] = masked_prompted_command(recording.commands[i]);
       }

@@ -8,9 +8,18 @@
 namespace halvion {
 namespace {
 
-constexpr std::array<std::string_view, 7> kPromptWords = {
-    "password", "passwd", "passphrase", "passcode", "senha", "verification code", "one-time"};
+// The words the page's rule holds too (the shared table of prompts tests both), in UTF-8: the
+// word for password in the languages devices are set up in among them.
+constexpr std::array<std::string_view, 19> kPromptWords = {
+    "password", "passwd", "passphrase", "pass phrase", "passcode", "verification code", "one-time",
+    "senha", "contrase\u00f1a", "mot de passe", "kennwort", "passwort", "wachtwoord", "has\u0142o",
+    "\u043f\u0430\u0440\u043e\u043b\u044c", "\u041f\u0430\u0440\u043e\u043b\u044c", "l\u00f6senord",
+    "\u5bc6\u7801", "\u30d1\u30b9\u30ef\u30fc\u30c9"};
+// Short words that name a secret only as words of their own ("Enter PIN:", not "Spinning up:").
+constexpr std::array<std::string_view, 7> kPromptShortWords = {"otp",    "pin",   "key",  "token",
+                                                               "secret", "clave", "heslo"};
 constexpr std::array<std::string_view, 2> kAnglePromptWords = {"password", "senha"};
+constexpr std::string_view kFullWidthColon = "\uff1a";
 constexpr std::size_t kShortestTypedSecret = 4;
 
 // `text` without Unicode white space at its end.
@@ -67,11 +76,14 @@ bool is_password_prompt_line(std::string_view line) {
     }
     return false;
   }
-  if (text.back() != ':') return false;
+  if (text.back() != ':' && !std::string_view(text).ends_with(kFullWidthColon)) return false;
   for (std::string_view word : kPromptWords) {
     if (text.find(word) != std::string::npos) return true;
   }
-  return names_word(text, "otp");
+  for (std::string_view word : kPromptShortWords) {
+    if (names_word(text, word)) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -149,21 +161,30 @@ SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandR
   return masked;
 }
 
-std::vector<std::string> secrets_typed_at_password_prompts(
-    const WorkSessionExportPackage& package) {
-  std::vector<std::string> secrets;
-  for (const SessionHistoryRecord& recording : package.session_history) {
+std::vector<std::string> texts_typed_at_password_prompts(
+    const std::vector<SessionHistoryRecord>& recordings) {
+  std::vector<std::string> texts;
+  for (const SessionHistoryRecord& recording : recordings) {
     const std::vector<bool> prompted = commands_typed_at_password_prompt(recording);
     for (std::size_t i = 0; i < prompted.size(); ++i) {
       if (!prompted[i]) continue;
       const SessionHistoryCommandRecord& command = recording.commands[i];
       for (const std::string* typed :
            {&command.command, &command.submitted_command, &command.raw_input}) {
-        const std::string_view secret = trim_unicode_whitespace(*typed);
-        if (code_point_count(secret) >= kShortestTypedSecret) secrets.emplace_back(secret);
+        const std::string_view text = trim_unicode_whitespace(*typed);
+        if (!text.empty()) texts.emplace_back(text);
       }
     }
   }
+  return texts;
+}
+
+std::vector<std::string> secrets_typed_at_password_prompts(
+    const WorkSessionExportPackage& package) {
+  std::vector<std::string> secrets = texts_typed_at_password_prompts(package.session_history);
+  std::erase_if(secrets, [](const std::string& text) {
+    return code_point_count(text) < kShortestTypedSecret;
+  });
   return secrets;
 }
 

@@ -18,9 +18,10 @@
 namespace halvion {
 
 // Whether one line of output asks for a secret: it ends, trailing white space aside, with ":"
-// and names a password, passwd, passphrase, passcode, senha, verification code, one-time code
-// or OTP (ASCII letter case ignored); or it is "password" or "senha" (alone or after white
-// space) followed by ">". Linear in the line's length.
+// (or the full-width colon) and names a password, passwd, pass phrase, passcode, verification
+// code, one-time code or the word for password in another language, or has OTP, PIN, key,
+// token or secret as a word of its own (ASCII letter case ignored); or it is "password" or
+// "senha" (alone or after white space) followed by ">". Linear in the line's length.
 bool is_password_prompt_line(std::string_view line);
 
 // Whether the output ends at such a prompt.
@@ -33,8 +34,13 @@ std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& 
 // texts stay absent; numbers, flags and the output summary stay).
 SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command);
 
-// What was typed at every prompt of the package: the command, submitted and raw input texts,
-// trimmed, those of at least 4 characters (shorter ones would hide too much innocent text).
+// What was typed at every prompt of the recordings: the command, submitted and raw input
+// texts, trimmed, the empty ones left out.
+std::vector<std::string> texts_typed_at_password_prompts(
+    const std::vector<SessionHistoryRecord>& recordings);
+
+// Those of the package's recordings of at least 4 characters (shorter ones would hide too much
+// innocent text).
 std::vector<std::string> secrets_typed_at_password_prompts(const WorkSessionExportPackage& package);
 
 }  // namespace halvion

@@ -1,17 +1,16 @@
-// The raw terminal stream judged by its joined lines: a line typed (and echoed) one character a
-// chunk, pieces of several lines in one chunk, backspaces, lines that are not chunks; and the
-// trace itself, in which neither a typed marker line nor a secret typed at a prompt survives.
+// The raw terminal stream judged by its text and by its joined lines: a line typed (and echoed)
+// one character a chunk, a word cut across chunks, backspaces, lines that are not chunks; and
+// the trace itself, in which neither a typed marker line nor a secret typed at a prompt
+// survives.
 #include "cloud/raw_stream_redaction.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cloud/operational_trace_observed_data.h"
 #include "records/json/json_value.h"
-#include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
 #include "records/work_session_export.h"
 
@@ -46,60 +45,21 @@ std::string typed_and_echoed(std::string_view line) {
   return stream + chunk("input", "\r") + chunk("output", "\r\n");
 }
 
-std::vector<std::string> data_of(std::string_view stream, std::string_view direction) {
-  std::vector<std::string> data;
-  std::size_t start = 0;
-  while (start < stream.size()) {
-    std::size_t end = stream.find('\n', start);
-    if (end == std::string_view::npos) end = stream.size();
-    Result<JsonValue> line = parse_json_value(stream.substr(start, end - start));
-    if (line.ok() && line->is_object() &&
-        line->as_object().find("direction")->as_string() == direction) {
-      data.push_back(line->as_object().find("data")->as_string());
-    }
-    start = end + 1;
-  }
-  return data;
-}
-
-std::string joined(const std::vector<std::string>& pieces) {
-  std::string text;
-  for (const std::string& piece : pieces) text += piece;
-  return text;
-}
-
-TEST(RawStreamRedaction, ALineTypedAndEchoedACharacterAtATimeIsReplacedInEveryChunk) {
-  const std::string stream = chunk("output", "edge-1(config)#") +
-                             typed_and_echoed("username admin password Pl4nted9") +
-                             chunk("output", "edge-1(config)#") + typed_and_echoed("end");
-  const std::optional<std::string> redacted =
-      redact_raw_terminal_stream(stream, SensitiveTextRedactor());
-  ASSERT_TRUE(redacted.has_value());
-  const std::vector<std::string> input = data_of(*redacted, "input");
-  const std::vector<std::string> output = data_of(*redacted, "output");
-  // 32 characters, then CR; then "end" and CR, untouched.
-  ASSERT_EQ(input.size(), 37u);
-  for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(input[i], kRedacted) << i;
-  EXPECT_EQ(input[32], "\r");
-  EXPECT_EQ(joined({input.begin() + 33, input.end()}), "end\r");
-  // The prompt that began the line is part of it; the line end and the next line stay.
-  EXPECT_EQ(output.front(), kRedacted);
-  EXPECT_EQ(output[33], "\r\n");
-  EXPECT_EQ(joined({output.begin() + 34, output.end()}), "edge-1(config)#end\r\n");
-  EXPECT_EQ(redacted->find("Pl4nted9"), std::string::npos);
-  // Every stream line is still a chunk of the page's form, and the stream still ends in LF.
-  EXPECT_EQ(redacted->back(), '\n');
-  EXPECT_EQ(data_of(*redacted, "input").size() + data_of(*redacted, "output").size(),
-            static_cast<std::size_t>(std::count(redacted->begin(), redacted->end(), '\n')));
-}
-
 TEST(RawStreamRedaction, LinesAreJudgedAsTypedAndWithBackspacesApplied) {
   const SensitiveTextRedactor redactor({"hunter22"});
   struct {
     const char* what;
     std::string stream;
-    bool redacted;
+    bool sensitive;
   } cases[] = {
+      {"a marker typed and echoed a character at a time",
+       chunk("output", "edge-1(config)#") + typed_and_echoed("username admin password Pl4nted9"),
+       true},
+      {"a device's secret typed and echoed a character at a time",
+       typed_and_echoed("snmp-server community Pl4ntedRO RO"), true},
+      {"a key word cut across two chunks", chunk("output", " pre-sha") +
+                                              chunk("output", "red-key ascii-text \"$9$x\";\r\n"),
+       true},
       {"a typed secret", one_by_one("input", "hunter22\r"), true},
       {"a marker put together by a backspace", one_by_one("input", "passw\x7fword\r"), true},
       {"a marker typed and then taken back", one_by_one("input", "secret\x15ls\r"), true},
@@ -109,40 +69,22 @@ TEST(RawStreamRedaction, LinesAreJudgedAsTypedAndWithBackspacesApplied) {
       {"escape sequences of the echo", chunk("output", "\x1b[32mcred") +
                                            chunk("output", "\x1b]0;title\aential\x1b[0m"),
        true},
-      {"an innocent line", one_by_one("input", "show ip route\r"), false},
+      {"a line that is not a chunk", "$ su\nEnter passcode:\nhunter22\n# ", true},
+      {"an innocent session", chunk("output", "edge-1#") + typed_and_echoed("show ip route") +
+                                  chunk("output", "O 10.0.0.0/8 [110/2] via 10.0.0.2\r\n"),
+       false},
       {"the two directions are separate lines", chunk("input", "pass") + chunk("output", "word"),
        false},
+      {"one line per line end, not one text", chunk("output", "key\r\n7 x\r\n"), false},
+      {"empty", "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(redact_raw_terminal_stream(c.stream, redactor).has_value(), c.redacted) << c.what;
+    EXPECT_EQ(raw_terminal_stream_is_sensitive(c.stream, redactor), c.sensitive) << c.what;
   }
 }
 
-TEST(RawStreamRedaction, OnlyThePiecesOfTheSensitiveLineInAChunkAreReplaced) {
-  const std::string stream = chunk("output", "line one\r\nenable secret 5 x\r\nline three");
-  const std::optional<std::string> redacted =
-      redact_raw_terminal_stream(stream, SensitiveTextRedactor());
-  ASSERT_TRUE(redacted.has_value());
-  EXPECT_EQ(data_of(*redacted, "output"),
-            std::vector<std::string>{std::string("line one\r\n") + kRedacted + "\r\nline three"});
-}
-
-TEST(RawStreamRedaction, AStreamWithoutSensitiveLinesOrNotOfChunksIsJudgedByLine) {
-  EXPECT_FALSE(redact_raw_terminal_stream("", SensitiveTextRedactor()).has_value());
-  EXPECT_FALSE(redact_raw_terminal_stream(typed_and_echoed("show version"), SensitiveTextRedactor())
-                   .has_value());
-  EXPECT_EQ(redact_raw_terminal_stream("$ su\nEnter passcode:\nhunter22\n# ",
-                                       SensitiveTextRedactor({"hunter22"})),
-            std::string("$ su\nEnter passcode:\n") + kRedacted + "\n# ");
-  // A line of another form (a fourth member) is not read as a chunk.
-  EXPECT_EQ(redact_raw_terminal_stream(
-                R"({"timestamp":"t","direction":"input","data":"secret","x":1})" "\n",
-                SensitiveTextRedactor()),
-            std::string(kRedacted) + "\n");
-}
-
 // The whole section: a marker line typed one character at a time and a password typed at a
-// "Password:" prompt leave no trace of themselves, neither whole nor put together.
+// "Password:" prompt leave no trace of themselves; a stream without either goes as it was.
 TEST(RawStreamRedaction, TheObservedDataHoldsNoTypedOrEchoedSecret) {
   WorkSessionExportPackage package;
   package.work_session.id = "ws-1";
@@ -158,14 +100,16 @@ TEST(RawStreamRedaction, TheObservedDataHoldsNoTypedOrEchoedSecret) {
   second.command = second.submitted_command = second.normalized_command = "Hunt3rK2x";
   second.raw_input = "Hunt3rK2x\r";
   recording.commands = {first, second};
-  package.session_history = {recording};
+  SessionHistoryRecord innocent;
+  innocent.id = "rec-2";
+  innocent.raw_terminal_stream = typed_and_echoed("show ip route");
+  package.session_history = {recording, innocent};
 
   std::string text;
   append_operational_trace_observed_data(text, package);
   for (std::string_view planted : {"Pl4nted9", "Hunt3rK2x"}) {
     EXPECT_EQ(text.find(planted), std::string::npos) << planted;
   }
-  // Put together: the data of every chunk of every stream in the section, in order.
   const JsonValue section = operational_trace_observed_data(package);
   const std::string& stream = section.as_object()
                                   .find("terminal_sessions")
@@ -181,14 +125,16 @@ TEST(RawStreamRedaction, TheObservedDataHoldsNoTypedOrEchoedSecret) {
                                     .as_object()
                                     .find("rawTerminalStream")
                                     ->as_string();
-  EXPECT_EQ(stream, snapshot);
-  for (std::string_view direction : {"input", "output"}) {
-    const std::string together = joined(data_of(stream, direction));
-    EXPECT_EQ(together.find("Pl4nted9"), std::string::npos) << direction;
-    EXPECT_EQ(together.find("Hunt3rK2x"), std::string::npos) << direction;
-    EXPECT_EQ(together.find("password"), std::string::npos) << direction;
-  }
-  EXPECT_NE(joined(data_of(stream, "input")).find("enable\r"), std::string::npos);
+  // The stream is replaced whole, in the terminal session and in the snapshot alike.
+  EXPECT_EQ(stream, kRedacted);
+  EXPECT_EQ(snapshot, kRedacted);
+  EXPECT_EQ(section.as_object()
+                .find("terminal_sessions")
+                ->as_array()[1]
+                .as_object()
+                .find("raw_terminal_stream")
+                ->as_string(),
+            innocent.raw_terminal_stream);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "cloud/sensitive_text_redaction.h"
 
-#include <utility>
+#include "cloud/device_secret_markers.h"
 
 namespace halvion {
 namespace {
@@ -21,8 +21,11 @@ bool marker_at(std::string_view text, std::size_t pos, std::string_view marker) 
 // The markers "password", "passwd", "secret", "token", "apikey", "api-key", "private-key" and
 // "credential". Any hit replaces the whole text, so which marker is found first does not
 // matter: one pass looks, at each character, only at the markers it can begin (a trace holds
-// megabytes of output, and eight searches of a folded copy cost several times more).
+// megabytes of output, and eight searches of a folded copy cost several times more). The
+// devices' secrets follow rules of their own lines; the same pass tells whether the text holds
+// one of the words those rules need, and most texts are not looked at again.
 bool holds_sensitive_marker(std::string_view text) {
+  bool device_words = false;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     switch (ascii_lower(text[pos])) {
       case 'p':
@@ -33,6 +36,7 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 's':
         if (marker_at(text, pos, "secret")) return true;
+        device_words = device_words || marker_at(text, pos, "snmp");
         break;
       case 't':
         if (marker_at(text, pos, "token")) return true;
@@ -42,12 +46,16 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 'c':
         if (marker_at(text, pos, "credential")) return true;
+        device_words = device_words || marker_at(text, pos, "community");
+        break;
+      case 'k':
+        device_words = device_words || marker_at(text, pos, "key");
         break;
       default:
         break;
     }
   }
-  return false;
+  return device_words && holds_device_secret(text);
 }
 
 std::string redact_sensitive_text(std::string_view text) {
@@ -60,18 +68,11 @@ JsonValue redact_json_value(JsonValue value) {
   return value;
 }
 
-SensitiveTextRedactor::SensitiveTextRedactor(std::vector<std::string> typed_secrets) {
-  for (std::string& secret : typed_secrets) {
-    if (!secret.empty()) typed_secrets_.push_back(std::move(secret));
-  }
-}
+SensitiveTextRedactor::SensitiveTextRedactor(const std::vector<std::string>& typed_secrets)
+    : typed_secrets_(typed_secrets) {}
 
 bool SensitiveTextRedactor::is_sensitive(std::string_view text) const {
-  if (holds_sensitive_marker(text)) return true;
-  for (const std::string& secret : typed_secrets_) {
-    if (text.find(secret) != std::string_view::npos) return true;
-  }
-  return false;
+  return holds_sensitive_marker(text) || typed_secrets_.found_in(text);
 }
 
 std::string_view SensitiveTextRedactor::published(std::string_view text) const {

@@ -1,21 +1,24 @@
-// The automatic redaction of sensitive terminal text in a published Operational Trace. A text
-// that holds one of the marker words (in any mix of ASCII capitals and small letters, inside
-// longer words too) is replaced as a whole; so is a text that holds a secret the engineer typed
-// at a password prompt (see password_prompt.h), which carries no marker word of its own.
+// The automatic redaction of sensitive terminal text in a published Operational Trace and in
+// forwarded events. A text that holds one of the marker words (in any mix of ASCII capitals
+// and small letters, inside longer words too) or a network device's secret (see
+// device_secret_markers.h) is replaced as a whole; so is a text that holds a secret the
+// engineer typed at a password prompt (see password_prompt.h), which carries no marker word of
+// its own.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cloud/substring_set.h"
 #include "records/json/json_value.h"
 
 namespace halvion {
 
 inline constexpr char kRedactedSensitiveText[] = "[redacted sensitive terminal text]";
 
-// Whether the text holds a marker word: only A-Z are folded, so a marker spelt with a
-// non-ASCII letter or split by a blank does not match.
+// Whether the text holds a marker word or a device's secret: only A-Z are folded, so a marker
+// spelt with a non-ASCII letter or split by a blank does not match.
 bool holds_sensitive_marker(std::string_view text);
 
 // The text itself, or the replacement text when it holds a marker.
@@ -28,8 +31,9 @@ JsonValue redact_json_value(JsonValue value);
 // The marker test together with the secrets typed at password prompts of one Work Session.
 class SensitiveTextRedactor {
  public:
-  // Each typed secret is looked for exactly, as a substring; empty ones are ignored.
-  explicit SensitiveTextRedactor(std::vector<std::string> typed_secrets = {});
+  // Each typed secret is looked for exactly, as a substring; empty ones are ignored. One pass
+  // over a text finds any of them.
+  explicit SensitiveTextRedactor(const std::vector<std::string>& typed_secrets = {});
 
   bool is_sensitive(std::string_view text) const;
   // The text itself, or the replacement text when it is sensitive.
@@ -43,7 +47,7 @@ class SensitiveTextRedactor {
   std::string redact_lines(std::string_view text) const;
 
  private:
-  std::vector<std::string> typed_secrets_;
+  SubstringSet typed_secrets_;
 };
 
 }  // namespace halvion

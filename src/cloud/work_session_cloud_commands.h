@@ -28,7 +28,8 @@ Task<Result<CloudWorkSessionSyncResult>> cloud_work_session_update(std::string w
 
 // Posts `event_type` and `payload` (objects written with their keys in byte order) to the bound
 // Work Session's events, every text of the payload passed through the redaction of the
-// Operational Trace (a text holding a marker word is replaced whole); stores nothing.
+// Operational Trace (see forwarded_event_redaction.h), for which it reads the Work Session's
+// saved recordings; stores nothing.
 Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string work_session_id,
                                                                    std::string event_type,
                                                                    JsonValue payload,

@@ -7,6 +7,7 @@
 namespace halvion {
 namespace {
 
+constexpr std::string_view kFieldEnds = ",\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUnclosedQuote =
     "quoted field is never closed, so the rest of the file went into this row and no row after "
@@ -17,7 +18,7 @@ constexpr std::string_view kUnclosedQuote =
 CsvReader::CsvReader(std::string_view text) : text_(text) {
   if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
   Position where;
-  if (read_record(header_, where) && where.unclosed_quote) {
+  if (read_record(header_, where) && span_.quote_never_closed) {
     header_status_ = record_error(where, kUnclosedQuote);
   }
 }
@@ -66,6 +67,7 @@ bool CsvReader::read_quoted_field(std::string& field) {
     const std::size_t before = pos_;
     consume_line_break();
     field.append(text_.substr(before, pos_ - before));
+    if (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++span_.later_rows;
   }
   return false;
 }
@@ -77,13 +79,25 @@ bool CsvReader::read_record(CsvRecord& fields, Position& where) {
   if (pos_ >= text_.size()) return false;
 
   where = Position{++records_read_, line_, pos_};
+  span_ = CsvRecordSpan{.first_line = line_};
   std::string field;
   while (true) {
     field.clear();
-    if (pos_ < text_.size() && text_[pos_] == '"' && !read_quoted_field(field)) {
-      where.unclosed_quote = true;
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      const std::size_t opened_on = line_;
+      if (!read_quoted_field(field)) {
+        span_.quote_never_closed = true;
+      } else if (line_ != opened_on) {
+        if (span_.multiline_quote_closed_on == 0) span_.multiline_quote_closed_on = line_;
+        // Blanks before the comma are trimmed away anyway, so they do not count as text.
+        const std::size_t next = text_.find_first_not_of(" \t", pos_);
+        if (next != std::string_view::npos &&
+            kFieldEnds.find(text_[next]) == std::string_view::npos) {
+          span_.multiline_quote_closed_inside_text = true;
+        }
+      }
     }
-    const std::size_t stop = text_.find_first_of(",\r\n", pos_);
+    const std::size_t stop = text_.find_first_of(kFieldEnds, pos_);
     const std::size_t end = stop == std::string_view::npos ? text_.size() : stop;
     field.append(text_.substr(pos_, end - pos_));
     pos_ = end;
@@ -101,7 +115,7 @@ std::optional<Result<CsvRecord>> CsvReader::next_record() {
   CsvRecord fields;
   Position where;
   if (!read_record(fields, where)) return std::nullopt;
-  if (where.unclosed_quote) return Result<CsvRecord>(record_error(where, kUnclosedQuote));
+  if (span_.quote_never_closed) return Result<CsvRecord>(record_error(where, kUnclosedQuote));
   if (fields.size() != header_.size()) {
     return Result<CsvRecord>(record_error(
         where, "found record with " + std::to_string(fields.size()) +

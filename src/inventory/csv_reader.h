@@ -10,7 +10,10 @@
 // is an ordinary character, and so is anything after a closing quote up to the next comma.
 //
 // A quoted field still open at the end of the text has taken in everything after its
-// opening quote, so its record is refused rather than read as if it were whole.
+// opening quote, so its record is refused rather than read as if it were whole. A quoted
+// field that runs across line breaks is legal, but it is also what a stray quote looks like
+// once a quote of some later row closes it; `last_record_span` tells the caller which lines
+// a record took and how its quotes ended, so that it can tell the two apart.
 //
 // Positions in its error text: records are counted from 1 with the header as record 1, so
 // that a record's number is the row number a spreadsheet shows when no empty line comes
@@ -31,6 +34,22 @@ namespace halvion {
 
 using CsvRecord = std::vector<std::string>;
 
+// The lines one record took, and how its quoted fields ended.
+struct CsvRecordSpan {
+  std::size_t first_line = 0;
+  // The lines after the first that a quoted field ran into, empty ones left out (between
+  // records they would not have been records either).
+  std::size_t later_rows = 0;
+  // The line on which the first quoted field that ran across a line break was closed; 0 when
+  // none did (none ran across one, or it was never closed).
+  std::size_t multiline_quote_closed_on = 0;
+  // A quoted field that ran across a line break was closed by a quote that something other
+  // than a comma, a line break or the end of the text follows: a quote that opened a later
+  // row's field, as it usually is.
+  bool multiline_quote_closed_inside_text = false;
+  bool quote_never_closed = false;
+};
+
 class CsvReader {
  public:
   // `text` must outlive the reader.
@@ -49,16 +68,17 @@ class CsvReader {
   // record {r} (line: {l}, byte: {b}): quoted field is never closed, so the rest of the file
   // went into this row and no row after it was read", and is the last record.
   std::optional<Result<CsvRecord>> next_record();
+  // The span of the record `next_record` gave last, readable or not.
+  const CsvRecordSpan& last_record_span() const { return span_; }
 
  private:
   struct Position {
     std::size_t record = 0;
     std::size_t line = 0;
     std::size_t byte = 0;
-    bool unclosed_quote = false;
   };
 
-  // Reads one record at the current place; false at the end of the text.
+  // Reads one record at the current place into `span_`; false at the end of the text.
   bool read_record(CsvRecord& fields, Position& where);
   // "CSV error: record {r} (line: {l}, byte: {b}): {what}".
   static Error record_error(const Position& where, std::string_view what);
@@ -73,6 +93,7 @@ class CsvReader {
   std::size_t records_read_ = 0;
   CsvRecord header_;
   Status header_status_;
+  CsvRecordSpan span_;
 };
 
 }  // namespace halvion

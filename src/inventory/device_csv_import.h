@@ -20,6 +20,11 @@ inline constexpr std::size_t kMaxCsvImportMessages = 10;
 // header: hostname", then "... managementip"). Every row then goes through the inventory's
 // insert-or-update inside one deferred transaction; a row that cannot be used or is refused
 // skips with "Row {n} skipped: {why}", the header being row 1, and undoes only itself.
+// A row whose quoted field ran on into later rows and left a record that cannot be a device
+// (most likely a stray quote that a later row's quote closed) skips with "Row {n}: a quote
+// opened here closes on line {l}; rows {n+1} to {m} were read into it" ("row {n+1} was" for
+// one); the rows it took count as skipped and keep their numbers, so the rows after it are
+// numbered as the file shows them.
 //
 // SQLite rolls the whole transaction back by itself on some failures (a full disk, an I/O
 // error). Rows after that would be kept one by one while the import is reported as failed,

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,17 +69,76 @@ TEST_F(DeviceCsvImport, KeepsTheFirstTenMessagesAndCountsEverySkippedRow) {
   EXPECT_EQ(device_count(db()), "15");
 }
 
-TEST_F(DeviceCsvImport, ALoneOpeningQuoteSaysTheRestOfTheFileWentIntoItsRow) {
-  const Result<InventoryCsvImportResult> result = import_devices_csv(
-      db(), "hostname,managementIp\ngood-1,10.0.0.1\n\"lone-2,10.0.0.2\ngood-3,10.0.0.3\n");
-  ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(result->inserted, 1u);
-  EXPECT_EQ(result->skipped, 1u);
-  EXPECT_THAT(result->errors,
-              ElementsAre("Row 3 skipped: CSV error: record 3 (line: 3, byte: 38): quoted field "
-                          "is never closed, so the rest of the file went into this row and no "
-                          "row after it was read"));
-  EXPECT_EQ(testing::value(db(), "SELECT group_concat(hostname) FROM devices"), "good-1");
+TEST_F(DeviceCsvImport, AStrayQuoteNamesTheRowsItTookAndCountsThemSkipped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t inserted;
+    std::uint64_t skipped;
+    std::vector<std::string> errors;
+    std::string hostnames;  // stored, in order
+  };
+  const Case cases[] = {
+      {"closed by the opening quote of a later row's two tags; later rows keep their numbers",
+       "hostname,managementIp,connectionProtocol,connectionPort,tags\n"
+       "\"lone-2,10.0.0.2,ssh,22,\n"
+       "good-3,10.0.0.3,ssh,22,\n"
+       "good-4,10.0.0.4,ssh,22,\n"
+       "\n"
+       "good-5,10.0.0.5,ssh,22,\n"
+       "tagged-6,10.0.0.6,ssh,22,\"core,pe\"\n"
+       "good-7,10.0.0.7,ssh,22,\n"
+       "bad-8,,ssh,22,\n",
+       1, 6,
+       {"Row 2: a quote opened here closes on line 7; rows 3 to 6 were read into it",
+        "Row 8 skipped: missing management IP."},
+       "good-7"},
+      {"the record comes out with the header's length, but the quote closed inside text",
+       "hostname,managementIp,location,tags\n"
+       "r2,10.0.0.2,\"Rack 1\n"
+       "r3,10.0.0.3,Rack 2,\n"
+       "r4,10.0.0.4,Rack 4,\"a,b\"\n"
+       "r5,10.0.0.5,Rack 5,\n",
+       1, 3,
+       {"Row 2: a quote opened here closes on line 4; rows 3 to 4 were read into it"},
+       "r5"},
+      {"closed where a field ends, leaving a line break in a host name",
+       "hostname,managementIp,tags\n"
+       "\"lone-2,10.0.0.2,\n"
+       "good-3\",10.0.0.3,\n"
+       "good-4,10.0.0.4,\n",
+       1, 2,
+       {"Row 2: a quote opened here closes on line 3; row 3 was read into it"},
+       "good-4"},
+      {"never closed: the rest of the file went into its row, and those rows count as skipped",
+       "hostname,managementIp\ngood-1,10.0.0.1\n\"lone-2,10.0.0.2\ngood-3,10.0.0.3\n",
+       1, 2,
+       {"Row 3 skipped: CSV error: record 3 (line: 3, byte: 38): quoted field is never closed, "
+        "so the rest of the file went into this row and no row after it was read"},
+       "good-1"},
+      {"a location on two lines is a field like any other and moves no row number",
+       "hostname,managementIp,location\n"
+       "r2,10.0.0.2,\"Rack 3\nshelf B\"\n"
+       "r3,10.0.0.3,\"Rack \"\"4\"\"\"\n"
+       "r4,,x\n",
+       2, 1,
+       {"Row 4 skipped: missing management IP."},
+       "r2,r3"},
+  };
+  for (const Case& c : cases) {
+    testing::run(db(), "DELETE FROM devices");
+    const Result<InventoryCsvImportResult> result = import_devices_csv(db(), c.text);
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    EXPECT_EQ(result->inserted, c.inserted) << c.name;
+    EXPECT_EQ(result->skipped, c.skipped) << c.name;
+    EXPECT_EQ(result->errors, c.errors) << c.name;
+    EXPECT_EQ(testing::value(db(), "SELECT group_concat(hostname) FROM "
+                                   "(SELECT hostname FROM devices ORDER BY hostname)"),
+              c.hostnames)
+        << c.name;
+  }
+  EXPECT_EQ(testing::value(db(), "SELECT location FROM devices WHERE hostname = 'r2'"),
+            "Rack 3\nshelf B");
 }
 
 TEST_F(DeviceCsvImport, StopsWhenSQLiteRollsTheTransactionBackByItself) {

@@ -1,5 +1,6 @@
 #include "platform/app_context.h"
 
+#include "base/app_version.h"
 #include "platform/app_paths.h"
 #include "platform/page_assets.h"
 #include "platform/window_icon.h"
@@ -10,7 +11,7 @@ ApplicationContext generate_app_context() {
   ApplicationContext context;
   context.identity = ApplicationIdentity{
       .product_name = "Halvion",
-      .version = "0.1.10",
+      .version = kAppVersion,
       .identifier = kApplicationIdentifier,
       .authors = "Halvion",
       .description = "Halvion operational terminal for network engineers",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_context.h"
 #include "platform/page_assets.h"
 
 namespace halvion {
@@ -116,6 +117,17 @@ TEST(PageAssets, MarkupAndEveryFileItNamesAreEmbedded) {
   }
   EXPECT_NE(markup->find("<script type=\"module\" src=\"/assets/index-"), std::string::npos);
   EXPECT_EQ(find_asset(table, "/missing.js"), nullptr);
+}
+
+// The build writes the program's one version into the window's identity and the markup.
+TEST(PageAssets, WindowAndMarkupNameTheProgramVersion) {
+  EXPECT_EQ(generate_app_context().identity.version, "0.1.10");
+  const EmbeddedAsset* index = find_asset(page_assets(), "/index.html");
+  ASSERT_NE(index, nullptr);
+  auto markup = decode_asset(*index);
+  ASSERT_TRUE(markup.ok()) << markup.error();
+  EXPECT_NE(markup->find(R"(<meta name="application-version" content="0.1.10">)"),
+            std::string::npos);
 }
 
 }  // namespace

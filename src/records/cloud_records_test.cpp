@@ -21,22 +21,22 @@ using testing_support::ReadCase;
 
 Result<CloudInstallationRecord> installation_from_text(std::string_view text) {
   JsonTextInput in(text);
-  return read_cloud_installation_record_from_text(in);
+  return read_record_from_text<CloudInstallationRecord>(in);
 }
 
 Result<CloudUserRecord> user_from_bytes(std::string_view bytes) {
   JsonTextInput in(bytes, JsonInputForm::bytes);
-  return read_cloud_user_record_from_bytes(in);
+  return read_record_from_text<CloudUserRecord>(in);
 }
 
 Result<CloudInstallationRecord> installation_from_value(std::string_view text) {
-  return read_cloud_installation_record_from_json_value(json(text));
+  return read_record_from_json_value<CloudInstallationRecord>(json(text));
 }
 Result<CloudUserRecord> user_from_value(std::string_view text) {
-  return read_cloud_user_record_from_json_value(json(text));
+  return read_record_from_json_value<CloudUserRecord>(json(text));
 }
 Result<CloudWorkspaceRecord> workspace_from_value(std::string_view text) {
-  return read_cloud_workspace_record_from_json_value(json(text));
+  return read_record_from_json_value<CloudWorkspaceRecord>(json(text));
 }
 
 TEST(CloudInstallationRecord, SnakeCaseKeysFillTheFieldsAndAreWrittenInCamelCase) {
@@ -46,7 +46,7 @@ TEST(CloudInstallationRecord, SnakeCaseKeysFillTheFieldsAndAreWrittenInCamelCase
       R"("revoked_at":null,"last_seen_at":"2026-01-02T03:04:05.000Z"})");
   ASSERT_TRUE(read.ok()) << read.error();
   std::string out;
-  serialize_cloud_installation_record(*read, out);
+  append_record_compact(out, *read);
   EXPECT_EQ(out,
             R"({"id":"i1","defaultWorkspaceId":"w1","defaultWorkspaceName":"Lab",)"
             R"("installationLabel":"Desk","platform":"linux","appVersion":"1.2",)"
@@ -58,7 +58,7 @@ TEST(CloudInstallationRecord, OptionalFieldsLeftOutAreAbsentAndWrittenAsNull) {
       installation_from_text(R"(["i1",null,null,"l","p"])");
   ASSERT_TRUE(read.ok()) << read.error();
   std::string out;
-  serialize_cloud_installation_record(*read, out);
+  append_record_compact(out, *read);
   EXPECT_EQ(out,
             R"({"id":"i1","defaultWorkspaceId":null,"defaultWorkspaceName":null,)"
             R"("installationLabel":"l","platform":"p","appVersion":null,"revokedAt":null,)"
@@ -116,7 +116,7 @@ TEST(CloudUserRecord, DisplayNameDefaultsToEmptyTextAndRefusesNull) {
   Result<CloudUserRecord> plain = user_from_bytes(R"({"id":"u1","email":"e1"})");
   ASSERT_TRUE(plain.ok()) << plain.error();
   std::string out;
-  serialize_cloud_user_record(*plain, out);
+  append_record_compact(out, *plain);
   EXPECT_EQ(out, R"({"id":"u1","email":"e1","displayName":""})");
 
   Result<CloudUserRecord> aliased =
@@ -158,7 +158,7 @@ TEST(CloudWorkspaceRecord, TypeAndAccessRoleDefaultAndAccessRoleHasAnAlias) {
   ASSERT_TRUE(aliased.ok()) << aliased.error();
   EXPECT_EQ(*aliased, (CloudWorkspaceRecord{"w", "Lab", "team", "editor"}));
   std::string out;
-  serialize_cloud_workspace_record(*aliased, out);
+  append_record_compact(out, *aliased);
   EXPECT_EQ(out, R"({"id":"w","name":"Lab","type":"team","accessRole":"editor"})");
 
   Result<CloudWorkspaceRecord> pair = workspace_from_value(R"(["w","Lab"])");
@@ -179,23 +179,25 @@ TEST(CloudWorkspaceRecord, TypeAndAccessRoleDefaultAndAccessRoleHasAnAlias) {
 }
 
 TEST(CloudWorkspaceRecord, ListReaderStopsAtTheFirstFaultyElement) {
-  Result<std::vector<CloudWorkspaceRecord>> list = read_cloud_workspace_record_list_from_value(
-      json(R"([{"id":"a","name":"A"},["b","B","t"]])").as_array());
+  Result<std::vector<CloudWorkspaceRecord>> list =
+      read_kind_from_json_value<std::vector<CloudWorkspaceRecord>>(
+          json(R"([{"id":"a","name":"A"},["b","B","t"]])"));
   ASSERT_TRUE(list.ok()) << list.error();
   EXPECT_EQ(*list, (std::vector<CloudWorkspaceRecord>{{"a", "A", "", ""}, {"b", "B", "t", ""}}));
 
-  Result<std::vector<CloudWorkspaceRecord>> faulty = read_cloud_workspace_record_list_from_value(
-      json(R"([{"id":"a","name":"A"},{"id":"b"},7])").as_array());
+  Result<std::vector<CloudWorkspaceRecord>> faulty =
+      read_kind_from_json_value<std::vector<CloudWorkspaceRecord>>(
+          json(R"([{"id":"a","name":"A"},{"id":"b"},7])"));
   EXPECT_EQ(faulty.error(), "missing field `name`");
 }
 
 TEST(CloudInstallationRecord, MatchersKnowTheKeysAndTheirAliases) {
-  EXPECT_EQ(match_cloud_installation_record_field("default_workspace_name"), 2);
-  EXPECT_EQ(match_cloud_installation_record_field("lastSeenAt"), 7);
-  EXPECT_EQ(match_cloud_installation_record_field("platform_"), -1);
-  EXPECT_EQ(match_cloud_user_record_field("display_name"), 2);
-  EXPECT_EQ(match_cloud_workspace_record_field("access_role"), 3);
-  EXPECT_EQ(match_cloud_workspace_record_field("Type"), -1);
+  EXPECT_EQ(match_field(kRecordTable<CloudInstallationRecord>, "default_workspace_name"), 2);
+  EXPECT_EQ(match_field(kRecordTable<CloudInstallationRecord>, "lastSeenAt"), 7);
+  EXPECT_EQ(match_field(kRecordTable<CloudInstallationRecord>, "platform_"), -1);
+  EXPECT_EQ(match_field(kRecordTable<CloudUserRecord>, "display_name"), 2);
+  EXPECT_EQ(match_field(kRecordTable<CloudWorkspaceRecord>, "access_role"), 3);
+  EXPECT_EQ(match_field(kRecordTable<CloudWorkspaceRecord>, "Type"), -1);
 }
 
 // --- The stored installation token ----------------------------------------------------------
@@ -213,20 +215,20 @@ CloudInstallationSecret sample_secret() {
 
 TEST(CloudInstallationSecret, IsReadBackEqualWithAndWithoutUser) {
   CloudInstallationSecret without_user = sample_secret();
-  const std::string stored = serialize_cloud_installation_secret(without_user);
+  const std::string stored = record_to_compact_json(without_user);
   EXPECT_EQ(stored,
             "{\"accessToken\":\"tok-\u00e9 \\\"q\\\"\",\"installation\":{\"id\":\"i1\","
             "\"defaultWorkspaceId\":\"w1\",\"defaultWorkspaceName\":null,"
             "\"installationLabel\":\"Desk\",\"platform\":\"linux\",\"appVersion\":null,"
             "\"revokedAt\":null,\"lastSeenAt\":\"2026-01-02 03:04:05\"},\"user\":null}");
-  Result<CloudInstallationSecret> back = parse_cloud_installation_secret_bytes(stored);
+  Result<CloudInstallationSecret> back = parse_record_bytes<CloudInstallationSecret>(stored);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(*back, without_user);
 
   CloudInstallationSecret with_user = sample_secret();
   with_user.user = CloudUserRecord{"u1", "a@example.org", "Ann"};
   Result<CloudInstallationSecret> back_with_user =
-      parse_cloud_installation_secret_bytes(serialize_cloud_installation_secret(with_user));
+      parse_record_bytes<CloudInstallationSecret>(record_to_compact_json(with_user));
   ASSERT_TRUE(back_with_user.ok()) << back_with_user.error();
   EXPECT_EQ(*back_with_user, with_user);
 }
@@ -238,7 +240,7 @@ TEST(CloudInstallationSecret, UserMayBeNullLeftOutOrLeftOffTheArray) {
            R"(["t",["i",null,null,"l","p"]])",
            "[\"t\",[\"i\",null,null,\"l\",\"p\"],null]\r\n\t ",
        }) {
-    Result<CloudInstallationSecret> secret = parse_cloud_installation_secret_bytes(payload);
+    Result<CloudInstallationSecret> secret = parse_record_bytes<CloudInstallationSecret>(payload);
     ASSERT_TRUE(secret.ok()) << payload << ": " << secret.error();
     EXPECT_EQ(secret->access_token, "t");
     EXPECT_FALSE(secret->user.has_value()) << payload;
@@ -266,7 +268,7 @@ TEST(CloudInstallationSecret, Faults) {
            "trailing characters at line 1 column 60"},
           {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
       },
-      &parse_cloud_installation_secret_bytes);
+      &parse_record_bytes<CloudInstallationSecret>);
 }
 
 TEST(CloudInstallationSecret, BytesThatAreNotUtf8AreRefusedInTextsAndKeysButNotInSkippedValues) {
@@ -279,7 +281,7 @@ TEST(CloudInstallationSecret, BytesThatAreNotUtf8AreRefusedInTextsAndKeysButNotI
           {"{\"note\":\"\xFF\",\"accessToken\":\"t\",\"installation\":[\"i\",null,null,\"l\",\"p\"]}",
            ""},
       },
-      &parse_cloud_installation_secret_bytes);
+      &parse_record_bytes<CloudInstallationSecret>);
 }
 
 // A token goes out in an HTTP header: a control character in it would let the back end's
@@ -307,10 +309,9 @@ TEST(CloudInstallationSecret, TokenWithAControlCharacterIsRefused) {
            "invalid value: access token with a control character, expected a token without "
            "control characters at line 1 column 17"},
       },
-      &parse_cloud_installation_secret_bytes);
+      &parse_record_bytes<CloudInstallationSecret>);
   // Printable text of any script, blanks included, is a token like any other.
-  Result<CloudInstallationSecret> printable = parse_cloud_installation_secret_bytes(
-      std::string(R"({"accessToken":" t\u00e9 \u20ac ")") + installation);
+  Result<CloudInstallationSecret> printable = parse_record_bytes<CloudInstallationSecret>(std::string(R"({"accessToken":" t\u00e9 \u20ac ")") + installation);
   ASSERT_TRUE(printable.ok()) << printable.error();
   EXPECT_EQ(printable->access_token, " t\u00e9 \u20ac ");
   // The value road applies the same test, without a position.

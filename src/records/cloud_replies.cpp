@@ -36,36 +36,4 @@ Result<CloudCompleteInstallationResponse> parse_cloud_complete_installation_resp
   return parse_record_bytes<CloudCompleteInstallationResponse>(body);
 }
 
-Result<CloudAuthorizationCreateResponse> read_cloud_authorization_create_response_from_text(
-    JsonTextInput& in) {
-  return read_record_from_text<CloudAuthorizationCreateResponse>(in);
-}
-
-Result<CloudAuthorizationExchangeStatus> read_cloud_authorization_exchange_status_from_text(
-    JsonTextInput& in) {
-  return read_record_from_text<CloudAuthorizationExchangeStatus>(in);
-}
-
-Result<CloudCompleteInstallationResponse> read_cloud_complete_installation_response_from_text(
-    JsonTextInput& in) {
-  return read_record_from_text<CloudCompleteInstallationResponse>(in);
-}
-
-Result<CloudCompleteInstallationResponse> read_cloud_complete_installation_response_from_bytes(
-    JsonTextInput& in) {
-  return read_record_from_text<CloudCompleteInstallationResponse>(in);
-}
-
-std::string encode_cloud_workspace_list_response_json(const CloudWorkspaceListResponse& reply) {
-  return record_to_compact_json(reply);
-}
-
-int match_cloud_workspace_list_response_field(std::string_view key) {
-  return match_field(kRecordTable<CloudWorkspaceListResponse>, key);
-}
-
-int match_cloud_complete_installation_response_field(std::string_view key) {
-  return match_field(kRecordTable<CloudCompleteInstallationResponse>, key);
-}
-
 }  // namespace halvion

@@ -135,24 +135,4 @@ Result<CloudCompleteInstallationResponse> parse_cloud_complete_installation_resp
 Result<CloudCompleteInstallationResponse> parse_cloud_complete_installation_response_bytes(
     std::string_view body);
 
-// One record at the reader's position, object or array form.
-Result<CloudAuthorizationCreateResponse> read_cloud_authorization_create_response_from_text(
-    JsonTextInput& in);
-Result<CloudAuthorizationExchangeStatus> read_cloud_authorization_exchange_status_from_text(
-    JsonTextInput& in);
-Result<CloudCompleteInstallationResponse> read_cloud_complete_installation_response_from_text(
-    JsonTextInput& in);
-Result<CloudCompleteInstallationResponse> read_cloud_complete_installation_response_from_bytes(
-    JsonTextInput& in);
-
-// --- Written to the page ---------------------------------------------------------------------
-
-// The answer of cloud_installation_workspaces: compact, camelCase keys whichever form came in.
-std::string encode_cloud_workspace_list_response_json(const CloudWorkspaceListResponse& reply);
-
-// --- Key matchers (position of the field, or -1) --------------------------------------------
-
-int match_cloud_workspace_list_response_field(std::string_view key);
-int match_cloud_complete_installation_response_field(std::string_view key);
-
 }  // namespace halvion

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/engine/record.h"
 #include "records/json/json_value_reader.h"
 #include "records/records_test_support.h"
 
@@ -197,14 +198,14 @@ TEST(CloudWorkspaceListResponse, ReadFromAValueAndWrittenInCamelCase) {
       R"({"ok":true,"default_workspace_id":"w2","extra":{"x":1},)"
       R"("workspaces":[{"id":"w1","name":"One","access_role":"owner"},["w2","Two"]]})");
   ASSERT_TRUE(read.ok()) << read.error();
-  EXPECT_EQ(encode_cloud_workspace_list_response_json(*read),
+  EXPECT_EQ(record_to_compact_json(*read),
             R"({"ok":true,"defaultWorkspaceId":"w2","workspaces":[)"
             R"({"id":"w1","name":"One","type":"","accessRole":"owner"},)"
             R"({"id":"w2","name":"Two","type":"","accessRole":""}]})");
 
   Result<CloudWorkspaceListResponse> bare = workspaces_from_value(R"({"ok":false})");
   ASSERT_TRUE(bare.ok()) << bare.error();
-  EXPECT_EQ(encode_cloud_workspace_list_response_json(*bare),
+  EXPECT_EQ(record_to_compact_json(*bare),
             R"({"ok":false,"defaultWorkspaceId":null,"workspaces":[]})");
 
   for (const char* json : {R"({"ok":true,"defaultWorkspaceId":null})", "[true]", "[true,null,[]]"}) {
@@ -244,7 +245,7 @@ TEST(CloudInstallationContextResponse, ReadsASnakeCaseInstallation) {
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->user, (CloudUserRecord{"u", "e", "Ann"}));
   std::string out;
-  serialize_cloud_installation_record(read->installation, out);
+  append_record_compact(out, read->installation);
   EXPECT_EQ(out,
             R"({"id":"i","defaultWorkspaceId":"w","defaultWorkspaceName":"Lab",)"
             R"("installationLabel":"Desk","platform":"linux","appVersion":"2","revokedAt":null,)"
@@ -274,12 +275,12 @@ TEST(CloudInstallationContextResponse, FaultsFromAValue) {
 }
 
 TEST(CloudReplies, MatchersFollowTheDeclaredOrder) {
-  EXPECT_EQ(match_cloud_complete_installation_response_field("access_token"), 1);
-  EXPECT_EQ(match_cloud_complete_installation_response_field("installation"), 2);
-  EXPECT_EQ(match_cloud_complete_installation_response_field("user"), 3);
-  EXPECT_EQ(match_cloud_complete_installation_response_field("AccessToken"), -1);
-  EXPECT_EQ(match_cloud_workspace_list_response_field("default_workspace_id"), 1);
-  EXPECT_EQ(match_cloud_workspace_list_response_field("workspaces"), 2);
+  EXPECT_EQ(match_field(kRecordTable<CloudCompleteInstallationResponse>, "access_token"), 1);
+  EXPECT_EQ(match_field(kRecordTable<CloudCompleteInstallationResponse>, "installation"), 2);
+  EXPECT_EQ(match_field(kRecordTable<CloudCompleteInstallationResponse>, "user"), 3);
+  EXPECT_EQ(match_field(kRecordTable<CloudCompleteInstallationResponse>, "AccessToken"), -1);
+  EXPECT_EQ(match_field(kRecordTable<CloudWorkspaceListResponse>, "default_workspace_id"), 1);
+  EXPECT_EQ(match_field(kRecordTable<CloudWorkspaceListResponse>, "workspaces"), 2);
 }
 
 }  // namespace

@@ -68,31 +68,4 @@ constexpr auto describe_record(const CloudEmitTraceRequest*) {
                          optional_field("summary", &R::summary));
 }
 
-// The argument's value: an object goes to the object form, an array to the array form,
-// anything else, null included, fails with "invalid type: {what}, expected struct {Record}".
-// Messages carry no position; the dispatcher wraps them in its binding error.
-Result<CloudBackendConfigRequest> read_cloud_backend_config_request_from_json_value(
-    const JsonValue& value);
-Result<CloudAuthorizationStartRequest> read_cloud_authorization_start_request_from_json_value(
-    const JsonValue& value);
-Result<CloudPairInstallationRequest> read_cloud_pair_installation_request_from_json_value(
-    const JsonValue& value);
-Result<CloudEmitTraceRequest> read_cloud_emit_trace_request_from_json_value(const JsonValue& value);
-
-// The two forms on their own.
-Result<CloudBackendConfigRequest> read_cloud_backend_config_request_from_value(
-    const JsonObject& object);
-Result<CloudBackendConfigRequest> read_cloud_backend_config_request_from_array(
-    const JsonArray& elements);
-Result<CloudAuthorizationStartRequest> read_cloud_authorization_start_request_from_value(
-    const JsonObject& object);
-Result<CloudAuthorizationStartRequest> read_cloud_authorization_start_request_from_array(
-    const JsonArray& elements);
-Result<CloudPairInstallationRequest> read_cloud_pair_installation_request_from_value(
-    const JsonObject& object);
-Result<CloudPairInstallationRequest> read_cloud_pair_installation_request_from_array(
-    const JsonArray& elements);
-Result<CloudEmitTraceRequest> read_cloud_emit_trace_request_from_value(const JsonObject& object);
-Result<CloudEmitTraceRequest> read_cloud_emit_trace_request_from_array(const JsonArray& elements);
-
 }  // namespace halvion

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/engine/record.h"
 #include "records/json/json_value_reader.h"
 #include "records/records_test_support.h"
 
@@ -30,7 +31,7 @@ TEST(CloudOneFieldRequests, ObjectAndArrayForms) {
           {R"([1,"b"])", "invalid type: integer `1`, expected a string"},
           {"null", "invalid type: null, expected struct CloudBackendConfigRequest"},
       },
-      &read_cloud_backend_config_request_from_json_value);
+      &read_record_from_json_value<CloudBackendConfigRequest>);
   expect_cases<CloudAuthorizationStartRequest>(
       {
           {R"({"installationLabel":"Desk","other":[1]})", ""},
@@ -38,18 +39,18 @@ TEST(CloudOneFieldRequests, ObjectAndArrayForms) {
           {"[]", "invalid length 0, expected struct CloudAuthorizationStartRequest with 1 element"},
           {"true", "invalid type: boolean `true`, expected struct CloudAuthorizationStartRequest"},
       },
-      &read_cloud_authorization_start_request_from_json_value);
+      &read_record_from_json_value<CloudAuthorizationStartRequest>);
   expect_cases<CloudPairInstallationRequest>(
       {
           {R"({"authorizationCode":42})", "invalid type: integer `42`, expected a string"},
           {"[]", "invalid length 0, expected struct CloudPairInstallationRequest with 1 element"},
           {R"(["code"])", ""},
       },
-      &read_cloud_pair_installation_request_from_json_value);
+      &read_record_from_json_value<CloudPairInstallationRequest>);
 
   Result<JsonValue> value = parse_json_value(R"({"backendUrl":" https://b.example/ "})");
   ASSERT_TRUE(value.ok());
-  EXPECT_EQ(read_cloud_backend_config_request_from_json_value(*value)->backend_url,
+  EXPECT_EQ(read_record_from_json_value<CloudBackendConfigRequest>(*value)->backend_url,
             " https://b.example/ ");
 }
 
@@ -71,12 +72,12 @@ TEST(CloudEmitTraceRequest, OptionalFieldsAndTheirOrder) {
            "invalid type: integer `1`, expected a string"},
           {R"({"work_session_id":"w"})", "missing field `workSessionId`"},
       },
-      &read_cloud_emit_trace_request_from_json_value);
+      &read_record_from_json_value<CloudEmitTraceRequest>);
 
   Result<JsonValue> value =
       parse_json_value(R"({"summary":"Done.","workSessionId":"ws-1","traceId":"tr-9"})");
   ASSERT_TRUE(value.ok());
-  Result<CloudEmitTraceRequest> read = read_cloud_emit_trace_request_from_json_value(*value);
+  Result<CloudEmitTraceRequest> read = read_record_from_json_value<CloudEmitTraceRequest>(*value);
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, (CloudEmitTraceRequest{"ws-1", "tr-9", "Done."}));
 }

@@ -105,10 +105,4 @@ constexpr auto describe_record(const CloudTraceEmitResult*) {
                          required_field("idempotent", &R::idempotent));
 }
 
-std::string encode_cloud_installation_status_json(const CloudInstallationStatus& status);
-std::string encode_cloud_authorization_start_result_json(const CloudAuthorizationStartResult& result);
-std::string encode_cloud_work_session_event_result_json(const CloudWorkSessionEventResult& result);
-std::string encode_cloud_work_session_sync_result_json(const CloudWorkSessionSyncResult& result);
-std::string encode_cloud_trace_emit_result_json(const CloudTraceEmitResult& result);
-
 }  // namespace halvion

@@ -4,19 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "records/engine/record.h"
 #include "records/json/json_value_reader.h"
 
 namespace halvion {
 namespace {
 
 TEST(CloudResults, CompactAnswers) {
-  EXPECT_EQ(encode_cloud_work_session_event_result_json(CloudWorkSessionEventResult{}),
+  EXPECT_EQ(record_to_compact_json(CloudWorkSessionEventResult{}),
             R"({"ok":true})");
 
   CloudInstallationStatus disconnected;
   disconnected.backend_url = "https://cloud.example/";
   disconnected.state = "disconnected";
-  EXPECT_EQ(encode_cloud_installation_status_json(disconnected),
+  EXPECT_EQ(record_to_compact_json(disconnected),
             R"({"backendUrl":"https://cloud.example/","paired":false,"installation":null,)"
             R"("user":null,"state":"disconnected"})");
 
@@ -25,13 +26,13 @@ TEST(CloudResults, CompactAnswers) {
   paired.state = "paired";
   paired.installation = CloudInstallationRecord{"i", {}, "Lab", "Desk", "linux", "1.0", {}, {}};
   paired.user = CloudUserRecord{"u", "e@example.org", ""};
-  EXPECT_EQ(encode_cloud_installation_status_json(paired),
+  EXPECT_EQ(record_to_compact_json(paired),
             R"({"backendUrl":"https://cloud.example/","paired":true,"installation":{"id":"i",)"
             R"("defaultWorkspaceId":null,"defaultWorkspaceName":"Lab","installationLabel":"Desk",)"
             R"("platform":"linux","appVersion":"1.0","revokedAt":null,"lastSeenAt":null},)"
             R"("user":{"id":"u","email":"e@example.org","displayName":""},"state":"paired"})");
 
-  EXPECT_EQ(encode_cloud_authorization_start_result_json(CloudAuthorizationStartResult{
+  EXPECT_EQ(record_to_compact_json(CloudAuthorizationStartResult{
                 "r-1", "https://cloud.example/verify?c=\"x\"", 5, "authorization_pending", false}),
             R"({"requestId":"r-1","verificationUrl":"https://cloud.example/verify?c=\"x\"",)"
             R"("intervalSeconds":5,"state":"authorization_pending","browserOpened":false})");
@@ -59,14 +60,14 @@ constexpr const char* kSmallSession =
     R"("lastCloudTraceEmittedAt":null,"linkedDevices":[]})";
 
 TEST(CloudResults, SyncAndTraceAnswersCarryTheWorkSession) {
-  EXPECT_EQ(encode_cloud_work_session_sync_result_json({small_session(), "be-1", true}),
+  EXPECT_EQ(record_to_compact_json(CloudWorkSessionSyncResult{small_session(), "be-1", true}),
             std::string(R"({"workSession":)") + kSmallSession +
                 R"(,"backendWorkSessionId":"be-1","idempotent":true})");
 
   // The back end's trace record goes out as it came, its keys in the value tree's order.
   Result<JsonValue> trace = parse_json_value(R"({"traceId":"tr-1","revision":2,"b":[1.5,null]})");
   ASSERT_TRUE(trace.ok());
-  EXPECT_EQ(encode_cloud_trace_emit_result_json({true, *trace, small_session(), false}),
+  EXPECT_EQ(record_to_compact_json(CloudTraceEmitResult{true, *trace, small_session(), false}),
             std::string(R"({"ok":true,"trace":{"b":[1.5,null],"revision":2,"traceId":"tr-1"},)") +
                 R"("workSession":)" + kSmallSession + R"(,"idempotent":false})");
 }

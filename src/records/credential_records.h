@@ -75,24 +75,4 @@ constexpr auto describe_record(const CredentialSecretStatus*) {
                          required_field("source", &R::source));
 }
 
-// The answers of credential_create (one record) and inventory_list_credentials (a list).
-std::string encode_inventory_credential_record_json(const InventoryCredentialRecord& credential);
-std::string encode_inventory_credential_record_list_json(
-    const std::vector<InventoryCredentialRecord>& credentials);
-// The answer of credential_secret_status, credential_store_secret and credential_remove_secret.
-std::string encode_credential_secret_status_json(const CredentialSecretStatus& status);
-
-// The secret-store payload: the compact text, in a buffer that wipes itself and was never
-// reallocated while the password was written into it.
-SecretString encode_stored_credential_secret_json(const StoredCredentialSecret& secret);
-
-// One StoredCredentialSecret at the reader's position (a reader over bytes), object or array
-// form; leaves the reader just after the value. The reader's buffer for decoded strings is
-// wiped before this returns.
-Result<StoredCredentialSecret> read_stored_credential_secret_from_bytes(JsonTextInput& in);
-
-// The whole payload read from the secret store: the record, then only blanks, tabs, line
-// feeds and carriage returns ("trailing characters" otherwise, and the record is dropped).
-Result<StoredCredentialSecret> parse_stored_credential_secret_bytes(std::string_view bytes);
-
 }  // namespace halvion

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/device_records.h"
+#include "records/engine/record.h"
 #include "records/terminal_records.h"
 
 namespace halvion {
@@ -37,7 +38,7 @@ TEST(StoredCredentialSecret, PayloadsThatRead) {
        "admin", "pw", 65535},
   };
   for (const SecretCase& c : cases) {
-    Result<StoredCredentialSecret> secret = parse_stored_credential_secret_bytes(c.payload);
+    Result<StoredCredentialSecret> secret = parse_record_bytes<StoredCredentialSecret>(c.payload);
     ASSERT_TRUE(secret.ok()) << c.payload << ": " << secret.error();
     EXPECT_EQ(secret->username, c.username) << c.payload;
     EXPECT_EQ(secret->password.view(), c.password) << c.payload;
@@ -64,7 +65,7 @@ TEST(StoredCredentialSecret, PayloadsThatFail) {
       {"{\"username\":\"admin\",\"password\":\"\xff\"}", "invalid unicode code point at line 1 column 34"},
   };
   for (const auto& [payload, message] : cases) {
-    Result<StoredCredentialSecret> secret = parse_stored_credential_secret_bytes(payload);
+    Result<StoredCredentialSecret> secret = parse_record_bytes<StoredCredentialSecret>(payload);
     ASSERT_FALSE(secret.ok()) << payload;
     EXPECT_EQ(secret.error(), message) << payload;
   }
@@ -80,7 +81,7 @@ TEST(StoredCredentialSecret, AWrongPasswordIsNeverQuoted) {
       {R"(["admin",true,null])", "invalid type: boolean, expected a string at line 1 column 13"},
   };
   for (const auto& [payload, message] : cases) {
-    Result<StoredCredentialSecret> secret = parse_stored_credential_secret_bytes(payload);
+    Result<StoredCredentialSecret> secret = parse_record_bytes<StoredCredentialSecret>(payload);
     ASSERT_FALSE(secret.ok()) << payload;
     EXPECT_EQ(secret.error(), message);
     EXPECT_THAT(secret.error(), Not(HasSubstr("123456")));
@@ -90,16 +91,16 @@ TEST(StoredCredentialSecret, AWrongPasswordIsNeverQuoted) {
 
 TEST(StoredCredentialSecret, WrittenPayloadReadsBack) {
   StoredCredentialSecret with_port{"admin", SecretString(std::string_view("p\"w\\\x01")), 2222};
-  SecretString payload = encode_stored_credential_secret_json(with_port);
-  EXPECT_EQ(payload.view(), R"({"username":"admin","password":"p\"w\\\u0001","port":2222})");
-  Result<StoredCredentialSecret> back = parse_stored_credential_secret_bytes(payload.view());
+  std::string payload = record_to_compact_json(with_port);
+  EXPECT_EQ(payload, R"({"username":"admin","password":"p\"w\\\u0001","port":2222})");
+  Result<StoredCredentialSecret> back = parse_record_bytes<StoredCredentialSecret>(payload);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(*back, with_port);
 
   StoredCredentialSecret without_port{"ops", SecretString(std::string(300, '\x1f')), std::nullopt};
-  payload = encode_stored_credential_secret_json(without_port);
-  EXPECT_THAT(payload.view(), HasSubstr(R"(,"port":null})"));
-  back = parse_stored_credential_secret_bytes(payload.view());
+  payload = record_to_compact_json(without_port);
+  EXPECT_THAT(payload, HasSubstr(R"(,"port":null})"));
+  back = parse_record_bytes<StoredCredentialSecret>(payload);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(*back, without_port);
 }
@@ -108,7 +109,7 @@ TEST(StoredCredentialSecret, WrittenPayloadReadsBack) {
 TEST(StoredCredentialSecret, InPlaceReaderLeavesTheRestUnread) {
   const std::string bytes = R"(["u","p",22] trailing)";
   JsonTextInput in(bytes, JsonInputForm::bytes);
-  Result<StoredCredentialSecret> secret = read_stored_credential_secret_from_bytes(in);
+  Result<StoredCredentialSecret> secret = read_record_from_text<StoredCredentialSecret>(in);
   ASSERT_TRUE(secret.ok()) << secret.error();
   EXPECT_EQ(in.position(), 12u);
 }
@@ -135,38 +136,38 @@ TEST(CompactAnswers, KeysInDeclarationOrderAndNullForAbsent) {
                                  "2026-01-01 10:00:00", "2026-01-02 10:00:00"};
 
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {encode_terminal_output_event_json({"session-1", "a\x1b[0m\r\n"}),
+      {record_to_compact_json(TerminalOutputEvent{"session-1", "a\x1b[0m\r\n"}),
        R"({"sessionId":"session-1","data":"a\u001b[0m\r\n"})"},
-      {encode_terminal_message_event_json({"session-2", "Connected."}),
+      {record_to_compact_json(TerminalMessageEvent{"session-2", "Connected."}),
        R"({"sessionId":"session-2","message":"Connected."})"},
-      {encode_inventory_device_record_json(device),
+      {record_to_compact_json(device),
        R"({"id":"r1","hostname":"r1.lab","managementIp":"10.0.0.1","connectionProtocol":"ssh",)"
        R"("connectionPort":22,"vendor":"Acme","model":"","role":"","location":"","os":"",)"
        R"("uptime":"","status":"","group":"core","credentialId":null,"favorite":false,)"
        R"("recent":false,"tags":[],"health":{"bgpValue":"","bgpStatus":"","isisValue":"",)"
        R"("isisStatus":"","cpu":"12%","memory":""}})"},
-      {encode_inventory_device_record_list_json({}), "[]"},
-      {encode_inventory_credential_record_json(credential),
+      {record_to_compact_json(std::vector<InventoryDeviceRecord>{}), "[]"},
+      {record_to_compact_json(credential),
        R"({"id":"ask-at-connect","label":"Ask at connect","authType":"prompt","secretRef":"",)"
        R"("source":"builtin","usedCount":2,"canDelete":false})"},
-      {encode_inventory_credential_record_list_json({}), "[]"},
-      {encode_credential_secret_status_json(
-           {"lab", "Ferrow/ssh/lab", true, "windows-credential-manager"}),
+      {record_to_compact_json(std::vector<InventoryCredentialRecord>{}), "[]"},
+      {record_to_compact_json(
+           CredentialSecretStatus{"lab", "Ferrow/ssh/lab", true, "windows-credential-manager"}),
        R"({"credentialId":"lab","target":"Ferrow/ssh/lab","available":true,)"
        R"("source":"windows-credential-manager"})"},
-      {encode_ssh_device_host_key_status_json(untrusted),
+      {record_to_compact_json(untrusted),
        R"({"deviceId":"r1","hostname":"r1.lab","host":"10.0.0.1","port":22,"trusted":false,)"
        R"("fingerprint":null,"createdAt":null,"updatedAt":null})"},
-      {encode_ssh_device_host_key_status_json(trusted),
+      {record_to_compact_json(trusted),
        R"({"deviceId":"r1","hostname":"r1.lab","host":"10.0.0.1","port":2222,"trusted":true,)"
        R"("fingerprint":"SHA256:abc","createdAt":"2026-01-01 10:00:00",)"
        R"("updatedAt":"2026-01-02 10:00:00"})"},
-      {encode_inventory_csv_import_result_json({3, 1, 2, {"Row 2 skipped: x", "Row 5 skipped: y"}}),
+      {record_to_compact_json(InventoryCsvImportResult{3, 1, 2, {"Row 2 skipped: x", "Row 5 skipped: y"}}),
        R"({"inserted":3,"updated":1,"skipped":2,"errors":["Row 2 skipped: x","Row 5 skipped: y"]})"},
   };
   for (const auto& [written, expected] : cases) EXPECT_EQ(written, expected);
 
-  const std::string list = encode_inventory_device_record_list_json({tagged, tagged});
+  const std::string list = record_to_compact_json(std::vector<InventoryDeviceRecord>{tagged, tagged});
   EXPECT_THAT(list, HasSubstr(R"("credentialId":"lab","favorite":true,"recent":false,)"
                               R"("tags":["edge","p\"e"],)"));
   EXPECT_THAT(list, HasSubstr(R"("memory":""}},{"id":"r1")"));

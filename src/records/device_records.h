@@ -98,10 +98,4 @@ constexpr auto describe_record(const InventoryCsvImportResult*) {
                          required_field("errors", &R::errors));
 }
 
-// The answers of inventory_save_device (one device) and inventory_list_devices (a list,
-// "[]" when empty), and of inventory_import_devices_csv.
-std::string encode_inventory_device_record_json(const InventoryDeviceRecord& device);
-std::string encode_inventory_device_record_list_json(const std::vector<InventoryDeviceRecord>& devices);
-std::string encode_inventory_csv_import_result_json(const InventoryCsvImportResult& result);
-
 }  // namespace halvion

@@ -88,40 +88,4 @@ constexpr auto describe_record(const OperationalEvidenceRecord*) {
                          required_field("capturedAt", &R::captured_at));
 }
 
-// Writers: compact text appended to `out`, pretty text appended to `out`, the value tree; and
-// the whole answers of operational_timeline_record / _list and operational_evidence_record /
-// _list ("[]" for an empty list).
-void serialize_operational_timeline_event_record(const OperationalTimelineEventRecord& event,
-                                                 std::string& out);
-void serialize_operational_timeline_event_record_pretty(const OperationalTimelineEventRecord& event,
-                                                        std::string& out);
-JsonValue serialize_operational_timeline_event_record_to_value(
-    const OperationalTimelineEventRecord& event);
-std::string encode_operational_timeline_event_record_json(const OperationalTimelineEventRecord& event);
-std::string encode_operational_timeline_event_record_list_json(
-    const std::vector<OperationalTimelineEventRecord>& events);
-
-void serialize_operational_evidence_record(const OperationalEvidenceRecord& evidence,
-                                           std::string& out);
-void serialize_operational_evidence_record_pretty(const OperationalEvidenceRecord& evidence,
-                                                  std::string& out);
-JsonValue serialize_operational_evidence_record_to_value(const OperationalEvidenceRecord& evidence);
-std::string encode_operational_evidence_record_json(const OperationalEvidenceRecord& evidence);
-std::string encode_operational_evidence_record_list_json(
-    const std::vector<OperationalEvidenceRecord>& evidence);
-
-// Readers from JSON text (export import): one record, or a JSON array of them (brackets
-// included; the first element that fails fails the list).
-Result<OperationalTimelineEventRecord> read_operational_timeline_event_record_from_text(
-    JsonTextInput& in);
-Result<std::vector<OperationalTimelineEventRecord>>
-read_operational_timeline_event_record_list_from_text(JsonTextInput& in);
-Result<OperationalEvidenceRecord> read_operational_evidence_record_from_text(JsonTextInput& in);
-Result<std::vector<OperationalEvidenceRecord>> read_operational_evidence_record_list_from_text(
-    JsonTextInput& in);
-
-// The field's position in declaration order, or -1.
-int match_operational_timeline_event_record_field(std::string_view key);
-int match_operational_evidence_record_field(std::string_view key);
-
 }  // namespace halvion

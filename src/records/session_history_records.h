@@ -118,86 +118,14 @@ constexpr auto describe_record(const SessionHistoryRecord*) {
                          required_field("commands", &R::commands));
 }
 
-// --- Writers: compact text appended to `out`, pretty text (two blanks, no final line feed)
-// appended to `out`, and the value tree (keys in byte order). Writing never fails.
-
 // The compact text is what the output_summary_json column of timeline events holds.
 void serialize_session_command_output_summary(const SessionCommandOutputSummary& summary,
                                               std::string& out);
-void serialize_session_command_output_summary_pretty(const SessionCommandOutputSummary& summary,
-                                                     std::string& out);
-JsonValue serialize_session_command_output_summary_to_value(
-    const SessionCommandOutputSummary& summary);
 
-void serialize_session_history_command_record(const SessionHistoryCommandRecord& command,
-                                              std::string& out);
-void serialize_session_history_command_record_pretty(const SessionHistoryCommandRecord& command,
-                                                     std::string& out);
-JsonValue serialize_session_history_command_record_to_value(
-    const SessionHistoryCommandRecord& command);
-
-void serialize_session_history_record(const SessionHistoryRecord& history, std::string& out);
-void serialize_session_history_record_pretty(const SessionHistoryRecord& history,
-                                             std::string& out);
-JsonValue serialize_session_history_record_to_value(const SessionHistoryRecord& history);
-
-// The answer of session_history_list: "[", the compact records, "]".
-std::string encode_session_history_record_list_json(
-    const std::vector<SessionHistoryRecord>& histories);
-
-// --- Readers from JSON text: one value at the reader's position (blanks first), object or
-// array form, the reader left just after it. Messages end in " at line {l} column {c}".
-
-Result<SessionCommandOutputSummary> read_session_command_output_summary_from_text(
-    JsonTextInput& in);
-// null gives none ("expected ident" for a misspelt null); anything else is a summary.
-Result<std::optional<SessionCommandOutputSummary>>
-read_optional_session_command_output_summary_from_text(JsonTextInput& in);
-Result<SessionHistoryCommandRecord> read_session_history_command_record_from_text(
-    JsonTextInput& in);
-Result<SessionHistoryRecord> read_session_history_record_from_text(JsonTextInput& in);
-
-// Lists: a JSON array, brackets included ("invalid type: ..., expected a sequence" for
-// anything else, null included); the first element that fails fails the whole list.
-// read_session_history_commands_from_text reads the `commands` member of a history record.
-Result<std::vector<SessionHistoryCommandRecord>> read_session_history_commands_from_text(
-    JsonTextInput& in);
-Result<std::vector<SessionHistoryCommandRecord>>
-read_session_history_command_record_list_from_text(JsonTextInput& in);
-Result<std::vector<SessionHistoryRecord>> read_session_history_record_list_from_text(
-    JsonTextInput& in);
-
-// The whole text of an output summary: the summary, then only blanks.
-Result<SessionCommandOutputSummary> parse_session_command_output_summary_json(
-    std::string_view text);
 // The output_summary_json column of a timeline event (never called for a NULL column): any
 // fault at all (empty text, null, malformed JSON, a missing or repeated key, trailing
 // characters) gives no summary and is not reported.
 std::optional<SessionCommandOutputSummary> parse_timeline_output_summary_column(
     std::string_view column_text);
-
-// --- Readers from a JSON value (the `session` argument of session_history_save). Object
-// members are visited in byte order of their keys; messages have no position.
-
-Result<SessionCommandOutputSummary> read_session_command_output_summary_from_value(
-    const JsonObject& object);
-Result<SessionCommandOutputSummary> read_session_command_output_summary_from_array(
-    const JsonArray& elements);
-Result<SessionHistoryCommandRecord> read_session_history_command_record_from_value(
-    const JsonObject& object);
-Result<SessionHistoryCommandRecord> read_session_history_command_record_from_array(
-    const JsonArray& elements);
-Result<std::vector<SessionHistoryCommandRecord>> read_session_history_command_record_list_from_value(
-    const JsonArray& elements);
-Result<SessionHistoryRecord> read_session_history_record_from_value(const JsonObject& object);
-Result<SessionHistoryRecord> read_session_history_record_from_array(const JsonArray& elements);
-// An object to the object form, an array to the array form, anything else "invalid type:
-// {what}, expected struct SessionHistoryRecord".
-Result<SessionHistoryRecord> read_session_history_record_from_json_value(const JsonValue& value);
-
-// --- Key matchers: the field's position in declaration order, or -1 for a key the record
-// does not have. Exact, letter case included; no aliases.
-int match_session_history_command_record_field(std::string_view key);
-int match_session_history_record_field(std::string_view key);
 
 }  // namespace halvion

@@ -1,5 +1,6 @@
 // Session history records: their written forms, the text readers of the export import, the
 // value readers of session_history_save and the output summary column of timeline events.
+#include "records/engine/record.h"
 #include "records/session_history_records.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(SessionHistoryWriters, CompactTextsOfTheParts) {
   command.output = "";
   command.output_bytes = -1;
   std::string out;
-  serialize_session_history_command_record(command, out);
+  append_record_compact(out, command);
   EXPECT_EQ(out,
             R"({"workSessionId":null,"command":"ping","rawInput":"","submittedCommand":"",)"
             R"("normalizedCommand":"","normalizationConfidence":null,"parserVersion":"",)"
@@ -90,11 +91,11 @@ TEST(SessionHistoryWriters, CompactTextsOfTheParts) {
   for (const auto& [confidence, expected] : confidences) {
     command.normalization_confidence = confidence;
     out.clear();
-    serialize_session_history_command_record(command, out);
+    append_record_compact(out, command);
     EXPECT_NE(out.find(expected), std::string::npos) << out;
   }
 
-  EXPECT_EQ(encode_session_history_record_list_json({}), "[]");
+  EXPECT_EQ(record_to_compact_json(std::vector<SessionHistoryRecord>{}), "[]");
 }
 
 TEST(SessionHistoryWriters, PrettyHistoryWithoutCommands) {
@@ -104,7 +105,7 @@ TEST(SessionHistoryWriters, PrettyHistoryWithoutCommands) {
   history.raw_terminal_stream.clear();
   history.commands.clear();
   std::string out;
-  serialize_session_history_record_pretty(history, out);
+  append_record_pretty(out, history);
   EXPECT_EQ(out,
             "{\n"
             "  \"id\": \"history-1\",\n"
@@ -125,13 +126,13 @@ TEST(SessionHistoryWriters, PrettyHistoryWithoutCommands) {
 
 TEST(SessionHistoryWriters, ValueTreesKeepTheirKeysInByteOrder) {
   using Keys = std::vector<std::string>;
-  EXPECT_EQ(keys_of(serialize_session_command_output_summary_to_value(sample_summary())),
+  EXPECT_EQ(keys_of(record_to_value(sample_summary())),
             (Keys{"hasError", "hasOutput", "hasWarning", "outputBytes", "outputLines", "truncated"}));
-  EXPECT_EQ(keys_of(serialize_session_history_command_record_to_value(full_command())),
+  EXPECT_EQ(keys_of(record_to_value(full_command())),
             (Keys{"command", "endedAt", "normalizationConfidence", "normalizedCommand", "output",
                   "outputBytes", "outputSummary", "outputTruncated", "parserVersion", "rawInput",
                   "rawTerminalOutput", "submittedCommand", "timestamp", "workSessionId"}));
-  const JsonValue history = serialize_session_history_record_to_value(full_history());
+  const JsonValue history = record_to_value(full_history());
   EXPECT_EQ(keys_of(history),
             (Keys{"commands", "deviceId", "endedAt", "hostname", "id", "location", "managementIp",
                   "rawTerminalStream", "role", "startedAt", "status", "vendor", "workSessionId"}));
@@ -147,22 +148,22 @@ TEST(SessionHistoryWriters, ValueTreesKeepTheirKeysInByteOrder) {
 TEST(SessionHistoryRoundTrip, WrittenThenReadBackEqual) {
   const SessionHistoryRecord history = full_history();
   std::string compact;
-  serialize_session_history_record(history, compact);
+  append_record_compact(compact, history);
   Result<SessionHistoryRecord> from_compact =
-      read_whole_text(compact, read_session_history_record_from_text);
+      read_whole_text(compact, read_record_from_text<SessionHistoryRecord>);
   ASSERT_TRUE(from_compact.ok()) << from_compact.error();
   EXPECT_EQ(*from_compact, history);
 
   std::string pretty;
-  serialize_session_history_record_pretty(history, pretty);
+  append_record_pretty(pretty, history);
   Result<SessionHistoryRecord> from_pretty =
-      read_whole_text(pretty, read_session_history_record_from_text);
+      read_whole_text(pretty, read_record_from_text<SessionHistoryRecord>);
   ASSERT_TRUE(from_pretty.ok()) << from_pretty.error();
   EXPECT_EQ(*from_pretty, history);
 
   // The save command's road: the same text as a value tree, both forms.
   Result<SessionHistoryRecord> from_value =
-      read_session_history_record_from_json_value(json(compact));
+      read_record_from_json_value<SessionHistoryRecord>(json(compact));
   ASSERT_TRUE(from_value.ok()) << from_value.error();
   EXPECT_EQ(*from_value, history);
 
@@ -170,9 +171,9 @@ TEST(SessionHistoryRoundTrip, WrittenThenReadBackEqual) {
   SessionHistoryCommandRecord command = full_command();
   command.normalization_confidence = std::numeric_limits<double>::infinity();
   std::string text;
-  serialize_session_history_command_record(command, text);
+  append_record_compact(text, command);
   Result<SessionHistoryCommandRecord> back =
-      read_whole_text(text, read_session_history_command_record_from_text);
+      read_whole_text(text, read_record_from_text<SessionHistoryCommandRecord>);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_FALSE(back->normalization_confidence.has_value());
 }
@@ -183,7 +184,7 @@ TEST(SessionHistoryFromText, AMinimalCommandTakesItsDefaults) {
         R"({"command":"c","timestamp":"t","output":"o","outputBytes":-1,"outputTruncated":true,)"
         R"("normalizationConfidence":null,"outputSummary":null,"work_session_id":"ws-1"})"}) {
     Result<SessionHistoryCommandRecord> command =
-        read_whole_text(text, read_session_history_command_record_from_text);
+        read_whole_text(text, read_record_from_text<SessionHistoryCommandRecord>);
     ASSERT_TRUE(command.ok()) << command.error();
     SessionHistoryCommandRecord expected;
     expected.command = "c";
@@ -196,7 +197,7 @@ TEST(SessionHistoryFromText, AMinimalCommandTakesItsDefaults) {
   Result<SessionHistoryCommandRecord> whole = read_whole_text(
       R"({"command":"c","timestamp":"t","output":"o","outputBytes":0,"outputTruncated":false,)"
       R"("normalizationConfidence":1,"outputSummary":[1,2,false,false,false,true]})",
-      read_session_history_command_record_from_text);
+      read_record_from_text<SessionHistoryCommandRecord>);
   ASSERT_TRUE(whole.ok()) << whole.error();
   EXPECT_EQ(whole->normalization_confidence, 1.0);
   EXPECT_EQ(whole->output_summary, (SessionCommandOutputSummary{1, 2, false, false, false, true}));
@@ -221,7 +222,7 @@ TEST(SessionHistoryFromText, FaultsAndTheirPositions) {
   };
   for (const auto& [text, message] : commands) {
     Result<SessionHistoryCommandRecord> command =
-        read_whole_text(text, read_session_history_command_record_from_text);
+        read_whole_text(text, read_record_from_text<SessionHistoryCommandRecord>);
     ASSERT_FALSE(command.ok()) << text;
     EXPECT_EQ(command.error(), message) << text;
   }
@@ -242,13 +243,13 @@ TEST(SessionHistoryFromText, FaultsAndTheirPositions) {
   };
   for (const auto& [text, message] : histories) {
     Result<SessionHistoryRecord> history =
-        read_whole_text(text, read_session_history_record_from_text);
+        read_whole_text(text, read_record_from_text<SessionHistoryRecord>);
     ASSERT_FALSE(history.ok()) << text;
     EXPECT_EQ(history.error(), message) << text;
   }
 
   Result<SessionHistoryRecord> minimal = read_whole_text(
-      head + R"(,"work_session_id":"ws-1","commands":[]})", read_session_history_record_from_text);
+      head + R"(,"work_session_id":"ws-1","commands":[]})", read_record_from_text<SessionHistoryRecord>);
   ASSERT_TRUE(minimal.ok()) << minimal.error();
   EXPECT_EQ(minimal->raw_terminal_stream, "");
   EXPECT_FALSE(minimal->work_session_id.has_value());
@@ -257,20 +258,20 @@ TEST(SessionHistoryFromText, FaultsAndTheirPositions) {
 
 TEST(SessionHistoryFromText, ListsFailWhole) {
   JsonTextInput empty("[]");
-  Result<std::vector<SessionHistoryRecord>> none = read_session_history_record_list_from_text(empty);
+  Result<std::vector<SessionHistoryRecord>> none = read_kind_from_text<std::vector<SessionHistoryRecord>>(empty);
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_TRUE(none->empty());
 
   JsonTextInput bad(R"([{"command":"c","timestamp":"t","output":"","outputBytes":0,"outputTruncated":false},null])");
   Result<std::vector<SessionHistoryCommandRecord>> commands =
-      read_session_history_commands_from_text(bad);
+      read_kind_from_text<std::vector<SessionHistoryCommandRecord>>(bad);
   ASSERT_FALSE(commands.ok());
   EXPECT_EQ(commands.error(),
             "invalid type: null, expected struct SessionHistoryCommandRecord at line 1 column 89");
 
   JsonTextInput not_a_list("{}");
   Result<std::vector<SessionHistoryRecord>> histories =
-      read_session_history_record_list_from_text(not_a_list);
+      read_kind_from_text<std::vector<SessionHistoryRecord>>(not_a_list);
   ASSERT_FALSE(histories.ok());
   EXPECT_EQ(histories.error(), "invalid type: map, expected a sequence at line 1 column 0");
 }
@@ -288,7 +289,7 @@ TEST(SessionHistoryFromText, OptionalSummary) {
   for (const auto& [text, message] : cases) {
     JsonTextInput in(text);
     Result<std::optional<SessionCommandOutputSummary>> summary =
-        read_optional_session_command_output_summary_from_text(in);
+        read_kind_from_text<std::optional<SessionCommandOutputSummary>>(in);
     if (message.empty()) {
       ASSERT_TRUE(summary.ok()) << text << ": " << summary.error();
       EXPECT_FALSE(summary->has_value());
@@ -314,7 +315,7 @@ TEST(TimelineOutputSummaryColumn, AnyFaultGivesNoSummary) {
     EXPECT_EQ(parse_timeline_output_summary_column(text), std::nullopt) << text;
   }
   // The whole-text reader itself reports why.
-  Result<SessionCommandOutputSummary> trailing = parse_session_command_output_summary_json(valid + " x");
+  Result<SessionCommandOutputSummary> trailing = parse_record_text<SessionCommandOutputSummary>(valid + " x");
   ASSERT_FALSE(trailing.ok());
   EXPECT_EQ(trailing.error(), "trailing characters at line 1 column 107");
 }
@@ -339,13 +340,12 @@ TEST(SessionHistoryFromValue, SummaryFaults) {
   for (const auto& [text, message] : cases) {
     const JsonValue value = json(text);
     Result<SessionCommandOutputSummary> summary =
-        value.is_object() ? read_session_command_output_summary_from_value(value.as_object())
-                          : read_session_command_output_summary_from_array(value.as_array());
+        value.is_object() ? read_record_from_object<SessionCommandOutputSummary>(value.as_object())
+                          : read_record_from_array<SessionCommandOutputSummary>(value.as_array());
     ASSERT_FALSE(summary.ok()) << text;
     EXPECT_EQ(summary.error(), message) << text;
   }
-  Result<SessionCommandOutputSummary> negative = read_session_command_output_summary_from_value(
-      json(R"({"outputLines":0,"outputBytes":-1,"hasOutput":false,"hasError":false,"hasWarning":false,"truncated":false})")
+  Result<SessionCommandOutputSummary> negative = read_record_from_object<SessionCommandOutputSummary>(json(R"({"outputLines":0,"outputBytes":-1,"hasOutput":false,"hasError":false,"hasWarning":false,"truncated":false})")
           .as_object());
   ASSERT_TRUE(negative.ok()) << negative.error();
   EXPECT_EQ(negative->output_bytes, -1);
@@ -371,7 +371,7 @@ TEST(SessionHistoryFromValue, CommandArrayLengths) {
     for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + elements[i];
     text += "]";
     Result<SessionHistoryCommandRecord> command =
-        read_session_history_command_record_from_array(json(text).as_array());
+        read_record_from_array<SessionHistoryCommandRecord>(json(text).as_array());
     if (message.empty()) {
       ASSERT_TRUE(command.ok()) << text << ": " << command.error();
       EXPECT_EQ(command->normalization_confidence, 0.65);
@@ -382,7 +382,7 @@ TEST(SessionHistoryFromValue, CommandArrayLengths) {
     }
   }
   // An element present before the end fails first.
-  Result<SessionHistoryCommandRecord> early = read_session_history_command_record_from_array(json("[5,\"c\"]").as_array());
+  Result<SessionHistoryCommandRecord> early = read_record_from_array<SessionHistoryCommandRecord>(json("[5,\"c\"]").as_array());
   ASSERT_FALSE(early.ok());
   EXPECT_EQ(early.error(), "invalid type: integer `5`, expected a string");
 }
@@ -417,31 +417,31 @@ TEST(SessionHistoryFromValue, SessionFaults) {
       {R"("h1")", "invalid type: string \"h1\", expected struct SessionHistoryRecord"},
   };
   for (const auto& [text, message] : cases) {
-    Result<SessionHistoryRecord> history = read_session_history_record_from_json_value(json(text));
+    Result<SessionHistoryRecord> history = read_record_from_json_value<SessionHistoryRecord>(json(text));
     ASSERT_FALSE(history.ok()) << text;
     EXPECT_EQ(history.error(), message) << text;
   }
 
-  Result<SessionHistoryRecord> minimal = read_session_history_record_from_json_value(
-      json("{" + head + R"(,"commands":[],"extra":{"deep":[1,2,{"x":null}]}})"));
+  Result<SessionHistoryRecord> minimal = read_record_from_json_value<SessionHistoryRecord>(json("{" + head + R"(,"commands":[],"extra":{"deep":[1,2,{"x":null}]}})"));
   ASSERT_TRUE(minimal.ok()) << minimal.error();
   EXPECT_EQ(minimal->raw_terminal_stream, "");
   EXPECT_FALSE(minimal->work_session_id.has_value());
   EXPECT_FALSE(minimal->ended_at.has_value());
 
   Result<std::vector<SessionHistoryCommandRecord>> list =
-      read_session_history_command_record_list_from_value(json("[" + good_command + ",[null,\"c2\",\"\",\"\",\"\",null,\"\",\"\",\"t\",null,\"\",0,false,null]]").as_array());
+      read_kind_from_json_value<std::vector<SessionHistoryCommandRecord>>(json(
+          "[" + good_command + ",[null,\"c2\",\"\",\"\",\"\",null,\"\",\"\",\"t\",null,\"\",0,false,null]]"));
   ASSERT_TRUE(list.ok()) << list.error();
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[1].command, "c2");
 }
 
 TEST(SessionHistoryKeys, MatchersAreExact) {
-  EXPECT_EQ(match_session_history_record_field("id"), 0);
-  EXPECT_EQ(match_session_history_record_field("commands"), 12);
-  EXPECT_EQ(match_session_history_record_field("work_session_id"), -1);
-  EXPECT_EQ(match_session_history_command_record_field("outputSummary"), 13);
-  EXPECT_EQ(match_session_history_command_record_field("OutputSummary"), -1);
+  EXPECT_EQ(match_field(kRecordTable<SessionHistoryRecord>, "id"), 0);
+  EXPECT_EQ(match_field(kRecordTable<SessionHistoryRecord>, "commands"), 12);
+  EXPECT_EQ(match_field(kRecordTable<SessionHistoryRecord>, "work_session_id"), -1);
+  EXPECT_EQ(match_field(kRecordTable<SessionHistoryCommandRecord>, "outputSummary"), 13);
+  EXPECT_EQ(match_field(kRecordTable<SessionHistoryCommandRecord>, "OutputSummary"), -1);
 }
 
 }  // namespace

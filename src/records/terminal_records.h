@@ -68,11 +68,4 @@ constexpr auto describe_record(const SshDeviceHostKeyStatus*) {
                          optional_field("updatedAt", &R::updated_at));
 }
 
-// Event payloads and answers: the compact text, appended to `out` or as a whole answer.
-void serialize_terminal_output_event(const TerminalOutputEvent& event, std::string& out);
-std::string encode_terminal_output_event_json(const TerminalOutputEvent& event);
-void serialize_terminal_message_event(const TerminalMessageEvent& event, std::string& out);
-std::string encode_terminal_message_event_json(const TerminalMessageEvent& event);
-std::string encode_ssh_device_host_key_status_json(const SshDeviceHostKeyStatus& status);
-
 }  // namespace halvion

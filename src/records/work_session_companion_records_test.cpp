@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/engine/record.h"
 #include "records/json/json_value_writer.h"
 #include "records/operational_records.h"
 #include "records/records_test_support.h"
@@ -50,14 +51,14 @@ OperationalEvidenceRecord evidence() {
 }
 
 TEST(CompanionWriters, CompactAnswers) {
-  EXPECT_EQ(encode_troubleshooting_context_record_json(troubleshooting()),
+  EXPECT_EQ(record_to_compact_json(troubleshooting()),
             R"({"workSessionId":"ws-a","ticket":"INC-1","problem":"BGP down","impact":"one site",)"
             R"("nextStep":"check peer","investigationStatus":"Investigating","updatedAt":"u"})");
-  EXPECT_EQ(encode_provisioning_context_record_json(provisioning()),
+  EXPECT_EQ(record_to_compact_json(provisioning()),
             R"({"workSessionId":"ws-b","customer":"ACME","circuitIdentifier":"CIR-9",)"
             R"("orderReference":"ORD-1","product":"DIA","bandwidth":"1G","endpoints":"A <-> B",)"
             R"("nextStep":"order optics","provisioningStatus":"any text at all","updatedAt":"u"})");
-  EXPECT_EQ(encode_operational_timeline_event_record_json(timeline_event()),
+  EXPECT_EQ(record_to_compact_json(timeline_event()),
             R"({"id":"tl-1","workSessionId":"ws-a","eventType":"command_executed","deviceId":"r1",)"
             R"("hostname":"r1.lab","managementIp":"10.0.0.1","terminalSessionId":"session-1",)"
             R"("sessionHistoryId":"history-1","command":"show bgp","output":"Neighbor\n",)"
@@ -65,38 +66,38 @@ TEST(CompanionWriters, CompactAnswers) {
             R"("outputBytes":9,"hasOutput":true,"hasError":false,"hasWarning":false,)"
             R"("truncated":false},"summary":"Ran show bgp","occurredAt":"2026-01-01T10:00:00.000Z"})");
   OperationalEvidenceRecord bare{"ev-2", "ws-a", {}, {}, {}, {}, {}, {}, "", {}, "c"};
-  EXPECT_EQ(encode_operational_evidence_record_json(bare),
+  EXPECT_EQ(record_to_compact_json(bare),
             R"({"id":"ev-2","workSessionId":"ws-a","deviceId":null,"hostname":null,)"
             R"("managementIp":null,"terminalSessionId":null,"sessionHistoryId":null,"command":null,)"
             R"("outputExcerpt":"","note":null,"capturedAt":"c"})");
-  EXPECT_EQ(encode_operational_timeline_event_record_list_json({}), "[]");
-  EXPECT_EQ(encode_operational_evidence_record_list_json({}), "[]");
-  const std::string two = encode_operational_evidence_record_list_json({bare, bare});
-  EXPECT_EQ(two, "[" + encode_operational_evidence_record_json(bare) + "," +
-                     encode_operational_evidence_record_json(bare) + "]");
+  EXPECT_EQ(record_to_compact_json(std::vector<OperationalTimelineEventRecord>{}), "[]");
+  EXPECT_EQ(record_to_compact_json(std::vector<OperationalEvidenceRecord>{}), "[]");
+  const std::string two = record_to_compact_json(std::vector<OperationalEvidenceRecord>{bare, bare});
+  EXPECT_EQ(two, "[" + record_to_compact_json(bare) + "," +
+                     record_to_compact_json(bare) + "]");
 }
 
 TEST(CompanionWriters, ValueTreeKeysInByteOrder) {
   using Keys = std::vector<std::string>;
-  EXPECT_EQ(keys_of(serialize_troubleshooting_context_record_to_value(troubleshooting())),
+  EXPECT_EQ(keys_of(record_to_value(troubleshooting())),
             (Keys{"impact", "investigationStatus", "nextStep", "problem", "ticket", "updatedAt",
                   "workSessionId"}));
-  EXPECT_EQ(keys_of(serialize_provisioning_context_record_to_value(provisioning())),
+  EXPECT_EQ(keys_of(record_to_value(provisioning())),
             (Keys{"bandwidth", "circuitIdentifier", "customer", "endpoints", "nextStep",
                   "orderReference", "product", "provisioningStatus", "updatedAt", "workSessionId"}));
-  EXPECT_EQ(keys_of(serialize_work_session_linked_device_to_value({"r1", "h", "ip", {}, "l"})),
+  EXPECT_EQ(keys_of(record_to_value(WorkSessionLinkedDevice{"r1", "h", "ip", {}, "l"})),
             (Keys{"deviceId", "hostname", "linkedAt", "managementIp", "terminalSessionId"}));
-  const JsonValue event = serialize_operational_timeline_event_record_to_value(timeline_event());
+  const JsonValue event = record_to_value(timeline_event());
   EXPECT_EQ(keys_of(event),
             (Keys{"command", "deviceId", "eventType", "hostname", "id", "managementIp", "occurredAt",
                   "output", "outputSummary", "rawTerminalOutput", "sessionHistoryId", "summary",
                   "terminalSessionId", "workSessionId"}));
   EXPECT_EQ(keys_of(*event.as_object().find("outputSummary")),
             (Keys{"hasError", "hasOutput", "hasWarning", "outputBytes", "outputLines", "truncated"}));
-  EXPECT_EQ(keys_of(serialize_operational_evidence_record_to_value(evidence())),
+  EXPECT_EQ(keys_of(record_to_value(evidence())),
             (Keys{"capturedAt", "command", "deviceId", "hostname", "id", "managementIp", "note",
                   "outputExcerpt", "sessionHistoryId", "terminalSessionId", "workSessionId"}));
-  EXPECT_EQ(write_json_compact(serialize_troubleshooting_context_record_to_value(troubleshooting()))
+  EXPECT_EQ(write_json_compact(record_to_value(troubleshooting()))
                 .substr(0, 10),
             R"({"impact":)");
 }
@@ -105,7 +106,7 @@ TEST(CompanionWriters, PrettyTimelineEventNestsItsSummary) {
   OperationalTimelineEventRecord event = timeline_event();
   event.work_session_id.reset();
   std::string out;
-  serialize_operational_timeline_event_record_pretty(event, out);
+  append_record_pretty(out, event);
   EXPECT_NE(out.find("  \"workSessionId\": null,\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  \"outputSummary\": {\n    \"outputLines\": 1,\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    \"truncated\": false\n  },\n  \"summary\""), std::string::npos) << out;
@@ -114,36 +115,24 @@ TEST(CompanionWriters, PrettyTimelineEventNestsItsSummary) {
 
 // Every record written in both text forms reads back equal.
 TEST(CompanionRoundTrip, WrittenThenReadBackEqual) {
-  const auto check = [](const auto& record, auto pretty, auto compact, auto reader) {
-    for (const std::string& text : {pretty(record), compact(record)}) {
+  const auto check = [](const auto& record, auto reader) {
+    for (const std::string& text : {record_to_pretty_json(record), record_to_compact_json(record)}) {
       auto back = read_whole_text(text, reader);
       ASSERT_TRUE(back.ok()) << back.error() << "\n" << text;
       EXPECT_EQ(*back, record) << text;
     }
   };
-  const auto pretty_of = [](auto serialize) {
-    return [serialize](const auto& record) {
-      std::string out;
-      serialize(record, out);
-      return out;
-    };
-  };
-  check(troubleshooting(), pretty_of(serialize_troubleshooting_context_record_pretty),
-        encode_troubleshooting_context_record_json, read_troubleshooting_context_record_from_text);
-  check(provisioning(), pretty_of(serialize_provisioning_context_record_pretty),
-        encode_provisioning_context_record_json, read_provisioning_context_record_from_text);
+  check(troubleshooting(), read_record_from_text<TroubleshootingContextRecord>);
+  check(provisioning(), read_record_from_text<ProvisioningContextRecord>);
   for (const WorkSessionLinkedDevice& device :
        {WorkSessionLinkedDevice{"r1", "h", "ip", "", "l"}, WorkSessionLinkedDevice{"r1", "h", "ip", {}, "l"}}) {
-    check(device, pretty_of(serialize_work_session_linked_device_pretty),
-          pretty_of(serialize_work_session_linked_device), read_work_session_linked_device_from_text);
+    check(device, read_record_from_text<WorkSessionLinkedDevice>);
   }
   OperationalTimelineEventRecord bare_event{"tl-2", {}, "note_added", {}, {}, {}, {}, {}, {}, "", "", {}, "s", "o"};
   for (const OperationalTimelineEventRecord& event : {timeline_event(), bare_event}) {
-    check(event, pretty_of(serialize_operational_timeline_event_record_pretty),
-          encode_operational_timeline_event_record_json, read_operational_timeline_event_record_from_text);
+    check(event, read_record_from_text<OperationalTimelineEventRecord>);
   }
-  check(evidence(), pretty_of(serialize_operational_evidence_record_pretty),
-        encode_operational_evidence_record_json, read_operational_evidence_record_from_text);
+  check(evidence(), read_record_from_text<OperationalEvidenceRecord>);
 }
 
 template <typename Reader>
@@ -165,7 +154,7 @@ TEST(ContextsFromText, Faults) {
            "missing field `workSessionId` at line 1 column 122"},
           {R"({"workSessionId":"ws","ticket":"t","ticket":"t"})", "duplicate field `ticket` at line 1 column 43"},
       },
-      read_troubleshooting_context_record_from_text);
+      read_record_from_text<TroubleshootingContextRecord>);
   expect_failures(
       {
           {"{}", "missing field `workSessionId` at line 1 column 2"},
@@ -177,13 +166,13 @@ TEST(ContextsFromText, Faults) {
            "invalid length 9, expected struct ProvisioningContextRecord with 10 elements at line 1 column 45"},
           {R"("ws-a")", "invalid type: string \"ws-a\", expected struct ProvisioningContextRecord at line 1 column 6"},
       },
-      read_provisioning_context_record_from_text);
+      read_record_from_text<ProvisioningContextRecord>);
 
   Result<ProvisioningContextRecord> empty_texts = read_whole_text(
       R"({"workSessionId":"","customer":"","circuitIdentifier":"","orderReference":"","product":"",)"
       R"("extra":{"a":[[{}],{"b":[1,"]"]}]},"bandwidth":"","endpoints":"","nextStep":"",)"
       R"("provisioningStatus":"","updatedAt":""})",
-      read_provisioning_context_record_from_text);
+      read_record_from_text<ProvisioningContextRecord>);
   ASSERT_TRUE(empty_texts.ok()) << empty_texts.error();
   EXPECT_EQ(*empty_texts, ProvisioningContextRecord{});
 }
@@ -191,50 +180,50 @@ TEST(ContextsFromText, Faults) {
 TEST(ContextsFromText, OptionalForms) {
   JsonTextInput null_text(" null");
   Result<std::optional<ProvisioningContextRecord>> none =
-      read_optional_provisioning_context_record_from_text(null_text);
+      read_kind_from_text<std::optional<ProvisioningContextRecord>>(null_text);
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_FALSE(none->has_value());
 
   JsonTextInput seven("7");
-  none = read_optional_provisioning_context_record_from_text(seven);
+  none = read_kind_from_text<std::optional<ProvisioningContextRecord>>(seven);
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error(), "invalid type: integer `7`, expected struct ProvisioningContextRecord at line 1 column 1");
 
   JsonTextInput misspelt("nul ");
   Result<std::optional<TroubleshootingContextRecord>> context =
-      read_optional_troubleshooting_context_record_from_text(misspelt);
+      read_kind_from_text<std::optional<TroubleshootingContextRecord>>(misspelt);
   ASSERT_FALSE(context.ok());
   EXPECT_EQ(context.error(), "expected ident at line 1 column 4");
 
-  const std::string text = encode_troubleshooting_context_record_json(troubleshooting());
+  const std::string text = record_to_compact_json(troubleshooting());
   JsonTextInput present(text);
-  context = read_optional_troubleshooting_context_record_from_text(present);
+  context = read_kind_from_text<std::optional<TroubleshootingContextRecord>>(present);
   ASSERT_TRUE(context.ok()) << context.error();
   EXPECT_EQ(context->value(), troubleshooting());
 }
 
 TEST(LinkedDeviceFromText, ArrayFormAndEmptySession) {
   Result<WorkSessionLinkedDevice> device =
-      read_whole_text(R"(["r1","r1.lab","10.0.0.1",null,"l"])", read_work_session_linked_device_from_text);
+      read_whole_text(R"(["r1","r1.lab","10.0.0.1",null,"l"])", read_record_from_text<WorkSessionLinkedDevice>);
   ASSERT_TRUE(device.ok()) << device.error();
   EXPECT_FALSE(device->terminal_session_id.has_value());
 
   device = read_whole_text(R"({"deviceId":"r1","hostname":"h","managementIp":"ip","terminalSessionId":"","linkedAt":"l"})",
-                           read_work_session_linked_device_from_text);
+                           read_record_from_text<WorkSessionLinkedDevice>);
   ASSERT_TRUE(device.ok()) << device.error();
   EXPECT_EQ(device->terminal_session_id, std::string());
   std::string written;
-  serialize_work_session_linked_device(*device, written);
+  append_record_compact(written, *device);
   EXPECT_NE(written.find(R"("terminalSessionId":"",)"), std::string::npos) << written;
 
   expect_failures(
       {{R"(["r1","r1.lab","10.0.0.1",null])",
         "invalid length 4, expected struct WorkSessionLinkedDevice with 5 elements at line 1 column 31"},
        {"true", "invalid type: boolean `true`, expected struct WorkSessionLinkedDevice at line 1 column 4"}},
-      read_work_session_linked_device_from_text);
+      read_record_from_text<WorkSessionLinkedDevice>);
 
   JsonTextInput list(R"([["a","h","ip",null,"l"],{"deviceId":"b","hostname":"h","managementIp":"ip","linkedAt":"l"}])");
-  Result<std::vector<WorkSessionLinkedDevice>> devices = read_work_session_linked_device_list_from_text(list);
+  Result<std::vector<WorkSessionLinkedDevice>> devices = read_kind_from_text<std::vector<WorkSessionLinkedDevice>>(list);
   ASSERT_TRUE(devices.ok()) << devices.error();
   ASSERT_EQ(devices->size(), 2u);
   EXPECT_EQ((*devices)[1].device_id, "b");
@@ -249,15 +238,15 @@ TEST(TimelineEventFromText, PresenceAndNulls) {
            "{" + kEventRequired + "}", "{" + kEventRequired + R"(,"outputSummary":null,"junk":1,"junk":[2]})",
            R"(["tl-1",null,"note_added",null,null,null,null,null,null,"","",null,"s","o"])"}) {
     Result<OperationalTimelineEventRecord> event =
-        read_whole_text(text, read_operational_timeline_event_record_from_text);
+        read_whole_text(text, read_record_from_text<OperationalTimelineEventRecord>);
     ASSERT_TRUE(event.ok()) << text << ": " << event.error();
     EXPECT_EQ(*event, expected) << text;
-    EXPECT_NE(encode_operational_timeline_event_record_json(*event).find(R"("outputSummary":null,)"),
+    EXPECT_NE(record_to_compact_json(*event).find(R"("outputSummary":null,)"),
               std::string::npos);
   }
   Result<OperationalTimelineEventRecord> with_array_summary = read_whole_text(
       "{" + kEventRequired + R"(,"outputSummary":[1,2,true,true,false,false]})",
-      read_operational_timeline_event_record_from_text);
+      read_record_from_text<OperationalTimelineEventRecord>);
   ASSERT_TRUE(with_array_summary.ok()) << with_array_summary.error();
   EXPECT_EQ(with_array_summary->output_summary, (SessionCommandOutputSummary{1, 2, true, true, false, false}));
 }
@@ -290,12 +279,12 @@ TEST(TimelineEventFromText, Faults) {
            "invalid type: null, expected a string at line 1 column 5"},
           {"null", "invalid type: null, expected struct OperationalTimelineEventRecord at line 1 column 4"},
       },
-      read_operational_timeline_event_record_from_text);
+      read_record_from_text<OperationalTimelineEventRecord>);
 
   const std::string text = "[{" + kEventRequired + "},null]";
   JsonTextInput list(text);
   Result<std::vector<OperationalTimelineEventRecord>> events =
-      read_operational_timeline_event_record_list_from_text(list);
+      read_kind_from_text<std::vector<OperationalTimelineEventRecord>>(list);
   ASSERT_FALSE(events.ok());
   EXPECT_EQ(events.error(), "invalid type: null, expected struct OperationalTimelineEventRecord at line 1 column 110");
 }
@@ -303,7 +292,7 @@ TEST(TimelineEventFromText, Faults) {
 TEST(EvidenceFromText, PresenceAndFaults) {
   Result<OperationalEvidenceRecord> without_note = read_whole_text(
       R"({"id":"ev-1","workSessionId":"ws","outputExcerpt":"x","capturedAt":"c"})",
-      read_operational_evidence_record_from_text);
+      read_record_from_text<OperationalEvidenceRecord>);
   ASSERT_TRUE(without_note.ok()) << without_note.error();
   EXPECT_FALSE(without_note->note.has_value());
 
@@ -314,21 +303,21 @@ TEST(EvidenceFromText, PresenceAndFaults) {
           {R"(["ev-1","ws",null,null,null,null,null,null,"x",null])",
            "invalid length 10, expected struct OperationalEvidenceRecord with 11 elements at line 1 column 52"},
       },
-      read_operational_evidence_record_from_text);
+      read_record_from_text<OperationalEvidenceRecord>);
 
   JsonTextInput empty(" [ ] ");
-  Result<std::vector<OperationalEvidenceRecord>> none = read_operational_evidence_record_list_from_text(empty);
+  Result<std::vector<OperationalEvidenceRecord>> none = read_kind_from_text<std::vector<OperationalEvidenceRecord>>(empty);
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_TRUE(none->empty());
 }
 
 TEST(CompanionKeys, MatchersAreExact) {
-  EXPECT_EQ(match_troubleshooting_context_record_field("updatedAt"), 6);
-  EXPECT_EQ(match_provisioning_context_record_field("provisioningStatus"), 8);
-  EXPECT_EQ(match_operational_timeline_event_record_field("outputSummary"), 11);
-  EXPECT_EQ(match_operational_timeline_event_record_field("event_type"), -1);
-  EXPECT_EQ(match_operational_evidence_record_field("note"), 9);
-  EXPECT_EQ(match_operational_evidence_record_field("Note"), -1);
+  EXPECT_EQ(match_field(kRecordTable<TroubleshootingContextRecord>, "updatedAt"), 6);
+  EXPECT_EQ(match_field(kRecordTable<ProvisioningContextRecord>, "provisioningStatus"), 8);
+  EXPECT_EQ(match_field(kRecordTable<OperationalTimelineEventRecord>, "outputSummary"), 11);
+  EXPECT_EQ(match_field(kRecordTable<OperationalTimelineEventRecord>, "event_type"), -1);
+  EXPECT_EQ(match_field(kRecordTable<OperationalEvidenceRecord>, "note"), 9);
+  EXPECT_EQ(match_field(kRecordTable<OperationalEvidenceRecord>, "Note"), -1);
 }
 
 }  // namespace

@@ -67,31 +67,4 @@ constexpr auto describe_record(const ProvisioningContextRecord*) {
                          required_field("updatedAt", &R::updated_at));
 }
 
-// The answers of troubleshooting_context_get / _save and provisioning_context_get / _save.
-std::string encode_troubleshooting_context_record_json(const TroubleshootingContextRecord& context);
-std::string encode_provisioning_context_record_json(const ProvisioningContextRecord& context);
-
-// Pretty text (the export file) appended to `out`, and the value tree (the trace).
-void serialize_troubleshooting_context_record_pretty(const TroubleshootingContextRecord& context,
-                                                     std::string& out);
-JsonValue serialize_troubleshooting_context_record_to_value(
-    const TroubleshootingContextRecord& context);
-void serialize_provisioning_context_record_pretty(const ProvisioningContextRecord& context,
-                                                  std::string& out);
-JsonValue serialize_provisioning_context_record_to_value(const ProvisioningContextRecord& context);
-
-// Readers from JSON text (export import): one record at the reader's position; the optional
-// forms give none for null.
-Result<TroubleshootingContextRecord> read_troubleshooting_context_record_from_text(
-    JsonTextInput& in);
-Result<std::optional<TroubleshootingContextRecord>>
-read_optional_troubleshooting_context_record_from_text(JsonTextInput& in);
-Result<ProvisioningContextRecord> read_provisioning_context_record_from_text(JsonTextInput& in);
-Result<std::optional<ProvisioningContextRecord>>
-read_optional_provisioning_context_record_from_text(JsonTextInput& in);
-
-// The field's position in declaration order, or -1.
-int match_troubleshooting_context_record_field(std::string_view key);
-int match_provisioning_context_record_field(std::string_view key);
-
 }  // namespace halvion

@@ -12,12 +12,4 @@ Result<WorkSessionExportPackage> parse_work_session_export_package_json(std::str
   return parse_record_text<WorkSessionExportPackage>(text);
 }
 
-Result<WorkSessionExportPackage> read_work_session_export_package_from_text(JsonTextInput& in) {
-  return read_record_from_text<WorkSessionExportPackage>(in);
-}
-
-int match_work_session_export_package_field(std::string_view key) {
-  return match_field(kRecordTable<WorkSessionExportPackage>, key);
-}
-
 }  // namespace halvion

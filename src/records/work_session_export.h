@@ -58,10 +58,4 @@ std::string serialize_work_session_export_package_pretty(const WorkSessionExport
 // position suffix; the import puts "Invalid Work Session export JSON: " in front.
 Result<WorkSessionExportPackage> parse_work_session_export_package_json(std::string_view text);
 
-// One package at the reader's position, object or array form.
-Result<WorkSessionExportPackage> read_work_session_export_package_from_text(JsonTextInput& in);
-
-// The member's position 0 to 7, or -1 for a key the package does not have.
-int match_work_session_export_package_field(std::string_view key);
-
 }  // namespace halvion

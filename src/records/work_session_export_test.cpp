@@ -1,6 +1,7 @@
 // The Work Session export file: a fixed package written byte for byte as the committed golden
 // file and read back equal, the layout of an empty package, and the reader's failure texts
 // and positions for the package's own members.
+#include "records/engine/record.h"
 #include "records/work_session_export.h"
 
 #include <fstream>
@@ -307,11 +308,11 @@ TEST(WorkSessionExportPackage, NestedFaultsCarryTheirPositionInTheWholeFile) {
 }
 
 TEST(WorkSessionExportPackage, MatcherKnowsTheEightKeysExactly) {
-  EXPECT_EQ(match_work_session_export_package_field("schemaVersion"), 0);
-  EXPECT_EQ(match_work_session_export_package_field("provisioningContext"), 4);
-  EXPECT_EQ(match_work_session_export_package_field("sessionHistory"), 7);
-  EXPECT_EQ(match_work_session_export_package_field("schema_version"), -1);
-  EXPECT_EQ(match_work_session_export_package_field("Evidence"), -1);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionExportPackage>, "schemaVersion"), 0);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionExportPackage>, "provisioningContext"), 4);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionExportPackage>, "sessionHistory"), 7);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionExportPackage>, "schema_version"), -1);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionExportPackage>, "Evidence"), -1);
 }
 
 }  // namespace

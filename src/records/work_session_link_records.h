@@ -36,14 +36,4 @@ constexpr auto describe_record(const WorkSessionLinkedDevice*) {
                          required_field("linkedAt", &R::linked_at));
 }
 
-void serialize_work_session_linked_device(const WorkSessionLinkedDevice& device, std::string& out);
-void serialize_work_session_linked_device_pretty(const WorkSessionLinkedDevice& device,
-                                                 std::string& out);
-JsonValue serialize_work_session_linked_device_to_value(const WorkSessionLinkedDevice& device);
-
-Result<WorkSessionLinkedDevice> read_work_session_linked_device_from_text(JsonTextInput& in);
-// A JSON array of linked devices, brackets included, with no limit on their number.
-Result<std::vector<WorkSessionLinkedDevice>> read_work_session_linked_device_list_from_text(
-    JsonTextInput& in);
-
 }  // namespace halvion

@@ -85,24 +85,4 @@ constexpr auto describe_record(const WorkSessionRecord*) {
       required_field("linkedDevices", &R::linked_devices));
 }
 
-// Compact text appended to `out`, pretty text appended to `out`, the value tree.
-void serialize_work_session_record(const WorkSessionRecord& session, std::string& out);
-void serialize_work_session_record_pretty(const WorkSessionRecord& session, std::string& out);
-JsonValue serialize_work_session_record_to_value(const WorkSessionRecord& session);
-
-// The answer of the Work Session commands: one record, or a list ("[]" when empty).
-std::string encode_work_session_record_json(const WorkSessionRecord& session);
-std::string encode_work_session_record_list_json(const std::vector<WorkSessionRecord>& sessions);
-
-// One record at the reader's position, object or array form (the workSession member of an
-// export file).
-Result<WorkSessionRecord> read_work_session_record_from_text(JsonTextInput& in);
-// The object form's members, handed the reader just after the "{": on success the "}" is
-// left for the caller's closing check; a failure carries the position the whole-record
-// reader gives it.
-Result<WorkSessionRecord> read_work_session_record_map_from_text(JsonTextInput& in);
-
-// The field's position 0 to 27, or -1 for a key the record does not have.
-int match_work_session_record_field(std::string_view key);
-
 }  // namespace halvion

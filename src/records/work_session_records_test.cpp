@@ -1,5 +1,6 @@
 // The Work Session record: its three written forms and its reader from JSON text (the
 // workSession member of an imported export file).
+#include "records/engine/record.h"
 #include "records/work_session_records.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ WorkSessionRecord full_session() {
 }
 
 TEST(WorkSessionWriters, EveryKeyAlwaysWritten) {
-  EXPECT_EQ(encode_work_session_record_json(minimal_session()),
+  EXPECT_EQ(record_to_compact_json(minimal_session()),
             R"({"id":"ws-a","sessionType":"troubleshooting","reference":"INC-1","customer":"c",)"
             R"("circuitService":"cs","product":"p","objective":"o","engineer":"e","status":"active",)"
             R"("startedAt":"s","pausedAt":null,"endedAt":null,"activeDurationSeconds":0,)"
@@ -64,8 +65,8 @@ TEST(WorkSessionWriters, EveryKeyAlwaysWritten) {
             R"("cloudWorkspaceName":null,"lastCloudTraceRecordId":null,"lastCloudTraceId":null,)"
             R"("lastCloudTraceSha256":null,"lastCloudTraceRevision":null,)"
             R"("lastCloudTraceEmittedAt":null,"linkedDevices":[]})");
-  EXPECT_EQ(encode_work_session_record_list_json({}), "[]");
-  const std::string list = encode_work_session_record_list_json({minimal_session(), minimal_session()});
+  EXPECT_EQ(record_to_compact_json(std::vector<WorkSessionRecord>{}), "[]");
+  const std::string list = record_to_compact_json(std::vector<WorkSessionRecord>{minimal_session(), minimal_session()});
   EXPECT_EQ(list.front(), '[');
   EXPECT_NE(list.find(R"("linkedDevices":[]},{"id":"ws-a")"), std::string::npos);
 }
@@ -74,7 +75,7 @@ TEST(WorkSessionWriters, PrettyNestsTheLinkedDevices) {
   WorkSessionRecord session = minimal_session();
   session.linked_devices = {{"r1", "r1.lab", "10.0.0.1", std::nullopt, "l"}};
   std::string out;
-  serialize_work_session_record_pretty(session, out);
+  append_record_pretty(out, session);
   const std::string tail =
       "  \"lastCloudTraceEmittedAt\": null,\n"
       "  \"linkedDevices\": [\n"
@@ -93,7 +94,7 @@ TEST(WorkSessionWriters, PrettyNestsTheLinkedDevices) {
 }
 
 TEST(WorkSessionWriters, ValueTreeKeysInByteOrder) {
-  const JsonValue value = serialize_work_session_record_to_value(full_session());
+  const JsonValue value = record_to_value(full_session());
   EXPECT_EQ(keys_of(value),
             (std::vector<std::string>{
                 "activeDurationSeconds", "archivedAt", "backendWorkSessionId", "circuitService",
@@ -112,13 +113,13 @@ TEST(WorkSessionWriters, ValueTreeKeysInByteOrder) {
 TEST(WorkSessionRoundTrip, CompactAndPrettyReadBackEqual) {
   for (const WorkSessionRecord& session : {minimal_session(), full_session()}) {
     std::string compact;
-    serialize_work_session_record(session, compact);
-    Result<WorkSessionRecord> back = read_whole_text(compact, read_work_session_record_from_text);
+    append_record_compact(compact, session);
+    Result<WorkSessionRecord> back = read_whole_text(compact, read_record_from_text<WorkSessionRecord>);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, session);
     std::string pretty;
-    serialize_work_session_record_pretty(session, pretty);
-    back = read_whole_text(pretty, read_work_session_record_from_text);
+    append_record_pretty(pretty, session);
+    back = read_whole_text(pretty, read_record_from_text<WorkSessionRecord>);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, session);
   }
@@ -132,12 +133,12 @@ const std::string kRequired =
 TEST(WorkSessionFromText, DefaultsAndAbsentFields) {
   Result<WorkSessionRecord> session =
       read_whole_text("{" + kRequired + R"(,"linkedDevices":[],"pausedAt":null,"Status":5})",
-                      read_work_session_record_from_text);
+                      read_record_from_text<WorkSessionRecord>);
   ASSERT_TRUE(session.ok()) << session.error();
   EXPECT_EQ(*session, minimal_session());
 
   session = read_whole_text("{" + kRequired + R"(,"lastCloudTraceRevision":3,"linkedDevices":[]})",
-                            read_work_session_record_from_text);
+                            read_record_from_text<WorkSessionRecord>);
   ASSERT_TRUE(session.ok()) << session.error();
   EXPECT_EQ(session->last_cloud_trace_revision, 3);
 
@@ -146,7 +147,7 @@ TEST(WorkSessionFromText, DefaultsAndAbsentFields) {
   Result<WorkSessionRecord> from_array = read_whole_text(
       R"(["ws-a","troubleshooting","INC-1","c","cs","p","o","e","active","s",null,null,0,"","",)"
       R"(null,null,false,"",null,null,null,null,null,null,null,null,[]])",
-      read_work_session_record_from_text);
+      read_record_from_text<WorkSessionRecord>);
   ASSERT_TRUE(from_array.ok()) << from_array.error();
   EXPECT_EQ(*from_array, minimal_session());
 }
@@ -191,36 +192,18 @@ TEST(WorkSessionFromText, Faults) {
       {"7", "invalid type: integer `7`, expected struct WorkSessionRecord at line 1 column 1"},
   };
   for (const auto& [text, message] : cases) {
-    Result<WorkSessionRecord> session = read_whole_text(text, read_work_session_record_from_text);
+    Result<WorkSessionRecord> session = read_whole_text(text, read_record_from_text<WorkSessionRecord>);
     ASSERT_FALSE(session.ok()) << text;
     EXPECT_EQ(session.error(), message) << text;
   }
 }
 
-TEST(WorkSessionFromText, MembersAfterTheOpeningBrace) {
-  const std::string text = "{" + kRequired + R"(,"linkedDevices":[]} tail)";
-  JsonTextInput in(text);
-  ASSERT_EQ(in.peek(), '{');
-  in.advance();
-  Result<WorkSessionRecord> session = read_work_session_record_map_from_text(in);
-  ASSERT_TRUE(session.ok()) << session.error();
-  EXPECT_EQ(*session, minimal_session());
-  EXPECT_EQ(in.peek(), '}');
-
-  const std::string missing = "{" + kRequired + " }";
-  JsonTextInput short_in(missing);
-  short_in.advance();
-  session = read_work_session_record_map_from_text(short_in);
-  ASSERT_FALSE(session.ok());
-  EXPECT_EQ(session.error(), "missing field `linkedDevices` at line 1 column 182");
-}
-
 TEST(WorkSessionKeys, MatcherIsExact) {
-  EXPECT_EQ(match_work_session_record_field("id"), 0);
-  EXPECT_EQ(match_work_session_record_field("lastCloudTraceRevision"), 25);
-  EXPECT_EQ(match_work_session_record_field("linkedDevices"), 27);
-  EXPECT_EQ(match_work_session_record_field("session_type"), -1);
-  EXPECT_EQ(match_work_session_record_field("SessionType"), -1);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionRecord>, "id"), 0);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionRecord>, "lastCloudTraceRevision"), 25);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionRecord>, "linkedDevices"), 27);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionRecord>, "session_type"), -1);
+  EXPECT_EQ(match_field(kRecordTable<WorkSessionRecord>, "SessionType"), -1);
 }
 
 }  // namespace

@@ -85,8 +85,4 @@ constexpr auto describe_record(const WorkSessionSummary*) {
                          required_field("endedAt", &R::ended_at));
 }
 
-std::string encode_work_session_import_result_json(const WorkSessionImportResult& result);
-void serialize_work_session_import_counts(const WorkSessionImportCounts& counts, std::string& out);
-std::string encode_work_session_summary_json(const WorkSessionSummary& summary);
-
 }  // namespace halvion

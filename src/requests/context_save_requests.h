@@ -59,22 +59,4 @@ constexpr auto describe_record(const ProvisioningContextSaveRequest*) {
       required_field("provisioningStatus", &R::provisioning_status));
 }
 
-// The argument's value: an object goes to the object form, an array to the array form,
-// anything else, null included, fails with "invalid type: {what}, expected struct {Record}".
-// Messages carry no position; the dispatcher wraps them in its binding error.
-Result<TroubleshootingContextSaveRequest> read_troubleshooting_context_save_request_from_json_value(
-    const JsonValue& value);
-Result<ProvisioningContextSaveRequest> read_provisioning_context_save_request_from_json_value(
-    const JsonValue& value);
-
-// The two forms on their own.
-Result<TroubleshootingContextSaveRequest> read_troubleshooting_context_save_request_from_value(
-    const JsonObject& object);
-Result<TroubleshootingContextSaveRequest> read_troubleshooting_context_save_request_from_array(
-    const JsonArray& elements);
-Result<ProvisioningContextSaveRequest> read_provisioning_context_save_request_from_value(
-    const JsonObject& object);
-Result<ProvisioningContextSaveRequest> read_provisioning_context_save_request_from_array(
-    const JsonArray& elements);
-
 }  // namespace halvion

@@ -1,5 +1,6 @@
 // The two context save requests: every field a required text, members checked in key order
 // before any missing field, the exact array lengths, and no key but the declared ones.
+#include "records/engine/record.h"
 #include "requests/context_save_requests.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,12 @@ constexpr const char* kTroubleshooting =
 TEST(TroubleshootingContextSaveRequest, ReadsEachFieldFromBothForms) {
   const TroubleshootingContextSaveRequest expected{"ws-1", "INC-7", "p", "i", "n", "Investigating"};
   EXPECT_EQ(read_or_fail(
-                read_troubleshooting_context_save_request_from_json_value(json(kTroubleshooting))),
+                read_record_from_json_value<TroubleshootingContextSaveRequest>(json(kTroubleshooting))),
             expected);
-  EXPECT_EQ(read_or_fail(read_troubleshooting_context_save_request_from_json_value(
-                json(R"(["ws-1","INC-7","p","i","n","Investigating"])"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<TroubleshootingContextSaveRequest>(json(R"(["ws-1","INC-7","p","i","n","Investigating"])"))),
             expected);
   // Texts are taken as they come: no trimming.
-  EXPECT_EQ(read_or_fail(read_troubleshooting_context_save_request_from_json_value(
-                             edited(kTroubleshooting, R"({"ticket":"  "})")))
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<TroubleshootingContextSaveRequest>(edited(kTroubleshooting, R"({"ticket":"  "})")))
                 .ticket,
             "  ");
 }
@@ -66,7 +65,7 @@ TEST(TroubleshootingContextSaveRequest, ObjectAndArrayCases) {
           {json(R"("ws-1")"),
            R"(invalid type: string "ws-1", expected struct TroubleshootingContextSaveRequest)"},
       },
-      &read_troubleshooting_context_save_request_from_json_value);
+      &read_record_from_json_value<TroubleshootingContextSaveRequest>);
 }
 
 constexpr const char* kProvisioning =
@@ -78,10 +77,9 @@ TEST(ProvisioningContextSaveRequest, ReadsEachFieldFromBothForms) {
   const ProvisioningContextSaveRequest expected{"ws-2", "ACME", "C-1",   "O-9",    "DIA",
                                                 "1G",   "A-B",  "patch", "Planned"};
   EXPECT_EQ(
-      read_or_fail(read_provisioning_context_save_request_from_json_value(json(kProvisioning))),
+      read_or_fail(read_record_from_json_value<ProvisioningContextSaveRequest>(json(kProvisioning))),
       expected);
-  EXPECT_EQ(read_or_fail(read_provisioning_context_save_request_from_json_value(
-                json(R"(["ws-2","ACME","C-1","O-9","DIA","1G","A-B","patch","Planned"])"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<ProvisioningContextSaveRequest>(json(R"(["ws-2","ACME","C-1","O-9","DIA","1G","A-B","patch","Planned"])"))),
             expected);
 }
 
@@ -101,7 +99,7 @@ TEST(ProvisioningContextSaveRequest, ObjectAndArrayCases) {
            "invalid length 10, expected fewer elements in array"},
           {json("5"), "invalid type: integer `5`, expected struct ProvisioningContextSaveRequest"},
       },
-      &read_provisioning_context_save_request_from_json_value);
+      &read_record_from_json_value<ProvisioningContextSaveRequest>);
 }
 
 }  // namespace

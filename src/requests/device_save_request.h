@@ -54,16 +54,4 @@ constexpr auto describe_record(const InventoryDeviceSaveRequest*) {
       required_field("tags", &R::tags));
 }
 
-// The argument's value: an object goes to the object form, an array to the array form,
-// anything else, null included, fails with "invalid type: {what}, expected struct
-// InventoryDeviceSaveRequest". Messages carry no position.
-Result<InventoryDeviceSaveRequest> read_inventory_device_save_request_from_json_value(
-    const JsonValue& value);
-
-// The two forms on their own.
-Result<InventoryDeviceSaveRequest> read_inventory_device_save_request_from_value(
-    const JsonObject& object);
-Result<InventoryDeviceSaveRequest> read_inventory_device_save_request_from_array(
-    const JsonArray& elements);
-
 }  // namespace halvion

@@ -1,5 +1,6 @@
 // The device save request: the defaulted protocol and the lengths it gives the array form,
 // the port's range and kind checks, the tags list, and kinds only (no trimming).
+#include "records/engine/record.h"
 #include "requests/device_save_request.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,16 @@ TEST(InventoryDeviceSaveRequest, ReadsEachFieldFromBothForms) {
   const InventoryDeviceSaveRequest expected{std::nullopt, "edge-1", "10.0.0.1",  "ssh",  22,   "V",
                                             "M",          "edge",   "DC1",       "OS 9", "3d", "up",
                                             "core",       "lab",    {"a", " b "}};
-  EXPECT_EQ(read_or_fail(read_inventory_device_save_request_from_json_value(json(kDevice))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<InventoryDeviceSaveRequest>(json(kDevice))),
             expected);
-  EXPECT_EQ(read_or_fail(read_inventory_device_save_request_from_json_value(
-                json(R"([null,"edge-1","10.0.0.1","ssh",22,"V","M","edge","DC1","OS 9","3d",)"
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<InventoryDeviceSaveRequest>(json(R"([null,"edge-1","10.0.0.1","ssh",22,"V","M","edge","DC1","OS 9","3d",)"
                      R"("up","core","lab",["a"," b "]])"))),
             expected);
 }
 
 TEST(InventoryDeviceSaveRequest, LeftOutFieldsAndEmptyTexts) {
   const InventoryDeviceSaveRequest bare =
-      read_or_fail(read_inventory_device_save_request_from_json_value(json(kEleven)));
+      read_or_fail(read_record_from_json_value<InventoryDeviceSaveRequest>(json(kEleven)));
   EXPECT_EQ(bare.id, std::nullopt);
   EXPECT_EQ(bare.connection_protocol, "");
   EXPECT_EQ(bare.connection_port, std::nullopt);
@@ -47,14 +47,12 @@ TEST(InventoryDeviceSaveRequest, LeftOutFieldsAndEmptyTexts) {
 
   // An empty id or credential is a text, not none; the port's ends are taken as they are.
   const InventoryDeviceSaveRequest empty =
-      read_or_fail(read_inventory_device_save_request_from_json_value(
-          edited(kDevice, R"({"id":"","credentialId":"","hostname":"","connectionPort":0})")));
+      read_or_fail(read_record_from_json_value<InventoryDeviceSaveRequest>(edited(kDevice, R"({"id":"","credentialId":"","hostname":"","connectionPort":0})")));
   EXPECT_EQ(empty.id, std::optional<std::string>(""));
   EXPECT_EQ(empty.credential_id, std::optional<std::string>(""));
   EXPECT_EQ(empty.hostname, "");
   EXPECT_EQ(empty.connection_port, std::optional<std::uint16_t>(0));
-  EXPECT_EQ(read_or_fail(read_inventory_device_save_request_from_json_value(
-                             edited(kDevice, R"({"connectionPort":65535})")))
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<InventoryDeviceSaveRequest>(edited(kDevice, R"({"connectionPort":65535})")))
                 .connection_port,
             std::optional<std::uint16_t>(65535));
 }
@@ -97,7 +95,7 @@ TEST(InventoryDeviceSaveRequest, ObjectCases) {
           {json("null"), "invalid type: null, expected struct InventoryDeviceSaveRequest"},
           {json("5"), "invalid type: integer `5`, expected struct InventoryDeviceSaveRequest"},
       },
-      &read_inventory_device_save_request_from_json_value);
+      &read_record_from_json_value<InventoryDeviceSaveRequest>);
 }
 
 TEST(InventoryDeviceSaveRequest, ArrayCases) {
@@ -123,7 +121,7 @@ TEST(InventoryDeviceSaveRequest, ArrayCases) {
           {json(R"([null,null,"i","ssh",null,"v","m","r","l","o","u","s","g",null,[],"x"])"),
            "invalid type: null, expected a string"},
       },
-      &read_inventory_device_save_request_from_json_value);
+      &read_record_from_json_value<InventoryDeviceSaveRequest>);
 }
 
 }  // namespace

@@ -79,22 +79,4 @@ constexpr auto describe_record(const OperationalEvidenceRequest*) {
       optional_field("note", &R::note), optional_field("capturedAt", &R::captured_at));
 }
 
-// The argument's value: an object goes to the object form, an array to the array form,
-// anything else, null included, fails with "invalid type: {what}, expected struct {Record}".
-// Messages carry no position; those of a nested output summary pass through unchanged.
-Result<OperationalTimelineEventRequest> read_operational_timeline_event_request_from_json_value(
-    const JsonValue& value);
-Result<OperationalEvidenceRequest> read_operational_evidence_request_from_json_value(
-    const JsonValue& value);
-
-// The two forms on their own.
-Result<OperationalTimelineEventRequest> read_operational_timeline_event_request_from_value(
-    const JsonObject& object);
-Result<OperationalTimelineEventRequest> read_operational_timeline_event_request_from_array(
-    const JsonArray& elements);
-Result<OperationalEvidenceRequest> read_operational_evidence_request_from_value(
-    const JsonObject& object);
-Result<OperationalEvidenceRequest> read_operational_evidence_request_from_array(
-    const JsonArray& elements);
-
 }  // namespace halvion

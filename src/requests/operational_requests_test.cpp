@@ -1,5 +1,6 @@
 // The timeline event and evidence requests: optional texts, the defaulted output texts and
 // the array lengths they give, the nested output summary and its own messages.
+#include "records/engine/record.h"
 #include "requests/operational_requests.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,10 @@ TEST(OperationalTimelineEventRequest, ReadsEachFieldFromBothForms) {
       SessionCommandOutputSummary{1, 3, true, false, false, false},
       "Ran show ver",
       "2026-12-15T10:00:00.000Z"};
-  EXPECT_EQ(read_or_fail(read_operational_timeline_event_request_from_json_value(json(kEvent))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<OperationalTimelineEventRequest>(json(kEvent))),
             expected);
   // The array form, with the summary in its own array form.
-  EXPECT_EQ(read_or_fail(read_operational_timeline_event_request_from_json_value(
-                json(std::string(R"(["ws-1","command","edge-1","edge-1","10.0.0.1","session-1",)"
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<OperationalTimelineEventRequest>(json(std::string(R"(["ws-1","command","edge-1","edge-1","10.0.0.1","session-1",)"
                                  R"("history-1","show ver","V 9","show ver\r\nV 9",)") +
                      kSummaryArray + R"(,"Ran show ver","2026-12-15T10:00:00.000Z"])"))),
             expected);
@@ -51,8 +51,7 @@ TEST(OperationalTimelineEventRequest, ReadsEachFieldFromBothForms) {
 
 TEST(OperationalTimelineEventRequest, LeftOutFieldsAreNoneOrEmpty) {
   const OperationalTimelineEventRequest bare =
-      read_or_fail(read_operational_timeline_event_request_from_json_value(
-          json(R"({"eventType":"note","summary":"s"})")));
+      read_or_fail(read_record_from_json_value<OperationalTimelineEventRequest>(json(R"({"eventType":"note","summary":"s"})")));
   OperationalTimelineEventRequest expected;
   expected.event_type = "note";
   expected.summary = "s";
@@ -63,8 +62,7 @@ TEST(OperationalTimelineEventRequest, LeftOutFieldsAreNoneOrEmpty) {
   EXPECT_EQ(bare.occurred_at, std::nullopt);
 
   const OperationalTimelineEventRequest nulls =
-      read_or_fail(read_operational_timeline_event_request_from_json_value(
-          edited(kEvent, R"({"workSessionId":null,"outputSummary":null,"occurredAt":null})")));
+      read_or_fail(read_record_from_json_value<OperationalTimelineEventRequest>(edited(kEvent, R"({"workSessionId":null,"outputSummary":null,"occurredAt":null})")));
   EXPECT_EQ(nulls.work_session_id, std::nullopt);
   EXPECT_EQ(nulls.output_summary, std::nullopt);
   EXPECT_EQ(nulls.occurred_at, std::nullopt);
@@ -102,7 +100,7 @@ TEST(OperationalTimelineEventRequest, ObjectCases) {
            "invalid length 0, expected struct SessionCommandOutputSummary with 6 elements"},
           {json("null"), "invalid type: null, expected struct OperationalTimelineEventRequest"},
       },
-      &read_operational_timeline_event_request_from_json_value);
+      &read_record_from_json_value<OperationalTimelineEventRequest>);
 }
 
 TEST(OperationalTimelineEventRequest, ArrayCases) {
@@ -131,7 +129,7 @@ TEST(OperationalTimelineEventRequest, ArrayCases) {
           {json(eight + R"(,"","",null,"s",null,"x"])"),
            "invalid length 14, expected fewer elements in array"},
       },
-      &read_operational_timeline_event_request_from_json_value);
+      &read_record_from_json_value<OperationalTimelineEventRequest>);
 }
 
 constexpr const char* kEvidence =
@@ -143,14 +141,12 @@ TEST(OperationalEvidenceRequest, ReadsEachFieldFromBothForms) {
   const OperationalEvidenceRequest expected{
       "ws-1",      "edge-1",   "edge-1", "10.0.0.1", "session-1",
       "history-1", "show ver", "V 9",    "baseline", "2026-12-15T10:00:00.000Z"};
-  EXPECT_EQ(read_or_fail(read_operational_evidence_request_from_json_value(json(kEvidence))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<OperationalEvidenceRequest>(json(kEvidence))),
             expected);
-  EXPECT_EQ(read_or_fail(read_operational_evidence_request_from_json_value(
-                json(R"(["ws-1","edge-1","edge-1","10.0.0.1","session-1","history-1",)"
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<OperationalEvidenceRequest>(json(R"(["ws-1","edge-1","edge-1","10.0.0.1","session-1","history-1",)"
                      R"("show ver","V 9","baseline","2026-12-15T10:00:00.000Z"])"))),
             expected);
-  EXPECT_EQ(read_or_fail(read_operational_evidence_request_from_json_value(
-                json(R"({"workSessionId":"","outputExcerpt":"","capturedAt":null})"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<OperationalEvidenceRequest>(json(R"({"workSessionId":"","outputExcerpt":"","capturedAt":null})"))),
             OperationalEvidenceRequest{});
 }
 
@@ -175,7 +171,7 @@ TEST(OperationalEvidenceRequest, ObjectAndArrayCases) {
           {json("true"),
            "invalid type: boolean `true`, expected struct OperationalEvidenceRequest"},
       },
-      &read_operational_evidence_request_from_json_value);
+      &read_record_from_json_value<OperationalEvidenceRequest>);
 }
 
 }  // namespace

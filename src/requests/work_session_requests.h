@@ -54,20 +54,4 @@ constexpr auto describe_record(const WorkSessionListRequest*) {
                          optional_field("limit", &R::limit));
 }
 
-// The argument's value: an object goes to the object form, an array to the array form,
-// anything else, null included, fails with "invalid type: {what}, expected struct {Record}".
-// Messages carry no position.
-Result<WorkSessionCreateRequest> read_work_session_create_request_from_json_value(
-    const JsonValue& value);
-Result<WorkSessionListRequest> read_work_session_list_request_from_json_value(
-    const JsonValue& value);
-
-// The two forms on their own.
-Result<WorkSessionCreateRequest> read_work_session_create_request_from_value(
-    const JsonObject& object);
-Result<WorkSessionCreateRequest> read_work_session_create_request_from_array(
-    const JsonArray& elements);
-Result<WorkSessionListRequest> read_work_session_list_request_from_value(const JsonObject& object);
-Result<WorkSessionListRequest> read_work_session_list_request_from_array(const JsonArray& elements);
-
 }  // namespace halvion

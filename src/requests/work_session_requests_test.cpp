@@ -1,5 +1,6 @@
 // The Work Session create and search requests: required texts in key order, the search
 // filter's every field optional yet its array form complete, and the limit's i64 range.
+#include "records/engine/record.h"
 #include "requests/work_session_requests.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,12 @@ constexpr const char* kCreate =
 TEST(WorkSessionCreateRequest, ReadsEachFieldFromBothForms) {
   const WorkSessionCreateRequest expected{"Troubleshooting", "INC-1", "ACME", "C-9", "DIA",
                                           "restore",         "kim"};
-  EXPECT_EQ(read_or_fail(read_work_session_create_request_from_json_value(json(kCreate))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionCreateRequest>(json(kCreate))),
             expected);
-  EXPECT_EQ(read_or_fail(read_work_session_create_request_from_json_value(
-                json(R"(["Troubleshooting","INC-1","ACME","C-9","DIA","restore","kim"])"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionCreateRequest>(json(R"(["Troubleshooting","INC-1","ACME","C-9","DIA","restore","kim"])"))),
             expected);
   // Blanks are kept: the handler's own checks judge them.
-  EXPECT_EQ(read_or_fail(read_work_session_create_request_from_json_value(
-                             edited(kCreate, R"({"reference":"   "})")))
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionCreateRequest>(edited(kCreate, R"({"reference":"   "})")))
                 .reference,
             "   ");
 }
@@ -55,27 +54,24 @@ TEST(WorkSessionCreateRequest, ObjectAndArrayCases) {
           {json(R"([null,"b","c","d","e","f","g","h"])"), "invalid type: null, expected a string"},
           {json("null"), "invalid type: null, expected struct WorkSessionCreateRequest"},
       },
-      &read_work_session_create_request_from_json_value);
+      &read_record_from_json_value<WorkSessionCreateRequest>);
 }
 
 TEST(WorkSessionListRequest, EmptyFilterAndLimits) {
   const WorkSessionListRequest nothing{};
-  EXPECT_EQ(read_or_fail(read_work_session_list_request_from_json_value(json("{}"))), nothing);
-  EXPECT_EQ(read_or_fail(read_work_session_list_request_from_json_value(
-                json(R"({"limit":null,"query":null})"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionListRequest>(json("{}"))), nothing);
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionListRequest>(json(R"({"limit":null,"query":null})"))),
             nothing);
   EXPECT_EQ(
-      read_or_fail(read_work_session_list_request_from_json_value(json("[null,null,null,null]"))),
+      read_or_fail(read_record_from_json_value<WorkSessionListRequest>(json("[null,null,null,null]"))),
       nothing);
-  EXPECT_EQ(read_or_fail(read_work_session_list_request_from_json_value(
-                json(R"({"query":"acme","status":"Active","sessionType":"Audit","limit":25})"))),
+  EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionListRequest>(json(R"({"query":"acme","status":"Active","sessionType":"Audit","limit":25})"))),
             (WorkSessionListRequest{"acme", "Active", "Audit", 25}));
   EXPECT_EQ(read_or_fail(
-                read_work_session_list_request_from_json_value(json(R"(["q",null,"Audit",-1])"))),
+                read_record_from_json_value<WorkSessionListRequest>(json(R"(["q",null,"Audit",-1])"))),
             (WorkSessionListRequest{"q", std::nullopt, "Audit", -1}));
   for (const char* limit : {"0", "-5", "-9223372036854775808", "9223372036854775807"}) {
-    EXPECT_EQ(read_or_fail(read_work_session_list_request_from_json_value(
-                               json(std::string(R"({"limit":)") + limit + "}")))
+    EXPECT_EQ(read_or_fail(read_record_from_json_value<WorkSessionListRequest>(json(std::string(R"({"limit":)") + limit + "}")))
                   .limit,
               std::optional<std::int64_t>(std::stoll(limit)))
         << limit;
@@ -98,7 +94,7 @@ TEST(WorkSessionListRequest, ObjectAndArrayCases) {
           {json(R"(["q",null,null,1,"x"])"), "invalid length 5, expected fewer elements in array"},
           {json("null"), "invalid type: null, expected struct WorkSessionListRequest"},
       },
-      &read_work_session_list_request_from_json_value);
+      &read_record_from_json_value<WorkSessionListRequest>);
 }
 
 }  // namespace

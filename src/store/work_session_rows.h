@@ -7,26 +7,25 @@
 #include <vector>
 
 #include "records/work_session_records.h"
+#include "store/active_duration_sql.h"
 #include "store/row_query.h"
 #include "store/sqlite_connection.h"
 
 namespace halvion {
 
 // The 27 items every statement feeding map_work_session_row selects, "FROM work_sessions"
-// to follow. Item 12 is the stored active duration plus, while the session is Active with a
-// start of its active span, the whole seconds since that start (never negative). A start
-// that SQLite cannot read as a time adds nothing, so one such row cannot fail every read.
-inline constexpr char kWorkSessionColumnsSql[] =
+// to follow. Item 12 is the live active duration (kLiveActiveDurationSql): the stored
+// seconds plus, while the session is Active, the whole seconds of its running span.
+inline constexpr auto kWorkSessionColumnsSqlText =
     "id, session_type, reference, customer, circuit_service, product, objective, engineer, "
-    "status, started_at, paused_at, ended_at, "
-    "active_duration_seconds + CASE WHEN status = 'Active' AND active_started_at IS NOT NULL "
-    "THEN COALESCE(MAX(0, CAST(strftime('%s', 'now') AS INTEGER) - "
-    "CAST(strftime('%s', active_started_at) AS INTEGER)), 0) ELSE 0 END "
-    "AS active_duration_seconds, "
+    "status, started_at, paused_at, ended_at, " +
+    kLiveActiveDurationSql +
+    " AS active_duration_seconds, "
     "created_at, updated_at, archived_at, backend_work_session_id, sync_enabled, "
     "cloud_sync_status, last_synced_at, cloud_workspace_id, cloud_workspace_name, "
     "last_cloud_trace_record_id, last_cloud_trace_id, last_cloud_trace_sha256, "
     "last_cloud_trace_revision, last_cloud_trace_emitted_at";
+inline constexpr const char* kWorkSessionColumnsSql = kWorkSessionColumnsSqlText.c_str();
 
 // The list order of Work Sessions, to follow "FROM work_sessions": Active, Paused,
 // Completed, Archived, then any other status; within one status the latest start first.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,6 +145,26 @@ TEST_F(WorkSessionRows, AnActiveSessionAddsTheSecondsSinceItsActiveStart) {
   EXPECT_EQ(duration_of(db(), "paused"), 100);
   EXPECT_EQ(duration_of(db(), "no-start"), 100);
   EXPECT_EQ(duration_of(db(), "future"), 100);
+}
+
+TEST_F(WorkSessionRows, TheRunningSpanAddsUpToTheLargestIntegerAndNoFurther) {
+  struct Case {
+    const char* stored;  // with an hour running
+    std::int64_t lowest;
+    std::int64_t highest;  // a second boundary may pass between write and read
+  };
+  const Case cases[] = {
+      {"9223372036854700000", 9223372036854703600, 9223372036854703601},
+      {"9223372036854775000", INT64_MAX, INT64_MAX},
+      {"9223372036854775807", INT64_MAX, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    insert_work_session(db(), c.stored, "Active", ", active_duration_seconds, active_started_at",
+                        std::string(", ") + c.stored + ", datetime('now', '-3600 seconds')");
+    const std::int64_t read = duration_of(db(), c.stored);
+    EXPECT_GE(read, c.lowest) << c.stored;
+    EXPECT_LE(read, c.highest) << c.stored;
+  }
 }
 
 // An imported start that is no time at all must not make the session, or the list, unreadable.

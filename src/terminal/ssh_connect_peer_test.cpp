@@ -410,22 +410,22 @@ TEST_F(SshConnectTest, TheLegacyProfileConnectsToItsHostAndAnswersWithoutAHostNa
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
 }
 
-// libssh limits each blocking call to 10 seconds unless told otherwise; no step of ours may
-// have a limit. A server that stays silent for longer is still waited for.
-TEST_F(SshConnectTest, ASilentServerIsWaitedForPastLibsshsDefaultLimit) {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-  const int silent_port = acceptor.local_endpoint().port();
-  add_device("silent", silent_port);
+// A server that accepts and never speaks ends the connect at the handshake's limit, not when
+// it lets go; libssh's own 10-second limit on blocking calls does not apply in between.
+TEST_F(SshConnectTest, ASilentServerEndsTheConnectAtTheHandshakeLimit) {
+  testing::ScriptedPeer silent;
+  add_device("silent", silent.port());
+  const auto start = std::chrono::steady_clock::now();
   answers_.submit(app_.dispatcher(), "silent", "ssh_connect_transient",
                   R"({"deviceId":"silent","username":"u","password":"p"})");
-  asio::ip::tcp::socket peer(io);
-  acceptor.accept(peer);
+  ASSERT_TRUE(silent.wait_connected());
   std::this_thread::sleep_for(11s);
   EXPECT_FALSE(answers_.answered("silent"));
-  peer.close();
-  const std::string answer = answers_.answer("silent");
-  EXPECT_EQ(answer.rfind("err: SSH connect error: ", 0), 0u) << answer;
+  EXPECT_EQ(answers_.answer("silent", 30s),
+            "err: SSH connect error: SSH handshake timed out after 30 s");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30s);
+  EXPECT_EQ(write(1, "x"), "err: No SSH session is open.") << "the slot is gone";
+  EXPECT_TRUE(silent.wait_end_of_data()) << "the connection was let go";
 }
 
 TEST_F(SshConnectTest, AServerThatRefusesThePtyStillOpensTheSession) {

@@ -3,21 +3,19 @@
 #include <libssh/callbacks.h>
 #include <unistd.h>
 
-#include <asio/connect.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/use_awaitable.hpp>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
-#include "terminal/resolver_host.h"
 #include "terminal/ssh_client_options.h"
 #include "terminal/ssh_server_fingerprint.h"
+#include "terminal/tcp_connect.h"
+#include "terminal/waiter_deadline.h"
 
 namespace halvion {
 namespace {
-
-constexpr auto kAsTuple = asio::experimental::as_tuple(asio::use_awaitable);
 
 // libssh calls these from inside its own calls: nothing may be thrown through it. Memory that
 // runs out drops the message (the data callback then takes nothing, so libssh keeps it).
@@ -62,22 +60,33 @@ Error prefixed(std::string_view prefix, ssh_session session) {
   return make_error(std::string(prefix) + ssh_error_text(session));
 }
 
-// Connects a TCP socket to host:port, trying each resolved address in turn; its descriptor.
+// Connects a TCP socket to host:port within the limit; its descriptor.
 Task<Result<int>> connect_tcp(asio::any_io_executor executor, const std::string& host,
-                              std::uint16_t port) {
-  asio::ip::tcp::resolver resolver(executor);
-  const std::string service = std::to_string(port);
-  const std::string name = resolver_host(host);
-  auto resolved = co_await resolver.async_resolve(name, service, kAsTuple);
-  const asio::error_code resolve_error = std::get<0>(resolved);
-  if (resolve_error) co_return make_error("SSH connect error: " + resolve_error.message());
-  asio::ip::tcp::socket socket(executor);
-  auto connected = co_await asio::async_connect(socket, std::get<1>(resolved), kAsTuple);
-  const asio::error_code connect_error = std::get<0>(connected);
-  if (connect_error) co_return make_error("SSH connect error: " + connect_error.message());
+                              std::uint16_t port, std::chrono::seconds limit) {
+  Result<asio::ip::tcp::socket> connected =
+      co_await connect_tcp_within(executor, host, port, limit);
+  if (!connected.ok()) co_return make_error("SSH connect error: " + connected.error());
+  asio::ip::tcp::socket socket = std::move(connected).value();
   asio::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   co_return socket.release();
+}
+
+// Calls `step` until it answers something other than `again`, waiting for the socket in
+// between; none once the handshake's deadline has passed.
+template <typename Step>
+Task<std::optional<int>> run_ssh_step(const Step& step, int again, DescriptorWaiter& waiter,
+                                      int socket_fd, const WaiterDeadline& deadline) {
+  int rc = again;
+  while ((rc = step()) == again) {
+    if (deadline.passed()) co_return std::nullopt;
+    co_await wait_for_ssh_socket(waiter, socket_fd);
+  }
+  co_return rc;
+}
+
+Error timed_out(std::string_view prefix, const WaiterDeadline& deadline) {
+  return make_error(std::string(prefix) + timed_out_text("SSH handshake", deadline.limit()));
 }
 
 // True when the request failed only because the server said no: the session and the channel
@@ -125,7 +134,8 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
     request.password.wipe();
     co_return make_error("SSH connect error: " + applied.error());
   }
-  Result<int> socket_fd = co_await connect_tcp(executor, request.host, request.port);
+  Result<int> socket_fd =
+      co_await connect_tcp(executor, request.host, request.port, request.limits.tcp_connect);
   if (!socket_fd.ok()) {
     request.password.wipe();
     co_return std::move(socket_fd).take_error();
@@ -135,10 +145,16 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
   ssh_options_set(s, SSH_OPTIONS_FD, &fd);
   ssh_set_blocking(s, 0);
   auto waiter = std::make_unique<DescriptorWaiter>(executor);
+  // Every step up to the shell shares it; it is gone before the waiter is handed on.
+  std::optional<WaiterDeadline> deadline(std::in_place, *waiter, request.limits.ssh_handshake);
 
-  int rc = SSH_AGAIN;
-  while ((rc = ssh_connect(s)) == SSH_AGAIN) co_await wait_for_ssh_socket(*waiter, fd);
-  if (rc != SSH_OK) {
+  const auto handshake = [s] { return ssh_connect(s); };
+  std::optional<int> rc = co_await run_ssh_step(handshake, SSH_AGAIN, *waiter, fd, *deadline);
+  if (!rc) {
+    request.password.wipe();
+    co_return timed_out("SSH connect error: ", *deadline);
+  }
+  if (*rc != SSH_OK) {
     request.password.wipe();
     co_return prefixed("SSH connect error: ", s);
   }
@@ -152,33 +168,39 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
         refused_host_key_text(request.host, request.port, verifier.expected(), *observed));
   }
 
-  while ((rc = ssh_userauth_password(s, request.username.c_str(), request.password.data())) ==
-         SSH_AUTH_AGAIN) {
-    co_await wait_for_ssh_socket(*waiter, fd);
-  }
+  const auto login = [s, &request] {
+    return ssh_userauth_password(s, request.username.c_str(), request.password.data());
+  };
+  rc = co_await run_ssh_step(login, SSH_AUTH_AGAIN, *waiter, fd, *deadline);
   request.password.wipe();
-  if (rc == SSH_AUTH_ERROR) co_return prefixed("SSH authentication error: ", s);
-  if (rc != SSH_AUTH_SUCCESS) co_return make_error("SSH username or password rejected.");
+  if (!rc) co_return timed_out("SSH authentication error: ", *deadline);
+  if (*rc == SSH_AUTH_ERROR) co_return prefixed("SSH authentication error: ", s);
+  if (*rc != SSH_AUTH_SUCCESS) co_return make_error("SSH username or password rejected.");
 
   SshChannelHandle channel(ssh_channel_new(s));
   if (!channel) co_return prefixed("SSH channel open error: ", s);
   ssh_channel c = channel.get();
-  while ((rc = ssh_channel_open_session(c)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(*waiter, fd);
-  }
-  if (rc != SSH_OK) co_return prefixed("SSH channel open error: ", s);
+  const auto open_channel = [c] { return ssh_channel_open_session(c); };
+  rc = co_await run_ssh_step(open_channel, SSH_AGAIN, *waiter, fd, *deadline);
+  if (!rc) co_return timed_out("SSH channel open error: ", *deadline);
+  if (*rc != SSH_OK) co_return prefixed("SSH channel open error: ", s);
   auto inbox = std::make_unique<SshChannelInbox>();
   attach_inbox(c, *inbox);
 
-  while ((rc = ssh_channel_request_pty_size(c, kSshTerminalType, kSshTerminalColumns,
-                                            kSshTerminalRows)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(*waiter, fd);
+  const auto request_pty = [c] {
+    return ssh_channel_request_pty_size(c, kSshTerminalType, kSshTerminalColumns,
+                                        kSshTerminalRows);
+  };
+  rc = co_await run_ssh_step(request_pty, SSH_AGAIN, *waiter, fd, *deadline);
+  if (!rc) co_return timed_out("SSH PTY request error: ", *deadline);
+  if (*rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH PTY request error: ", s);
+  const auto request_shell = [c] { return ssh_channel_request_shell(c); };
+  rc = co_await run_ssh_step(request_shell, SSH_AGAIN, *waiter, fd, *deadline);
+  if (!rc) co_return timed_out("SSH shell request error: ", *deadline);
+  if (*rc != SSH_OK && !refused_by_server(s, c)) {
+    co_return prefixed("SSH shell request error: ", s);
   }
-  if (rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH PTY request error: ", s);
-  while ((rc = ssh_channel_request_shell(c)) == SSH_AGAIN) {
-    co_await wait_for_ssh_socket(*waiter, fd);
-  }
-  if (rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH shell request error: ", s);
+  deadline.reset();
 
   co_return SshConnection(std::move(session), std::move(channel), std::move(inbox),
                           std::move(waiter));

@@ -1,7 +1,8 @@
 // One SSH connection with its session channel, from the TCP connect to the running shell.
 // libssh runs non-blocking: every step that would wait suspends the connect's task on the
-// socket (descriptor_waiter.h), so no worker thread of the runtime is held by a slow server and
-// no time limit applies to any step. The connection is used by one task at a time.
+// socket (descriptor_waiter.h), so no worker thread of the runtime is held by a slow server.
+// The TCP connect and the SSH steps after it each have a time limit (connect_time_limits.h).
+// The connection is used by one task at a time.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "base/async_runtime.h"
 #include "base/result.h"
 #include "base/secret_string.h"
+#include "terminal/connect_time_limits.h"
 #include "terminal/descriptor_waiter.h"
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_client_config.h"
@@ -68,6 +70,7 @@ struct SshConnectRequest {
   SecretString password;
   std::optional<SshHostKeyFingerprint> expected_fingerprint;
   SshClientConfig config;
+  ConnectTimeLimits limits = kConnectTimeLimits;
 };
 
 // TCP connect (each resolved address in turn), handshake, host-key check, password login,
@@ -75,7 +78,8 @@ struct SshConnectRequest {
 // refused-key texts of ssh_host_key_verifier.h, "SSH authentication error: {e}", "SSH username
 // or password rejected.", "SSH channel open error: {e}", "SSH PTY request error: {e}", "SSH
 // shell request error: {e}". A server that refuses the PTY or the shell does not fail it. The
-// password is wiped once it was sent.
+// password is wiped once it was sent. A step cut off by its limit fails with its own prefix
+// and "TCP connect timed out after {n} s" or "SSH handshake timed out after {n} s".
 Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
                                                 SshConnectRequest request);
 

@@ -1,8 +1,6 @@
 #include "terminal/telnet_connect.h"
 
 #include <asio/ip/tcp.hpp>
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <utility>
 
@@ -10,39 +8,20 @@
 #include "store/db_error.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
-#include "terminal/resolver_host.h"
+#include "terminal/connect_time_limits.h"
 #include "terminal/session_registry.h"
+#include "terminal/tcp_connect.h"
 #include "terminal/telnet_session_task.h"
 
 namespace halvion {
 namespace {
 
 using asio::ip::tcp;
-constexpr auto kNoThrow = asio::experimental::as_tuple(asio::use_awaitable);
 
 Result<TelnetTarget> load_target(const AppPathResolver& paths, const std::string& device_id) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(paths));
   return telnet_target_load(connection, device_id);
   // The connection closes here, before anything touches the network.
-}
-
-// Each resolved address in turn until one connects; the last failure otherwise.
-Task<Result<tcp::socket>> connect_tcp(const asio::any_io_executor& executor,
-                                      const std::string& host, std::uint16_t port) {
-  tcp::resolver resolver(executor);
-  const std::string name = resolver_host(host);
-  const std::string service = std::to_string(port);
-  auto [resolve_error, endpoints] = co_await resolver.async_resolve(name, service, kNoThrow);
-  if (resolve_error) co_return make_error(resolve_error.message());
-  asio::error_code last_error;
-  for (const auto& entry : endpoints) {
-    tcp::socket socket(executor);
-    auto [error] = co_await socket.async_connect(entry.endpoint(), kNoThrow);
-    if (!error) co_return std::move(socket);
-    last_error = error;
-  }
-  if (!last_error) co_return make_error("could not resolve to any address");
-  co_return make_error(last_error.message());
 }
 
 }  // namespace
@@ -75,7 +54,8 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
 
   // The socket waits on the worker of its session id, where its task and its commands run.
   const asio::any_io_executor executor = app.runtime().executor_for(session_id);
-  Result<tcp::socket> connected = co_await connect_tcp(executor, target.management_ip, target.port);
+  Result<tcp::socket> connected = co_await connect_tcp_within(
+      executor, target.management_ip, target.port, kConnectTimeLimits.tcp_connect);
   if (!connected.ok()) {
     co_await ssh_session_remove(state, session_id);
     co_return make_error("Telnet connect error: " + connected.error());

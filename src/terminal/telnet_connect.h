@@ -34,7 +34,8 @@ Result<TelnetTarget> telnet_target_load(SqliteConnection& connection, std::strin
 
 // Answers {sessionId, "Telnet session opened on {management_ip}:{port} ({hostname})"}. The
 // database is closed before the session id is taken; a failed TCP connect removes the slot
-// and answers "Telnet connect error: {e}". No time limit of its own.
+// and answers "Telnet connect error: {e}"; a connect nobody answers ends after the TCP
+// connect's limit with "Telnet connect error: TCP connect timed out after {n} s".
 Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
                                                          ApplicationHandle app);
 

@@ -231,6 +231,20 @@ TEST_F(TelnetSessionTest, ConnectFailuresInTheirOrder) {
   EXPECT_EQ(connect("edge-1").substr(0, 27), R"({"sessionId":"session-2","m)");
 }
 
+// A device whose connects go unanswered (its packets dropped) ends the connect at the TCP
+// limit instead of the system's two minutes, and leaves no slot.
+TEST_F(TelnetSessionTest, AConnectNobodyAnswersEndsAtTheTcpLimit) {
+  testing::UnansweredLoopbackPort dropping;
+  add_device("dropping", "telnet", dropping.port());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(call("telnet_connect_device", R"({"deviceId":"dropping"})", 25s),
+            "err: Telnet connect error: TCP connect timed out after 15 s");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 15s);
+  EXPECT_LT(took, 20s);
+  EXPECT_EQ(write(R"("x")"), "err: No SSH session is open.");
+}
+
 // Engineers write an IPv6 management address bare or in brackets; both reach the device.
 TEST_F(TelnetSessionTest, AnIpv6AddressConnectsBareOrInBrackets) {
   if (!testing::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";

@@ -32,6 +32,12 @@ std::int64_t days_from_civil(int year, int month, int day) {
   return static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
 }
 
+constexpr std::size_t kFractionStart = 20;  // after YYYY-MM-DD?HH:MM:SS and "."
+
+void drop_trailing_zeros(std::string& digits) {
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+}
+
 }  // namespace
 
 std::optional<ActivityInstant> read_activity_instant(std::string_view text) {
@@ -60,7 +66,7 @@ std::optional<ActivityInstant> read_activity_instant(std::string_view text) {
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
     if (pos == digits_start) return std::nullopt;
     fraction.assign(text.substr(digits_start, pos - digits_start));
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    drop_trailing_zeros(fraction);
   }
   if (pos < text.size() && text[pos] == 'Z') ++pos;
   if (pos != text.size()) return std::nullopt;
@@ -69,6 +75,20 @@ std::optional<ActivityInstant> read_activity_instant(std::string_view text) {
   instant.epoch_seconds =
       days_from_civil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second;
   instant.fraction_digits = std::move(fraction);
+  return instant;
+}
+
+std::size_t written_fraction_digits(std::string_view text) {
+  if (text.size() < kFractionStart || text[kFractionStart - 1] != '.') return 0;
+  const std::size_t end = text.find_first_not_of("0123456789", kFractionStart);
+  return (end == std::string_view::npos ? text.size() : end) - kFractionStart;
+}
+
+ActivityInstant cut_to_fraction_digits(ActivityInstant instant, std::size_t digits) {
+  if (instant.fraction_digits.size() > digits) {
+    instant.fraction_digits.resize(digits);
+    drop_trailing_zeros(instant.fraction_digits);
+  }
   return instant;
 }
 

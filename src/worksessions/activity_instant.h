@@ -5,6 +5,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +27,13 @@ struct ActivityInstant {
 // digits) and an optional final "Z"; nothing else, no surrounding white space. A date or
 // time out of range (month 13, 30 February, hour 24) is not a time: none.
 std::optional<ActivityInstant> read_activity_instant(std::string_view text);
+
+// How many digits of a second a text that read_activity_instant reads writes after its ".";
+// 0 when it writes none, as the database clock does.
+std::size_t written_fraction_digits(std::string_view text);
+
+// The instant with its fraction cut to `digits` digits: the instant as a clock of that
+// precision shows it.
+ActivityInstant cut_to_fraction_digits(ActivityInstant instant, std::size_t digits);
 
 }  // namespace halvion

@@ -80,6 +80,36 @@ TEST_F(SessionHistoryCommands, SaveChecksEverythingInOrderBeforeWritingAnything)
             answered("null"));
 }
 
+// Finish writes ended_at to the whole second; the recording's last save, whose last command
+// was typed in that second a moment after Finish, still lands.
+TEST_F(SessionHistoryCommands, ACommandTypedInTheSecondOfFinishLandsWithItsRecording) {
+  insert_work_session("ws", "Active");
+  ASSERT_TRUE(
+      invoke("work_session_set_status", R"({"workSessionId":"ws","status":"Completed"})").ok);
+  const auto page_time = [&](const std::string& modifier) {
+    return rows("SELECT strftime('%Y-%m-%dT%H:%M:%f', ended_at, '" + modifier +
+                "') || 'Z' FROM work_sessions")
+        .at(0);
+  };
+  const std::string in_that_second = page_time("+0.999 seconds");
+  const std::string next_second = page_time("+1 seconds");
+  const std::string in_ws = R"(,"workSessionId":"ws")";
+  EXPECT_EQ(invoke("session_history_save",
+                   save_args({.more = in_ws,
+                              .commands = {command_json("show clock", in_ws),
+                                           command_json("exit", in_ws, in_that_second)}})),
+            answered("null"))
+      << in_that_second;
+  EXPECT_EQ(invoke("session_history_save",
+                   save_args({.id = "rec-2",
+                              .more = in_ws,
+                              .commands = {command_json("exit", in_ws, next_second)}})),
+            failed("Completed Work Sessions cannot receive new commands."))
+      << next_second;
+  EXPECT_EQ(rows("SELECT command FROM session_history_commands ORDER BY command_index"),
+            (std::vector<std::string>{"show clock", "exit"}));
+}
+
 TEST_F(SessionHistoryCommands, SaveTrimsIdentityTextsKeepsTerminalTextsAndNumbersAroundBlanks) {
   insert_work_session("ws-a", "Active");
   insert_work_session("ws-b", "Paused");

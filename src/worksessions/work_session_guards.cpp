@@ -19,13 +19,17 @@ Result<WorkSessionLifecycle> map_lifecycle_row(const SqliteStatement& row) {
 
 bool is_set(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-// True only when both texts read as times and the activity is not later than the end.
+// True only when both texts read as times and the activity is not later than the end, as
+// the end's own clock would have written it: an end to the whole second (the database's
+// CURRENT_TIMESTAMP) takes in the whole of that second, so a command typed in the second of
+// Finish still belongs to the Work Session.
 bool at_or_before(const std::optional<std::string>& activity_time,
                   const std::optional<std::string>& end) {
   if (!activity_time || !is_set(end)) return false;
   const std::optional<ActivityInstant> activity = read_activity_instant(*activity_time);
   const std::optional<ActivityInstant> ends = read_activity_instant(*end);
-  return activity && ends && *activity <= *ends;
+  return activity && ends &&
+         cut_to_fraction_digits(*activity, written_fraction_digits(*end)) <= *ends;
 }
 
 }  // namespace

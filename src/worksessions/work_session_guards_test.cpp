@@ -43,7 +43,13 @@ TEST_F(WorkSessionGuards, ActivityIsAcceptedOnlyAtOrBeforeTheEnd) {
       {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:00:00.000Z", "ok"},
       {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01 12:00:00", "ok"},
       {"Completed", "2024-05-01T12:00:00.250Z", "NULL", "2024-05-01 12:00:00", "ok"},
-      {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:00:00.500Z", completed_late},
+      // An end to the whole second takes in all of that second; the end's precision decides.
+      {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:00:00.500Z", "ok"},
+      {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:00:00.999Z", "ok"},
+      {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:00:01.000Z", completed_late},
+      {"Completed", "2024-05-01T12:00:00.250Z", "NULL", "2024-05-01T12:00:00.2509Z", "ok"},
+      {"Completed", "2024-05-01T12:00:00.250Z", "NULL", "2024-05-01T12:00:00.251Z", completed_late},
+      {"Completed", "2024-05-01T12:00:00.25Z", "NULL", "2024-05-01T12:00:00.259Z", "ok"},
       {"Completed", "2024-05-01 12:00:00", "NULL", "2024-05-01T12:05:00.000Z", completed_late},
       {"Completed", "2024-05-01 12:00:00", "NULL", std::nullopt, completed_late},
       {"Completed", "NULL", "NULL", "2000-01-01T00:00:00.000Z", completed_late},
@@ -58,6 +64,7 @@ TEST_F(WorkSessionGuards, ActivityIsAcceptedOnlyAtOrBeforeTheEnd) {
        archived_late},
       // Archived straight from Active or Paused: no ended_at.
       {"Archived", "NULL", "2024-05-02 08:00:00", "2024-05-02T08:00:00Z", "ok"},
+      {"Archived", "NULL", "2024-05-02 08:00:00", "2024-05-02T08:00:00.999Z", "ok"},
       {"Archived", "2024-05-01 12:00:00", "", "2024-05-01T11:00:00.000Z", "ok"},
       {"Archived", "2024-05-01 12:00:00", "", "2024-05-01T13:00:00.000Z", archived_late},
       {"Archived", "NULL", "NULL", "2000-01-01T00:00:00.000Z", archived_late},

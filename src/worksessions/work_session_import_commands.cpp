@@ -7,6 +7,7 @@
 
 #include "base/unicode_text.h"
 #include "records/work_session_export.h"
+#include "store/active_duration_sql.h"
 #include "store/db_error.h"
 #include "store/inventory_database.h"
 #include "store/row_query.h"
@@ -36,6 +37,10 @@ constexpr char kInsertWorkSessionSql[] =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
     "CASE WHEN ?9 = 'Active' THEN CURRENT_TIMESTAMP END)";
 
+const std::string kImportedActiveDurationOutOfRange =
+    "Imported Work Session active duration must be between 0 and " +
+    std::to_string(kMaxCountedActiveSeconds) + " seconds.";
+
 constexpr char kInsertLinkSql[] =
     "INSERT INTO work_session_links (work_session_id, device_id, hostname, management_ip, "
     "terminal_session_id, linked_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
@@ -59,6 +64,11 @@ Result<CheckedPackage> read_checked_package(std::string_view package_json) {
   ASSIGN_OR_RETURN(checked.status, normalize_work_session_status(session.status));
   if (trim_unicode_whitespace(session.reference).empty()) {
     return make_error("Imported Work Session reference is required.");
+  }
+  // Past this the running span of an Active Work Session could no longer be added to it.
+  if (session.active_duration_seconds < 0 ||
+      session.active_duration_seconds > kMaxCountedActiveSeconds) {
+    return make_error(kImportedActiveDurationOutOfRange);
   }
   return checked;
 }
@@ -249,12 +259,12 @@ Result<WorkSessionImportResult> work_session_import_package(SqliteConnection& co
   ASSIGN_OR_RETURN(result.counts.commands, insert_recordings(target));
   RETURN_IF_ERROR(insert_events(target));
   ASSIGN_OR_RETURN(result.counts.evidence, insert_evidence(target));
-  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
+  ASSIGN_OR_RETURN(result.work_session,
+                   work_session_load_then_commit(connection, transaction, target.work_session_id));
 
   result.counts.linked_devices = package.work_session.linked_devices.size();
   result.counts.timeline_events = package.timeline_events.size();
   result.counts.session_history = package.session_history.size();
-  ASSIGN_OR_RETURN(result.work_session, work_session_load(connection, target.work_session_id));
   return result;
 }
 

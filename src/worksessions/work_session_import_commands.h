@@ -17,10 +17,12 @@ namespace halvion {
 
 // Refusals before anything is written, in this order: "Invalid Work Session export JSON: "
 // with the reader's message, "Unsupported Work Session export schema version.", the type's
-// and the status's "Unsupported ..." texts, "Imported Work Session reference is required.".
-// Then, under the write lock, the Active lookup (an Active package is stored Paused while
-// another Work Session is Active), the new id from the reference, the clock; every row; the
-// commit. The answer is the new Work Session as loaded after the commit, with the counts.
+// and the status's "Unsupported ..." texts, "Imported Work Session reference is required.",
+// "Imported Work Session active duration must be between 0 and {kMaxCountedActiveSeconds}
+// seconds.". Then, under the write lock, the Active lookup (an Active package is stored Paused
+// while another Work Session is Active), the new id from the reference, the clock; every row;
+// the new Work Session as loaded, then the commit, so that an answer that cannot be read
+// leaves nothing imported. The answer is that Work Session with the counts.
 Result<WorkSessionImportResult> work_session_import(const std::string& package_json,
                                                     const ApplicationHandle& app);
 

@@ -300,6 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{.name = "BlankReference",
                     .edits = {{"\"reference\": \"INC-7\"", "\"reference\": \"\\u3000\\t\""}},
                     .error = "Imported Work Session reference is required."},
+        PackageCase{.name = "NegativeActiveDuration",
+                    .edits = {{"\"activeDurationSeconds\": 9000", "\"activeDurationSeconds\": -1"}},
+                    .error = "Imported Work Session active duration must be between 0 and "
+                             "9223371572585715008 seconds."},
+        PackageCase{.name = "ActiveDurationARunningSpanCouldOverflow",
+                    .edits = {{"\"activeDurationSeconds\": 9000",
+                               "\"activeDurationSeconds\": 9223371572585715009"}},
+                    .error = "Imported Work Session active duration must be between 0 and "
+                             "9223371572585715008 seconds."},
         // Refusals inside the transaction roll back the Work Session row already written.
         PackageCase{
             .name = "UnknownInvestigationStatus",
@@ -416,6 +425,28 @@ TEST_F(WorkSessionImport, AnImportedActiveWorkSessionCountsItsTimeOnceFromTheImp
   EXPECT_GE(active, 5000u);
   EXPECT_LE(active, 5000u + static_cast<std::uint64_t>(elapsed) + 1);
   EXPECT_EQ(rows("SELECT status FROM work_sessions"), std::vector<std::string>{"Active"});
+}
+
+// The largest duration an import takes still lists with the longest span SQLite can count
+// running on it; the lists used to fail on a sum that had turned into a REAL.
+TEST_F(WorkSessionImport, TheLongestImportedDurationStillListsWithASpanRunning) {
+  ASSERT_TRUE(import_package(edited(core_export_text(),
+                                    {{kCoreStatus, "\"status\": \"Active\","},
+                                     {"\"activeDurationSeconds\": 9000",
+                                      "\"activeDurationSeconds\": 9223371572585715008"}}))
+                  .ok);
+  run_sql("UPDATE work_sessions SET active_started_at = '-4713-11-24 12:00:00'");
+  const auto now = [&] { return std::stoll(rows("SELECT strftime('%s', 'now')").at(0)); };
+  const std::int64_t before = now();
+  const InvokeAnswer list = invoke("work_session_list", "{}");
+  const std::int64_t after = now();
+  ASSERT_TRUE(list.ok) << list;
+  std::smatch duration;
+  const std::regex kDuration("\"activeDurationSeconds\":(\\d+)");
+  ASSERT_TRUE(std::regex_search(list.text, duration, kDuration)) << list;
+  const std::int64_t span = std::stoll(duration[1].str()) - 9223371572585715008;
+  EXPECT_GE(span, before + 210866760000);
+  EXPECT_LE(span, after + 210866760000);
 }
 
 TEST_F(WorkSessionImport, AFailureHalfWayLeavesNoRowOfTheImport) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/unicode_text.h"
+#include "store/active_duration_sql.h"
 #include "store/db_error.h"
 #include "store/row_query.h"
 #include "store/sql_transaction.h"
@@ -15,26 +16,17 @@
 namespace halvion {
 namespace {
 
-// Whole seconds of the running span, never negative, 0 when none runs. A start that SQLite
-// cannot read as a time counts as 0: without the COALESCE the sum would be NULL, the UPDATE
-// would fail on the NOT NULL duration, and the Work Session could never leave Active.
-const std::string kRunningSpanSql =
-    "CASE WHEN active_started_at IS NOT NULL THEN COALESCE(MAX(0, "
-    "CAST(strftime('%s', 'now') AS INTEGER) - CAST(strftime('%s', active_started_at) AS "
-    "INTEGER)), 0) ELSE 0 END";
-
 const std::string kMakeActiveSql =
     "UPDATE work_sessions SET status = 'Active', paused_at = NULL, ended_at = NULL, "
-    "archived_at = NULL, active_duration_seconds = active_duration_seconds + "
-    "CASE WHEN status = 'Active' THEN " + kRunningSpanSql + " ELSE 0 END, "
+    "archived_at = NULL, active_duration_seconds = " + std::string(kLiveActiveDurationSql) + ", "
     "active_started_at = CURRENT_TIMESTAMP, updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
 
 // The update that ends the running span and sets `status` to the target; `stamp` is the
 // column set to now besides updated_at.
 std::string span_closing_update(std::string_view target, std::string_view stamp) {
   return "UPDATE work_sessions SET status = '" + std::string(target) + "', " +
-         std::string(stamp) + " = CURRENT_TIMESTAMP, active_duration_seconds = "
-         "active_duration_seconds + " + kRunningSpanSql +
+         std::string(stamp) + " = CURRENT_TIMESTAMP, active_duration_seconds = " +
+         std::string(active_duration_plus(kRunningSpanSql)) +
          ", active_started_at = NULL, updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
 }
 
@@ -88,8 +80,7 @@ Result<WorkSessionRecord> work_session_create(SqliteConnection& connection,
        trim_unicode_whitespace(request.circuit_service), trim_unicode_whitespace(request.product),
        trim_unicode_whitespace(request.objective), trim_unicode_whitespace(request.engineer),
        kStatusActive})));
-  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
-  return work_session_load(connection, id);
+  return work_session_load_then_commit(connection, transaction, id);
 }
 
 Result<WorkSessionRecord> work_session_apply_status(SqliteConnection& connection,
@@ -118,8 +109,7 @@ Result<WorkSessionRecord> work_session_apply_status(SqliteConnection& connection
   ASSIGN_OR_RETURN(const std::int64_t changed,
                    with_inventory_db_error(execute_sql(connection, update_for_target(target), {id})));
   if (changed == 0) return make_error(kWorkSessionNotFound);
-  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
-  return work_session_load(connection, id);
+  return work_session_load_then_commit(connection, transaction, id);
 }
 
 }  // namespace halvion

@@ -222,5 +222,38 @@ TEST_F(WorkSessionLifecycleCommands, AnUnreadableSpanStartCountsAsNothingAndDoes
             std::vector<std::string>{"Paused|7|NULL"});
 }
 
+// The counted seconds stop at the 64-bit limit: a sum past it would be stored as a REAL that
+// no later read of the Work Session accepts.
+TEST_F(WorkSessionLifecycleCommands, ActiveTimeStopsAtTheLargestIntegerInsteadOfOverflowing) {
+  insert_work_session("ws-1", "Active", ", active_duration_seconds, active_started_at",
+                      ", 9223372036854775000, datetime('now', '-3600 seconds')");
+  const auto read = invoke("work_session_get", R"({"workSessionId":"ws-1"})");
+  ASSERT_TRUE(read.ok) << read;
+  EXPECT_NE(read.text.find("\"activeDurationSeconds\":9223372036854775807,"), std::string::npos)
+      << read;
+  for (const char* status : {"Paused", "Active", "Completed"}) {
+    back_date_span("ws-1", 3600);
+    const auto changed = set_status("ws-1", status);
+    ASSERT_TRUE(changed.ok) << status << ": " << changed;
+  }
+  EXPECT_EQ(
+      rows("SELECT typeof(active_duration_seconds), active_duration_seconds FROM work_sessions"),
+      std::vector<std::string>{"integer|9223372036854775807"});
+}
+
+// The answer is read before the commit: a status change whose Work Session cannot be read back
+// is undone, not kept behind the error.
+TEST_F(WorkSessionLifecycleCommands, AChangeWhoseAnswerCannotBeReadIsUndone) {
+  insert_work_session("ws-1", "Paused", ", last_cloud_trace_revision", ", 1.5");
+  EXPECT_EQ(invoke("work_session_archive", R"({"workSessionId":"ws-1"})"),
+            failed("Inventory database error: Invalid column type Real at index: 25, name: "
+                   "last_cloud_trace_revision"));
+  EXPECT_EQ(set_status("ws-1", "Active"),
+            failed("Inventory database error: Invalid column type Real at index: 25, name: "
+                   "last_cloud_trace_revision"));
+  EXPECT_EQ(rows("SELECT status, archived_at, active_started_at FROM work_sessions"),
+            std::vector<std::string>{"Paused|NULL|NULL"});
+}
+
 }  // namespace
 }  // namespace halvion

@@ -19,6 +19,14 @@ Result<WorkSessionRecord> work_session_load(SqliteConnection& connection, std::s
   return session;
 }
 
+Result<WorkSessionRecord> work_session_load_then_commit(SqliteConnection& connection,
+                                                        SqlTransaction& transaction,
+                                                        std::string_view id) {
+  ASSIGN_OR_RETURN(WorkSessionRecord session, work_session_load(connection, id));
+  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
+  return session;
+}
+
 Status work_session_ensure_exists(SqliteConnection& connection, std::string_view id) {
   ASSIGN_OR_RETURN(SqliteStatement statement,
                    with_inventory_db_error(

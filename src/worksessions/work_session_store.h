@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "records/work_session_records.h"
+#include "store/sql_transaction.h"
 #include "store/sqlite_connection.h"
 
 namespace halvion {
@@ -20,6 +21,12 @@ inline constexpr char kWorkSessionIdsExhausted[] = "Could not generate a unique 
 // The record with linkedDevices (open links, oldest first); "Work Session not found." when no
 // row has the id.
 Result<WorkSessionRecord> work_session_load(SqliteConnection& connection, std::string_view id);
+
+// work_session_load inside `transaction`, then the commit: a change whose answer cannot be
+// read is undone rather than kept behind a failure.
+Result<WorkSessionRecord> work_session_load_then_commit(SqliteConnection& connection,
+                                                        SqlTransaction& transaction,
+                                                        std::string_view id);
 
 // "Work Session not found." when no row has the id.
 Status work_session_ensure_exists(SqliteConnection& connection, std::string_view id);

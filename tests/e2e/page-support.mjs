@@ -21,7 +21,9 @@ const standInScript = process.env.HALVION_CLOUD_STAND_IN;
 /** Runs commands through halvion-invoke on the data folder `dataHome`; resolves with the answers. */
 export function invokeBackEnd(dataHome, commands) {
   return new Promise((resolve, reject) => {
-    const child = execFile(invokeTool, [], { env: { ...process.env, XDG_DATA_HOME: dataHome } }, (error, stdout) => {
+    // A session history list holds whole recordings, each up to the page's stream limit.
+    const options = { env: { ...process.env, XDG_DATA_HOME: dataHome }, maxBuffer: 512 * 1024 * 1024 };
+    const child = execFile(invokeTool, [], options, (error, stdout) => {
       if (error) return reject(error);
       resolve(stdout.trim().split('\n').map((line) => JSON.parse(line)));
     });

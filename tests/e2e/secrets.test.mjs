@@ -19,7 +19,7 @@ import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
   invokeBackEnd, loopbackDevice, startCloudStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript,
-  typeSshLogin, waitForTabState, windowOnFreshData,
+  typeSshLogin, waitForLoginDialog, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
 const env = process.env;
@@ -38,6 +38,13 @@ const planted = {
   keyPassphrase: 'Pl4ntedKy3',
   oneTimeCode: 'Pl4ntedOt8',
   telnetLogin: `Pl4ntedTn${process.pid}`,
+  // Typed at a password prompt in the output that reached the stream limit.
+  atRollOverPrompt: 'Pl4ntedRo9',
+  // Typed at prompts no rule knows, which the device does not echo.
+  atUnknownPrompt: 'Pl4ntedUk2',
+  atUnknownTelnetPrompt: 'Pl4ntedUt5',
+  // Pasted with its command, the device's prompt showing two seconds later.
+  pastedBeforeLatePrompt: 'Pl4ntedLp8',
 };
 const secrets = Object.entries(planted).filter(([road]) => road !== 'markerLine');
 
@@ -47,6 +54,36 @@ const deviceRc = `PS1='$ '
 enable() { stty -echo; sleep 1; printf 'Password: '; read -r answer; stty echo; echo; echo 'enable: access denied'; }
 unlock() { stty -echo; printf "Enter passphrase for key '%s/.ssh/keys/lab-jump-host-rotated-2026_ed25519': " "$HOME"; read -r answer; stty echo; echo; }
 otp() { stty -echo; printf 'Verification code: '; read -r answer; stty echo; echo; }
+pin() { stty -echo; printf 'Enter your PIN\n'; read -r answer; stty echo; echo 'pin: accepted'; }
+fill() { head -c "$1" /dev/zero | tr '\\0' Z; echo; }
+askafter() { stty -echo; printf '%s\\r\\nPassword: ' "$(head -c "$1" /dev/zero | tr '\\0' Z)"; read -r answer; stty echo; echo; echo 'ask: done'; }
+`;
+
+// A device whose command line reads the keys one at a time, so that a line pasted behind a
+// command waits for it, unechoed, as on a router: its vault command asks for a word two seconds later.
+const lineDevice = `import os, termios, time, tty
+saved = termios.tcgetattr(0)
+tty.setraw(0)
+def out(text): os.write(1, text.encode())
+def read_line(echo):
+    line = ''
+    while True:
+        key = os.read(0, 1).decode(errors='replace')
+        if key in '\\r\\n':
+            return line
+        line += key
+        if echo: out(key)
+try:
+    while True:
+        out('$ ')
+        command = read_line(True).strip()
+        out('\\r\\n')
+        if command == 'exit': break
+        if command == 'vault':
+            time.sleep(2); out('Vault word '); read_line(False); out('\\r\\nvault: opened\\r\\n')
+        elif command.startswith('echo '): out(command[5:] + '\\r\\n')
+finally:
+    termios.tcsetattr(0, termios.TCSADRAIN, saved)
 `;
 
 const activeTab = (session) => inPage(session, `${tabLinesScript}
@@ -64,10 +101,32 @@ async function keys(session, ...typed) {
 // The button's own click: a notice of the Work Session panel may lie over it.
 const disconnect = (session) => session.executeScript("document.getElementById('disconnectButton').click();");
 
-/** Types a line and waits for the line `answered` and the prompt after it. */
+/**
+ * After a Telnet log-in the device may keep its echo off a moment longer, and keys it does not
+ * echo are not recorded: types "true" until the device echoes it.
+ */
+async function untilEchoed(session) {
+  const echoes = async () => (await activeTab(session)).lines.filter((l) => l === '$ true').length;
+  const before = await echoes();
+  for (let tries = 0; tries < 10; tries += 1) {
+    await keys(session, 'true', Key.ENTER);
+    await sleep(1000);
+    if (await echoes() > before) return;
+  }
+  throw new Error('the device never echoed what was typed');
+}
+
+/** The commands of the active tab's recording, and its held keystrokes. */
+const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), held: tab.typeAhead?.held ?? [] };`);
+
+/** Types a line and waits for the line `answered` and the prompt after it, and for the line's record. */
 async function line(session, text, answered, ms) {
   await keys(session, text, Key.ENTER);
   await waitForTab(session, (tab) => tab.lines.some((l) => answered.test(l)) && atPrompt(tab), text, ms);
+  let seen;
+  await session.wait(async () => (seen = await recorded(session)).commands.includes(text), 10_000)
+    .catch(() => { throw new Error(`${text} not recorded: ${JSON.stringify(seen)}`); });
 }
 
 /** Types a command, waits for its secret prompt, answers it and waits for the prompt after. */
@@ -126,8 +185,10 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     if (server.skipped) return;
     const home = path.join(server.dir, 'home');
     await writeFile(path.join(home, '.device-rc'), deviceRc);
+    await writeFile(path.join(home, 'line-device.py'), lineDevice);
     const { uid, gid } = await stat(home);
     await chown(path.join(home, '.device-rc'), uid, gid);
+    await chown(path.join(home, 'line-device.py'), uid, gid);
     await startTelnetPeer(peer, 'halvion-secrets-telnetd-', telnetUser, planted.telnetLogin);
     const saved = await invokeBackEnd(dataHome, [
       { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-sec', 'ssh', Number(server.env.PORT)) } },
@@ -185,10 +246,145 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
     await keys(session, planted.telnetLogin, Key.ENTER);
     await waitForTab(session, atPrompt, 'the shell prompt');
-    await sleep(1000);
+    await untilEchoed(session);
     await line(session, 'echo tn-done', /(^|\$ )tn-done$/);
     await disconnect(session);
     await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
+  });
+
+  /** Connects the SSH device again (its host key is trusted by now) and starts its shell of prompts. */
+  async function connectSsh(session) {
+    await inPage(session, `void bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'ssh-sec'));`);
+    await waitForLoginDialog(session);
+    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
+    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
+    // Keys typed before the shell's prompt shows would be echoed ahead of it: an empty line first,
+    // and its prompt.
+    await sleep(1000);
+    await keys(session, Key.ENTER);
+    await waitForTab(session, atPrompt, 'the shell prompt');
+    await line(session, 'exec bash --rcfile ~/.device-rc -i', /^\$ ?$/);
+  }
+
+  // A recording boundary right at a log-in prompt, where no command runs, so the recording goes
+  // on in a new one at once: Leave at "login:" and Join at "Password:"; Pause at one and Resume at
+  // one. Then, over SSH, a line typed ahead while a long output runs, and the stream limit's
+  // roll-over with a password prompt in the output that reached it.
+  test('Telnet and SSH: recording boundaries at log-in and password prompts, and keys typed ahead across the roll-over', async (t) => {
+    if (server.skipped || peer.skipped) return t.skip(server.skipped || peer.skipped);
+    const { session } = ctx;
+    const workSession = () => inPage(session, 'return bridge.state.workSessions.find((w) => w.id === args[0]);', ids.workSession);
+    const runOnWorkSession = (action) => inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
+      bridge.workSessions.run(args[1], ws);`, ids.workSession, action);
+    const recordId = () => inPage(session, 'return bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId).sessionRecord?.id ?? null;');
+    /** Runs `boundary`, which must start a new recording. */
+    async function across(boundary, what) {
+      const before = await recordId();
+      await boundary();
+      await session.wait(async () => { const id = await recordId(); return id && id !== before; }, 20_000, `the ${what}'s new recording`);
+    }
+    /** Logs in to the Telnet device with `atLogin` and `atPassword` run at its two prompts; runs a command. */
+    async function telnetLogIn(atLogin, atPassword, after) {
+      await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
+      await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+      await atLogin();
+      await keys(session, telnetUser, Key.ENTER);
+      await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
+      await atPassword();
+      await keys(session, planted.telnetLogin, Key.ENTER);
+      await waitForTab(session, atPrompt, 'the shell prompt');
+      await untilEchoed(session);
+      await line(session, `echo after-${after}`, /(^|\$ )after-[a-z]+$/);
+      await disconnect(session);
+      await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the Telnet disconnect');
+    }
+    const nothing = async () => {};
+
+    await telnetLogIn(() => across(async () => {
+      await runOnWorkSession('leave');
+      await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('left Work Session SEC 42 / Edge')), 'the leave');
+    }, 'leave'), () => across(() => runOnWorkSession('join'), 'join'), 'join');
+    await telnetLogIn(nothing, () => across(async () => {
+      await runOnWorkSession('pause');
+      await session.wait(async () => (await workSession())?.status === 'Paused', 10_000, 'the pause');
+    }, 'pause'), 'pause');
+    await telnetLogIn(nothing, () => across(async () => {
+      await runOnWorkSession('resume');
+      await session.wait(async () => (await workSession())?.status === 'Active', 20_000, 'the resume');
+    }, 'resume'), 'resume');
+
+    // Outside the Work Session: its export and trace need not carry megabytes of filler.
+    await connectSsh(session);
+    await runOnWorkSession('leave');
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('left Work Session SEC 42 / Edge')), 'the SSH leave');
+    // A line typed ahead while a long output runs; then, a few kilobytes under the limit, the
+    // prompt in the output that reaches it.
+    const streamLength = () => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      return tab.sessionRecord.rawTerminalStream.length;`);
+    const limit = 8 * 1024 * 1024;
+    await keys(session, 'fill 4000000', Key.ENTER);
+    await sleep(300);
+    await keys(session, 'echo typed-ahead', Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('typed-ahead') && atPrompt(tab), 'the typed-ahead line', 120_000);
+    for (let gap = limit - await streamLength(); gap > 3000; gap = limit - await streamLength()) {
+      await line(session, `fill ${Math.floor(gap * 0.9) - 1000}`, /^Z+$/, 120_000);
+    }
+    // In one piece, so that the command and its echo add a line each and no more.
+    const before = await recordId();
+    await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      tab.terminal.input(args[0], true);`, `askafter ${limit - await streamLength()}\r`);
+    await waitForTab(session, lastLineMatches(/^Password: ?$/), 'the prompt at the limit', 60_000);
+    const rolled = await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      return { id: tab.sessionRecord?.id, prompted: tab.sessionRecord?.rawTerminalStream.includes('Password') };`);
+    t.diagnostic(`the roll-over ${rolled.prompted ? 'came before' : 'came with'} the prompt`);
+    assert.notEqual(rolled.id, before, 'the recording rolled over');
+    await keys(session, planted.atRollOverPrompt, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('ask: done') && atPrompt(tab), 'ask after the roll-over');
+    await line(session, 'echo after-roll-over', /^after-roll-over$/);
+    await disconnect(session);
+    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+  });
+
+  // The device's echo decides: a PIN asked on a line of its own, and a paste whose prompt, in
+  // words no rule knows, shows two seconds after the command.
+  test('SSH and Telnet: secrets at prompts no rule knows, which the device does not echo', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await connectSsh(session);
+    await keys(session, 'pin', Key.ENTER);
+    await waitForTab(session, lastLineMatches(/^Enter your PIN$/), 'the PIN prompt');
+    await sleep(2000);
+    await keys(session, planted.atUnknownPrompt, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('pin: accepted') && atPrompt(tab), 'the PIN taken');
+    await line(session, 'echo after-pin', /^after-pin$/);
+    await line(session, 'exec python3 ~/line-device.py', /^\$ ?$/);
+    await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      tab.terminal.input(args[0], true);`, `vault\r${planted.pastedBeforeLatePrompt}\r`);
+    await waitForTab(session, (tab) => tab.lines.includes('vault: opened') && atPrompt(tab), 'the vault opened', 20_000);
+    await line(session, 'echo after-vault', /^after-vault$/);
+    await disconnect(session);
+    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+
+    if (peer.skipped) return t.skip(peer.skipped);
+    await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
+    await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+    await keys(session, telnetUser, Key.ENTER);
+    await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
+    await keys(session, planted.telnetLogin, Key.ENTER);
+    await waitForTab(session, atPrompt, 'the shell prompt');
+    await untilEchoed(session);
+    const definition = "pin() { stty -echo; printf 'Enter your PIN\\n'; read -r a; stty echo; echo 'pin: accepted'; }";
+    await keys(session, definition, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.includes('pin() {')) && atPrompt(tab), 'the function defined');
+    await keys(session, 'pin', Key.ENTER);
+    await waitForTab(session, lastLineMatches(/^Enter your PIN$/), 'the Telnet PIN prompt');
+    await sleep(2000);
+    await keys(session, planted.atUnknownTelnetPrompt, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('pin: accepted') && atPrompt(tab), 'the Telnet PIN taken');
+    await line(session, 'echo after-telnet-pin', /(^|\$ )after-telnet-pin$/);
+    await disconnect(session);
+    await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the Telnet disconnect');
   });
 
   test('no planted secret in the database, the export or anything the cloud received; the export is private', async () => {
@@ -238,7 +434,9 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     }
     // What was recorded around the secrets is still there.
     const commands = stored.ok.flatMap((r) => r.commands.map((c) => c.command));
-    for (const command of ['su -c true root', 'enable', 'su -c true', 'unlock', 'otp', 'echo ssh-done', 'echo tn-done']) {
+    for (const command of ['su -c true root', 'enable', 'su -c true', 'unlock', 'otp', 'echo ssh-done', 'echo tn-done',
+      'echo after-join', 'echo after-pause', 'echo after-resume', 'echo typed-ahead', 'echo after-roll-over',
+      'pin', 'echo after-pin', 'vault', 'echo after-vault', 'echo after-telnet-pin']) {
       assert.ok(commands.includes(command), `${command} in ${JSON.stringify(commands)}`);
     }
   });

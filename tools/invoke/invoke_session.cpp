@@ -1,6 +1,10 @@
 #include "invoke_session.h"
 
+#include <variant>
+
+#include "app/command_request.h"
 #include "base/secret_string.h"
+#include "base/utf8.h"
 #include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
@@ -31,19 +35,49 @@ struct ParsedRequest {
   JsonValue args;
 };
 
-Result<ParsedRequest> parse_request_line(std::string_view line) {
+// Why a line is not a request, and the id to answer it under: the line's own id wherever
+// it holds one, so that a client waiting on that id hears back; else null.
+struct RefusedLine {
+  std::string id_json = "null";
+  std::string why;
+};
+
+// U+FFFD, which a line that is not UTF-8 reads with in place of its bad bytes.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The id of a line whose bytes are not all UTF-8, read with the bad bytes replaced. An id that
+// took a replacement in is not the one the client sent, so such a line answers under null.
+std::string id_of_line_that_is_not_utf8(std::string_view line) {
+  Result<JsonValue> value = parse_json_value(utf8_lossy(line));
+  if (!value.ok() || !value->is_object()) return "null";
+  const JsonValue* id = value->as_object().find("id");
+  if (id == nullptr) return "null";
+  std::string id_json = write_json_compact(*id);
+  return id_json.find(kReplacementCharacter) == std::string::npos ? id_json : "null";
+}
+
+std::variant<ParsedRequest, RefusedLine> parse_request_line(std::string_view line) {
   // The whole line, so that neither a text argument nor the command name carries such bytes.
-  if (!is_valid_utf8(line)) return make_error(kRequestNotUtf8Error);
-  ASSIGN_OR_RETURN(JsonValue value, parse_json_value(line));
-  if (!value.is_object()) return make_error("a request line must be a JSON object");
-  JsonObject& object = value.as_object();
+  if (!is_valid_utf8(line)) {
+    return RefusedLine{id_of_line_that_is_not_utf8(line), kRequestNotUtf8Error};
+  }
+  Result<JsonValue> value = parse_json_value(line);
+  if (!value.ok()) return RefusedLine{.why = value.error()};
+  if (!value->is_object()) return RefusedLine{.why = "a request line must be a JSON object"};
+  JsonObject& object = value->as_object();
   const JsonValue* id = object.find("id");
-  if (id == nullptr) return make_error("the request has no \"id\"");
+  if (id == nullptr) return RefusedLine{.why = "the request has no \"id\""};
+  std::string id_json = write_json_compact(*id);
   const JsonValue* cmd = object.find("cmd");
-  if (cmd == nullptr || !cmd->is_string()) return make_error("the request has no \"cmd\" text");
-  ParsedRequest request{write_json_compact(*id), cmd->as_string(), JsonObject()};
+  if (cmd == nullptr || !cmd->is_string()) {
+    return RefusedLine{std::move(id_json), "the request has no \"cmd\" text"};
+  }
+  ParsedRequest request{std::move(id_json), cmd->as_string(), JsonObject()};
   if (JsonValue* args = object.find("args")) {
-    if (!args->is_object()) return make_error("the request's \"args\" must be a JSON object");
+    if (!args->is_object()) {
+      return RefusedLine{std::move(request.id_json),
+                         "the request's \"args\" must be a JSON object"};
+    }
     request.args = std::move(*args);
   }
   return request;
@@ -67,11 +101,12 @@ void LineEventSink::emit(std::string_view event, std::string payload_json) {
 void InvokeSession::handle_line(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (only_blanks(line)) return;
-  Result<ParsedRequest> request = parse_request_line(line);
-  if (!request.ok()) {
-    writer_.write_line(answer_line("null", make_error(request.error())));
+  std::variant<ParsedRequest, RefusedLine> parsed = parse_request_line(line);
+  if (const RefusedLine* refused = std::get_if<RefusedLine>(&parsed)) {
+    writer_.write_line(answer_line(refused->id_json, make_error(refused->why)));
     return;
   }
+  ParsedRequest* request = &std::get<ParsedRequest>(parsed);
   {
     std::lock_guard lock(mutex_);
     ++outstanding_;

@@ -4,7 +4,9 @@
 //   in:  {"id": N, "cmd": "name", "args": {...}}        ("args" may be left out: {})
 //   out: {"id": N, "ok": <the answer's JSON text>}  or  {"id": N, "err": "<the error text>"}
 //        {"event": "ssh-output", "payload": {...}}
-//        {"id": null, "err": "<why>"}                    for a line that is not such a request
+//        {"id": N, "err": "<why>"}                       for a line that is not such a request,
+//                                                         under its id wherever it holds one
+//                                                         (null where it holds none)
 //
 // Commands run as the window runs them: synchronous ones one at a time in arrival order,
 // asynchronous ones concurrently. Output lines are written whole, in the order they happen.

@@ -49,7 +49,10 @@ TEST(HalvionInvoke, AnswersEveryLineOfTheRealProgram) {
       "{\"cmd\": \"echo_from_backend\"}\n"
       "{\"id\": 3, \"cmd\": \"echo_from_backend\"}\n"
       "{\"id\": \"x\", \"cmd\": \"echo_from_backend\", \"args\": {\"message\": 5}}\n"
-      "{\"id\": 4, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"\\\"q\\\"\"}}";
+      "{\"id\": 4, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"\\\"q\\\"\"}}\n"
+      "{\"id\": 5, \"cmd\": \"echo_from_backend\", \"args\": [\"show version\"]}\n"
+      "{\"id\": {\"n\": 6}, \"cmd\": \"echo_from_backend\", \"args\": null}\n"
+      "{\"id\": 7, \"cmd\": 7}";
   const std::vector<std::string> expected = sorted_lines(
       "{\"id\": 1, \"ok\": \"Servidor leu: show version\"}\n"
       "{\"id\": 2, \"err\": \"Command Echo_from_backend not found\"}\n"
@@ -60,29 +63,38 @@ TEST(HalvionInvoke, AnswersEveryLineOfTheRealProgram) {
       "echo_from_backend missing required key message\"}\n"
       "{\"id\": \"x\", \"err\": \"invalid args `message` for command `echo_from_backend`: "
       "invalid type: integer `5`, expected a string\"}\n"
-      "{\"id\": 4, \"ok\": \"Servidor leu: \\\"q\\\"\"}\n");
+      "{\"id\": 4, \"ok\": \"Servidor leu: \\\"q\\\"\"}\n"
+      "{\"id\": 5, \"err\": \"the request's \\\"args\\\" must be a JSON object\"}\n"
+      "{\"id\": {\"n\":6}, \"err\": \"the request's \\\"args\\\" must be a JSON object\"}\n"
+      "{\"id\": 7, \"err\": \"the request has no \\\"cmd\\\" text\"}\n");
   EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
 }
 
-TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedAndWritesNothing) {
+TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedUnderItsIdAndWritesNothing) {
   const std::string refused =
-      "{\"id\": null, \"err\": \"The request holds text that is not valid UTF-8; nothing was "
-      "run.\"}";
+      "\"err\": \"The request holds text that is not valid UTF-8; nothing was run.\"}";
   const std::string input =
       // A stray byte in a device id, a cut sequence in an import, and in a command name.
       "{\"id\": 1, \"cmd\": \"inventory_save_device\", \"args\": {\"device\": {\"id\": "
       "\"r\xff" "1\", \"hostname\": \"r1\", \"managementIp\": \"192.0.2.1\", \"vendor\": \"\", "
       "\"model\": \"\", \"role\": \"\", \"location\": \"\", \"os\": \"\", \"uptime\": \"\", "
       "\"status\": \"\", \"group\": \"\", \"tags\": []}}}\n"
-      "{\"id\": 2, \"cmd\": \"work_session_import\", \"args\": {\"packageJson\": "
+      "{\"id\": \"two\", \"cmd\": \"work_session_import\", \"args\": {\"packageJson\": "
       "\"{\\\"title\\\": \\\"\xc3(\\\"}\"}}\n"
       "{\"id\": 3, \"cmd\": \"inventory_list_devices\xed\xa0\x80\"}\n"
-      "{\"id\": 4, \"cmd\": \"inventory_list_devices\"}\n"
-      "{\"id\": 5, \"cmd\": \"work_session_list\"}\n";
-  const std::vector<std::string> expected = sorted_lines(refused + "\n" + refused + "\n" +
-                                                         refused + "\n"
-                                                         "{\"id\": 4, \"ok\": []}\n"
-                                                         "{\"id\": 5, \"ok\": []}\n");
+      // The bad byte in the id itself, and in a line that is no JSON either: no id to answer.
+      "{\"id\": \"4\xff\", \"cmd\": \"inventory_list_devices\"}\n"
+      "{\"id\": 5, \"cmd\": \xff}\n"
+      "{\"id\": 6, \"cmd\": \"inventory_list_devices\"}\n"
+      "{\"id\": 7, \"cmd\": \"work_session_list\"}\n";
+  const std::vector<std::string> expected = sorted_lines(
+      "{\"id\": 1, " + refused + "\n" +
+      "{\"id\": \"two\", " + refused + "\n" +
+      "{\"id\": 3, " + refused + "\n" +
+      "{\"id\": null, " + refused + "\n" +
+      "{\"id\": null, " + refused + "\n" +
+      "{\"id\": 6, \"ok\": []}\n"
+      "{\"id\": 7, \"ok\": []}\n");
   EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
 }
 

@@ -12,10 +12,17 @@
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << "usage: halvion-invoke < requests\n"
+                 "       halvion-invoke --commands   (the command table's names, one a line)\n"
                  "Each input line: {\"id\": N, \"cmd\": \"name\", \"args\": {...}}\n"
                  "Each answer:     {\"id\": N, \"ok\": <JSON>} or {\"id\": N, \"err\": \"text\"}\n"
                  "Events:          {\"event\": \"ssh-output\", \"payload\": {...}}\n"
                  "At the end of input it waits for every answer, then exits 0.\n";
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--commands") == 0) {
+    for (const halvion::CommandRow& row : halvion::program_command_table()) {
+      std::cout << row.name << '\n';
+    }
     return 0;
   }
   std::ios::sync_with_stdio(false);

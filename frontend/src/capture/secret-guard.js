@@ -15,13 +15,22 @@ import { deviceProtocol } from '../core/devices.js';
 const LOGIN_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio|password|senha)\s*[:>]\s*$/i;
 const USER_NAME_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio)\s*[:>]\s*$/i;
 const PASSWORD_WORD_PROMPT = /(?:^|\s)(?:password|senha)\s*[:>]\s*$/i;
-// A line ending in ":" that names one of these asks for a secret, however long the rest:
-// "Password for admin:", "[sudo] password for ops: ", "Enter passphrase for key '/home/.../id_ed25519': ",
-// "Enter PASSCODE: ", "Verification code: " (one-time codes).
-const SECRET_PROMPT_WORDS = ['password', 'passwd', 'passphrase', 'passcode', 'senha', 'verification code', 'one-time'];
-const OTP_WORD = /(?:^|[^a-z0-9])otp(?:[^a-z0-9]|$)/;
+// A line ending in ":" (or the full-width colon) that names one of these asks for a secret,
+// however long the rest: "Password for admin:", "[sudo] password for ops: ", "Enter passphrase for
+// key '/home/.../id_ed25519': ", "Enter PASSCODE: ", "Verification code: " (one-time codes), and
+// the word for password in the languages devices are set up in. The back end's rule holds the
+// same words; the shared table of prompts tests both.
+const SECRET_PROMPT_WORDS = [
+  'password', 'passwd', 'passphrase', 'pass phrase', 'passcode', 'verification code', 'one-time',
+  'senha', 'contrase\u00f1a', 'mot de passe', 'kennwort', 'passwort', 'wachtwoord', 'has\u0142o',
+  '\u043f\u0430\u0440\u043e\u043b\u044c', '\u041f\u0430\u0440\u043e\u043b\u044c', 'l\u00f6senord',
+  '\u5bc6\u7801', '\u30d1\u30b9\u30ef\u30fc\u30c9',
+];
+// Short words that name a secret only as words of their own: "Enter PIN:", "Token:", not
+// "Spinning up:" or "Tokens:".
+const SECRET_PROMPT_SHORT_WORDS = /(?:^|[^a-z0-9])(?:otp|pin|key|token|secret|clave|heslo)(?:[^a-z0-9]|$)/;
 const SHELL_PROMPT_END = /(?:[#>$]|[%])\s*$/;
-const PROMPT_LAST_UNIT = /[:>#$%]$/;
+const PROMPT_LAST_UNIT = /[:>#$%\uff1a]$/;
 const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 
 export const PROMPT_BUFFER_UNITS = 500;
@@ -49,9 +58,9 @@ export function stripAnsi(text) {
  */
 function isSecretPhrasePrompt(text) {
   const line = String(text ?? '').trimEnd();
-  if (!line.endsWith(':')) return false;
+  if (!line.endsWith(':') && !line.endsWith('\uff1a')) return false;
   const folded = line.replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
-  return SECRET_PROMPT_WORDS.some((word) => folded.includes(word)) || OTP_WORD.test(folded);
+  return SECRET_PROMPT_WORDS.some((word) => folded.includes(word)) || SECRET_PROMPT_SHORT_WORDS.test(folded);
 }
 
 /** @param {string} text */

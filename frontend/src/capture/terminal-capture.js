@@ -11,10 +11,13 @@
 import { createCommandCapture, captureParserVersion } from './command-capture.js';
 import { createInputFallback, fallbackSubmission, parseFallbackInput } from './input-fallback.js';
 import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
-import { createTypeAhead, holdTypeAhead, noteLineSent, settleTypeAhead } from './type-ahead.js';
+import {
+  createTypeAhead, holdTypeAhead, noteLineSent, recheckTypeAhead, releaseToPager, settleTypeAhead, typeAheadDeadline,
+} from './type-ahead.js';
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
+import { isPagerPrompt } from './prompt.js';
 import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
 import { screenOf } from './screen-line.js';
 import { createScreenInput, noteTyped, takeScreenCommand, typedAtAlternate } from './screen-input.js';
@@ -78,6 +81,7 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
+ * @property {unknown} [typeAheadTimer] looks at the held keystrokes again when no output comes
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
  * @property {unknown} [terminal] the tab's emulator: the screen the device drew
  * @property {import('./screen-input.js').ScreenInput | null} [screenInput] what the screen showed when keys were typed
@@ -296,8 +300,9 @@ export function createTerminalCapture(dependencies = {}) {
    * Ends the tab's active command; output_received is recorded at once when it is due. A prompt
    * on the output's last line is the device's prompt for the next line and leaves the output.
    * @param {CaptureTab} tab
+   * @param {string} [endedAt] when it ended, now unless given
    */
-  function finishActiveCommand(tab) {
+  function finishActiveCommand(tab, endedAt = nowText()) {
     const command = tab.activeCommandRecord;
     if (!command) return;
     if (!command.outputTruncated) {
@@ -307,7 +312,7 @@ export function createTerminalCapture(dependencies = {}) {
         command.output = kept;
       }
     }
-    command.endedAt = nowText();
+    command.endedAt = endedAt;
     refreshOutputSummary(command);
     cancelOutputSettleTimer(command);
     emitOutputReceived(tab, command);
@@ -327,7 +332,7 @@ export function createTerminalCapture(dependencies = {}) {
   function startCommandRecord(command, timestamp, tab, workSessionId, submission = null) {
     const text = String(command ?? '').trim();
     if (!tab || !text) return null;
-    finishActiveCommand(tab);
+    finishActiveCommand(tab, timestamp);
     applyPendingRecordingBoundary(tab);
     const record = tab.sessionRecord;
     if (!record) return null;
@@ -380,8 +385,29 @@ export function createTerminalCapture(dependencies = {}) {
   }
 
   /**
+   * Records the held keystrokes the device let through; then makes sure they are looked at
+   * again when the device stays silent.
+   * @param {CaptureTab} tab
+   * @param {import('./type-ahead.js').HeldInput[]} released
+   */
+  function recordReleased(tab, released) {
+    for (const piece of released) {
+      if (!tab.sessionRecord) break;
+      recordInputChunk(piece.data, tab, piece.time);
+    }
+    if (tab.typeAheadTimer !== undefined && tab.typeAheadTimer !== null) clearTimer(tab.typeAheadTimer);
+    tab.typeAheadTimer = null;
+    const deadline = tab.typeAhead ? typeAheadDeadline(tab.typeAhead) : null;
+    if (deadline === null) return;
+    tab.typeAheadTimer = setTimer(() => {
+      tab.typeAheadTimer = null;
+      if (tab.typeAhead) recordReleased(tab, recheckTypeAhead(tab.typeAhead, now()));
+    }, Math.max(0, deadline - now()));
+  }
+
+  /**
    * One keystroke chunk sent to the tab's session. The guard takes what answers a prompt that
-   * shows; what was typed ahead of the device waits until the output tells what it was.
+   * shows; the rest waits until the device's echo tells what it was.
    * @param {string} data
    * @param {CaptureTab} tab
    */
@@ -390,7 +416,7 @@ export function createTerminalCapture(dependencies = {}) {
     const sent = String(data ?? '');
     const chunk = filterSensitiveInput(tab, sent);
     const typeAhead = typeAheadOf(tab);
-    if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead);
+    if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead, now());
     if (!chunk) return;
     const time = nowText();
     const screen = screenOf(tab.terminal);
@@ -400,8 +426,8 @@ export function createTerminalCapture(dependencies = {}) {
         chunk, time, startsLine: isTypingInput(chunk, captureModel(tab)), nothingHeld: typeAhead.held.length === 0,
       });
     }
-    const now = holdTypeAhead(typeAhead, chunk, time, captureModel(tab).isPaginationActive());
-    if (now) recordInputChunk(now, tab, time);
+    const pagerPrompt = captureModel(tab).isPaginationActive();
+    recordReleased(tab, holdTypeAhead(typeAhead, chunk, time, { now: now(), pagerPrompt }));
   }
 
   /**
@@ -415,19 +441,21 @@ export function createTerminalCapture(dependencies = {}) {
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     // Keys typed while a full-screen program held the screen are its own: the raw stream keeps
     // them, the line editor never saw them.
-    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab, takeScreenCommand(tab.screenInput, time));
+    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab, time, takeScreenCommand(tab.screenInput, time));
   }
 
   /**
    * Keystrokes typed at the device's line editor: the capture model and the fallback.
    * @param {string} chunk
    * @param {CaptureTab} tab
+   * @param {string} time when they were typed
    * @param {string | null} shown the command the screen showed at the chunk's first line end
    */
-  function recordLineKeys(chunk, tab, shown) {
+  function recordLineKeys(chunk, tab, time, shown) {
     const model = captureModel(tab);
+    // Keys decided by their echo come a moment after they were typed: the times are the typing's.
     if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
-      finishActiveCommand(tab);
+      finishActiveCommand(tab, time);
     }
     const { submittedCommands, paginationInputs } = model.handleInput(chunk, shown);
     /** @type {string[]} */
@@ -447,11 +475,11 @@ export function createTerminalCapture(dependencies = {}) {
     let recorded = false;
     for (const submission of submittedCommands) {
       const text = submission.normalizedCommand || submission.submittedCommand;
-      if (startCommandRecord(text, nowText(), tab, tab.workSessionId, submission)) recorded = true;
+      if (startCommandRecord(text, time, tab, tab.workSessionId, submission)) recorded = true;
     }
     if (recorded) return;
     for (const line of fallbackLines) {
-      startCommandRecord(line, nowText(), tab, tab.workSessionId, fallbackSubmission(line));
+      startCommandRecord(line, time, tab, tab.workSessionId, fallbackSubmission(line));
     }
   }
 
@@ -463,13 +491,18 @@ export function createTerminalCapture(dependencies = {}) {
   function recordTerminalOutput(data, tab) {
     const chunk = String(data ?? '');
     const model = captureModel(tab);
-    model.handleOutput(chunk);
     // The prompt guard and the command output see the text the terminal shows, so a title or
     // a charset switch in the prompt leaves nothing behind in them.
     const shown = tabOutputWithoutEscapes(tab, chunk);
     const secretPrompt = trackTelnetPrompt(tab, shown);
+    const recording = ensureSessionRecord(tab);
+    // The keystrokes this output shows the echo of were typed before it: the model and the
+    // records take them first, and the command they start holds its own echo.
+    if (recording) settleHeldInput(tab, shown, secretPrompt);
+    model.handleOutput(chunk);
     if (secretPrompt) model.reset();
-    if (!ensureSessionRecord(tab)) return;
+    if (!recording) return;
+    if (model.isPaginationActive() && tab.typeAhead?.held.length) recordReleased(tab, releaseToPager(tab.typeAhead));
     appendStreamLine(tab, 'output', chunk);
     const command = resolveCurrentCommand(tab);
     if (command) {
@@ -478,24 +511,22 @@ export function createTerminalCapture(dependencies = {}) {
     }
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
     if (command) renderSessionHistory();
-    if (tab.typeAhead) settleHeldInput(tab, chunk, secretPrompt);
   }
 
   /**
    * Records the held keystrokes the output let through, or withholds the one it asked for.
    * @param {CaptureTab} tab
-   * @param {string} chunk
+   * @param {string} shown the output chunk without its escape sequences
    * @param {boolean} secretPrompt
    */
-  function settleHeldInput(tab, chunk, secretPrompt) {
+  function settleHeldInput(tab, shown, secretPrompt) {
     const currentLine = tab.telnetPromptBuffer ?? '';
     const released = settleTypeAhead(typeAheadOf(tab), {
-      chunk,
-      currentLine,
+      shown,
+      now: now(),
       secretPrompt,
       shellPrompt: isShellPrompt(currentLine),
-      pagerPrompt: captureModel(tab).isPaginationActive(),
-      isShellPrompt,
+      pagerPrompt: isPagerPrompt(currentLine),
       withholdLine: (text) => {
         const rest = filterSensitiveInput(tab, text);
         // The prompt still shows: a device that throws type-ahead away (su, sudo) asks again,
@@ -505,10 +536,7 @@ export function createTerminalCapture(dependencies = {}) {
         return rest;
       },
     });
-    for (const piece of released) {
-      if (!tab.sessionRecord) return;
-      recordInputChunk(piece.data, tab, piece.time);
-    }
+    recordReleased(tab, released);
   }
 
   return {

@@ -1,44 +1,62 @@
 // @ts-check
-// Keystrokes typed ahead of the device. A line sent while the device is still busy with the one
-// before it (no prompt shown since that line went out) may be the answer to a password prompt
-// that has not appeared yet: a paste of `su -c true root` with the password on the next line,
-// `enable` and its secret typed before "Password:" shows on a device that keeps type-ahead. Such
-// keystrokes are held back from the recording (raw stream, capture model, fallback) until the
-// output tells what they were: a password prompt makes the first held line a secret, withheld
-// for good like one typed at the prompt; a shell prompt, the echo of the held keystrokes or a
-// pager prompt lets them through, one line per prompt, with the time they were typed.
-//
-// The decisions only; the tab's capture calls them and records what they let through. Pure.
+// Keystrokes wait here until the device tells what they were. The device is the judge: what it
+// echoes back was typed for all to see; a line whose typed characters it did not echo is a
+// secret, whatever its prompt says (a PIN, a pass phrase, a prompt in another language or on a
+// line of its own). So every keystroke is held back from the recording (raw stream, capture
+// model, fallback) until its echo shows, and decided one line at a time, oldest first:
+// - while the device waits for input (its prompt showed, or its output went quiet), the line's
+//   printable characters must come back in order, edits and redraws between them allowed; a line
+//   the device did not echo within a few seconds, or answered with a line break after a prompt,
+//   is withheld (after mere quiet, a line of output means the device was busy after all);
+// - while the device is still busy with the line before, the line was typed ahead: the device
+//   echoes it when it reads it, at the end of an output line; until then it waits, however long
+//   the device runs. A password prompt that shows first makes it the answer, withheld for good;
+//   a shell prompt makes the device wait for it, as above.
+// Keys that answer a pager pass at once. The tab's capture calls these decisions and records what
+// they let through, with the time it was typed. Pure: the clock comes in as numbers.
 
 import { stripAnsi } from './secret-guard.js';
+import { ESC, isPrintableUnit, scanEscapeSequence } from './text.js';
+
+/** How long the output must rest before the device counts as waiting for input. */
+export const deviceQuietMs = 1500;
+/** How long a waiting device may take to echo a line before the line counts as unechoed. */
+export const echoWaitMs = 4000;
+// What the echo of the line being decided is looked for in; more is the output of a command.
+const SEEN_LIMIT = 4096;
+const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
 
 /**
- * @typedef {{ time: string, data: string }} HeldInput
+ * @typedef {{ time: string, at: number, data: string }} HeldInput
  * @typedef {object} TypeAheadState
- * @property {boolean} awaitingPrompt a line went to the device and no prompt showed since
- * @property {boolean} lineBreakSeen the output moved to a new line since that line went out
- * @property {HeldInput[]} held keystrokes not yet recorded, oldest first
- * @property {boolean} [lineHasText] the line being typed holds a printable unit
+ * @property {HeldInput[]} held keystrokes not yet decided, oldest first
+ * @property {boolean} ready the device waits for input since the last line it was sent
+ * @property {boolean} readyAtPrompt it showed a prompt, rather than only going quiet
+ * @property {number} readyAt when it started to wait
+ * @property {string} seen the output (escape sequences removed) since then, for the echo
+ * @property {string} outputLine the output's current line so far
+ * @property {number} lastOutputAt
+ * @property {number} lastLineAt when the last line went to the device
  */
 
 /**
- * What the output shows after a chunk.
+ * What the output shows at the end of a chunk.
  * @typedef {object} OutputSeen
- * @property {string} chunk the output chunk
- * @property {string} currentLine the output's current line, escape sequences removed
+ * @property {string} shown the chunk with its escape sequences removed
+ * @property {number} now
  * @property {boolean} secretPrompt the current line asks for a secret (the guard is armed)
  * @property {boolean} shellPrompt the current line is a shell's or device's prompt
  * @property {boolean} pagerPrompt a pager waits for a key
  * @property {(text: string) => string} withholdLine withholds the line(s) the armed guard
  *   takes from the text and returns the rest
- * @property {(text: string) => boolean} isShellPrompt the guard's shell prompt test
  */
-
-const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
 
 /** @returns {TypeAheadState} */
 export function createTypeAhead() {
-  return { awaitingPrompt: false, lineBreakSeen: false, held: [], lineHasText: false };
+  return {
+    held: [], ready: false, readyAtPrompt: false, readyAt: 0, seen: '', outputLine: '',
+    lastOutputAt: Number.NEGATIVE_INFINITY, lastLineAt: Number.NEGATIVE_INFINITY,
+  };
 }
 
 /** @param {string} text */
@@ -50,42 +68,35 @@ function firstLineEnd(text) {
 }
 
 /**
- * A line went to the device (recorded or withheld): it is busy until it shows a prompt.
- * @param {TypeAheadState} state
+ * The printable units of typed text, in order (escape sequences, bracketed-paste marks among
+ * them, left out), and for each its index in the text.
+ * @param {string} text
  */
-export function noteLineSent(state) {
-  state.awaitingPrompt = true;
-  state.lineBreakSeen = false;
+function typedPrintables(text) {
+  /** @type {number[]} */
+  const at = [];
+  let units = '';
+  let index = 0;
+  while (index < text.length) {
+    const unit = text.charCodeAt(index);
+    if (unit === ESC) {
+      index = scanEscapeSequence(text, index).nextIndex;
+      continue;
+    }
+    if (isPrintableUnit(unit)) {
+      units += text[index];
+      at.push(index);
+    }
+    index += 1;
+  }
+  return { units, at };
 }
 
-/**
- * The part of a keystroke chunk that may be recorded now; the rest is held. While the device
- * shows no prompt after the last line sent, and while anything is held, every keystroke is held;
- * keys that answer a pager always pass.
- * @param {TypeAheadState} state
- * @param {string} chunk
- * @param {string} time when the chunk was typed
- * @param {boolean} pagerPrompt
- */
-export function holdTypeAhead(state, chunk, time, pagerPrompt) {
-  if (state.held.length > 0 || (state.awaitingPrompt && !pagerPrompt)) {
-    state.held.push({ time, data: chunk });
-    return '';
-  }
-  const end = firstLineEnd(chunk);
-  if (end < 0) {
-    if (echoText(chunk)) state.lineHasText = true;
-    return chunk;
-  }
-  const passed = chunk.slice(0, end + 1);
-  const rest = chunk.slice(end + 1);
-  // A blank line runs nothing that could ask for a secret; the device is at its prompt again.
-  const blank = !state.lineHasText && !echoText(chunk.slice(0, end));
-  state.lineHasText = false;
-  if (blank) return rest ? passed + holdTypeAhead(state, rest, time, pagerPrompt) : passed;
-  noteLineSent(state);
-  if (rest) state.held.push({ time, data: rest });
-  return passed;
+/** The held text's first line, with its line end when it has one. @param {TypeAheadState} state */
+function headLine(state) {
+  const text = state.held.map((piece) => piece.data).join('');
+  const end = firstLineEnd(text);
+  return { text: end < 0 ? text : text.slice(0, end + 1), complete: end >= 0 };
 }
 
 /**
@@ -105,39 +116,169 @@ function takeHeld(state, count) {
       state.held.shift();
       left -= piece.data.length;
     } else {
-      taken.push({ time: piece.time, data: piece.data.slice(0, left) });
-      state.held[0] = { time: piece.time, data: piece.data.slice(left) };
+      taken.push({ ...piece, data: piece.data.slice(0, left) });
+      state.held[0] = { ...piece, data: piece.data.slice(left) };
       left = 0;
     }
   }
   return taken;
 }
 
-/** @param {TypeAheadState} state */
-const heldText = (state) => state.held.map((piece) => piece.data).join('');
-
-/**
- * The held line's text as the device would echo it (escape sequences and control units
- * removed, both ends trimmed).
- * @param {string} line
- */
-function echoText(line) {
-  return stripAnsi(line).replace(CONTROL_UNITS, '').trim();
+/** When the held piece holding unit `index` of the held text was typed. @param {TypeAheadState} state @param {number} index */
+function typedAt(state, index) {
+  let left = index;
+  for (const piece of state.held) {
+    if (left < piece.data.length) return piece.at;
+    left -= piece.data.length;
+  }
+  return state.held.at(-1)?.at ?? 0;
 }
 
 /**
- * Whether the output's current line shows the held text as the device's echo: right after a
- * shell prompt (the device took it at its prompt), or, once the output moved to a new line
- * since the line before went out, at the end of a line the guard does not know as a prompt.
- * Text that only ends the echo of the line before (`su -c whoami root`, then `root`) is neither.
- * @param {TypeAheadState} state
- * @param {OutputSeen} seen
- * @param {string} echoed
+ * How many of `units` the text shows in order (other units between them allowed), and where in
+ * the text the last one shown stands.
+ * @param {string} units
+ * @param {string} text
  */
-function isEchoed(state, seen, echoed) {
-  const line = seen.currentLine.trimEnd();
-  if (!echoed || !line.endsWith(echoed)) return false;
-  return state.lineBreakSeen || seen.isShellPrompt(line.slice(0, line.length - echoed.length));
+function echoedInOrder(units, text) {
+  let count = 0;
+  let end = 0;
+  for (let i = 0; i < text.length && count < units.length; i += 1) {
+    if (text[i] === units[count]) {
+      count += 1;
+      end = i + 1;
+    }
+  }
+  return { count, end };
+}
+
+/**
+ * Whether everything the output showed since the device began to wait is the start of the
+ * line's echo: the device is echoing it (its output arrives in pieces).
+ * @param {string} units
+ * @param {string} seen
+ */
+function echoUnderWay(units, seen) {
+  const shown = seen.replace(CONTROL_UNITS, '');
+  return shown.length > 0 && units.startsWith(shown);
+}
+
+/**
+ * Output of one line (no line feed in it): the current line grows, and while a held line waits
+ * for its echo at a waiting device, so does what its echo is looked for in.
+ * @param {TypeAheadState} state
+ * @param {string} text
+ */
+function appendOutput(state, text) {
+  if (!text) return;
+  state.outputLine = (state.outputLine + text.replace(CONTROL_UNITS, '')).slice(-SEEN_LIMIT);
+  if (state.ready && state.held.length > 0) state.seen = (state.seen + text).slice(-SEEN_LIMIT);
+}
+
+/**
+ * A line went to the device (recorded or withheld): it is busy with it until it shows a prompt
+ * or goes quiet.
+ * @param {TypeAheadState} state
+ * @param {number} now
+ */
+export function noteLineSent(state, now) {
+  state.ready = false;
+  state.readyAtPrompt = false;
+  state.seen = '';
+  state.lastLineAt = now;
+}
+
+/** @param {TypeAheadState} state @param {number} now @param {boolean} atPrompt */
+function becomeReady(state, now, atPrompt) {
+  if (atPrompt) state.readyAtPrompt = true;
+  if (state.ready) return;
+  state.ready = true;
+  state.readyAt = now;
+  state.seen = '';
+}
+
+/** The device is not waiting after all. @param {TypeAheadState} state */
+function noteBusy(state) {
+  state.ready = false;
+  state.seen = '';
+}
+
+/** A device whose output has rested since its last line waits for input. @param {TypeAheadState} state @param {number} now */
+function noticeQuiet(state, now) {
+  if (!state.ready && now - Math.max(state.lastOutputAt, state.lastLineAt) >= deviceQuietMs) becomeReady(state, now, false);
+}
+
+/**
+ * Decides what it can of the held keystrokes, line by line; returns what may be recorded.
+ * @param {TypeAheadState} state
+ * @param {number} now
+ * @param {{ answered?: boolean, echoLine?: string }} [signal] the output just ended a line
+ *   (`answered`), or shows `echoLine` as its line so far
+ * @returns {HeldInput[]}
+ */
+function decide(state, now, signal = {}) {
+  /** @type {HeldInput[]} */
+  const released = [];
+  let { answered = false } = signal;
+  while (state.held.length > 0) {
+    const { text, complete } = headLine(state);
+    const typed = typedPrintables(text);
+    if (!typed.units) {
+      // Nothing printable (a bare Enter, a history or editing key): nothing to echo.
+      released.push(...takeHeld(state, text.length));
+      if (complete && /[^\r\n]/.test(text)) noteLineSent(state, now);
+      continue;
+    }
+    if (!state.ready) {
+      // Typed ahead: the device echoes it when it reads it, at the end of an output line.
+      const echoed = stripAnsi(text).replace(CONTROL_UNITS, '').trim();
+      if (!complete || signal.echoLine === undefined || !signal.echoLine.trimEnd().endsWith(echoed)) break;
+      released.push(...takeHeld(state, text.length));
+      noteLineSent(state, now);
+      continue;
+    }
+    const { count, end } = echoedInOrder(typed.units, state.seen);
+    if (count === typed.units.length || (complete && echoUnderWay(typed.units, state.seen))) {
+      released.push(...takeHeld(state, text.length));
+      state.seen = count === typed.units.length ? state.seen.slice(end) : '';
+      if (complete) noteLineSent(state, now);
+      continue;
+    }
+    if (!complete) {
+      // The part echoed so far goes on; the rest waits for its echo or the line's end.
+      if (count > 0) {
+        released.push(...takeHeld(state, typed.at[count]));
+        state.seen = state.seen.slice(end);
+      }
+      break;
+    }
+    const waited = now - Math.max(state.readyAt, typedAt(state, text.length - 1));
+    if (!answered && waited < echoWaitMs) break;
+    // Not echoed: a secret. What the output showed stays for the next line's echo.
+    const { seen, readyAtPrompt } = state;
+    takeHeld(state, text.length);
+    noteLineSent(state, now);
+    becomeReady(state, now, readyAtPrompt);
+    state.seen = seen;
+    answered = false;
+  }
+  return released;
+}
+
+/**
+ * A keystroke chunk sent to the device; returns what may be recorded now.
+ * @param {TypeAheadState} state
+ * @param {string} chunk
+ * @param {string} time when it was typed
+ * @param {{ now: number, pagerPrompt: boolean }} context
+ * @returns {HeldInput[]}
+ */
+export function holdTypeAhead(state, chunk, time, context) {
+  const piece = { time, at: context.now, data: chunk };
+  if (state.held.length === 0 && context.pagerPrompt) return [piece];
+  noticeQuiet(state, context.now);
+  state.held.push(piece);
+  return decide(state, context.now);
 }
 
 /**
@@ -147,34 +288,85 @@ function isEchoed(state, seen, echoed) {
  * @returns {HeldInput[]}
  */
 export function settleTypeAhead(state, seen) {
-  if (firstLineEnd(seen.chunk) >= 0) state.lineBreakSeen = true;
-  if (seen.secretPrompt) {
+  const { now, shown } = seen;
+  noticeQuiet(state, now);
+  state.lastOutputAt = now;
+  /** @type {HeldInput[]} */
+  const released = [];
+  // Line by line: the held keystrokes are decided at each line end, in the output's order.
+  let start = 0;
+  while (start < shown.length) {
     if (state.held.length === 0) {
-      state.awaitingPrompt = false;
-      return [];
+      // Nothing to decide: only the current line matters.
+      const lastBreak = shown.lastIndexOf('\n');
+      if (lastBreak >= start) {
+        state.outputLine = '';
+        start = lastBreak + 1;
+      }
+      appendOutput(state, shown.slice(start));
+      break;
     }
-    // The device asks for a secret before it took any held line: the first one is the answer.
-    const text = heldText(state);
-    const rest = seen.withholdLine(text);
-    takeHeld(state, text.length - rest.length);
-    noteLineSent(state);
-    return [];
+    const lineEnd = shown.indexOf('\n', start);
+    appendOutput(state, shown.slice(start, lineEnd < 0 ? shown.length : lineEnd));
+    if (lineEnd < 0) break;
+    const line = state.outputLine;
+    state.outputLine = '';
+    released.push(...decide(state, now, { answered: state.ready && state.readyAtPrompt, echoLine: line }));
+    // A device that only went quiet and now prints a line that echoes nothing held was busy.
+    if (state.ready && !state.readyAtPrompt && state.held.length > 0) noteBusy(state);
+    if (state.ready && state.held.length > 0) state.seen += '\n';
+    start = lineEnd + 1;
   }
   if (state.held.length === 0) {
-    if (seen.shellPrompt) state.awaitingPrompt = false;
-    return [];
+    if (seen.shellPrompt || seen.secretPrompt || seen.pagerPrompt) becomeReady(state, now, true);
+    return released;
   }
-  if (seen.pagerPrompt) return takeHeld(state, heldText(state).length);
-  const text = heldText(state);
-  const end = firstLineEnd(text);
-  const head = end < 0 ? text : text.slice(0, end);
-  const echoed = echoText(head);
-  if (!(state.lineBreakSeen && seen.shellPrompt) && !isEchoed(state, seen, echoed)) return [];
-  if (end < 0) {
-    state.awaitingPrompt = false;
-    state.lineHasText = Boolean(echoed);
-    return takeHeld(state, text.length);
+  if (seen.secretPrompt) {
+    // The device asks for a secret before it echoed a held line: the first one is the answer.
+    const text = state.held.map((piece) => piece.data).join('');
+    const rest = seen.withholdLine(text);
+    takeHeld(state, text.length - rest.length);
+    noteLineSent(state, now);
+    return released;
   }
-  noteLineSent(state);
-  return takeHeld(state, end + 1);
+  if (seen.pagerPrompt) return released;
+  released.push(...decide(state, now, { echoLine: state.outputLine }));
+  if (seen.shellPrompt) {
+    becomeReady(state, now, true);
+    released.push(...decide(state, now));
+  }
+  return released;
+}
+
+/**
+ * A pager waits for a key: whatever is held answers it. The caller hands them over once its
+ * capture model has seen the pager's prompt.
+ * @param {TypeAheadState} state
+ */
+export function releaseToPager(state) {
+  return takeHeld(state, Number.MAX_SAFE_INTEGER);
+}
+
+/**
+ * Time passed without output: a quiet device waits for input, and a line it did not echo in
+ * time is withheld. Returns what may be recorded now.
+ * @param {TypeAheadState} state
+ * @param {number} now
+ */
+export function recheckTypeAhead(state, now) {
+  if (state.held.length === 0) return [];
+  noticeQuiet(state, now);
+  return decide(state, now);
+}
+
+/**
+ * When the held keystrokes should be looked at again without output; null when nothing waits.
+ * @param {TypeAheadState} state
+ */
+export function typeAheadDeadline(state) {
+  if (state.held.length === 0) return null;
+  if (!state.ready) return Math.max(state.lastOutputAt, state.lastLineAt) + deviceQuietMs;
+  const { text, complete } = headLine(state);
+  if (!complete) return null;
+  return Math.max(state.readyAt, typedAt(state, text.length - 1)) + echoWaitMs;
 }

@@ -2,6 +2,8 @@
 // How a stored timeline event goes to the cloud: its dotted event type and its payload, with
 // texts that name a secret replaced. What is stored locally keeps the full text. Pure.
 
+import { holdsDeviceSecret } from './device-secrets.js';
+
 /** @type {Readonly<Record<string, string>>} */
 const namedCloudEventTypes = {
   command_executed: 'terminal.command',
@@ -31,16 +33,17 @@ const passWord = /\bpass\b/i;
 export const redactedText = '[redacted sensitive terminal text]';
 
 /**
- * A text that holds one of the trace's markers ("export DB_PASSWORD=x", "secretary" too) or
- * the word "pass" is replaced as a whole; the back end's forwarding replaces every text of
- * the payload again by the trace's rule. Any other text goes unchanged; empty or missing as
- * given.
+ * A text that holds one of the trace's markers ("export DB_PASSWORD=x", "secretary" too), a
+ * network device's secret ("snmp-server community X RO") or the word "pass" is replaced as a
+ * whole; the back end's forwarding replaces every text of the payload again by the trace's
+ * rule. Any other text goes unchanged; empty or missing as given.
  * @template T @param {T} text @returns {T | string}
  */
 export function redactSensitiveText(text) {
   if (text === undefined || text === null || text === '') return text;
   const folded = String(text).replace(/[A-Z]+/g, (letters) => letters.toLowerCase());
-  const sensitive = sensitiveMarkers.some((marker) => folded.includes(marker)) || passWord.test(folded);
+  const sensitive = sensitiveMarkers.some((marker) => folded.includes(marker)) || passWord.test(folded)
+    || holdsDeviceSecret(folded);
   return sensitive ? redactedText : text;
 }
 

@@ -26,11 +26,13 @@ import { syncCallers } from './workspaces.js';
  *   sealWorkSessionHistory: (workSessionId: string) => Promise<unknown>,
  *   contexts: { troubleshooting: Map<string, any>, provisioning: Map<string, any> },
  *   loadContexts: (workSessionId: string) => Promise<unknown>,
+ *   showModal: (id: string) => void,
+ *   hideModal: (id: string) => void,
  * }} page
  */
 export function installCloud(state, page) {
   requireDependencies('The cloud', page, ['invoke', 'writeStatusLine', 'renderWorkSessionPanel',
-    'sealWorkSessionHistory', 'loadContexts']);
+    'sealWorkSessionHistory', 'loadContexts', 'showModal', 'hideModal']);
   const { invoke, writeStatusLine } = page;
 
   function renderAll() {
@@ -44,7 +46,7 @@ export function installCloud(state, page) {
   function showAuthorizationPrompt(message = 'Authorize this Terminal CLI before starting a Work Session.') {
     writeStatusLine(message);
     renderAll();
-    openCloudSettings();
+    openCloudSettings(page);
   }
 
   /** The summary inputs of a Work Session: the focused one's from memory, any other's loaded. @param {any} ws */
@@ -59,7 +61,7 @@ export function installCloud(state, page) {
     state, invoke, writeStatusLine, showAuthorizationPrompt,
     noteCloudAuthorizationFailure: authorization.noteCloudAuthorizationFailure,
     renderPanel: page.renderWorkSessionPanel,
-    chooseWorkspace: chooseWorkspaceInDialog,
+    chooseWorkspace: (ws, list) => chooseWorkspaceInDialog(ws, list, page),
     // Saved now; running commands stay open.
     sealWorkSessionHistory: (ws) => page.sealWorkSessionHistory(ws.id),
     buildTraceSummary: buildSummary,

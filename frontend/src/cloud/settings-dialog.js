@@ -1,7 +1,6 @@
 // @ts-check
 // The Cloud Settings dialog, the identity button and the authorization prompt: the DOM side of
 // the pairing. The decisions are in status.js; this only draws them and forwards the controls.
-import { Modal } from 'bootstrap';
 import { byId, setDisabled, setText } from '../ui/dom.js';
 import { cloudIdentityView, cloudSettingsView } from './status.js';
 
@@ -58,15 +57,16 @@ export function fieldText(id) {
 /**
  * Opens Cloud Settings; another open dialog is closed first, and Cloud Settings opens once that
  * one has finished hiding (two dialogs mid-animation leave the backdrop behind).
+ * @param {{ showModal: (id: string) => void, hideModal: (id: string) => void }} dialogs
  */
-export function openCloudSettings() {
+export function openCloudSettings(dialogs) {
   const target = byId('cloudSettingsModal');
   if (!target) return;
   const open = /** @type {HTMLElement | null} */ (document.querySelector('.modal.show'));
   if (open && open !== target) {
-    open.addEventListener('hidden.bs.modal', () => Modal.getOrCreateInstance(target).show(), { once: true });
-    Modal.getOrCreateInstance(open).hide();
+    open.addEventListener('hidden.bs.modal', () => dialogs.showModal(target.id), { once: true });
+    dialogs.hideModal(open.id);
     return;
   }
-  Modal.getOrCreateInstance(target).show();
+  dialogs.showModal(target.id);
 }

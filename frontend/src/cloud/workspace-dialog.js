@@ -1,7 +1,6 @@
 // @ts-check
 // The Sync Workspace dialog: one answer per opening, the chosen workspace or none (confirm,
 // Escape, the backdrop or the close button all end it once).
-import { Modal } from 'bootstrap';
 import { byId, replaceOptions, setDisabled, setText } from '../ui/dom.js';
 import { workSessionName } from '../worksessions/records.js';
 import { workspaceOptionText } from '../worksessions/cloud-link.js';
@@ -9,9 +8,10 @@ import { isWorkspaceChoiceAllowed, workspaceDialogView } from './workspaces.js';
 
 /**
  * @param {any} ws @param {import('../worksessions/cloud-link.js').WorkspaceList} list
+ * @param {{ showModal: (id: string) => void, hideModal: (id: string) => void }} dialogs
  * @returns {Promise<import('../worksessions/cloud-link.js').Workspace | null>}
  */
-export function chooseWorkspaceInDialog(ws, list) {
+export function chooseWorkspaceInDialog(ws, list, dialogs) {
   const modalElement = byId('workSessionWorkspaceModal');
   const select = /** @type {HTMLSelectElement | null} */ (byId('workSessionWorkspaceSelect'));
   const confirm = byId('workSessionWorkspaceConfirmButton');
@@ -32,7 +32,6 @@ export function chooseWorkspaceInDialog(ws, list) {
   confirm.textContent = v.confirmLabel;
   setDisabled('workSessionWorkspaceConfirmButton', v.confirmDisabled);
 
-  const modal = Modal.getOrCreateInstance(modalElement);
   return new Promise((resolve) => {
     /** @type {import('../worksessions/cloud-link.js').Workspace | null} */
     let chosen = null;
@@ -40,7 +39,7 @@ export function chooseWorkspaceInDialog(ws, list) {
       const workspace = list.workspaces.find((w) => w.id === select.value);
       if (!workspace || !isWorkspaceChoiceAllowed(ws, workspace.id, v.preferred)) return;
       chosen = workspace;
-      modal.hide();
+      dialogs.hideModal('workSessionWorkspaceModal');
     };
     const onHidden = () => {
       confirm.removeEventListener('click', onConfirm);
@@ -48,6 +47,6 @@ export function chooseWorkspaceInDialog(ws, list) {
     };
     confirm.addEventListener('click', onConfirm);
     modalElement.addEventListener('hidden.bs.modal', onHidden, { once: true });
-    modal.show();
+    dialogs.showModal('workSessionWorkspaceModal');
   });
 }

@@ -3,6 +3,7 @@
 // and status lines. While persistence is unavailable both still act on memory, and the status
 // line says so instead of reporting success.
 
+import { errorText } from '../core/error-text.js';
 import { hasSessionHistory, historyItemLabel } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
 
@@ -17,11 +18,6 @@ import { persistenceUnavailableText } from './saving.js';
  * @property {() => void} [renderSessionHistory]
  * @property {() => void} [renderWorkSessionPanel]
  */
-
-/** @param {unknown} error */
-function errorText(error) {
-  return error instanceof Error ? error.message : String(error);
-}
 
 /** @param {ManageDependencies} dependencies */
 export function createHistoryManagement(dependencies) {

@@ -45,13 +45,27 @@ export function createSessionRecording(state, dependencies) {
   const tabCaptureChanged = dependencies.tabCaptureChanged ?? (() => {});
   const streamLimit = dependencies.streamLimit ?? recordingStreamLimit;
 
-  /** @param {any} tab */
-  function clearCaptureState(tab) {
-    if (tab.commandCapture) tab.commandCapture.reset();
-    else tab.commandCapture = createCommandCapture();
+  // What capture knows of the device's line comes in two lifetimes. The secret guard, the
+  // keystrokes held until the device tells what they were, the line being typed and a recording
+  // boundary waiting for its command belong to the connection: a recording that ends while the
+  // connection goes on ("continued": a Work Session boundary, the stream limit) hands them to the
+  // next one, so a password typed at a prompt that showed before the boundary is still withheld
+  // and a line typed across it is recorded once. They go only with the connection.
+
+  /** A connection's capture ends: nothing of it is kept for the next one. @param {any} tab */
+  function endConnectionCapture(tab) {
+    tab.commandCapture = createCommandCapture();
     tab.remoteCommandFallback = createInputFallback();
     tab.typeAhead = createTypeAhead();
+    tab.pendingWorkSessionRecordingBoundary = null;
     clearSecretGuard(tab);
+  }
+
+  /** The capture state a connection's next recording starts from. @param {any} tab */
+  function ensureConnectionCapture(tab) {
+    if (!tab.commandCapture) tab.commandCapture = createCommandCapture();
+    if (!tab.remoteCommandFallback) tab.remoteCommandFallback = createInputFallback();
+    if (!tab.typeAhead) tab.typeAhead = createTypeAhead();
   }
 
   /**
@@ -91,11 +105,9 @@ export function createSessionRecording(state, dependencies) {
     };
     tab.sessionRecord = record;
     state.sessionHistoryRecords = [record, ...state.sessionHistoryRecords].slice(0, historyKept);
-    tab.commandCapture = createCommandCapture();
-    tab.remoteCommandFallback = createInputFallback();
-    tab.typeAhead = createTypeAhead();
     // The guard follows the output, which went on while the tab connected or joined a Work
     // Session: a log-in prompt seen then still withholds the next line.
+    ensureConnectionCapture(tab);
     tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record);
     recordTimelineEvent({
@@ -140,16 +152,18 @@ export function createSessionRecording(state, dependencies) {
   });
 
   /**
-   * Ends the tab's recording with "ended" or "continued". A line typed but not submitted is
-   * dropped (its keystrokes stay in the raw stream); the recording is saved at once.
+   * Ends the tab's recording with "ended" (the connection ended: a line typed but not submitted
+   * is dropped, its keystrokes stay in the raw stream) or "continued" (the connection goes on in
+   * a new recording, which takes over its capture state); the recording is saved at once.
    * @param {any} tab
    * @param {string} status
    */
   function endTabSessionRecord(tab, status) {
+    const connectionEnds = status !== 'continued';
     const record = tab.sessionRecord;
     if (!record) {
       tab.activeCommandRecord = null;
-      clearCaptureState(tab);
+      if (connectionEnds) endConnectionCapture(tab);
       tabCaptureChanged(tab);
       render();
       return;
@@ -158,7 +172,7 @@ export function createSessionRecording(state, dependencies) {
     record.status = status;
     capture.finishActiveCommand(tab);
     tab.sessionRecord = null;
-    clearCaptureState(tab);
+    if (connectionEnds) endConnectionCapture(tab);
     tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record, true);
     recordTimelineEvent({
@@ -188,14 +202,18 @@ export function createSessionRecording(state, dependencies) {
   }
 
   /**
-   * Drops every tab's recording and capture state (Clear, or its recording deleted).
+   * Drops the tab's recording (Clear, or its recording deleted): the command capture starts
+   * afresh, but the connection's guard and held keystrokes stay, since the device still shows
+   * what it showed and a password typed next is still a password.
    * @param {any} tab
    */
   function dropTabRecording(tab) {
     if (tab.activeCommandRecord) capture.cancelOutputSettleTimer(tab.activeCommandRecord);
     tab.sessionRecord = null;
     tab.activeCommandRecord = null;
-    clearCaptureState(tab);
+    if (tab.commandCapture) tab.commandCapture.reset();
+    else tab.commandCapture = createCommandCapture();
+    tab.remoteCommandFallback = createInputFallback();
     tabCaptureChanged(tab);
   }
 

@@ -1,7 +1,8 @@
 // @ts-check
 // The credential picker's label and menu, and the secret dialog's choice of credential and its
 // texts, from the page state alone.
-import { builtinCredentialIds, transientCredentialId } from '../core/constants.js';
+import { transientCredentialId } from '../core/constants.js';
+import { isDeletableCredential } from '../core/credentials.js';
 import { isSshDevice } from '../core/devices.js';
 
 /**
@@ -11,12 +12,6 @@ import { isSshDevice } from '../core/devices.js';
 
 /** The secret status of a stored login (the back end's wording for the store). */
 export const storedSecretStatus = 'Stored in Windows Credential Manager';
-
-/** @param {Credential | null | undefined} credential */
-export function isDeletableCredential(credential) {
-  return Boolean(credential) && credential?.canDelete === true
-    && !builtinCredentialIds.includes(String(credential.id));
-}
 
 /** The label, or the id when the label is empty. @param {Credential} credential */
 export function credentialText(credential) {

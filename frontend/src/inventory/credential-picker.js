@@ -1,10 +1,11 @@
 // @ts-check
 // The device header's credential picker: its label and menu, opening and closing it,
 // creating a credential for the selected device, assigning one, and deleting an unused one.
+import { isDeletableCredential } from '../core/credentials.js';
 import { getSelectedDevice } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { isDeviceConnected } from '../terminal/tab-queries.js';
-import { credentialPickerModel, credentialText, isDeletableCredential } from './credential-model.js';
+import { credentialPickerModel, credentialText } from './credential-model.js';
 import { credentialGuardText } from './guard-texts.js';
 
 /**

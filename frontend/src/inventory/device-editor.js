@@ -1,7 +1,6 @@
 // @ts-check
 // The device editor dialog: opening it for a device or a new one, the port that follows the
 // protocol, and saving.
-import { Modal } from 'bootstrap';
 import { byId, element, setText } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
 import { credentialText } from './credential-model.js';
@@ -32,7 +31,8 @@ const field = (id) => /** @type {HTMLInputElement | null} */ (byId(id));
  * @param {PageState} state
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void, fetchInventory: () => Promise<void>,
- *   afterReload: () => void }} deps afterReload resets the row limit and redraws tree, header
+ *   afterReload: () => void,
+ *   showModal: (id: string) => void, hideModal: (id: string) => void }} deps afterReload resets the row limit and redraws tree, header
  *   and header controls
  */
 export function createDeviceEditor(state, deps) {
@@ -81,7 +81,7 @@ export function createDeviceEditor(state, deps) {
     const dialog = byId('deviceEditorModal');
     if (!dialog) return;
     dialog.addEventListener('shown.bs.modal', () => field(fieldIds.hostname)?.focus(), { once: true });
-    Modal.getOrCreateInstance(dialog).show();
+    deps.showModal('deviceEditorModal');
   }
 
   function readDeviceEditor() {
@@ -116,8 +116,7 @@ export function createDeviceEditor(state, deps) {
     deps.afterReload();
     const afterSave = deviceEditorAfterSave;
     deviceEditorAfterSave = null;
-    const dialog = byId('deviceEditorModal');
-    if (dialog) Modal.getOrCreateInstance(dialog).hide();
+    deps.hideModal('deviceEditorModal');
     deps.writeStatusLine(`Device saved: ${saved.hostname}`);
     if (afterSave) await afterSave(saved);
   }

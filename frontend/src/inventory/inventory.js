@@ -13,10 +13,12 @@ import { createSecretDialog } from './secret-dialog.js';
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   tabs: ReturnType<typeof import('../terminal/tabs.js').createTabs>,
  *   connectSelectedDevice: (device: any) => Promise<unknown>,
- *   renderSelectedDevice: () => void }} deps
+ *   renderSelectedDevice: () => void,
+ *   showModal: (id: string) => void, hideModal: (id: string) => void }} deps
  */
 export function createInventory(state, deps) {
-  requireDependencies('The inventory', deps, ['invoke', 'connectSelectedDevice', 'renderSelectedDevice']);
+  requireDependencies('The inventory', deps, ['invoke', 'connectSelectedDevice', 'renderSelectedDevice',
+    'showModal', 'hideModal']);
   const { invoke, tabs } = deps;
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const panel = createInventoryPanel(state, {
@@ -29,6 +31,8 @@ export function createInventory(state, deps) {
   const editor = createDeviceEditor(state, {
     invoke,
     writeStatusLine,
+    showModal: deps.showModal,
+    hideModal: deps.hideModal,
     fetchInventory: panel.fetchInventory,
     afterReload() {
       panel.resetDeviceRowLimit();

@@ -31,15 +31,17 @@ import { promptTransientCredential } from './login-dialog.js';
  *           scheduleHistorySave: (record: any) => void,
  *           renderSessionHistory: () => void,
  *           confirm?: (text: string) => boolean,
- *           promptLogin?: typeof promptTransientCredential }} deps
+ *           showModal: (id: string) => void,
+ *           hideModal: (id: string) => void,
+ *           promptLogin?: (device: Device) => ReturnType<typeof promptTransientCredential> }} deps
  */
 export function createConnectFlow(state, deps) {
   requireDependencies('The connect flow', deps, ['invoke', 'bindTerminalInput', 'renderSelectedDevice',
     'markDeviceRecent', 'getActiveWorkSession', 'attachTabToWorkSession', 'joinTabToWorkSession',
-    'startSessionRecord', 'scheduleHistorySave', 'renderSessionHistory']);
+    'startSessionRecord', 'scheduleHistorySave', 'renderSessionHistory', 'showModal', 'hideModal']);
   const { invoke, tabs, events, markDeviceRecent } = deps;
   const confirm = deps.confirm ?? ((text) => window.confirm(text));
-  const promptLogin = deps.promptLogin ?? promptTransientCredential;
+  const promptLogin = deps.promptLogin ?? ((/** @type {Device} */ device) => promptTransientCredential(device, deps));
   const trustIo = { confirm: (/** @type {string} */ text) => confirm(text), invoke };
 
   /** Tabs and recordings lose links to Work Sessions that are gone; changed recordings are saved. */

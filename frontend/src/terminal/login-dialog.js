@@ -2,16 +2,16 @@
 // The login asked at connect time (`transientCredentialModal`). The typed password lives only
 // in the form while the dialog is open and in the one connect call; the field is emptied after
 // every use.
-import { Modal } from 'bootstrap';
 import { byId } from '../ui/dom.js';
 
 /**
  * Shows the dialog for `device`; resolves with the login as typed, or none when the dialog
  * closes without a submit.
  * @param {{ hostname: string, managementIp: string }} device
+ * @param {{ showModal: (id: string) => void, hideModal: (id: string) => void }} dialogs
  * @returns {Promise<{ username: string, password: string } | null>}
  */
-export function promptTransientCredential(device) {
+export function promptTransientCredential(device, dialogs) {
   const dialog = byId('transientCredentialModal');
   const form = /** @type {HTMLFormElement | null} */ (byId('transientCredentialForm'));
   const username = /** @type {HTMLInputElement | null} */ (byId('transientCredentialUsername'));
@@ -21,7 +21,6 @@ export function promptTransientCredential(device) {
   const subtitle = byId('transientCredentialSubtitle');
   if (subtitle) subtitle.textContent = `${device.hostname} - ${device.managementIp}`;
   form.reset();
-  const modal = Modal.getOrCreateInstance(dialog);
 
   return new Promise((resolve) => {
     /** @type {{ username: string, password: string } | null} */
@@ -31,7 +30,7 @@ export function promptTransientCredential(device) {
     const submitted = (event) => {
       event.preventDefault();
       login = { username: username.value, password: password.value };
-      modal.hide();
+      dialogs.hideModal('transientCredentialModal');
     };
     const hidden = () => {
       dialog.removeEventListener('shown.bs.modal', shown);
@@ -43,6 +42,6 @@ export function promptTransientCredential(device) {
     dialog.addEventListener('shown.bs.modal', shown);
     form.addEventListener('submit', submitted);
     dialog.addEventListener('hidden.bs.modal', hidden);
-    modal.show();
+    dialogs.showModal('transientCredentialModal');
   });
 }

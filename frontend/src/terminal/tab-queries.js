@@ -2,8 +2,8 @@
 // Questions about the open tabs, answered from the page state alone.
 import { deviceProtocolLabel, isSshDevice } from '../core/devices.js';
 import { transientCredentialId } from '../core/constants.js';
+import { isDeletableCredential } from '../core/credentials.js';
 import { getActiveTab, getSelectedDevice } from '../core/state.js';
-import { isDeletableCredential } from '../inventory/credential-model.js';
 
 /**
  * @typedef {import('../core/state.js').PageState} PageState

@@ -1,6 +1,5 @@
 // @ts-check
 // The New Work Session dialog: filled when it opens, read when it is submitted.
-import { Modal } from 'bootstrap';
 import { byId, replaceOptions } from '../ui/dom.js';
 import { workspaceOptionText } from './cloud-link.js';
 
@@ -10,15 +9,11 @@ const fields = {
   engineer: 'workSessionCreateEngineer', objective: 'workSessionCreateObjective',
 };
 
-const modal = () => {
-  const el = byId('workSessionCreateModal');
-  return el ? Modal.getOrCreateInstance(el) : null;
-};
-
 /** @param {string} id */
 const field = (id) => /** @type {HTMLInputElement | null} */ (byId(id));
 
-export function createCreateDialog() {
+/** @param {{ showModal: (id: string) => void, hideModal: (id: string) => void }} dialogs */
+export function createCreateDialog(dialogs) {
   /** @param {{ workspaces: Array<{ id: string, name: string, type: string }>, workspaceId: string, sessionType: string, engineer: string }} setup */
   function open(setup) {
     /** @type {HTMLFormElement | null} */ (byId('workSessionCreateForm'))?.reset();
@@ -33,11 +28,11 @@ export function createCreateDialog() {
     if (engineer) engineer.value = setup.engineer;
     setBusy(false);
     byId('workSessionCreateModal')?.addEventListener('shown.bs.modal', () => field(fields.reference)?.focus(), { once: true });
-    modal()?.show();
+    dialogs.showModal('workSessionCreateModal');
   }
 
   function close() {
-    modal()?.hide();
+    dialogs.hideModal('workSessionCreateModal');
   }
 
   /** @param {boolean} busy */

@@ -3,7 +3,6 @@
 // the panel, the manager, the badge and the one-second timer, and what the terminal and
 // history code call of them. Every lifecycle control goes through one latch, so a double click
 // sends one command.
-import { Modal } from 'bootstrap';
 import { requireDependencies } from '../core/dependencies.js';
 import { getFocusedWorkSession, loadTimeline, loadWorkSessions } from '../core/loaders.js';
 import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
@@ -34,10 +33,13 @@ import { createBadgeView } from './badge-view.js';
  *   cloud: WorkSessionCloud,
  *   showAuthorizationPrompt: (text: string) => void,
  *   openDeviceEditor: (options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: any) => unknown }) => void,
+ *   showModal: (id: string) => void,
+ *   hideModal: (id: string) => void,
  * }} page
  */
 export function installWorkSessions(state, page) {
-  requireDependencies('The Work Sessions', page, ['invoke', 'showAuthorizationPrompt', 'openDeviceEditor']);
+  requireDependencies('The Work Sessions', page, ['invoke', 'showAuthorizationPrompt', 'openDeviceEditor',
+    'showModal', 'hideModal']);
   requireDependencies('The Work Sessions\' records', page.records, ['recordTimelineEvent', 'loadWorkSessionRecords',
     'dropContexts', 'openSummary', 'openContext', 'addNote', 'addBookmark', 'exportWorkSession', 'importWorkSession']);
   requireDependencies('The Work Sessions\' cloud link', page.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
@@ -51,11 +53,7 @@ export function installWorkSessions(state, page) {
   const renderPanel = () => renderWorkSessionPanel();
   const { recordTimelineEvent, loadWorkSessionRecords } = recordActions;
 
-  const createDialog = createCreateDialog();
-  const managerModal = () => {
-    const el = document.getElementById('workSessionManagerModal');
-    return el ? Modal.getOrCreateInstance(el) : null;
-  };
+  const createDialog = createCreateDialog(page);
 
   const deps = {
     state, invoke, writeStatusLine,
@@ -65,7 +63,7 @@ export function installWorkSessions(state, page) {
     renderManager: () => manager.render(),
     renderTabBar: () => tabs.renderTerminalTabs(),
     refreshActiveTabContext: () => { loadActiveTabContext(state); tabs.refreshHeaderControls(); },
-    closeManager: () => managerModal()?.hide(),
+    closeManager: () => page.hideModal('workSessionManagerModal'),
     openSummary: (/** @type {any} */ ws) => recordActions.openSummary(ws),
     loadWorkSessions: async () => {
       const pruned = await loadWorkSessions({
@@ -147,7 +145,7 @@ export function installWorkSessions(state, page) {
 
   function openWorkSessionManager() {
     manager.render();
-    managerModal()?.show();
+    page.showModal('workSessionManagerModal');
   }
 
   function renderWorkSessionPanel() {

@@ -4,6 +4,7 @@
 // focused Work Session's newest events and evidence are kept in the page state for the summary.
 import { nowIso } from '../core/dates.js';
 import { requireDependencies } from '../core/dependencies.js';
+import { errorText } from '../core/error-text.js';
 import {
   getFocusedWorkSession, loadEvidence, loadProvisioningContext, loadTimeline, loadTroubleshootingContext,
 } from '../core/loaders.js';
@@ -26,9 +27,6 @@ import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
  *   now?: () => string,
  * }} RecorderDependencies
  */
-
-/** @param {unknown} error */
-const errorText = (error) => (error instanceof Error ? error.message : String(error));
 
 /** @param {RecorderDependencies} dependencies */
 export function createWorkSessionRecords(dependencies) {

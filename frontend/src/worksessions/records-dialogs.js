@@ -2,6 +2,7 @@
 // The page side of a Work Session's records: the context dialog, the summary / hand-off dialog
 // with Copy, the export download and the import file. Decisions and texts live in the pure
 // modules; this file reads and fills elements.
+import { errorText } from '../core/error-text.js';
 import { getFocusedWorkSession } from '../core/loaders.js';
 import { downloadTextFile } from '../inventory/download.js';
 import { byId, setText } from '../ui/dom.js';
@@ -27,9 +28,6 @@ import { loadWorkSessionSummaryInputs } from './summary-loading.js';
  *   log?: { warn(...values: unknown[]): void },
  * }} DialogDependencies
  */
-
-/** @param {unknown} error */
-const errorText = (error) => (error instanceof Error ? error.message : String(error));
 
 /** @param {string} id */
 const field = (id) => /** @type {HTMLInputElement | null} */ (byId(id));

@@ -108,12 +108,13 @@ test('recorded sessions give the commands the device ran, their output up to the
 
 test('where the screen cannot tell, the keys decide', async () => {
   const cases = [
-    // [steps, commands]: typed before any echo came; the echo lagging behind the keys; a device
-    // that echoes nothing (the screen shows only the prompt); a prompt redrawn elsewhere.
-    [[['out', 'R1#'], ['in', 'show ver\r']], ['show ver']],
-    [[['out', 'R1#'], ['in', 'show version'], ['out', 'show ver'], ['in', '\r']], ['show version']],
-    [[['out', 'ops@r1> '], ['in', 'show clock'], ['in', '\r']], ['show clock']],
-    [[['out', 'R1#'], ['in', 'sh'], ['out', 'sh\r\n\r\nR2#'], ['in', 'ow clock\r']], ['show clock']],
+    // [steps, commands]: typed before any echo came; the echo lagging behind the keys; a prompt
+    // redrawn elsewhere. A device that echoes nothing (the screen shows only the prompt) gets a
+    // secret: the line is withheld.
+    [[['out', 'R1#'], ['in', 'show ver\r'], ['out', 'show ver\r\n']], ['show ver']],
+    [[['out', 'R1#'], ['in', 'show version'], ['out', 'show ver'], ['in', '\r'], ['out', 'sion\r\n']], ['show version']],
+    [[['out', 'R1#'], ['in', 'sh'], ['out', 'sh\r\n\r\nR2#'], ['in', 'ow clock\r'], ['out', 'ow clock\r\n']], ['show clock']],
+    [[['out', 'ops@r1> '], ['in', 'show clock'], ['in', '\r'], ['out', '\r\nops@r1> ']], []],
   ];
   for (const [session, commands] of cases) {
     assert.deepEqual((await replay(session, 0)).map((c) => c.command), commands, JSON.stringify(session));

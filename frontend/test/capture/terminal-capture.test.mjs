@@ -44,6 +44,14 @@ function harness(overrides = {}) {
     timers, events, streamLines, counts, capture, tab,
     input: (data, target = tab) => capture.captureTerminalInput(data, target),
     output: (data, target = tab) => capture.captureTerminalOutput(data, target),
+    /** Plays steps of ['in' | 'out', text] and ['wait', ms]. @param {Array<[string, string | number]>} steps */
+    play: (steps) => {
+      for (const [kind, data] of steps) {
+        if (kind === 'wait') timers.advance(Number(data));
+        else if (kind === 'out') capture.captureTerminalOutput(String(data), tab);
+        else capture.captureTerminalInput(String(data), tab);
+      }
+    },
     types: () => events.map((e) => e.eventType),
   };
 }
@@ -52,6 +60,9 @@ test('a command from submission to output_received', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show int\r');
+  assert.deepEqual(h.tab.sessionRecord.commands, [], 'the line waits for its echo');
+  h.timers.advance(300);
+  h.output('show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
   const command = h.tab.sessionRecord.commands[0];
   assert.equal(h.tab.activeCommandRecord, command);
   assert.deepEqual(h.events, [{
@@ -61,9 +72,6 @@ test('a command from submission to output_received', () => {
   }]);
   assert.equal(h.counts.activity, 1);
   assert.equal(h.counts.workSessionTimers, 1);
-
-  h.timers.advance(300);
-  h.output('show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
   assert.equal(command.output, 'show int\nGi0/1 up\nR1# ');
   assert.equal(command.rawTerminalOutput, 'show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
   h.timers.advance(1199);
@@ -102,14 +110,17 @@ test('typing on an empty draft ends the active command', () => {
   h.input('\r');
   assert.notEqual(h.tab.activeCommandRecord, null, 'Enter alone is no typing');
   h.input('p');
+  h.timers.advance(20);
+  // The echo of the next line's first keys lets them through.
+  h.output('p');
   const [first] = h.tab.sessionRecord.commands;
   assert.equal(first.endedAt, '2026-03-01T10:00:00.500Z');
   assert.equal(h.tab.activeCommandRecord, null);
   assert.deepEqual(h.types(), ['command_executed', 'output_received']);
   // Its output ended where the prompt began; the echo of the next line's keys joins it no more.
-  h.output('p');
   assert.equal(first.output, 'show int\nGi0/1 up\n');
   h.input('ing 10.0.0.1\r');
+  h.output('ing 10.0.0.1\r\n');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
 
   // A draft typed on in the next chunk keeps the command going until the submission.
@@ -118,10 +129,12 @@ test('typing on an empty draft ends the active command', () => {
   g.input('show a\r');
   g.output('show a\r\nR1# ');
   g.input('sh');
+  g.output('sh');
   const ended = g.tab.sessionRecord.commands[0].endedAt;
   assert.notEqual(ended, null);
   g.timers.advance(100);
   g.input('ow b');
+  g.output('ow b');
   g.input('\r');
   assert.equal(g.tab.sessionRecord.commands[0].endedAt, ended);
   assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
@@ -132,11 +145,12 @@ test('an ended command takes no more output', () => {
     const h = harness();
     h.output('R1# ');
     h.input('show clock\r');
+    h.output('show clock\r\n');
     h.capture.finishActiveCommand(h.tab);
     h.timers.advance(late);
     h.output('10:00\r\n');
     const [command] = h.tab.sessionRecord.commands;
-    assert.equal(command.output, '', `${late} ms`);
+    assert.equal(command.output, 'show clock\n', `${late} ms`);
     assert.equal(h.tab.activeCommandRecord, null, 'an ended command stays ended');
     assert.equal(h.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it in every case');
   }
@@ -144,6 +158,7 @@ test('an ended command takes no more output', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show clock\r');
+  h.output('show clock\r\n');
   const [command] = h.tab.sessionRecord.commands;
   h.tab.activeCommandRecord = null;
   h.output('x');
@@ -154,34 +169,37 @@ test('output beyond the limit', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show log\r');
+  h.output('show log\r\n');
   const line = 'x'.repeat(99) + '\n';
   const log = line.repeat(2000);
   for (let i = 0; i < log.length; i += 4096) h.output(log.slice(i, i + 4096));
   const [command] = h.tab.sessionRecord.commands;
   assert.equal(command.output.length, 120000);
-  assert.equal(command.output, log.slice(0, 120000));
+  assert.equal(command.output, `show log\n${log}`.slice(0, 120000));
   assert.equal(command.outputTruncated, true);
-  assert.equal(command.outputBytes, 200000);
-  assert.equal(command.rawTerminalOutput, log);
+  assert.equal(command.outputBytes, 200009);
+  assert.equal(command.rawTerminalOutput, `show log\r\n${log}`);
   assert.deepEqual(command.outputSummary, {
-    outputLines: 1200, outputBytes: 200000, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
+    outputLines: 1201, outputBytes: 200009, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
   });
 
   // Cut at exactly the limit in code units; the bytes count characters whole.
   const g = harness();
   g.output('R1# ');
   g.input('show emoji\r');
+  g.output('show emoji\r\n');
   g.output('😀'.repeat(70000));
   const [emoji] = g.tab.sessionRecord.commands;
   assert.equal(emoji.output.length, 120000);
-  assert.equal(emoji.outputBytes, 280000);
+  assert.equal(emoji.outputBytes, 280011);
   assert.equal(emoji.outputTruncated, true);
 
   // Exactly at the limit nothing is cut.
   const f = harness();
   f.output('R1# ');
   f.input('x\r');
-  f.output('y'.repeat(120000));
+  f.output('x\r\n');
+  f.output('y'.repeat(120000 - 2));
   assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, false);
   f.output('z');
   assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, true);
@@ -228,8 +246,9 @@ test('the model against the fallback', () => {
   h.output('show a\r\nR1# ');
   // The model's draft is replaced by a recall and emptied again; the fallback kept the keys.
   h.input('show ver\x1b[A\x1b[B\r');
-  h.output('\r\nR1# ');
+  h.output('show ver\r\x1b[K\r\nR1# ');
   h.input('show clock\r');
+  h.output('show clock\r\n');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.normalizationConfidence, c.parserVersion, c.rawInput]), [
     ['show a', 1, 'terminal-command-capture-v2', 'show a\r'],
     ['show ver', 0.65, 'terminal-command-capture-v2+input-fallback', 'show ver\r'],
@@ -277,7 +296,7 @@ test('no secret reaches the stream, the records or the timeline', () => {
   for (const [name, protocol, steps] of cases) {
     const h = harness();
     h.tab.device.connectionProtocol = protocol;
-    for (const [direction, data] of steps) (direction === 'out' ? h.output : h.input)(data);
+    for (const [direction, data] of [...steps, ['out', 'show clock\r\n']]) (direction === 'out' ? h.output : h.input)(data);
     const everything = JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]);
     assert.equal(everything.includes('Tr0ub4dor'), false, name);
     assert.equal(h.tab.sessionRecord.commands.at(-1).command, 'show clock', name);
@@ -287,8 +306,8 @@ test('no secret reaches the stream, the records or the timeline', () => {
   h.tab.device.connectionProtocol = 'telnet';
   h.output('R1> ');
   h.input('enable\r');
-  const active = h.tab.activeCommandRecord;
   h.output('enable\r\nPassword: ');
+  const active = h.tab.activeCommandRecord;
   h.input('Tr0ub4dor&3\r');
   assert.equal(h.tab.activeCommandRecord, active);
   assert.equal(active.endedAt, null);
@@ -308,15 +327,18 @@ test('typed-ahead lines are recorded once the device takes them, with the time t
   assert.deepEqual(h.streamLines.map((l) => [l.direction, l.data]), [['output', 'R1# '], ['input', 'show a\r'],
     ['output', 'show a\r\nA-out\r\nR1# '], ['input', 'show b\r'], ['output', 'show b\r\nB-out\r\nR1# ']]);
 
-  // A prompt the guard does not know: a held key goes through once the device echoes it.
+  // A prompt the guard does not know: once the output rests the device waits for input, and a
+  // held key goes through once the device echoes it.
   const g = harness();
   g.output('~ ');
   g.input('ls\r');
-  g.output('\r\nfile\r\n~ ');
+  g.output('ls\r\nfile\r\n~ ');
+  g.timers.advance(2000);
   g.input('l');
   assert.equal(g.streamLines.filter((l) => l.direction === 'input').length, 1);
   g.output('l');
   g.input('s -a\r');
+  g.output('s -a\r\n');
   assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['ls', 'ls -a']);
 
   // A key answering a pager that showed after it was typed is a pagination input.
@@ -340,9 +362,11 @@ test('each tab captures into its own recording; nothing without one', () => {
   h.output('R1# ');
   h.output('R2# ', other);
   h.input('show a\r');
+  h.output('show a\r\n');
   h.input('show b\r', other);
+  h.output('show b\r\n', other);
   const rendersBefore = h.counts.renders;
-  h.output('show b\r\nb output\r\n', other);
+  h.output('b output\r\n', other);
   assert.equal(h.counts.renders - rendersBefore, 2, 'a background tab re-renders the dialog after its output');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show a']);
   assert.deepEqual(other.sessionRecord.commands.map((c) => [c.command, c.output]), [['show b', 'show b\nb output\n']]);
@@ -369,6 +393,7 @@ test('a recording boundary applies after the active command ended', () => {
   h.input('show a\r');
   h.output('show a\r\nR1# ');
   h.input('show b\r');
+  h.output('show b\r\n');
   assert.deepEqual(order, [['boundary', null], ['boundary', null]]);
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show b']);
   assert.equal(h.events.at(-1).sessionHistoryId, 'history-2');
@@ -408,5 +433,64 @@ test('one stream cut at any size is recorded as the stream whole', () => {
     assert.deepEqual(whole.commands.map((c) => c.command), steps === shortLines ? ['show tech', 'show clock'] : ['cat log']);
     assert.equal(JSON.stringify(whole).includes(secret), false);
     for (const size of sizes) assert.deepEqual(record(steps, size), whole, `output in pieces of ${size}`);
+  }
+});
+
+// The device decides: a line whose typed characters it did not echo is withheld, whatever its
+// prompt says; lines it echoed are recorded as typed, each as soon as its echo shows.
+test('a line the device did not echo is withheld; the lines it echoed are recorded', () => {
+  const secret = 'Pl4nted77';
+  const cases = [
+    ['a PIN prompt on a line of its own', [['out', '$ '], ['in', 'unlock\r'], ['out', 'unlock\r\nEnter PIN\r\n'],
+      ['wait', 2000], ['in', `${secret}\r`], ['out', '\r\nunlocked\r\n$ ']]],
+    ['a prompt in a word the guard does not know, the device silent after it', [['out', 'R1> '], ['in', 'enable\r'],
+      ['out', 'enable\r\nClave> '], ['wait', 2000], ...[...`${secret}\r`].map((k) => ['in', k]), ['wait', 4000],
+      ['out', '\r\nR1# ']]],
+    ['the device answers with its prompt only', [['out', 'R1> '], ['in', 'login\r'], ['out', 'login\r\nKennwort '],
+      ['wait', 2000], ['in', `${secret}\r`], ['out', 'R1# ']]],
+    ['a paste whose unknown prompt shows two seconds later', [['out', '$ '], ['in', `vault open\r${secret}\r`],
+      ['out', 'vault open\r\n'], ['wait', 2000], ['out', 'Secret word '], ['out', '\r\n'], ['out', 'opened\r\n$ ']]],
+    ['a paste whose password prompt shows two seconds later', [['out', '$ '], ['in', `su -c true root\r${secret}\r`],
+      ['out', 'su -c true root\r\n'], ['wait', 2000], ['out', 'Password: '], ['out', '\r\n$ ']]],
+  ];
+  for (const protocol of ['ssh', 'telnet']) {
+    for (const [name, steps] of cases) {
+      const h = harness();
+      h.tab.device.connectionProtocol = protocol;
+      h.play([...steps, ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\n']]);
+      const everything = JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]);
+      assert.equal(everything.includes(secret) || everything.includes(secret.slice(0, 6)), false, `${protocol}: ${name}`);
+      assert.equal(h.tab.sessionRecord.commands.at(-1).command, 'show clock', `${protocol}: ${name}`);
+      assert.ok(h.tab.sessionRecord.commands.length >= 2, `${protocol}: ${name}: the command before the secret`);
+    }
+  }
+});
+
+test('echoed lines are recorded as typed, at once, edits and pieces notwithstanding', () => {
+  const cases = [
+    ['echoed key by key, with a correction', [...'shox'].flatMap((k) => [['in', k], ['out', k]]).concat(
+      [['in', '\x7f'], ['out', '\b \b'], ...[...'w ver'].flatMap((k) => [['in', k], ['out', k]]), ['in', '\r']]), 'show ver'],
+    ['completed by the device', [['in', 'sh'], ['out', 'sh'], ['in', '\t'], ['out', 'ow '], ['in', 'ver\r'], ['out', 'ver\r\n']], 'show ver'],
+    ['a bracketed paste, echoed in pieces of one unit', [['in', '\x1b[200~show ver\x1b[201~\r'],
+      ...[...'show ver\r\n'].map((k) => ['out', k])], 'show ver'],
+    ['typed while the line before still ran', [['in', 'sleep 3\r'], ['out', 'sleep 3\r\n'], ['in', 'show ver\r'],
+      ['out', 'show ver\r\n'], ['wait', 3000], ['out', '$ show ver\r\n']], 'show ver'],
+    ['pasted behind a command slow to answer', [['in', 'show tech\rshow ver\r'], ['out', 'show tech\r\n'], ['wait', 2000],
+      ['out', 'tech 1\r\n'], ['wait', 2000], ['out', 'tech 2\r\n'], ['wait', 3000], ['out', '$ show ver\r\n']], 'show ver'],
+  ];
+  for (const [name, steps, command] of cases) {
+    const h = harness();
+    h.play([['out', '$ '], ...steps]);
+    assert.equal(h.tab.sessionRecord.commands.at(-1)?.command, command, name);
+    assert.deepEqual(h.tab.typeAhead.held, [], `${name}: nothing left held`);
+  }
+  // After a prompt the guard does not know, each held line is decided by the output that follows
+  // it, not at a later prompt.
+  const h = harness();
+  h.play([['out', 'R1> '], ['in', 'enable\r'], ['out', 'enable\r\nClave> '], ['wait', 2000], ['in', 'Pl4nted77\r'], ['out', '\r\nR1# ']]);
+  for (const command of ['show a', 'show b']) {
+    h.input(`${command}\r`);
+    h.output(`${command}\r\nout\r\nR1# `);
+    assert.equal(h.tab.sessionRecord.commands.at(-1).command, command);
   }
 });

@@ -3,14 +3,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { R1, historyPage } from '../support/history-page.mjs';
 
-/** A page with one live tab whose recording holds the given commands, each answered by the prompt. */
+/** A page with one live tab whose recording holds the given commands, each echoed and answered by the prompt. */
 function withCommands(commands, options) {
   const page = historyPage(options);
   const tab = page.connectedTab();
   page.output(tab, 'R1# ');
   for (const command of commands) {
     page.input(tab, `${command}\r`);
-    page.output(tab, '\r\nR1# ');
+    page.output(tab, `${command}\r\nR1# `);
   }
   return { page, tab, record: tab.sessionRecord };
 }

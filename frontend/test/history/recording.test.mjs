@@ -16,6 +16,7 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   }
   page.output(tab, 'R1# ');
   page.input(tab, 'show half');
+  page.output(tab, 'show half');
   page.timers.advance(500);
   page.recording.endTabSessionRecord(tab, 'ended');
   await page.settle();
@@ -47,6 +48,7 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   const plainTab = plain.connectedTab();
   plain.output(plainTab, 'R1# ');
   plain.input(plainTab, 'show clock\r');
+  plain.output(plainTab, 'show clock\r\n');
   plain.timers.advance(700);
   plain.recording.endTabSessionRecord(plainTab, 'ended');
   assert.equal(plain.state.sessionHistoryRecords[0].commands[0].endedAt, '2026-03-01T10:00:00.700Z');
@@ -89,6 +91,7 @@ test('a log-in prompt seen while the tab was still connecting withholds the line
   page.input(tab, 'Pl4ntedTn\r');
   page.output(tab, '\r\nR1#');
   page.input(tab, 'show clock\r');
+  page.output(tab, 'show clock\r\n');
   const everything = JSON.stringify([page.state.sessionHistoryRecords, page.events]);
   assert.equal(everything.includes('Pl4ntedTn'), false);
   // The device echoes the user name; the keystrokes themselves stay out.
@@ -112,6 +115,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   page.recording.startSessionRecord('session-1', R1, tab);
   page.output(tab, 'R1# ');
   page.input(tab, 'show tech\r');
+  page.output(tab, 'show tech\r\n');
   const chunk = 'x'.repeat(300);
   for (let i = 0; i < 10; i += 1) {
     page.timers.advance(10);
@@ -129,7 +133,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   // The command ends with its recording and keeps its output; later output is in the raw streams.
   assert.equal(ended[0].commands[0].command, 'show tech');
   assert.ok(ended[0].commands[0].endedAt);
-  assert.equal(ended[0].commands[0].output, chunk.repeat(3));
+  assert.equal(ended[0].commands[0].output, `show tech\n${chunk.repeat(3)}`);
   assert.equal(ended[1].commands.length, 0);
   assert.deepEqual(page.events.map((e) => e.summary).filter((s) => /session/.test(s)), [
     'SSH session started on R1', 'SSH session continued on R1', 'SSH session started on R1',
@@ -141,10 +145,83 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   const streams = [...page.backend.stored.values()].map((r) => r.rawTerminalStream).join('');
   const outputs = streams.split('\n').filter(Boolean).map((line) => JSON.parse(line))
     .filter((l) => l.direction === 'output').map((l) => l.data).join('');
-  assert.equal(outputs, `R1# ${chunk.repeat(10)}`);
+  assert.equal(outputs, `R1# show tech\r\n${chunk.repeat(10)}`);
   // Of the ended recordings the page keeps what the dialog shows.
   assert.deepEqual(page.state.sessionHistoryRecords.map((r) => [r.status, r.rawTerminalStream]), [
     ['ended', ''], ['continued', ''], ['continued', ''], ['continued', ''],
   ]);
-  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, chunk.repeat(3));
+  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, `show tech\n${chunk.repeat(3)}`);
+});
+
+// Every way a recording ends while its connection goes on, each at a password prompt: the line
+// typed next is the password, withheld in the new recording too; the command after it is not.
+test('a recording boundary at a password prompt carries the guard into the next recording', async () => {
+  const boundaries = [
+    ['Work Session boundary', (page, tab) => {
+      page.recording.endTabSessionRecord(tab, 'continued');
+      page.recording.startSessionRecord('session-1', tab.device, tab);
+    }],
+    ['stream limit', (page, tab) => page.output(tab, ' '.repeat(400))],
+    ['Clear', (page) => page.manage.clearSessionHistory()],
+  ];
+  for (const protocol of ['telnet', 'ssh']) {
+    for (const [what, boundary] of boundaries) {
+      const page = historyPage({ streamLimit: 700 });
+      const tab = page.connectedTab({ ...R1, connectionProtocol: protocol });
+      page.output(tab, 'R1# ');
+      page.input(tab, 'enable\r');
+      page.output(tab, 'enable\r\nPassword: ');
+      await boundary(page, tab);
+      page.input(tab, 'Pl4ntedBd\r');
+      page.output(tab, '\r\nR1# ');
+      page.input(tab, 'show clock\r');
+      page.output(tab, 'show clock\r\n10:00\r\nR1# ');
+      page.recording.endTabSessionRecord(tab, 'ended');
+      await page.settle();
+      const stored = JSON.stringify([...page.backend.stored.values(), page.state.sessionHistoryRecords, page.events]);
+      assert.equal(stored.includes('Pl4ntedBd'), false, `${protocol}, ${what}`);
+      const commands = [...page.backend.stored.values()].flatMap((r) => r.commands.map((c) => c.command));
+      assert.ok(commands.includes('show clock'), `${protocol}, ${what}: ${JSON.stringify(commands)}`);
+    }
+  }
+});
+
+test('keystrokes held while output runs across the stream limit are recorded once, in the next recording', async () => {
+  const page = historyPage({ streamLimit: 2000 });
+  const tab = page.connectedTab();
+  page.output(tab, 'R1# ');
+  page.input(tab, 'seq 1000\r');
+  page.output(tab, 'seq 1000\r\n1\r\n2\r\n');
+  page.input(tab, 'echo typed-ahead\r');
+  for (let i = 0; i < 5; i += 1) page.output(tab, `${'9\r\n'.repeat(200)}`);
+  page.output(tab, 'R1# echo typed-ahead\r\ntyped-ahead\r\nR1# ');
+  page.recording.endTabSessionRecord(tab, 'ended');
+  await page.settle();
+  const recordings = [...page.backend.stored.values()];
+  assert.ok(recordings.length > 1, 'the stream limit was reached');
+  const commands = recordings.flatMap((r) => r.commands.map((c) => c.command));
+  assert.deepEqual(commands, ['seq 1000', 'echo typed-ahead']);
+  const typed = recordings.flatMap((r) => r.rawTerminalStream.split('\n').filter(Boolean).map((l) => JSON.parse(l)))
+    .filter((l) => l.direction === 'input').map((l) => l.data).join('');
+  assert.equal(typed, 'seq 1000\recho typed-ahead\r');
+});
+
+test('a connection that ends drops its guard, its held keystrokes and a boundary still waiting for a command', () => {
+  const page = historyPage();
+  const tab = page.connectedTab();
+  page.output(tab, 'R1# ');
+  page.input(tab, 'sleep 9\r');
+  page.input(tab, 'held\r');
+  page.output(tab, 'sleep 9\r\nPassword: ');
+  tab.pendingWorkSessionRecordingBoundary = { targetWorkSessionId: 'ws-1' };
+  page.recording.endTabSessionRecord(tab, 'ended');
+  assert.equal(tab.pendingWorkSessionRecordingBoundary, null);
+  assert.equal(tab.sensitiveInputLinesRemaining, 0);
+  assert.deepEqual(tab.typeAhead.held, []);
+  // The next connection records from its first line.
+  tab.sessionId = 'session-2';
+  page.output(tab, 'R1# ');
+  page.input(tab, 'show clock\r');
+  page.output(tab, 'show clock\r\n');
+  assert.deepEqual(tab.sessionRecord.commands.map((c) => c.command), ['show clock']);
 });

@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { isDeletableCredential } from '../../src/core/credentials.js';
 import {
-  credentialPickerModel, credentialUsageText, dialogCredentialId, isDeletableCredential, secretDialogView, secretStatusView,
+  credentialPickerModel, credentialUsageText, dialogCredentialId, secretDialogView, secretStatusView,
 } from '../../src/inventory/credential-model.js';
 
 const credentials = [

@@ -30,10 +30,12 @@
 // std::uint16_t / uint32_t / uint64_t, double, std::optional<X>, std::vector<X>, another
 // described record, JsonValue.
 //
-// Named entry points are one line each over the generic operations below:
+// Code and tests call the generic operations below. A named entry point, one line over one of
+// them, exists only where code outside tests calls it by that name:
 //
-//   inline Result<CloudUserRecord> read_cloud_user_record_from_text(JsonTextInput& in) {
-//     return read_record_from_text<CloudUserRecord>(in);
+//   Result<CloudAuthorizationCreateResponse> parse_cloud_authorization_create_response_json(
+//       std::string_view body) {
+//     return parse_record_text<CloudAuthorizationCreateResponse>(body);
 //   }
 //
 //   writing   append_record_compact(out, r)   append_record_pretty(out, r)

@@ -156,6 +156,41 @@ inline bool has_ipv6_loopback() {
   return bound;
 }
 
+// A loopback port whose connects are never answered, as a device behind a firewall that drops
+// them: its listener takes one connection that nobody accepts, and with its queue full the
+// kernel drops every further SYN.
+class UnansweredLoopbackPort {
+ public:
+  UnansweredLoopbackPort() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_fd_ < 0 || !bind_loopback(listen_fd_, AF_INET, port_) ||
+        listen(listen_fd_, 0) != 0) {
+      throw std::runtime_error("loopback listen failed");
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    filler_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (filler_fd_ < 0 || connect(filler_fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      throw std::runtime_error("filling the listener's queue failed");
+    }
+  }
+  ~UnansweredLoopbackPort() {
+    close(filler_fd_);
+    close(listen_fd_);
+  }
+  UnansweredLoopbackPort(const UnansweredLoopbackPort&) = delete;
+  UnansweredLoopbackPort& operator=(const UnansweredLoopbackPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listen_fd_ = -1;
+  int filler_fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
 // A loopback port on which nothing listens: bound once, then let go.
 inline std::uint16_t refused_loopback_port() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -20,6 +20,8 @@ class ScriptedReply:
         # Seconds to wait before anything is sent, or after the status line and headers.
         self.stall_seconds = float(script.get("stall_seconds", 0))
         self.stall_after_headers = bool(script.get("stall_after_headers", False))
+        # Seconds to wait before each byte of the body: a back end that trickles its reply.
+        self.trickle_seconds = float(script.get("trickle_seconds", 0))
 
     def matches(self, method, path):
         return (self.method is None or self.method == method) and self.path == path

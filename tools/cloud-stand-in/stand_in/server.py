@@ -127,7 +127,13 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         if reply.stall_seconds and reply.stall_after_headers:
             time.sleep(reply.stall_seconds)
-        self.wfile.write(reply.body)
+        if reply.trickle_seconds:
+            for index in range(len(reply.body)):
+                time.sleep(reply.trickle_seconds)
+                self.wfile.write(reply.body[index:index + 1])
+                self.wfile.flush()
+        else:
+            self.wfile.write(reply.body)
         self.close_connection = True
 
     def _serve(self, method):

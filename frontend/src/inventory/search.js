@@ -4,8 +4,8 @@
 // unless the active tab is connected, when the keys belong to the remote device.
 import { deviceRowPageSize } from '../core/constants.js';
 import { getSelectedDevice } from '../core/state.js';
-import { visibleSelectedDevice } from '../inventory/filter.js';
-import { byId } from './dom.js';
+import { byId } from '../ui/dom.js';
+import { visibleSelectedDevice } from './filter.js';
 
 /**
  * @param {import('../core/state.js').PageState} state

@@ -1,0 +1,120 @@
+// @ts-check
+// The secrets that network devices write in their configurations and take on their command
+// lines without any of the redaction's marker words: SNMP community strings, key strings,
+// pre-shared keys, and the keys of TACACS+, RADIUS, IKE, OSPF, NTP and HSRP, in the forms of
+// Cisco IOS, NX-OS, Junos and Arista EOS. The back end applies the same rule
+// (src/cloud/device_secret_markers.h); tests/fixtures/sensitive-text-cases.json holds the cases
+// both are tested against. Written as a scan, not patterns, so that it stays linear in the
+// text and reads like its twin. Pure.
+
+// Anywhere, inside longer words too ("pre-shared-key", "hello-authentication-key").
+const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key'];
+const DEVICE_WORDS = ['key', 'snmp', 'community'];
+// A line that names one of these takes the key as any value after "key".
+const KEY_CONTEXTS = ['tacacs-server', 'radius-server', 'isakmp'];
+
+/** @param {string} c */
+const isBlank = (c) => c === ' ' || c === '\t';
+/** @param {string} c */
+const isDigit = (c) => c >= '0' && c <= '9';
+// The characters of a configuration word ("key" in "pubkey" or "key-chain" is none).
+/** @param {string} c */
+const isWordChar = (c) => (c >= 'a' && c <= 'z') || isDigit(c) || c === '_' || c === '-';
+
+/** One line (folded, without its end): its rules never look past it. */
+class Line {
+  /** @param {string} text */
+  constructor(text) { this.text = text; }
+
+  /** @param {number} pos */
+  afterBlanks(pos) {
+    let at = pos;
+    while (at < this.text.length && isBlank(this.text[at])) at += 1;
+    return at;
+  }
+
+  /**
+   * Where the value after the blanks at `pos` starts, or -1 when none follows (no blank,
+   * nothing after the blanks, or a show command's filter).
+   * @param {number} pos
+   */
+  valueAfter(pos) {
+    const value = this.afterBlanks(pos);
+    return value === pos || value === this.text.length || this.text[value] === '|' ? -1 : value;
+  }
+
+  /** @param {number} pos @param {string} [stops] */
+  tokenEnd(pos, stops = '') {
+    let at = pos;
+    while (at < this.text.length && !isBlank(this.text[at]) && !stops.includes(this.text[at])) at += 1;
+    return at;
+  }
+
+  /** "snmp community X", "snmp-server community X", "snmp-server host H ..." @param {number} pos */
+  snmpCommunityAt(pos) {
+    let at = pos + 4;
+    const server = this.text.startsWith('-server', at);
+    if (server) at += 7;
+    const word = this.afterBlanks(at);
+    if (word === at) return false;
+    if (this.text.startsWith('community', word)) return this.valueAfter(word + 9) >= 0;
+    return server && this.text.startsWith('host', word) && this.valueAfter(word + 4) >= 0;
+  }
+
+  /** "community X {" starting the line (Junos' SNMP block). @param {number} pos */
+  junosCommunityBlockAt(pos) {
+    const value = this.valueAfter(pos + 9);
+    if (value < 0) return false;
+    const end = this.tokenEnd(value, '|{');
+    if (end === value) return false;
+    return this.text[this.afterBlanks(end)] === '{';
+  }
+
+  /** The word "key" at `pos`, with what follows it. @param {number} pos @param {boolean} startsLine @param {boolean} inKeyContext */
+  keyValueAt(pos, startsLine, inKeyContext) {
+    if ((pos > 0 && isWordChar(this.text[pos - 1])) || !isBlank(this.text[pos + 3] ?? '')) return false;
+    const value = this.valueAfter(pos + 3);
+    if (value < 0) return false;
+    if (this.text[value] === '"') return true;
+    const end = this.tokenEnd(value);
+    if (end - value === 1 && isDigit(this.text[value]) && this.valueAfter(end) >= 0) return true;
+    if (inKeyContext) return true;
+    if (!startsLine) return false;
+    // A key chain names its keys by number ("key 1") and is itself named by "key chain".
+    const token = this.text.slice(value, end);
+    if (token === 'chain') return false;
+    return !(/^[0-9]+$/.test(token) && this.afterBlanks(end) === this.text.length);
+  }
+
+  holdsSecret() {
+    let startsLine = true;
+    let inKeyContext = false;
+    for (let pos = 0; pos < this.text.length; pos += 1) {
+      const c = this.text[pos];
+      if (isBlank(c)) continue;
+      if (KEY_WORDS.some((word) => word[0] === c && this.text.startsWith(word, pos))) return true;
+      if (c === 'k' && this.text.startsWith('key', pos) && this.keyValueAt(pos, startsLine, inKeyContext)) return true;
+      if (c === 's' && this.text.startsWith('snmp', pos) && this.snmpCommunityAt(pos)) return true;
+      if (c === 'c' && startsLine && this.text.startsWith('community', pos) && this.junosCommunityBlockAt(pos)) {
+        return true;
+      }
+      if (KEY_CONTEXTS.some((context) => context[0] === c && this.text.startsWith(context, pos))) inKeyContext = true;
+      startsLine = false;
+    }
+    return false;
+  }
+}
+
+/**
+ * Whether a text, its A-Z already folded, holds a device's secret: a key word anywhere; a
+ * community after "snmp-server community", "snmp community" or "snmp-server host", or in a
+ * line "community X {"; the word "key" followed by a quoted value, by an encryption type (one
+ * digit) and a value, or by any value on a line that names "tacacs-server", "radius-server" or
+ * "isakmp" before it, or that "key" starts (but "key chain" and "key <number>" alone).
+ * @param {string} folded
+ */
+export function holdsDeviceSecret(folded) {
+  // Every rule needs one of these words: most texts are not cut into lines at all.
+  if (!DEVICE_WORDS.some((word) => folded.includes(word))) return false;
+  return folded.split(/[\r\n]/).some((line) => new Line(line).holdsSecret());
+}

@@ -1,0 +1,31 @@
+// A deadline that a DescriptorWaiter wakes up for: a timer descriptor watched beside the
+// descriptors a task waits on, so that a step that keeps answering "again" ends once its time
+// is up, without a timer of the runtime racing the wait.
+#pragma once
+
+#include <chrono>
+
+#include "terminal/descriptor_waiter.h"
+
+namespace halvion {
+
+class WaiterDeadline {
+ public:
+  // Watched by `waiter` until the deadline is destroyed. Throws std::system_error when the
+  // system gives no timer descriptor.
+  WaiterDeadline(DescriptorWaiter& waiter, std::chrono::seconds limit);
+  ~WaiterDeadline();
+  WaiterDeadline(const WaiterDeadline&) = delete;
+  WaiterDeadline& operator=(const WaiterDeadline&) = delete;
+
+  std::chrono::seconds limit() const { return limit_; }
+  bool passed() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+ private:
+  DescriptorWaiter& waiter_;
+  std::chrono::seconds limit_;
+  std::chrono::steady_clock::time_point deadline_;
+  int timer_fd_;
+};
+
+}  // namespace halvion
