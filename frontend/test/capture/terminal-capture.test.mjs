@@ -452,6 +452,10 @@ test('a line the device did not echo is withheld; the lines it echoed are record
       ['out', 'vault open\r\n'], ['wait', 2000], ['out', 'Secret word '], ['out', '\r\n'], ['out', 'opened\r\n$ ']]],
     ['a paste whose password prompt shows two seconds later', [['out', '$ '], ['in', `su -c true root\r${secret}\r`],
       ['out', 'su -c true root\r\n'], ['wait', 2000], ['out', 'Password: '], ['out', '\r\n$ ']]],
+    // A help key counts as shown only when the device answers it.
+    ['a help key first, at a prompt the guard does not know, the device silent', [['out', 'R1> '], ['in', 'unlock\r'],
+      ['out', 'unlock\r\nClave> '], ['wait', 2000], ...[...`?${secret}\r`].map((k) => ['in', k]), ['wait', 4000],
+      ['out', '\r\nR1# ']]],
   ];
   for (const protocol of ['ssh', 'telnet']) {
     for (const [name, steps] of cases) {
@@ -464,6 +468,13 @@ test('a line the device did not echo is withheld; the lines it echoed are record
       assert.ok(h.tab.sessionRecord.commands.length >= 2, `${protocol}: ${name}: the command before the secret`);
     }
   }
+  // A help key the device answered with its line drawn again: the rest of the line must still
+  // come back.
+  const h = harness();
+  h.play([['out', 'R1> '], ['in', 'unlock\r'], ['out', 'unlock\r\nClave> '], ['wait', 2000], ['in', '?'],
+    ['out', '\r\nClave> '], ['in', `${secret}\r`], ['wait', 4000], ['out', '\r\nR1# ']]);
+  assert.equal(JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]).includes(secret.slice(0, 6)), false);
+  assert.deepEqual(h.tab.typeAhead.held, []);
 });
 
 test('echoed lines are recorded as typed, at once, edits and pieces notwithstanding', () => {
@@ -483,6 +494,20 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
     h.play([['out', '$ '], ...steps]);
     assert.equal(h.tab.sessionRecord.commands.at(-1)?.command, command, name);
     assert.deepEqual(h.tab.typeAhead.held, [], `${name}: nothing left held`);
+  }
+  // Help on what may follow: an IOS-like line echoes the key, a Junos-like one only lists what may
+  // follow and draws the line again (here in pieces). The line is recorded whole; the command
+  // it makes is the screen's to read.
+  const helpAnswers = [
+    ['R1#', ['?\r\n  clock\r\n  version\r\n\r\nR1#show ']],
+    ['ops@r1> ', ['\r\nPossible completions:\r\n  version\r\nops@r1> sh', 'ow ']],
+  ];
+  for (const [prompt, answer] of helpAnswers) {
+    const h = harness();
+    h.play([['out', prompt], ['in', 'show '], ['out', 'show '], ['in', '?'], ...answer.map((piece) => ['out', piece]),
+      ['in', 'version'], ['out', 'version'], ['in', '\r'], ['out', '\r\nHostname: r1\r\n']]);
+    assert.equal(h.tab.sessionRecord.commands.at(-1)?.rawInput, 'show ?version\r', prompt);
+    assert.deepEqual(h.tab.typeAhead.held, [], `${prompt}: nothing left held`);
   }
   // After a prompt the guard does not know, each held line is decided by the output that follows
   // it, not at a later prompt.
