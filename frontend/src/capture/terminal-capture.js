@@ -13,13 +13,14 @@ import { createInputFallback, fallbackSubmission, parseFallbackInput } from './i
 import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
 import {
   createTypeAhead, holdTypeAhead, noteLineSent, recheckTypeAhead, releaseToPager, settleTypeAhead, typeAheadDeadline,
+  withholdHeld,
 } from './type-ahead.js';
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { isPagerPrompt } from './prompt.js';
 import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
-import { screenOf } from './screen-line.js';
+import { isAlternateScreen, screenOf } from './screen-line.js';
 import { createScreenInput, noteTyped, takeScreenCommand, typedAtAlternate } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 
@@ -425,6 +426,9 @@ export function createTerminalCapture(dependencies = {}) {
       noteTyped(tab.screenInput, screen, {
         chunk, time, startsLine: isTypingInput(chunk, captureModel(tab)), nothingHeld: typeAhead.held.length === 0,
       });
+      // The full-screen program has ended: what it was typed and did not echo stays out.
+      const { screenInput } = tab;
+      if (!isAlternateScreen(screen)) withholdHeld(typeAhead, (piece) => typedAtAlternate(screenInput, piece.time));
     }
     const pagerPrompt = captureModel(tab).isPaginationActive();
     recordReleased(tab, holdTypeAhead(typeAhead, chunk, time, { now: now(), pagerPrompt }));

@@ -381,6 +381,21 @@ export function settleTypeAhead(state, seen) {
 }
 
 /**
+ * Withholds the held keystrokes `picked` chooses, wherever they stand: the keys of a
+ * full-screen program that has ended never come back as an echo, and the next line is judged
+ * by its own echo alone.
+ * @param {TypeAheadState} state
+ * @param {(piece: HeldInput) => boolean} picked
+ */
+export function withholdHeld(state, picked) {
+  const kept = state.held.filter((piece) => !picked(piece));
+  if (kept.length === state.held.length) return;
+  state.held = kept;
+  state.helpLine = null;
+  state.seen = '';
+}
+
+/**
  * A pager waits for a key: whatever is held answers it. The caller hands them over once its
  * capture model has seen the pager's prompt.
  * @param {TypeAheadState} state

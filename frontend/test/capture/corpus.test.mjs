@@ -120,3 +120,16 @@ test('where the screen cannot tell, the keys decide', async () => {
     assert.deepEqual((await replay(session, 0)).map((c) => c.command), commands, JSON.stringify(session));
   }
 });
+
+test('keys a full-screen program took and did not echo hold back no command after it', async () => {
+  const top = [['out', '$ '], ['in', 'top\r'],
+    ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00 up 1 day\r\n  PID USER  COMMAND\r\n    1 root  init'], ['in', 'q'],
+    ['out', '\x1b[?1049l$ ']];
+  const cases = [
+    [[...top, ['in', 'echo x\r'], ['out', 'echo x\r\nx\r\n$ ']], ['top', 'echo x']],
+    [[...top, ['in', 'echo x'], ['out', 'echo x'], ['in', '\r'], ['out', '\r\nx\r\n$ ']], ['top', 'echo x']],
+  ];
+  for (const [session, commands] of cases) {
+    assert.deepEqual((await replay(session, 0)).map((c) => c.command), commands, JSON.stringify(session.slice(5)));
+  }
+});
