@@ -48,7 +48,8 @@ export function createPage(platform) {
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const renderWorkSessionPanel = () => workSessions.renderWorkSessionPanel();
   const renderSessionHistory = () => sessionHistory.renderSessionHistory();
-  const recordTimelineEvent = (/** @type {Record<string, unknown>} */ event) => workSessionRecords.records.recordTimelineEvent(event);
+  const recordTimelineEvent = (/** @type {Record<string, unknown>} */ event, /** @type {{ leftWorkSessionId?: string | null }} */ from = {}) =>
+    workSessionRecords.records.recordTimelineEvent(event, from);
   const showSelectedDevice = () => renderSelectedDevice(state, {
     refreshHeaderControls: () => tabs.refreshHeaderControls(),
     renderCredentialPicker: (device) => inventory.picker.renderCredentialPicker(device),

@@ -1,7 +1,8 @@
 // End-to-end tests of command capture and the session history in the real window, against the
 // real back end on a temporary data folder and a real telnetd on loopback: what a connection
 // records, that no typed password reaches the saved recording, the Session History dialog, and
-// a recording left active by a closed window.
+// a recording left active by a closed window, and commands that line editors changed (reverse
+// search at bash, completion and help at a scripted router command line) as the device ran them.
 //
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
@@ -10,6 +11,7 @@
 import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
@@ -188,26 +190,40 @@ describe('command capture and session history on a Telnet device', { skip }, () 
   });
 });
 
-describe('an SSH session whose shell asks for a password', { skip }, () => {
-  const suPassword = `su-${process.pid}-${Date.now()}`;
+/** Connects the selected SSH device with the sshd's login; resolves once the shell is up. */
+async function connectSsh(session, server) {
+  await session.findElement(By.id('connectSelectedButton')).click();
+  await typeSshLogin(session, server);
+  await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
+  await sleep(1000);
+}
+
+/**
+ * A window on fresh data whose inventory holds one SSH device, `id`, on a throw-away sshd that
+ * ends with the suite.
+ */
+function windowWithSshDevice(id, prefix) {
   const server = { dir: '', skipped: '', env: {} };
   const ctx = windowOnFreshData(async (dataHome) => {
-    await startTestSshd(server, 'halvion-history-sshd-');
+    await startTestSshd(server, prefix);
     if (server.skipped) return;
     const [saved] = await invokeBackEnd(dataHome, [
-      { cmd: 'inventory_save_device', args: { device: loopbackDevice('ssh-rec', 'ssh', Number(server.env.PORT)) } },
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice(id, 'ssh', Number(server.env.PORT)) } },
     ]);
     assert.ok(saved.ok, JSON.stringify(saved));
   });
   after(() => stopTestSshd(server));
+  return { server, ctx };
+}
+
+describe('an SSH session whose shell asks for a password', { skip }, () => {
+  const suPassword = `su-${process.pid}-${Date.now()}`;
+  const { server, ctx } = windowWithSshDevice('ssh-rec', 'halvion-history-sshd-');
 
   test('the password typed at the prompt is kept out of the recording', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
-    await session.findElement(By.id('connectSelectedButton')).click();
-    await typeSshLogin(session, server);
-    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
-    await sleep(1000);
+    await connectSsh(session, server);
     await command(session, 'echo before-su', /(^|\$ )before-su$/);
     await failedSu(session, suPassword);
     await command(session, 'echo after-su', /(^|\$ )after-su$/);
@@ -255,5 +271,52 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
     assert.equal(after.rawTerminalStream, before.rawTerminalStream);
     for (const name of ['echo before-su', 'echo after-su']) assert.equal(outputOf(after, name), outputOf(before, name), name);
     await session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
+  });
+});
+
+describe('an SSH session whose line editors change the line', { skip }, () => {
+  // The scripted router command line of the capture corpus, started from the session's shell.
+  const routerCli = fileURLToPath(new URL('../peers/router-cli/router-cli', import.meta.url));
+  const { server, ctx } = windowWithSshDevice('ssh-edit', 'halvion-history-editors-sshd-');
+
+  /** Types keys and waits until the last line reads `shown`. */
+  async function typed(session, shown, ...text) {
+    await keys(session, ...text);
+    await waitForTab(session, lastLineMatches(shown), String(shown));
+  }
+
+  test('Ctrl-R at bash, Tab and ? at a router record the commands the device ran', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await connectSsh(session, server);
+    // The test user's login shell is sh; bash has the reverse search.
+    await typed(session, /\S\$ ?$/, 'bash', Key.ENTER);
+    await command(session, 'echo first-cmd', /(^|\$ )first-cmd$/);
+    await session.actions().keyDown(Key.CONTROL).sendKeys('r').keyUp(Key.CONTROL).perform();
+    await waitForTab(session, lastLineMatches(/reverse-i-search/), 'the reverse search');
+    await typed(session, /`first': echo first-cmd$/, 'first');
+    await keys(session, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.filter((l) => l === 'first-cmd').length === 2 && /\$ ?$/.test(tab.lines.at(-1) ?? ''), 'the search run');
+
+    await typed(session, /^R1# ?$/, `python3 ${routerCli} ios`, Key.ENTER);
+    await typed(session, /^R1#show ?$/, 'sh', Key.TAB);
+    await typed(session, /^R1#show clock ?$/, 'cl', Key.TAB);
+    await keys(session, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('UTC Mon Mar 2 2026')) && /^R1# ?$/.test(tab.lines.at(-1) ?? ''), 'show clock');
+    await typed(session, /^R1#show ?$/, 'show ?');
+    await typed(session, /^R1#show version ?$/, 'version');
+    await keys(session, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.some((l) => l.includes('Version 15.2')) && /^R1# ?$/.test(tab.lines.at(-1) ?? ''), 'show version');
+    await typed(session, /\$ ?$/, 'exit', Key.ENTER);
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+
+    const [stored] = await storedHistory(ctx.dataHome);
+    assert.deepEqual(stored.commands.map((c) => c.command),
+      ['bash', 'echo first-cmd', 'echo first-cmd', `python3 ${routerCli} ios`, 'show clock', 'show version', 'exit']);
+    const output = (index) => stored.commands[index].output;
+    assert.equal(output(1).includes('reverse-i-search'), false, 'the search is the next command\'s');
+    assert.match(output(4), /UTC Mon Mar 2 2026\n$/);
+    assert.equal(output(4).includes('show'), false, 'no prompt nor the next line\'s echo');
   });
 });

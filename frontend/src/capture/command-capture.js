@@ -143,12 +143,17 @@ export class TerminalCommandCapture {
   }
 
   /**
-   * One keystroke chunk, as sent to the device.
+   * One keystroke chunk, as sent to the device. `screenCommand` is the command the device's
+   * screen shows at the chunk's first line end (null when the screen cannot tell); it stands in
+   * for the echo on the visual line there, and the later line ends of the chunk, typed before
+   * the device could show them, have no echo.
    * @param {string} data
+   * @param {string | null} [screenCommand]
    * @returns {CaptureInputResult}
    */
-  handleInput(data) {
+  handleInput(data, screenCommand = null) {
     const text = String(data ?? '');
+    let shown = screenCommand;
     /** @type {CaptureSubmission[]} */
     const submittedCommands = [];
     /** @type {string[]} */
@@ -186,8 +191,9 @@ export class TerminalCommandCapture {
         this.pendingLineSync = true;
         this.lineSyncBase = this.line;
       } else if (unit === CR || unit === LF) {
-        const submission = this.submitCommand();
+        const submission = this.submitCommand(shown);
         if (submission) submittedCommands.push(submission);
+        if (shown !== null) shown = '';
       } else if (unit === CTRL_C || unit === CTRL_Z) {
         this.clearLine();
         this.rawInput = '';
@@ -392,9 +398,13 @@ export class TerminalCommandCapture {
     }
   }
 
-  /** @returns {CaptureSubmission | null} */
-  submitCommand() {
-    const echoed = collapseWhitespace(echoedCommand(this.promptView()));
+  /**
+   * @param {string | null} [screenCommand] the command the screen shows, in place of the echo
+   *   the visual line holds
+   * @returns {CaptureSubmission | null}
+   */
+  submitCommand(screenCommand = null) {
+    const echoed = collapseWhitespace(screenCommand ?? echoedCommand(this.promptView()));
     const typed = collapseWhitespace(this.line);
     const typedWins = !echoed || (typed.startsWith(echoed) && typed.length > echoed.length);
     const chosen = typedWins ? typed : echoed;

@@ -13,19 +13,19 @@ import { createInputFallback, fallbackSubmission, parseFallbackInput } from './i
 import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
 import {
   createTypeAhead, holdTypeAhead, noteLineSent, recheckTypeAhead, releaseToPager, settleTypeAhead, typeAheadDeadline,
+  withholdHeld,
 } from './type-ahead.js';
 import { describeOutputSummary, refreshOutputSummary } from './output-summary.js';
 import { refreshLiveOutputSummary } from './live-output-summary.js';
 import { OutputEscapeReader, withoutOutputEscapes } from './output-escapes.js';
 import { isPagerPrompt } from './prompt.js';
-import { ESC, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './text.js';
+import { isAlternateScreen, screenOf } from './screen-line.js';
+import { createScreenInput, noteTyped, takeScreenCommand, typedAtAlternate } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
-import { parseTimestamp } from '../core/dates.js';
-
-/** How long after its end a command still takes output (the prompt, the next line's echo). */
-export const outputGraceMs = 5000;
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
+const LINE_START_KEYS = [TAB, 0x12, 0x13];
 // The units `commandOutputText` drops: the control units except LF, and DEL.
 const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
 
@@ -84,6 +84,9 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {import('./type-ahead.js').TypeAheadState | null} [typeAhead]
  * @property {unknown} [typeAheadTimer] looks at the held keystrokes again when no output comes
  * @property {{ sessionId: string | null, reader: OutputEscapeReader } | null} [outputEscapes]
+ * @property {unknown} [terminal] the tab's emulator: the screen the device drew
+ * @property {import('./screen-input.js').ScreenInput | null} [screenInput] what the screen showed when keys were typed
+ * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
 
 /**
@@ -96,7 +99,7 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
  * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} [appendStreamLine]
  * @property {(record: SessionHistoryRecord) => void} [scheduleSessionHistorySave]
  * @property {() => void} [renderSessionHistory]
- * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
+ * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} [recordTimelineEvent]
  * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} [recordActivityEvent]
  * @property {(tab: CaptureTab) => unknown} [applyPendingRecordingBoundary]
  * @property {() => void} [refreshActiveWorkSessionTimers]
@@ -107,8 +110,8 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
 const noop = () => {};
 
 /**
- * Whether a keystroke chunk starts typing a new line: a printable unit or a history key, while no
- * pager waits for its answer.
+ * Whether a keystroke chunk starts typing a new line: a printable unit, a history key, a search
+ * in the history (Ctrl-R, Ctrl-S) or a completion (Tab), while no pager waits for its answer.
  * @param {string} chunk
  * @param {{ isPaginationActive(): boolean } | null | undefined} model
  */
@@ -122,7 +125,7 @@ export function isTypingInput(chunk, model) {
       if (HISTORY_KEY.test(sequence)) return true;
       index = nextIndex;
     } else {
-      if (isPrintableUnit(unit)) return true;
+      if (isPrintableUnit(unit) || LINE_START_KEYS.includes(unit)) return true;
       index += 1;
     }
   }
@@ -136,6 +139,18 @@ export function isTypingInput(chunk, model) {
  */
 export function commandOutputText(text) {
   return text.replace(DROPPED_CONTROL_UNITS, '');
+}
+
+/**
+ * The output without the prompt it ends in: the device's prompt for the next line, the line
+ * the terminal shows now, is not the output of the command before it.
+ * @param {string} output
+ * @param {string} currentLine the terminal's current line
+ */
+export function outputBeforePrompt(output, currentLine) {
+  const prompt = commandOutputText(currentLine);
+  if (!prompt.trim() || !isShellPrompt(prompt) || !output.endsWith(prompt)) return output;
+  return output.slice(0, output.length - prompt.length);
 }
 
 /**
@@ -215,7 +230,7 @@ export function createTerminalCapture(dependencies = {}) {
       outputSummary: summary,
       summary: `${record.hostname} returned ${describeOutputSummary(command)} for ${command.command}`,
       occurredAt: nowText(),
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
   }
 
   /**
@@ -237,7 +252,8 @@ export function createTerminalCapture(dependencies = {}) {
 
   /**
    * The command output attaches to: the active one, else the newest unfinished one (active
-   * again), else the newest one when it ended at most `outputGraceMs` ago.
+   * again). An ended command takes no more output: what follows its end is the next prompt and
+   * the echo of the next line.
    * @param {CaptureTab} tab
    * @returns {SessionHistoryCommandRecord | null}
    */
@@ -252,12 +268,7 @@ export function createTerminalCapture(dependencies = {}) {
         return commands[i];
       }
     }
-    const newest = commands[commands.length - 1];
-    if (!newest) return null;
-    const ended = parseTimestamp(newest.endedAt);
-    if (ended === null) return null;
-    const age = now() - ended;
-    return age >= 0 && age <= outputGraceMs ? newest : null;
+    return null;
   }
 
   /**
@@ -287,13 +298,21 @@ export function createTerminalCapture(dependencies = {}) {
   }
 
   /**
-   * Ends the tab's active command; output_received is recorded at once when it is due.
+   * Ends the tab's active command; output_received is recorded at once when it is due. A prompt
+   * on the output's last line is the device's prompt for the next line and leaves the output.
    * @param {CaptureTab} tab
    * @param {string} [endedAt] when it ended, now unless given
    */
   function finishActiveCommand(tab, endedAt = nowText()) {
     const command = tab.activeCommandRecord;
     if (!command) return;
+    if (!command.outputTruncated) {
+      const kept = outputBeforePrompt(command.output, captureModel(tab).promptView());
+      if (kept.length < command.output.length) {
+        command.outputBytes = Math.max(0, (Number(command.outputBytes) || 0) - utf8Length(command.output.slice(kept.length)));
+        command.output = kept;
+      }
+    }
     command.endedAt = endedAt;
     refreshOutputSummary(command);
     cancelOutputSettleTimer(command);
@@ -353,7 +372,7 @@ export function createTerminalCapture(dependencies = {}) {
       command: entry.command,
       summary: `${record.hostname} ran ${entry.command}`,
       occurredAt: entry.timestamp,
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
     recordActivityEvent(tab, entry);
     renderSessionHistory();
     refreshWorkSessionTimers();
@@ -400,8 +419,19 @@ export function createTerminalCapture(dependencies = {}) {
     const typeAhead = typeAheadOf(tab);
     if (/[\r\n]/.test(sent.slice(0, sent.length - chunk.length))) noteLineSent(typeAhead, now());
     if (!chunk) return;
+    const time = nowText();
+    const screen = screenOf(tab.terminal);
+    if (screen) {
+      if (!tab.screenInput) tab.screenInput = createScreenInput();
+      noteTyped(tab.screenInput, screen, {
+        chunk, time, startsLine: isTypingInput(chunk, captureModel(tab)), nothingHeld: typeAhead.held.length === 0,
+      });
+      // The full-screen program has ended: what it was typed and did not echo stays out.
+      const { screenInput } = tab;
+      if (!isAlternateScreen(screen)) withholdHeld(typeAhead, (piece) => typedAtAlternate(screenInput, piece.time));
+    }
     const pagerPrompt = captureModel(tab).isPaginationActive();
-    recordReleased(tab, holdTypeAhead(typeAhead, chunk, nowText(), { now: now(), pagerPrompt }));
+    recordReleased(tab, holdTypeAhead(typeAhead, chunk, time, { now: now(), pagerPrompt }));
   }
 
   /**
@@ -413,12 +443,25 @@ export function createTerminalCapture(dependencies = {}) {
   function recordInputChunk(chunk, tab, time) {
     appendStreamLine(tab, 'input', chunk, time);
     if (tab.sessionRecord) scheduleSave(tab.sessionRecord);
+    // Keys typed while a full-screen program held the screen are its own: the raw stream keeps
+    // them, the line editor never saw them.
+    if (!typedAtAlternate(tab.screenInput, time)) recordLineKeys(chunk, tab, time, takeScreenCommand(tab.screenInput, time));
+  }
+
+  /**
+   * Keystrokes typed at the device's line editor: the capture model and the fallback.
+   * @param {string} chunk
+   * @param {CaptureTab} tab
+   * @param {string} time when they were typed
+   * @param {string | null} shown the command the screen showed at the chunk's first line end
+   */
+  function recordLineKeys(chunk, tab, time, shown) {
     const model = captureModel(tab);
     // Keys decided by their echo come a moment after they were typed: the times are the typing's.
     if (tab.activeCommandRecord && !model.hasDraft() && isTypingInput(chunk, model)) {
       finishActiveCommand(tab, time);
     }
-    const { submittedCommands, paginationInputs } = model.handleInput(chunk);
+    const { submittedCommands, paginationInputs } = model.handleInput(chunk, shown);
     /** @type {string[]} */
     let fallbackLines = [];
     if (paginationInputs.length > 0) {

@@ -7,7 +7,9 @@
 // - while the device waits for input (its prompt showed, or its output went quiet), the line's
 //   printable characters must come back in order, edits and redraws between them allowed; a line
 //   the device did not echo within a few seconds, or answered with a line break after a prompt,
-//   is withheld (after mere quiet, a line of output means the device was busy after all);
+//   is withheld (after mere quiet, a line of output means the device was busy after all); a
+//   help key (`?`) that a command line at its prompt answers, unechoed, with a help listing and
+//   the line drawn again counts as shown; the line's other characters must still come back;
 // - while the device is still busy with the line before, the line was typed ahead: the device
 //   echoes it when it reads it, at the end of an output line; until then it waits, however long
 //   the device runs. A password prompt that shows first makes it the answer, withheld for good;
@@ -37,6 +39,8 @@ const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
  * @property {string} outputLine the output's current line so far
  * @property {number} lastOutputAt
  * @property {number} lastLineAt when the last line went to the device
+ * @property {string | null} helpLine the output line a held help key was typed at, once the
+ *   device began to answer it with a line break
  */
 
 /**
@@ -55,7 +59,7 @@ const CONTROL_UNITS = /[\u0000-\u001F\u007F]/g;
 export function createTypeAhead() {
   return {
     held: [], ready: false, readyAtPrompt: false, readyAt: 0, seen: '', outputLine: '',
-    lastOutputAt: Number.NEGATIVE_INFINITY, lastLineAt: Number.NEGATIVE_INFINITY,
+    lastOutputAt: Number.NEGATIVE_INFINITY, lastLineAt: Number.NEGATIVE_INFINITY, helpLine: null,
   };
 }
 
@@ -106,6 +110,7 @@ function headLine(state) {
  * @returns {HeldInput[]} the units taken, piece by piece
  */
 function takeHeld(state, count) {
+  state.helpLine = null;
   /** @type {HeldInput[]} */
   const taken = [];
   let left = count;
@@ -152,6 +157,32 @@ function echoedInOrder(units, text) {
   return { count, end };
 }
 
+// The key that asks a command line for help on what may follow.
+const HELP_KEY = '?';
+
+/**
+ * A line of output ended (`line`) while the head's next character to be echoed is a help key,
+ * the line not yet finished, at a command line waiting at its prompt: the device may be
+ * answering the key with a help listing instead of echoing it.
+ * @param {TypeAheadState} state
+ * @param {string} line
+ */
+function noteHelpAnswer(state, line) {
+  if (state.helpLine !== null || !state.ready || !state.readyAtPrompt || state.held.length === 0 || !line.trim()) return;
+  const { text, complete } = headLine(state);
+  const typed = typedPrintables(text);
+  if (!complete && typed.units[echoedInOrder(typed.units, state.seen).count] === HELP_KEY) state.helpLine = line;
+}
+
+/**
+ * Whether the output's current line draws the line the help key was typed at again, after the
+ * help listing.
+ * @param {TypeAheadState} state
+ */
+function helpLineRedrawn(state) {
+  return state.helpLine !== null && state.outputLine.startsWith(state.helpLine);
+}
+
 /**
  * Whether everything the output showed since the device began to wait is the start of the
  * line's echo: the device is echoing it (its output arrives in pieces).
@@ -182,6 +213,7 @@ function appendOutput(state, text) {
  * @param {number} now
  */
 export function noteLineSent(state, now) {
+  state.helpLine = null;
   state.ready = false;
   state.readyAtPrompt = false;
   state.seen = '';
@@ -199,6 +231,7 @@ function becomeReady(state, now, atPrompt) {
 
 /** The device is not waiting after all. @param {TypeAheadState} state */
 function noteBusy(state) {
+  state.helpLine = null;
   state.ready = false;
   state.seen = '';
 }
@@ -242,6 +275,14 @@ function decide(state, now, signal = {}) {
       released.push(...takeHeld(state, text.length));
       state.seen = count === typed.units.length ? state.seen.slice(end) : '';
       if (complete) noteLineSent(state, now);
+      continue;
+    }
+    if (!complete && typed.units[count] === HELP_KEY && helpLineRedrawn(state)) {
+      // Answered with help and the line drawn again: the key goes on with the part echoed before
+      // it; what the redrawn line shows after it is the echo of the keys typed since.
+      const redrawn = state.outputLine.slice(state.helpLine?.length ?? 0);
+      released.push(...takeHeld(state, typed.at[count] + 1));
+      state.seen = redrawn;
       continue;
     }
     if (!complete) {
@@ -312,6 +353,7 @@ export function settleTypeAhead(state, seen) {
     const line = state.outputLine;
     state.outputLine = '';
     released.push(...decide(state, now, { answered: state.ready && state.readyAtPrompt, echoLine: line }));
+    noteHelpAnswer(state, line);
     // A device that only went quiet and now prints a line that echoes nothing held was busy.
     if (state.ready && !state.readyAtPrompt && state.held.length > 0) noteBusy(state);
     if (state.ready && state.held.length > 0) state.seen += '\n';
@@ -336,6 +378,21 @@ export function settleTypeAhead(state, seen) {
     released.push(...decide(state, now));
   }
   return released;
+}
+
+/**
+ * Withholds the held keystrokes `picked` chooses, wherever they stand: the keys of a
+ * full-screen program that has ended never come back as an echo, and the next line is judged
+ * by its own echo alone.
+ * @param {TypeAheadState} state
+ * @param {(piece: HeldInput) => boolean} picked
+ */
+export function withholdHeld(state, picked) {
+  const kept = state.held.filter((piece) => !picked(piece));
+  if (kept.length === state.held.length) return;
+  state.held = kept;
+  state.helpLine = null;
+  state.seen = '';
 }
 
 /**

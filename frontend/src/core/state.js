@@ -10,7 +10,7 @@ import { deviceRowPageSize } from './constants.js';
  * @typedef {{
  *   id: string, title: string, device: Device | null, sessionId: string | null,
  *   workSessionId: string | null, workSessionTabId: string | null,
- *   workSessionLinkSessionId: string | null,
+ *   workSessionLinkSessionId: string | null, leftWorkSessionId?: string | null,
  *   sshState: 'disconnected' | 'connecting' | 'connected' | 'disconnecting',
  *   commandBuffer: string, terminal: any, fitAddon: any, element: any,
  *   dataDisposable: { dispose(): void } | null, sessionRecord: any, activeCommandRecord: any,

@@ -22,7 +22,7 @@ const historyKept = 20;
  * @property {(callback: () => void, ms: number) => unknown} [setTimer]
  * @property {(handle: unknown) => void} [clearTimer]
  * @property {() => string} [randomUUID]
- * @property {(event: Record<string, unknown>) => unknown} [recordTimelineEvent]
+ * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} [recordTimelineEvent]
  * @property {(tab: any, command: any) => unknown} [recordActivityEvent]
  * @property {(tab: any) => unknown} [applyPendingRecordingBoundary]
  * @property {() => void} [refreshActiveWorkSessionTimers]
@@ -119,7 +119,7 @@ export function createSessionRecording(state, dependencies) {
       terminalSessionId,
       sessionHistoryId: record.id,
       summary: `${deviceProtocolLabel(device)} session started on ${record.hostname}`,
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
     render();
     return record;
   }
@@ -184,7 +184,7 @@ export function createSessionRecording(state, dependencies) {
       terminalSessionId: tab.sessionId ?? null,
       sessionHistoryId: record.id,
       summary: `${tabProtocolLabel(tab)} session ${status} on ${record.hostname}`,
-    });
+    }, { leftWorkSessionId: tab.leftWorkSessionId ?? null });
     render();
   }
 

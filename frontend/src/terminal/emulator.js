@@ -3,16 +3,9 @@
 import { Terminal } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
 import '@xterm/xterm/css/xterm.css';
+import { terminalOptions } from './emulator-options.js';
 
-export const terminalOptions = Object.freeze({
-  cursorBlink: true,
-  convertEol: true,
-  fontSize: 12,
-  // The first three are the desktop's usual terminal fonts; Linux has the two after them, and
-  // its plain `monospace` can be a thin face where "l" and "1" look alike.
-  fontFamily: '"Cascadia Mono", "Consolas", "Courier New", "DejaVu Sans Mono", "Liberation Mono", monospace',
-  scrollback: 10000,
-});
+export { terminalOptions };
 
 /**
  * Ctrl+Shift+C, the copy key of the desktop's terminals (Ctrl+C itself belongs to the device).

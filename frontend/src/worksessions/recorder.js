@@ -40,12 +40,16 @@ export function createWorkSessionRecords(dependencies) {
   const focusedId = () => getFocusedWorkSession(state)?.id ?? null;
 
   /**
-   * Stores one timeline event in its own Work Session, else the focused one; none without a
-   * Work Session, type or summary, or while the timeline is unavailable. Failures are quiet.
+   * Stores one timeline event in its own Work Session, else the focused one, unless the tab it
+   * comes from left that one; none without a Work Session, type or summary, or while the
+   * timeline is unavailable. Failures are quiet.
    * @param {Record<string, any>} event
+   * @param {{ leftWorkSessionId?: string | null }} [from] the Work Session the event's tab left
    */
-  async function recordTimelineEvent(event) {
-    const workSessionId = event?.workSessionId || focusedId();
+  async function recordTimelineEvent(event, from = {}) {
+    const focused = focusedId();
+    const fallback = focused && focused === from.leftWorkSessionId ? null : focused;
+    const workSessionId = event?.workSessionId || fallback;
     if (!state.timelineAvailable || !workSessionId || !event?.eventType || !event?.summary) return null;
     let stored;
     try {

@@ -58,6 +58,7 @@ export function createTabLinks(deps) {
     const id = (typeof link?.terminalSessionId === 'string' && link.terminalSessionId) || tab.workSessionTabId || newId(ws.id, tab.device?.id);
     tab.workSessionId = ws.id;
     tab.workSessionTabId = id;
+    tab.leftWorkSessionId = null;
     tab.workSessionLinkSessionId = id;
     applyRecordingRotation(tab, ws.id);
     focus(ws);
@@ -159,6 +160,8 @@ export function createTabLinks(deps) {
     }
     tab.workSessionId = null;
     tab.workSessionLinkSessionId = null;
+    // What the tab records from now on is no longer this Work Session's, focused or not.
+    tab.leftWorkSessionId = ws.id;
     applyRecordingRotation(tab, null);
     await deps.loadWorkSessions();
     await deps.recordTimelineEvent({

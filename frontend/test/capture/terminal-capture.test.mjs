@@ -111,13 +111,14 @@ test('typing on an empty draft ends the active command', () => {
   assert.notEqual(h.tab.activeCommandRecord, null, 'Enter alone is no typing');
   h.input('p');
   h.timers.advance(20);
-  // The echo of the next line's first keys lets them through, and still joins the ended command.
+  // The echo of the next line's first keys lets them through.
   h.output('p');
   const [first] = h.tab.sessionRecord.commands;
   assert.equal(first.endedAt, '2026-03-01T10:00:00.500Z');
   assert.equal(h.tab.activeCommandRecord, null);
   assert.deepEqual(h.types(), ['command_executed', 'output_received']);
-  assert.equal(first.output.endsWith('R1# p'), true);
+  // Its output ended where the prompt began; the echo of the next line's keys joins it no more.
+  assert.equal(first.output, 'show int\nGi0/1 up\n');
   h.input('ing 10.0.0.1\r');
   h.output('ing 10.0.0.1\r\n');
   assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
@@ -139,8 +140,8 @@ test('typing on an empty draft ends the active command', () => {
   assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
 });
 
-test('output after a command ended: the 5000 ms grace window', () => {
-  for (const [late, joins] of [[0, true], [4000, true], [5000, true], [5001, false], [6000, false]]) {
+test('an ended command takes no more output', () => {
+  for (const late of [0, 4000, 6000]) {
     const h = harness();
     h.output('R1# ');
     h.input('show clock\r');
@@ -149,7 +150,7 @@ test('output after a command ended: the 5000 ms grace window', () => {
     h.timers.advance(late);
     h.output('10:00\r\n');
     const [command] = h.tab.sessionRecord.commands;
-    assert.equal(command.output === 'show clock\n10:00\n', joins, `${late} ms`);
+    assert.equal(command.output, 'show clock\n', `${late} ms`);
     assert.equal(h.tab.activeCommandRecord, null, 'an ended command stays ended');
     assert.equal(h.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it in every case');
   }
@@ -451,6 +452,10 @@ test('a line the device did not echo is withheld; the lines it echoed are record
       ['out', 'vault open\r\n'], ['wait', 2000], ['out', 'Secret word '], ['out', '\r\n'], ['out', 'opened\r\n$ ']]],
     ['a paste whose password prompt shows two seconds later', [['out', '$ '], ['in', `su -c true root\r${secret}\r`],
       ['out', 'su -c true root\r\n'], ['wait', 2000], ['out', 'Password: '], ['out', '\r\n$ ']]],
+    // A help key counts as shown only when the device answers it.
+    ['a help key first, at a prompt the guard does not know, the device silent', [['out', 'R1> '], ['in', 'unlock\r'],
+      ['out', 'unlock\r\nClave> '], ['wait', 2000], ...[...`?${secret}\r`].map((k) => ['in', k]), ['wait', 4000],
+      ['out', '\r\nR1# ']]],
   ];
   for (const protocol of ['ssh', 'telnet']) {
     for (const [name, steps] of cases) {
@@ -463,6 +468,13 @@ test('a line the device did not echo is withheld; the lines it echoed are record
       assert.ok(h.tab.sessionRecord.commands.length >= 2, `${protocol}: ${name}: the command before the secret`);
     }
   }
+  // A help key the device answered with its line drawn again: the rest of the line must still
+  // come back.
+  const h = harness();
+  h.play([['out', 'R1> '], ['in', 'unlock\r'], ['out', 'unlock\r\nClave> '], ['wait', 2000], ['in', '?'],
+    ['out', '\r\nClave> '], ['in', `${secret}\r`], ['wait', 4000], ['out', '\r\nR1# ']]);
+  assert.equal(JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]).includes(secret.slice(0, 6)), false);
+  assert.deepEqual(h.tab.typeAhead.held, []);
 });
 
 test('echoed lines are recorded as typed, at once, edits and pieces notwithstanding', () => {
@@ -482,6 +494,20 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
     h.play([['out', '$ '], ...steps]);
     assert.equal(h.tab.sessionRecord.commands.at(-1)?.command, command, name);
     assert.deepEqual(h.tab.typeAhead.held, [], `${name}: nothing left held`);
+  }
+  // Help on what may follow: an IOS-like line echoes the key, a Junos-like one only lists what may
+  // follow and draws the line again (here in pieces). The line is recorded whole; the command
+  // it makes is the screen's to read.
+  const helpAnswers = [
+    ['R1#', ['?\r\n  clock\r\n  version\r\n\r\nR1#show ']],
+    ['ops@r1> ', ['\r\nPossible completions:\r\n  version\r\nops@r1> sh', 'ow ']],
+  ];
+  for (const [prompt, answer] of helpAnswers) {
+    const h = harness();
+    h.play([['out', prompt], ['in', 'show '], ['out', 'show '], ['in', '?'], ...answer.map((piece) => ['out', piece]),
+      ['in', 'version'], ['out', 'version'], ['in', '\r'], ['out', '\r\nHostname: r1\r\n']]);
+    assert.equal(h.tab.sessionRecord.commands.at(-1)?.rawInput, 'show ?version\r', prompt);
+    assert.deepEqual(h.tab.typeAhead.held, [], `${prompt}: nothing left held`);
   }
   // After a prompt the guard does not know, each held line is decided by the output that follows
   // it, not at a later prompt.

@@ -49,14 +49,16 @@ function capture(steps, protocol) {
     if (direction === 'in') road.captureTerminalInput(data, tab);
     else road.captureTerminalOutput(data, tab);
   }
+  // The recording ends.
+  road.finishActiveCommand(tab);
   return tab;
 }
 
 const tildeLine = `~${' '.repeat(79)}`;
 
 // Per transcript: the commands recorded, the output they hold together (where one command's
-// output ends and the next one's starts depends on when the prompt's last unit arrives), and
-// the line count of their summaries.
+// output ends and the next one's starts depends on when the prompt's last unit arrives; the
+// prompt the session ends at belongs to none), and the line count of their summaries.
 const cases = [
   {
     name: 'top',
@@ -72,20 +74,21 @@ const cases = [
       '  PID USER      PR  NI    VIRT    RES    SHR S  %CPU  %MEM     TIME+ COMMAND    ',
       '17070 root      20   0  479344 456940  28056 R  94.1   1.9   0:13.10 cc1plus    ',
     ].join('\n'),
-    outputEnd: '\n17211 root      20   0  292072 273348  27860 R  82.4   1.1   0:07.10 cc1plus    \nops@r1:~$ ',
-    outputLines: 13,
+    outputEnd: '\n17211 root      20   0  292072 273348  27860 R  82.4   1.1   0:07.10 cc1plus    \n',
+    outputLines: 12,
   },
   {
     // ":q" is typed while vi runs: it is held until the shell's prompt is back.
     name: 'vi',
     commands: ['vi -u NONE -N uplink.cfg', ':q'],
-    output: `vi -u NONE -N uplink.cfg\n"uplink.cfg" 3L, 49B▽             interface Gi0/1\n description uplink no shutdown${tildeLine.repeat(8)}:qops@r1:~$ `,
+    // Without a screen to tell, where the prompt after vi ends up depends on the chunks.
+    outputStart: `vi -u NONE -N uplink.cfg\n"uplink.cfg" 3L, 49B▽             interface Gi0/1\n description uplink no shutdown${tildeLine.repeat(8)}:q`,
   },
   {
     name: 'title-prompt',
     commands: ['echo show version'],
-    output: 'echo show version\nshow version\nops@r1:~$ ',
-    outputLines: 3,
+    output: 'echo show version\nshow version\n',
+    outputLines: 2,
   },
 ];
 

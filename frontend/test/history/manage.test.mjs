@@ -130,7 +130,7 @@ test('deleting a command of an ended recording saves it whole from the stored st
     ['show a', 'show a out\r\nR1# '], ['show c', 'show c out\r\nR1# '],
   ]);
   assert.deepEqual(record.commands.map((c) => [c.command, c.rawTerminalOutput, c.output]), [
-    ['show a', '', 'show a out\nR1# '], ['show c', '', 'show c out\nR1# '],
+    ['show a', '', 'show a out\n'], ['show c', '', 'show c out\n'],
   ]);
   // Kept for the dialog again, with the places of the shortened stored copy.
   await page.manage.deleteHistoryItem(record, 1);

@@ -37,7 +37,7 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   assert.equal(saved.args.session.commands[1].rawTerminalOutput, 'show ver\r\nresult\r\nR1# ');
   assert.equal(record.rawTerminalStream, '');
   assert.deepEqual(record.commands.map((c) => c.rawTerminalOutput), ['', '', '']);
-  assert.equal(record.commands[1].output, 'show ver\nresult\nR1# ');
+  assert.equal(record.commands[1].output, 'show ver\nresult\n', 'the prompt after it is no output');
   assert.deepEqual(page.events.map((e) => e.eventType), [
     'ssh_session_started', 'command_executed', 'output_received', 'command_executed', 'output_received',
     'command_executed', 'output_received', 'ssh_session_ended',

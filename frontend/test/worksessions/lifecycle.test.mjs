@@ -261,6 +261,9 @@ describe('tab links', () => {
     assert.ok(p.log.includes('work_session_unlink_device {"workSessionId":"ws-1","deviceId":"r1","terminalSessionId":"wst-old"}'));
     assert.deepEqual([tab.workSessionId, tab.workSessionLinkSessionId, tab.workSessionTabId], [null, null, 'wst-old']);
     assert.equal(p.lines.at(-1), 'core1 left Work Session INC-1');
+    assert.equal(tab.leftWorkSessionId, 'ws-1', 'what it records next is not filed under the one it left');
+    await p.links.joinTabToWorkSession(tab, ws, device);
+    assert.equal(tab.leftWorkSessionId, null);
   });
 
   test('join refuses a Work Session that is not Active', async () => {

@@ -58,6 +58,20 @@ describe('recordTimelineEvent', () => {
     assert.deepEqual(t.forwarded, [own?.id, fallback?.id]);
   });
 
+  test('an event of a tab that left the focused Work Session is not filed under it', async () => {
+    const t = setup();
+    const event = { eventType: 'command_executed', summary: 'R1 ran show clock' };
+    assert.equal(await t.records.recordTimelineEvent(event, { leftWorkSessionId: 'ws-1' }), null);
+    await Promise.resolve();
+    await Promise.resolve();
+    assert.deepEqual([t.calls.length, t.forwarded.length], [0, 0], 'neither stored nor sent to the cloud');
+    // Another focused Work Session takes it; its own Work Session always does.
+    t.state.focusedWorkSessionId = 'ws-2';
+    assert.equal((await t.records.recordTimelineEvent(event, { leftWorkSessionId: 'ws-1' }))?.workSessionId, 'ws-2');
+    t.state.focusedWorkSessionId = 'ws-1';
+    assert.equal((await t.records.recordTimelineEvent({ ...event, workSessionId: 'ws-1' }, { leftWorkSessionId: 'ws-1' }))?.workSessionId, 'ws-1');
+  });
+
   test('nothing is sent without type, summary, Work Session or while unavailable', async () => {
     const t = setup();
     assert.equal(await t.records.recordTimelineEvent({ eventType: 'note_added', summary: '' }), null);
