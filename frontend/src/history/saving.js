@@ -3,12 +3,17 @@
 // change (one pending timer per recording id), at once when a recording ends, and as a required
 // save, one recording after the other, when a Work Session is sealed.
 //
-// Of a recording that has ended and is stored as it is, the page keeps only what the Session
-// History dialog shows: its raw stream and its commands' raw output, the bulk of a long session,
-// stay in the back end alone. Every save still sends a recording whole, so a save of such a
-// recording (deleting one of its commands) first takes those parts back from the stored copy.
+// The page keeps of a recording's raw stream and its commands' raw output, the bulk of a long
+// session, only the part not stored yet: once a recording is stored, each save sends what came
+// after and the back end appends it (`storedStreamBytes`, the length of the stored stream it
+// continues), and the page lets go of what the save carried. A flood is saved as it comes, a
+// piece at a time (`historySavePieceUnits`), not only once it pauses. A recording whose
+// commands no longer line up with the stored ones (one was deleted) is sent whole again, its
+// stored parts taken back from the stored copy. Of a recording that has ended and is stored as
+// it is, the page keeps only what the Session History dialog shows.
 
-import { historySaveDelayMs } from '../core/constants.js';
+import { utf8Length } from '../capture/text.js';
+import { historySaveDelayMs, historySavePieceUnits } from '../core/constants.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
 
@@ -39,8 +44,33 @@ export function createHistorySaver(dependencies) {
   const keptForDialog = new WeakMap();
   /** The last save of each recording not yet answered, by id. @type {Map<string, Promise<void>>} */
   const savesUnderWay = new Map();
-  /** Each such recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
+  /** Each stored recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
   const storedPlace = new WeakMap();
+  /**
+   * The stored raw stream of each recording saved from the page: its length in UTF-8 bytes
+   * (what the back end checks a continuing save against) and in units (the recording's limit).
+   * @type {WeakMap<object, { bytes: number, units: number }>}
+   */
+  const storedStream = new WeakMap();
+
+  /**
+   * The length of a recording's raw stream, stored part and the part the page holds.
+   * @param {any} record
+   */
+  function streamLength(record) {
+    return (storedStream.get(record)?.units ?? 0) + String(record?.rawTerminalStream ?? '').length;
+  }
+
+  /**
+   * Whether a save may continue the stored copy: it is stored from here and every command the
+   * store holds is still at its place.
+   * @param {any} record
+   */
+  function continuesStored(record) {
+    if (!storedStream.has(record)) return false;
+    const commands = Array.isArray(record.commands) ? record.commands : [];
+    return commands.every((command, index) => !storedPlace.has(command) || storedPlace.get(command) === index);
+  }
 
   /**
    * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
@@ -51,18 +81,26 @@ export function createHistorySaver(dependencies) {
   function keepForDialogOnly(record, stored = true) {
     if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
     record.rawTerminalStream = '';
-    let place = 0;
-    for (const command of Array.isArray(record.commands) ? record.commands : []) {
-      command.rawTerminalOutput = '';
-      // The store skips blank commands and lists the others in order.
-      if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
-    }
+    for (const command of Array.isArray(record.commands) ? record.commands : []) command.rawTerminalOutput = '';
+    notePlaces(record.commands);
     keptForDialog.set(record, { stored });
   }
 
   /**
-   * The payload of a recording kept for the dialog: the page's fields with the raw stream and
-   * raw outputs of the stored copy.
+   * Notes where the stored copy lists each of these commands, as they were saved.
+   * @param {any[]} commands
+   */
+  function notePlaces(commands) {
+    let place = 0;
+    for (const command of Array.isArray(commands) ? commands : []) {
+      // The store skips blank commands and lists the others in order.
+      if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
+    }
+  }
+
+  /**
+   * The whole payload of a recording the page holds only part of: the page's fields, the raw
+   * stream and raw outputs of the stored copy followed by what the page holds of them.
    * @param {any} record
    */
   async function restoredPayload(record) {
@@ -72,12 +110,45 @@ export function createHistorySaver(dependencies) {
     const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
     return buildSessionSavePayload({
       ...record,
-      rawTerminalStream: stored.rawTerminalStream,
+      rawTerminalStream: String(stored.rawTerminalStream ?? '') + String(record.rawTerminalStream ?? ''),
       commands: record.commands.map((/** @type {any} */ command) => ({
         ...command,
-        rawTerminalOutput: storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '',
+        rawTerminalOutput: String(storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '')
+          + String(command.rawTerminalOutput ?? ''),
       })),
     }, nowText());
+  }
+
+  /**
+   * What one save of the recording sends: the whole recording, or what came after the stored
+   * copy with the stored stream's length.
+   * @param {any} record
+   * @returns {Promise<{ session: any, storedStreamBytes?: number }>}
+   */
+  async function saveArguments(record) {
+    if (keptForDialog.has(record) || (storedStream.has(record) && !continuesStored(record))) {
+      return { session: await restoredPayload(record) };
+    }
+    const session = buildSessionSavePayload(record, nowText());
+    const stored = storedStream.get(record);
+    return stored ? { session, storedStreamBytes: stored.bytes } : { session };
+  }
+
+  /**
+   * The store now holds what the save carried: the page lets go of it.
+   * @param {any} record
+   * @param {{ session: any, storedStreamBytes?: number }} sent
+   * @param {number} streamUnits what the page held of the stream when the save was made
+   * @param {[any, number][]} outputUnits each command with what it held of its raw output then
+   */
+  function saved(record, sent, streamUnits, outputUnits) {
+    const whole = sent.storedStreamBytes === undefined;
+    const before = whole ? { bytes: 0, units: 0 } : storedStream.get(record) ?? { bytes: 0, units: 0 };
+    const piece = String(sent.session.rawTerminalStream);
+    storedStream.set(record, { bytes: before.bytes + utf8Length(piece), units: before.units + piece.length });
+    record.rawTerminalStream = String(record.rawTerminalStream ?? '').slice(streamUnits);
+    for (const [command, units] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(units);
+    notePlaces(outputUnits.map(([command]) => command));
   }
 
   /** @param {string} id */
@@ -103,21 +174,23 @@ export function createHistorySaver(dependencies) {
       if (required) throw persistenceUnavailableText;
       return;
     }
-    // The recording as it is now; one kept for the dialog is completed from its stored copy
-    // once the saves before it have landed.
-    const whole = keptForDialog.has(record) ? null : buildSessionSavePayload(record, nowText());
     const id = String(record.id);
-    // The back end runs saves side by side, and each replaces the stored recording: one of a
-    // megabyte recording still under way must not land after the next, newer one (an end
-    // saved at once would be lost). So the saves of one recording go one after the other.
+    // The back end runs saves side by side: one of a recording still under way must not land
+    // after the next, newer one (an end saved at once would be lost), and each continues what
+    // the one before stored. So the saves of one recording go one after the other, each made
+    // from the recording as it is when the one before has landed.
     const before = savesUnderWay.get(id) ?? Promise.resolve();
     const save = before.then(async () => {
       try {
-        const session = whole ?? await restoredPayload(record);
-        await invoke('session_history_save', { session });
+        const streamUnits = String(record.rawTerminalStream ?? '').length;
+        const outputUnits = (Array.isArray(record.commands) ? record.commands : []).map(
+          (/** @type {any} */ command) => /** @type {[any, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
+        const sent = await saveArguments(record);
+        await invoke('session_history_save', sent);
+        saved(record, sent, streamUnits, outputUnits);
         // A recording saved after its end is stored as it stays: the saved form (not the
         // record, which may have ended meanwhile) tells.
-        if (session.status !== 'active') keepForDialogOnly(record);
+        if (sent.session.status !== 'active') keepForDialogOnly(record);
       } catch (error) {
         log.error('Could not persist session history:', error);
         if (required) throw error;
@@ -139,7 +212,9 @@ export function createHistorySaver(dependencies) {
     if (!state.sessionHistoryAvailable || !record?.id) return;
     const id = String(record.id);
     cancelPendingSave(id);
-    if (immediate) {
+    // Output that keeps coming is saved as it comes, a piece at a time, so the page never
+    // holds more than a piece or two of it.
+    if (immediate || (!savesUnderWay.has(id) && String(record.rawTerminalStream ?? '').length >= historySavePieceUnits)) {
       void saveSessionHistoryRecord(record);
       return;
     }
@@ -182,6 +257,7 @@ export function createHistorySaver(dependencies) {
   return {
     pendingHistorySaves,
     keepForDialogOnly,
+    streamLength,
     cancelPendingSave,
     cancelAllPendingSaves,
     saveSessionHistoryRecord,

@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHistorySaver } from '../../src/history/saving.js';
+import { historySavePieceUnits } from '../../src/core/constants.js';
 import { fakeTimers } from '../support/fake-timers.mjs';
 import { fakeBackend } from '../support/fake-backend.mjs';
 
@@ -153,4 +154,89 @@ test('the saves of one recording land in the order made, each after the one befo
   answers[0]();
   await settle();
   assert.deepEqual(sent, ['history-1:active', 'history-2:active', 'history-1:ended']);
+});
+
+test('a stored recording sends only what came after it, and the page lets go of what the store holds', async () => {
+  const { timers, backend, saver } = setup();
+  const first = { command: 'show a', rawTerminalOutput: 'a1 ' };
+  // "é" is two bytes: the store counts the stream it continues in bytes.
+  const r = record('history-1', { rawTerminalStream: 'one é\n', commands: [first] });
+  await saver.saveSessionHistoryRecord(r);
+  assert.equal(backend.calls[0].args.storedStreamBytes, undefined);
+  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput], ['', '']);
+
+  r.rawTerminalStream += 'two\n';
+  first.rawTerminalOutput += 'a2';
+  const second = { command: 'show b', rawTerminalOutput: 'b1' };
+  r.commands.push(second);
+  // A save that fails keeps everything the page holds for the next one.
+  backend.failNext('session_history_save', 'database is locked');
+  await saver.saveSessionHistoryRecord(r);
+  r.rawTerminalStream += 'three\n';
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  const last = backend.calls.at(-1).args;
+  assert.equal(last.storedStreamBytes, 7);
+  assert.equal(last.session.rawTerminalStream, 'two\nthree\n');
+  assert.deepEqual(last.session.commands.map((c) => c.rawTerminalOutput), ['a2', 'b1']);
+  const stored = backend.stored.get('history-1');
+  assert.equal(stored.rawTerminalStream, 'one é\ntwo\nthree\n');
+  assert.deepEqual(stored.commands.map((c) => c.rawTerminalOutput), ['a1 a2', 'b1']);
+  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput, second.rawTerminalOutput], ['', '', '']);
+  assert.equal(saver.streamLength(r), 'one é\ntwo\nthree\n'.length);
+
+  // A command deleted from the middle: the commands no longer line up with the stored ones, so
+  // the recording goes whole again, its stored parts taken from the stored copy.
+  r.commands.splice(0, 1);
+  second.rawTerminalOutput = 'b2';
+  r.rawTerminalStream = 'four\n';
+  await saver.saveSessionHistoryRecord(r);
+  const whole = backend.calls.at(-1).args;
+  assert.equal(whole.storedStreamBytes, undefined);
+  assert.equal(whole.session.rawTerminalStream, 'one é\ntwo\nthree\nfour\n');
+  assert.deepEqual(whole.session.commands.map((c) => [c.command, c.rawTerminalOutput]), [['show b', 'b1b2']]);
+  r.rawTerminalStream = 'five\n';
+  await saver.saveSessionHistoryRecord(r);
+  assert.equal(backend.calls.at(-1).args.storedStreamBytes, Buffer.byteLength('one é\ntwo\nthree\nfour\n'));
+  assert.equal(backend.stored.get('history-1').rawTerminalStream, 'one é\ntwo\nthree\nfour\nfive\n');
+});
+
+test('output that keeps coming is saved a piece at a time, what came during a save kept for the next', async () => {
+  const timers = fakeTimers();
+  const sent = [];
+  const answers = [];
+  const saver = createHistorySaver({
+    state: { sessionHistoryAvailable: true, sessionHistoryRecords: [], terminalTabs: [] },
+    invoke: (command, args) => new Promise((resolve) => {
+      sent.push(args);
+      answers.push(resolve);
+    }),
+    nowText: () => new Date(timers.now()).toISOString(),
+    setTimer: timers.setTimer,
+    clearTimer: timers.clearTimer,
+    log: { error: () => {} },
+  });
+  const piece = 'x'.repeat(historySavePieceUnits);
+  const r = record('history-1', { rawTerminalStream: 'small' });
+  saver.scheduleSessionHistorySave(r);
+  await settle();
+  assert.equal(sent.length, 0, 'a small change waits for a quiet moment');
+  r.rawTerminalStream += piece;
+  saver.scheduleSessionHistorySave(r);
+  await settle();
+  assert.equal(sent.length, 1, 'a piece goes at once');
+  // While it is under way more comes: it waits for that save, then goes with the next change.
+  r.rawTerminalStream += piece;
+  saver.scheduleSessionHistorySave(r);
+  await settle();
+  assert.equal(sent.length, 1);
+  answers[0]();
+  await settle();
+  assert.equal(r.rawTerminalStream, piece);
+  r.rawTerminalStream += 'y';
+  saver.scheduleSessionHistorySave(r);
+  await settle();
+  assert.equal(sent.length, 2);
+  assert.deepEqual([sent[1].storedStreamBytes, sent[1].session.rawTerminalStream], [5 + piece.length, `${piece}y`]);
 });
