@@ -196,7 +196,7 @@ export function createSessionRecording(state, dependencies) {
    */
   function limitRecording(tab) {
     const record = tab.sessionRecord;
-    if (!record || saver.streamLength(record) < streamLimit) return;
+    if (!record || String(record.rawTerminalStream ?? '').length < streamLimit) return;
     endTabSessionRecord(tab, 'continued');
     if (tab.sshState === 'connected' && tab.sessionId && tab.device) startSessionRecord(tab.sessionId, tab.device, tab);
   }

@@ -3,11 +3,12 @@
 // change (one pending timer per recording id), at once when a recording ends, and as a required
 // save, one recording after the other, when a Work Session is sealed.
 //
-// The page keeps of a recording's raw stream and its commands' raw output, the bulk of a long
-// session, only the part not stored yet: once a recording is stored, each save sends what came
-// after and the back end appends it (`storedStreamBytes`, the length of the stored stream it
-// continues), and the page lets go of what the save carried. A flood is saved as it comes, a
-// piece at a time (`historySavePieceUnits`), not only once it pauses. A recording whose
+// A recording's raw stream and its commands' raw output are the bulk of a long session. Once a
+// recording is stored, each save sends only what came after the stored copy and the back end
+// appends it (`storedStreamBytes`, the length of the stored stream it continues); the page
+// lets go of the raw output the store holds (the stream of the recording under way it keeps:
+// the recording's limit bounds it). A flood is saved as it comes, a piece at a time
+// (`historySavePieceUnits`), not only once it pauses. A recording whose
 // commands no longer line up with the stored ones (one was deleted) is sent whole again, its
 // stored parts taken back from the stored copy. Of a recording that has ended and is stored as
 // it is, the page keeps only what the Session History dialog shows.
@@ -48,17 +49,18 @@ export function createHistorySaver(dependencies) {
   const storedPlace = new WeakMap();
   /**
    * The stored raw stream of each recording saved from the page: its length in UTF-8 bytes
-   * (what the back end checks a continuing save against) and in units (the recording's limit).
+   * (what the back end checks a continuing save against) and in units (how much of the
+   * recording's stream it is).
    * @type {WeakMap<object, { bytes: number, units: number }>}
    */
   const storedStream = new WeakMap();
 
   /**
-   * The length of a recording's raw stream, stored part and the part the page holds.
+   * The part of a recording's raw stream not stored yet.
    * @param {any} record
    */
-  function streamLength(record) {
-    return (storedStream.get(record)?.units ?? 0) + String(record?.rawTerminalStream ?? '').length;
+  function unstoredStream(record) {
+    return String(record?.rawTerminalStream ?? '').slice(storedStream.get(record)?.units ?? 0);
   }
 
   /**
@@ -100,7 +102,7 @@ export function createHistorySaver(dependencies) {
 
   /**
    * The whole payload of a recording the page holds only part of: the page's fields, the raw
-   * stream and raw outputs of the stored copy followed by what the page holds of them.
+   * stream and raw outputs of the stored copy followed by what the store does not hold yet.
    * @param {any} record
    */
   async function restoredPayload(record) {
@@ -110,7 +112,7 @@ export function createHistorySaver(dependencies) {
     const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
     return buildSessionSavePayload({
       ...record,
-      rawTerminalStream: String(stored.rawTerminalStream ?? '') + String(record.rawTerminalStream ?? ''),
+      rawTerminalStream: String(stored.rawTerminalStream ?? '') + unstoredStream(record),
       commands: record.commands.map((/** @type {any} */ command) => ({
         ...command,
         rawTerminalOutput: String(storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '')
@@ -129,24 +131,25 @@ export function createHistorySaver(dependencies) {
     if (keptForDialog.has(record) || (storedStream.has(record) && !continuesStored(record))) {
       return { session: await restoredPayload(record) };
     }
-    const session = buildSessionSavePayload(record, nowText());
     const stored = storedStream.get(record);
-    return stored ? { session, storedStreamBytes: stored.bytes } : { session };
+    if (!stored) return { session: buildSessionSavePayload(record, nowText()) };
+    return {
+      session: buildSessionSavePayload({ ...record, rawTerminalStream: unstoredStream(record) }, nowText()),
+      storedStreamBytes: stored.bytes,
+    };
   }
 
   /**
-   * The store now holds what the save carried: the page lets go of it.
+   * The store now holds what the save carried: the page lets go of the raw output.
    * @param {any} record
    * @param {{ session: any, storedStreamBytes?: number }} sent
-   * @param {number} streamUnits what the page held of the stream when the save was made
    * @param {[any, number][]} outputUnits each command with what it held of its raw output then
    */
-  function saved(record, sent, streamUnits, outputUnits) {
+  function saved(record, sent, outputUnits) {
     const whole = sent.storedStreamBytes === undefined;
     const before = whole ? { bytes: 0, units: 0 } : storedStream.get(record) ?? { bytes: 0, units: 0 };
     const piece = String(sent.session.rawTerminalStream);
     storedStream.set(record, { bytes: before.bytes + utf8Length(piece), units: before.units + piece.length });
-    record.rawTerminalStream = String(record.rawTerminalStream ?? '').slice(streamUnits);
     for (const [command, units] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(units);
     notePlaces(outputUnits.map(([command]) => command));
   }
@@ -182,12 +185,11 @@ export function createHistorySaver(dependencies) {
     const before = savesUnderWay.get(id) ?? Promise.resolve();
     const save = before.then(async () => {
       try {
-        const streamUnits = String(record.rawTerminalStream ?? '').length;
         const outputUnits = (Array.isArray(record.commands) ? record.commands : []).map(
           (/** @type {any} */ command) => /** @type {[any, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
         const sent = await saveArguments(record);
         await invoke('session_history_save', sent);
-        saved(record, sent, streamUnits, outputUnits);
+        saved(record, sent, outputUnits);
         // A recording saved after its end is stored as it stays: the saved form (not the
         // record, which may have ended meanwhile) tells.
         if (sent.session.status !== 'active') keepForDialogOnly(record);
@@ -214,7 +216,8 @@ export function createHistorySaver(dependencies) {
     cancelPendingSave(id);
     // Output that keeps coming is saved as it comes, a piece at a time, so the page never
     // holds more than a piece or two of it.
-    if (immediate || (!savesUnderWay.has(id) && String(record.rawTerminalStream ?? '').length >= historySavePieceUnits)) {
+    const unstored = String(record.rawTerminalStream ?? '').length - (storedStream.get(record)?.units ?? 0);
+    if (immediate || (!savesUnderWay.has(id) && unstored >= historySavePieceUnits)) {
       void saveSessionHistoryRecord(record);
       return;
     }
@@ -257,7 +260,6 @@ export function createHistorySaver(dependencies) {
   return {
     pendingHistorySaves,
     keepForDialogOnly,
-    streamLength,
     cancelPendingSave,
     cancelAllPendingSaves,
     saveSessionHistoryRecord,

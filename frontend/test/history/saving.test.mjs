@@ -156,14 +156,15 @@ test('the saves of one recording land in the order made, each after the one befo
   assert.deepEqual(sent, ['history-1:active', 'history-2:active', 'history-1:ended']);
 });
 
-test('a stored recording sends only what came after it, and the page lets go of what the store holds', async () => {
+test('a stored recording sends only what came after it, and the page lets go of the raw output the store holds', async () => {
   const { timers, backend, saver } = setup();
   const first = { command: 'show a', rawTerminalOutput: 'a1 ' };
   // "é" is two bytes: the store counts the stream it continues in bytes.
   const r = record('history-1', { rawTerminalStream: 'one é\n', commands: [first] });
   await saver.saveSessionHistoryRecord(r);
   assert.equal(backend.calls[0].args.storedStreamBytes, undefined);
-  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput], ['', '']);
+  // The stream of the recording under way stays whole in the page; the raw output goes.
+  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput], ['one é\n', '']);
 
   r.rawTerminalStream += 'two\n';
   first.rawTerminalOutput += 'a2';
@@ -183,20 +184,19 @@ test('a stored recording sends only what came after it, and the page lets go of 
   const stored = backend.stored.get('history-1');
   assert.equal(stored.rawTerminalStream, 'one é\ntwo\nthree\n');
   assert.deepEqual(stored.commands.map((c) => c.rawTerminalOutput), ['a1 a2', 'b1']);
-  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput, second.rawTerminalOutput], ['', '', '']);
-  assert.equal(saver.streamLength(r), 'one é\ntwo\nthree\n'.length);
+  assert.deepEqual([first.rawTerminalOutput, second.rawTerminalOutput], ['', '']);
 
   // A command deleted from the middle: the commands no longer line up with the stored ones, so
   // the recording goes whole again, its stored parts taken from the stored copy.
   r.commands.splice(0, 1);
   second.rawTerminalOutput = 'b2';
-  r.rawTerminalStream = 'four\n';
+  r.rawTerminalStream += 'four\n';
   await saver.saveSessionHistoryRecord(r);
   const whole = backend.calls.at(-1).args;
   assert.equal(whole.storedStreamBytes, undefined);
   assert.equal(whole.session.rawTerminalStream, 'one é\ntwo\nthree\nfour\n');
   assert.deepEqual(whole.session.commands.map((c) => [c.command, c.rawTerminalOutput]), [['show b', 'b1b2']]);
-  r.rawTerminalStream = 'five\n';
+  r.rawTerminalStream += 'five\n';
   await saver.saveSessionHistoryRecord(r);
   assert.equal(backend.calls.at(-1).args.storedStreamBytes, Buffer.byteLength('one é\ntwo\nthree\nfour\n'));
   assert.equal(backend.stored.get('history-1').rawTerminalStream, 'one é\ntwo\nthree\nfour\nfive\n');
@@ -233,7 +233,6 @@ test('output that keeps coming is saved a piece at a time, what came during a sa
   assert.equal(sent.length, 1);
   answers[0]();
   await settle();
-  assert.equal(r.rawTerminalStream, piece);
   r.rawTerminalStream += 'y';
   saver.scheduleSessionHistorySave(r);
   await settle();
