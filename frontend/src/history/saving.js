@@ -56,11 +56,40 @@ export function createHistorySaver(dependencies) {
   const storedStream = new WeakMap();
 
   /**
+   * What each recording under way wrote to its stream from a place on (`from`, in units), kept
+   * beside the whole stream: taking the part a save sends out of the whole stream would copy
+   * all of it at every save.
+   * @type {WeakMap<object, { from: number, text: string }>}
+   */
+  const streamWrites = new WeakMap();
+
+  /**
+   * Appends `line` to the recording's raw stream.
+   * @param {any} record
+   * @param {string} line
+   */
+  function writeStream(record, line) {
+    const stream = String(record.rawTerminalStream ?? '');
+    record.rawTerminalStream = stream + line;
+    // Nothing is saved while persistence is unavailable: there is no part to send.
+    if (!state.sessionHistoryAvailable) return;
+    const writes = streamWrites.get(record);
+    if (writes && writes.from + writes.text.length === stream.length) writes.text += line;
+    else streamWrites.set(record, { from: stream.length, text: line });
+  }
+
+  /**
    * The part of a recording's raw stream not stored yet.
    * @param {any} record
    */
   function unstoredStream(record) {
-    return String(record?.rawTerminalStream ?? '').slice(storedStream.get(record)?.units ?? 0);
+    const units = storedStream.get(record)?.units ?? 0;
+    const stream = String(record?.rawTerminalStream ?? '');
+    const writes = streamWrites.get(record);
+    if (writes && writes.from <= units && writes.from + writes.text.length === stream.length) {
+      return writes.text.slice(units - writes.from);
+    }
+    return stream.slice(units);
   }
 
   /**
@@ -149,7 +178,12 @@ export function createHistorySaver(dependencies) {
     const whole = sent.storedStreamBytes === undefined;
     const before = whole ? { bytes: 0, units: 0 } : storedStream.get(record) ?? { bytes: 0, units: 0 };
     const piece = String(sent.session.rawTerminalStream);
-    storedStream.set(record, { bytes: before.bytes + utf8Length(piece), units: before.units + piece.length });
+    const units = before.units + piece.length;
+    storedStream.set(record, { bytes: before.bytes + utf8Length(piece), units });
+    const writes = streamWrites.get(record);
+    if (writes && writes.from <= units && units <= writes.from + writes.text.length) {
+      streamWrites.set(record, { from: units, text: writes.text.slice(units - writes.from) });
+    }
     for (const [command, units] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(units);
     notePlaces(outputUnits.map(([command]) => command));
   }
@@ -260,6 +294,7 @@ export function createHistorySaver(dependencies) {
   return {
     pendingHistorySaves,
     keepForDialogOnly,
+    writeStream,
     cancelPendingSave,
     cancelAllPendingSaves,
     saveSessionHistoryRecord,
