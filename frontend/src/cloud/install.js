@@ -28,11 +28,13 @@ import { syncCallers } from './workspaces.js';
  *   loadContexts: (workSessionId: string) => Promise<unknown>,
  *   showModal: (id: string) => void,
  *   hideModal: (id: string) => void,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
+ *   clearTimer: (handle: unknown) => void,
  * }} page
  */
 export function installCloud(state, page) {
   requireDependencies('The cloud', page, ['invoke', 'writeStatusLine', 'renderWorkSessionPanel',
-    'sealWorkSessionHistory', 'loadContexts', 'showModal', 'hideModal']);
+    'sealWorkSessionHistory', 'loadContexts', 'showModal', 'hideModal', 'setTimer', 'clearTimer']);
   const { invoke, writeStatusLine } = page;
 
   function renderAll() {
@@ -40,7 +42,9 @@ export function installCloud(state, page) {
     renderCloudSettings(authorization.view());
     page.renderWorkSessionPanel();
   }
-  const authorization = createCloudAuthorization({ state, invoke, writeStatusLine, render: renderAll });
+  const authorization = createCloudAuthorization({
+    state, invoke, writeStatusLine, render: renderAll, timers: { setTimeout: page.setTimer, clearTimeout: page.clearTimer },
+  });
 
   /** @param {string} [message] */
   function showAuthorizationPrompt(message = 'Authorize this Terminal CLI before starting a Work Session.') {

@@ -2,6 +2,7 @@
 // A Work Session's cloud binding: the authorized workspaces, the sync into a workspace, the
 // update after a status change, the forwarding of timeline events and the publishing of an
 // Operational Trace. The full form of the Work Session part's cloud entry (same operations).
+import { requireDependencies } from '../core/dependencies.js';
 import { normalizeWorkSession, workSessionName } from '../worksessions/records.js';
 import { normalizeWorkspaceList } from '../worksessions/cloud-link.js';
 import { cloudEventPayload, cloudEventType } from './events.js';
@@ -21,19 +22,22 @@ import { isSyncedWorkSession, shouldSendResumeEvent, syncCallers, syncWorkspaceS
  *   chooseWorkspace: (ws: any, list: WorkspaceList) => Promise<Workspace | null>,
  *   sealWorkSessionHistory: (ws: any) => Promise<unknown> | unknown,
  *   buildTraceSummary: (ws: any) => Promise<string>,
- *   getFocusedWorkSession?: () => any,
+ *   getFocusedWorkSession: () => any,
  *   log?: { warn: (...args: unknown[]) => void },
  * }} CloudSyncDeps
  */
 
 /** @param {CloudSyncDeps} deps */
 export function createCloudSync(deps) {
+  requireDependencies('The cloud sync', deps, ['invoke', 'writeStatusLine', 'showAuthorizationPrompt',
+    'noteCloudAuthorizationFailure', 'renderPanel', 'chooseWorkspace', 'sealWorkSessionHistory', 'buildTraceSummary',
+    'getFocusedWorkSession']);
   const { state, invoke, writeStatusLine, showAuthorizationPrompt, noteCloudAuthorizationFailure } = deps;
   const log = deps.log ?? console;
   /** Work Sessions with a sync or a publication running: a second click sends nothing. */
   const inFlight = new Set();
   const paired = () => state.cloudStatus?.paired === true;
-  const focused = () => deps.getFocusedWorkSession?.() ?? null;
+  const focused = () => deps.getFocusedWorkSession() ?? null;
 
   /** @param {any} result */
   function mergeWorkSessionRecord(result) {

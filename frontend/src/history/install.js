@@ -19,6 +19,8 @@ import { createHistorySaver } from './saving.js';
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>,
  *   writeStatusLine: (text: string) => void,
  *   confirm: (text: string) => boolean,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
+ *   clearTimer: (handle: unknown) => void,
  *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
  *   recordActivityEvent: (tab: TerminalTab, command: any) => unknown,
  *   evidenceExcerpt: (command: any) => string,
@@ -30,13 +32,16 @@ import { createHistorySaver } from './saving.js';
  * }} page
  */
 export function installSessionHistory(state, page) {
-  requireDependencies('The session history', page, ['invoke', 'writeStatusLine', 'confirm', 'recordTimelineEvent',
-    'recordActivityEvent', 'evidenceExcerpt', 'captureCommandEvidence', 'applyPendingRecordingBoundary',
+  requireDependencies('The session history', page, ['invoke', 'writeStatusLine', 'confirm', 'setTimer', 'clearTimer',
+    'recordTimelineEvent', 'recordActivityEvent', 'evidenceExcerpt', 'captureCommandEvidence', 'applyPendingRecordingBoundary',
     'refreshWorkSessionCounters', 'renderWorkSessionPanel', 'workSessionReferenceById']);
-  const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso });
+  const { setTimer, clearTimer } = page;
+  const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso, setTimer, clearTimer });
   const render = () => dialog.renderSessionHistory();
   const recording = createSessionRecording(state, {
     saver,
+    setTimer,
+    clearTimer,
     renderSessionHistory: render,
     recordTimelineEvent: page.recordTimelineEvent,
     recordActivityEvent: page.recordActivityEvent,

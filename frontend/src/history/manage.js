@@ -3,6 +3,7 @@
 // and status lines. While persistence is unavailable both still act on memory, and the status
 // line says so instead of reporting success.
 
+import { requireDependencies } from '../core/dependencies.js';
 import { errorText } from '../core/error-text.js';
 import { hasSessionHistory, historyItemLabel } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
@@ -15,15 +16,17 @@ import { persistenceUnavailableText } from './saving.js';
  * @property {(tab: any) => void} dropTabRecording
  * @property {(text: string) => boolean} confirm
  * @property {(text: string) => void} writeStatusLine
- * @property {() => void} [renderSessionHistory]
- * @property {() => void} [renderWorkSessionPanel]
+ * @property {() => void} renderSessionHistory
+ * @property {() => void} renderWorkSessionPanel
  */
 
 /** @param {ManageDependencies} dependencies */
 export function createHistoryManagement(dependencies) {
+  requireDependencies('The session history management', dependencies, ['invoke', 'dropTabRecording', 'confirm',
+    'writeStatusLine', 'renderSessionHistory', 'renderWorkSessionPanel']);
   const { state, invoke, saver, confirm, writeStatusLine } = dependencies;
-  const render = () => dependencies.renderSessionHistory?.();
-  const renderPanel = () => dependencies.renderWorkSessionPanel?.();
+  const render = () => dependencies.renderSessionHistory();
+  const renderPanel = () => dependencies.renderWorkSessionPanel();
   const done = (/** @type {string} */ text) => writeStatusLine(state.sessionHistoryAvailable ? text : persistenceUnavailableText);
 
   /**

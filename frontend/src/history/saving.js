@@ -9,6 +9,7 @@
 // recording (deleting one of its commands) first takes those parts back from the stored copy.
 
 import { historySaveDelayMs } from '../core/constants.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { mergeOpenSessionRecords } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
 
@@ -19,16 +20,15 @@ export const persistenceUnavailableText = 'Session History persistence is unavai
  * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
  * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
  * @property {() => string} nowText
- * @property {(callback: () => void, ms: number) => unknown} [setTimer]
- * @property {(handle: unknown) => void} [clearTimer]
+ * @property {(callback: () => void, ms: number) => unknown} setTimer
+ * @property {(handle: unknown) => void} clearTimer
  * @property {{ error(...args: unknown[]): void }} [log]
  */
 
 /** @param {HistorySaverDependencies} dependencies */
 export function createHistorySaver(dependencies) {
-  const { state, invoke, nowText } = dependencies;
-  const setTimer = dependencies.setTimer ?? ((callback, ms) => setTimeout(callback, ms));
-  const clearTimer = dependencies.clearTimer ?? ((handle) => clearTimeout(/** @type {any} */ (handle)));
+  requireDependencies('The session history saver', dependencies, ['invoke', 'nowText', 'setTimer', 'clearTimer']);
+  const { state, invoke, nowText, setTimer, clearTimer } = dependencies;
   const log = dependencies.log ?? console;
   /** Pending save timers by recording id. @type {Map<string, unknown>} */
   const pendingHistorySaves = new Map();

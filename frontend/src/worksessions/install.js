@@ -31,15 +31,17 @@ import { createBadgeView } from './badge-view.js';
  *   sessionHistory: ReturnType<typeof import('../history/install.js').installSessionHistory>,
  *   records: RecordActions,
  *   cloud: WorkSessionCloud,
- *   showAuthorizationPrompt: (text: string) => void,
+ *   showAuthorizationPrompt: (text?: string) => void,
  *   openDeviceEditor: (options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: any) => unknown }) => void,
  *   showModal: (id: string) => void,
  *   hideModal: (id: string) => void,
+ *   confirm: (text: string) => boolean,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
  * }} page
  */
 export function installWorkSessions(state, page) {
   requireDependencies('The Work Sessions', page, ['invoke', 'showAuthorizationPrompt', 'openDeviceEditor',
-    'showModal', 'hideModal']);
+    'showModal', 'hideModal', 'confirm', 'setTimer']);
   requireDependencies('The Work Sessions\' records', page.records, ['recordTimelineEvent', 'loadWorkSessionRecords',
     'dropContexts', 'openSummary', 'openContext', 'addNote', 'addBookmark', 'exportWorkSession', 'importWorkSession']);
   requireDependencies('The Work Sessions\' cloud link', page.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
@@ -57,8 +59,8 @@ export function installWorkSessions(state, page) {
 
   const deps = {
     state, invoke, writeStatusLine,
-    confirm: (/** @type {string} */ text) => window.confirm(text),
-    setTimeout: (/** @type {() => void} */ fn, /** @type {number} */ ms) => window.setTimeout(fn, ms),
+    confirm: page.confirm,
+    setTimeout: page.setTimer,
     renderPanel,
     renderManager: () => manager.render(),
     renderTabBar: () => tabs.renderTerminalTabs(),

@@ -6,6 +6,8 @@ import {
   focusAfterArchive, getActiveWorkSession, normalizeWorkSession, workSessionName,
 } from './records.js';
 import { planWorkSessionActivation } from './activation.js';
+import { requireDependencies } from '../core/dependencies.js';
+import { tabLinkDependencyNames } from './tab-links.js';
 
 /**
  * @typedef {import('./tab-links.js').TabLinkDeps & {
@@ -34,6 +36,12 @@ const statusActions = {
  * @param {ReturnType<typeof import('./tab-links.js').createTabLinks>} links
  */
 export function createLifecycle(deps, links) {
+  requireDependencies('The Work Session lifecycle', deps, [...tabLinkDependencyNames, 'confirm', 'setTimeout',
+    'renderManager', 'closeManager', 'openSummary', 'reloadFocusedWorkSessionRecords', 'loadWorkSessionRecords',
+    'sealWorkSessionHistory', 'scheduleSave', 'dropContexts', 'showAuthorizationPrompt', 'isPaired']);
+  requireDependencies('The Work Session lifecycle\'s cloud link', deps.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
+    'updateCloudWorkSession']);
+  requireDependencies('The Work Session lifecycle\'s create dialog', deps.createDialog, ['open', 'close', 'setBusy']);
   const { state } = deps;
   const say = deps.writeStatusLine;
 

@@ -1,5 +1,6 @@
 // @ts-check
 // The side panel: rebuilt from the state on every render, its controls starting the actions.
+import { requireDependencies } from '../core/dependencies.js';
 import { element } from '../ui/dom.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import {
@@ -13,12 +14,13 @@ import { createTooltipSet } from './tooltips.js';
  * @typedef {{
  *   state: any, getFocused: () => any, isPaired: () => boolean, activeTab: () => any, busy: () => boolean,
  *   run: (key: string, ws: any, extra?: any) => void,
- *   renderTraceSection?: (ws: any) => HTMLElement | null,
+ *   renderTraceSection: (ws: any) => HTMLElement | null,
  * }} PanelDeps
  */
 
 /** @param {PanelDeps} deps */
 export function createPanelView(deps) {
+  requireDependencies('The Work Session panel', deps, ['getFocused', 'isPaired', 'activeTab', 'busy', 'run', 'renderTraceSection']);
   const tooltips = createTooltipSet();
 
   /** @param {string} text @param {string} icon @param {() => void} onClick */
@@ -121,7 +123,7 @@ export function createPanelView(deps) {
       return;
     }
     panel.append(details(ws), switcher(ws), linkSection(ws));
-    const trace = deps.renderTraceSection?.(ws);
+    const trace = deps.renderTraceSection(ws);
     if (trace) panel.append(trace);
     const actions = element('div', { className: 'work-session-actions' });
     for (const model of panelActionButtons(ws, { paired: deps.isPaired(), activeTab: deps.activeTab() })) {

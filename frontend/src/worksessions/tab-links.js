@@ -2,6 +2,7 @@
 // Terminal tabs joining and leaving a Work Session, and the move of a tab's session history
 // recording from one Work Session to the next. The page parts it draws with and the commands
 // are injected, so the sequences run under node with a stubbed `invoke`.
+import { requireDependencies } from '../core/dependencies.js';
 import { workSessionName } from './records.js';
 import {
   chooseDeviceLink, findDeviceTab, newWorkSessionTerminalId, pendingBoundaryDecision,
@@ -16,14 +17,20 @@ import {
  *   loadWorkSessions: () => Promise<unknown>, loadTimeline: () => Promise<unknown>,
  *   recordTimelineEvent: (event: Record<string, unknown>) => Promise<unknown> | unknown,
  *   startSessionRecord: (tab: any) => void, endTabSessionRecord: (tab: any, status: string) => void,
- *   createTerminalTab?: (given: { title: string, device: any, workSessionId: string, workSessionTabId: string }) => any,
- *   activateTab?: (tab: any) => void, findDeviceById?: (id: string) => any,
- *   openDeviceEditor?: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
+ *   createTerminalTab: (given: { title: string, device: any, workSessionId: string, workSessionTabId: string }) => any,
+ *   activateTab: (tab: any) => void, findDeviceById: (id: string) => any,
+ *   openDeviceEditor: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
  * }} TabLinkDeps
  */
 
+/** The functions of `TabLinkDeps` the links call. */
+export const tabLinkDependencyNames = ['invoke', 'writeStatusLine', 'renderPanel', 'renderTabBar', 'refreshActiveTabContext',
+  'loadWorkSessions', 'loadTimeline', 'recordTimelineEvent', 'startSessionRecord', 'endTabSessionRecord', 'createTerminalTab',
+  'activateTab', 'findDeviceById', 'openDeviceEditor'];
+
 /** @param {TabLinkDeps} deps */
 export function createTabLinks(deps) {
+  requireDependencies('The Work Session tab links', deps, tabLinkDependencyNames);
   const { state } = deps;
   const newId = deps.newId ?? newWorkSessionTerminalId;
   const say = (/** @type {boolean} */ silent, /** @type {string} */ text) => { if (!silent) deps.writeStatusLine(text); };
@@ -177,7 +184,7 @@ export function createTabLinks(deps) {
   /** @param {any} tab */
   function attachAndActivate(tab, /** @type {any} */ ws, /** @type {any} */ link) {
     attachTabToWorkSession(tab, ws, link);
-    deps.activateTab?.(tab);
+    deps.activateTab(tab);
   }
 
   /** The panel's device buttons: focus a tab of the link, else open one. @param {any} ws @param {any} link */
@@ -190,14 +197,14 @@ export function createTabLinks(deps) {
       attachAndActivate(tab, ws, link);
       return;
     }
-    const device = deps.findDeviceById?.(link.deviceId);
+    const device = deps.findDeviceById(link.deviceId);
     const host = link.hostname || link.deviceId;
     if (!device) {
       deps.writeStatusLine(`Linked device is not available in inventory: ${host}.`);
       addMissingLinkedDevice(ws, link);
       return;
     }
-    const created = deps.createTerminalTab?.({
+    const created = deps.createTerminalTab({
       title: device.hostname || host, device, workSessionId: ws.id,
       workSessionTabId: madeByTab ? link.terminalSessionId : newId(ws.id, device.id),
     });
@@ -214,7 +221,7 @@ export function createTabLinks(deps) {
 
   /** The device editor, prefilled from a link whose device is missing. @param {any} ws @param {any} link */
   function addMissingLinkedDevice(ws, link) {
-    deps.openDeviceEditor?.({
+    deps.openDeviceEditor({
       title: 'Add linked device',
       subtitle: `${workSessionName(ws)} - missing inventory`,
       values: {
