@@ -3,6 +3,7 @@
 // the page keeps only the newest session records, so the counts come from the back end's
 // work_session_summary and the output figures from every recording of the Work Session, as its
 // export package carries them (the session history list answers only the newest of all).
+import { recordCommands } from '../core/session-records.js';
 import { traceSummaryFigures } from './trace.js';
 
 /**
@@ -21,7 +22,7 @@ import { traceSummaryFigures } from './trace.js';
  */
 export function workSessionHistoryCommands(records, workSessionId) {
   return records.flatMap((record) => {
-    const commands = Array.isArray(record?.commands) ? record.commands : [];
+    const commands = recordCommands(record);
     return record?.workSessionId === workSessionId ? commands : commands.filter((c) => c?.workSessionId === workSessionId);
   });
 }

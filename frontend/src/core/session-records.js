@@ -5,6 +5,16 @@
 const historyKept = 20;
 
 /**
+ * A recording's commands; none when it holds no list (a record from the store is read as it
+ * came, so each command's fields are checked where they are read).
+ * @param {{ commands?: unknown } | null | undefined} record
+ * @returns {any[]}
+ */
+export function recordCommands(record) {
+  return Array.isArray(record?.commands) ? record.commands : [];
+}
+
+/**
  * The open tabs' recordings first (tab order, each id once, records without an id skipped),
  * then the other records of the list, cut to max(20, number of open recordings). With no open
  * recording the list is returned unchanged.
@@ -43,7 +53,7 @@ function clearMissing(holder, known) {
  */
 function pruneRecord(record, known) {
   let changed = clearMissing(record, known);
-  for (const command of Array.isArray(record?.commands) ? record.commands : []) {
+  for (const command of recordCommands(record)) {
     if (clearMissing(command, known)) changed = true;
   }
   return changed;
@@ -55,7 +65,7 @@ function pruneRecord(record, known) {
  */
 function prunedCopy(record, known) {
   const stale = (/** @type {any} */ holder) => holder && holder.workSessionId != null && !known.has(holder.workSessionId);
-  const commands = Array.isArray(record?.commands) ? record.commands : [];
+  const commands = recordCommands(record);
   if (!stale(record) && !commands.some(stale)) return record;
   return {
     ...record,

@@ -5,6 +5,7 @@
 import { buildOutputSummary } from '../capture/output-summary.js';
 import { parseTimestamp } from '../core/dates.js';
 import { formatDateTime } from '../core/format.js';
+import { recordCommands } from '../core/session-records.js';
 
 export const legacyParserVersion = 'legacy-session-history';
 
@@ -94,7 +95,7 @@ export function normalizeSessionRecord(record, markPersistedActiveAsInterrupted,
     endedAt,
     status,
     rawTerminalStream: textOr(r.rawTerminalStream, ''),
-    commands: (Array.isArray(r.commands) ? r.commands : []).map((c) => normalizeCommandRecord(c, nowText)),
+    commands: recordCommands(r).map((c) => normalizeCommandRecord(c, nowText)),
   };
 }
 
@@ -148,19 +149,22 @@ export function fullOutputText(command) {
   return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
 }
 
+/** @typedef {{ record: any, command: any, recordIndex: number, commandIndex: number }} HistoryEntry */
+
 /**
  * Every command of every recording, newest first: by the command's time (a missing or
  * unreadable one counts as its recording's start), then the recording's start (unreadable
  * counts as 0), then the recording's place in the list and the command's place in it (later
  * first).
  * @param {any[]} records
- * @returns {{ record: any, command: any, recordIndex: number, commandIndex: number }[]}
+ * @returns {HistoryEntry[]}
  */
 export function listHistoryEntries(records) {
+  /** @type {Array<HistoryEntry & { time: number, started: number }>} */
   const entries = [];
   (records ?? []).forEach((record, recordIndex) => {
     const started = parseTimestamp(record?.startedAt) ?? 0;
-    (Array.isArray(record?.commands) ? record.commands : []).forEach((command, commandIndex) => {
+    recordCommands(record).forEach((command, commandIndex) => {
       const time = parseTimestamp(command?.timestamp) ?? started;
       entries.push({ record, command, recordIndex, commandIndex, time, started });
     });

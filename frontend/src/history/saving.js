@@ -10,7 +10,7 @@
 
 import { historySaveDelayMs } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
-import { mergeOpenSessionRecords } from '../core/session-records.js';
+import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
 
 export const persistenceUnavailableText = 'Session History persistence is unavailable.';
@@ -52,7 +52,7 @@ export function createHistorySaver(dependencies) {
     if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
     record.rawTerminalStream = '';
     let place = 0;
-    for (const command of Array.isArray(record.commands) ? record.commands : []) {
+    for (const command of recordCommands(record)) {
       command.rawTerminalOutput = '';
       // The store skips blank commands and lists the others in order.
       if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
@@ -69,7 +69,7 @@ export function createHistorySaver(dependencies) {
     const listed = await invoke('session_history_list');
     const stored = (Array.isArray(listed) ? listed : []).find((r) => r?.id === record.id);
     if (!stored) throw 'Session History not found.';
-    const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
+    const storedCommands = recordCommands(stored);
     return buildSessionSavePayload({
       ...record,
       rawTerminalStream: stored.rawTerminalStream,
@@ -169,7 +169,7 @@ export function createHistorySaver(dependencies) {
     }
     const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords).filter(
       (record) => record?.workSessionId === workSessionId
-        || (Array.isArray(record?.commands) && record.commands.some((c) => c?.workSessionId === workSessionId)),
+        || recordCommands(record).some((c) => c?.workSessionId === workSessionId),
     );
     for (const record of records) {
       if (record.id) cancelPendingSave(String(record.id));

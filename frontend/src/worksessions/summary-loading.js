@@ -19,7 +19,7 @@ export async function loadWorkSessionSummaryInputs({ state, invoke, log, context
   const view = { ...state, timelineEvents: [], evidenceRecords: [] };
   const context = { state: view, invoke, log };
   await Promise.all([loadTimeline(context, ws.id), loadEvidence(context, ws.id)]);
-  view.timelineEvents = view.timelineEvents.map((e) => normalizeTimelineEvent(e));
-  view.evidenceRecords = view.evidenceRecords.map((e) => normalizeEvidence(e));
+  view.timelineEvents = view.timelineEvents.map((/** @type {unknown} */ e) => normalizeTimelineEvent(e));
+  view.evidenceRecords = view.evidenceRecords.map((/** @type {unknown} */ e) => normalizeEvidence(e));
   return { inputs: summaryInputs(view, ws, contexts), view };
 }

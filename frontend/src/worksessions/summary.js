@@ -3,7 +3,7 @@
 import { aggregateOutputSummaries } from '../capture/output-summary.js';
 import { parseTimestamp } from '../core/dates.js';
 import { formatShortDateTime } from '../core/format.js';
-import { mergeOpenSessionRecords } from '../core/session-records.js';
+import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { workSessionDeviceLinks } from './links.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
@@ -44,7 +44,7 @@ export function shortRecordId(id, fallback = 'na') {
 export function workSessionSessionHistory(state, workSessionId) {
   const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords);
   return records.filter((record) => record && (record.workSessionId === workSessionId
-    || (Array.isArray(record.commands) && record.commands.some((c) => c?.workSessionId === workSessionId))));
+    || recordCommands(record).some((c) => c?.workSessionId === workSessionId)));
 }
 
 /**
@@ -66,7 +66,7 @@ function oldestFirst(list, timeOf) {
 export function workSessionCommands(state, workSessionId) {
   const pairs = [];
   for (const record of workSessionSessionHistory(state, workSessionId)) {
-    for (const command of Array.isArray(record.commands) ? record.commands : []) {
+    for (const command of recordCommands(record)) {
       if (command?.workSessionId === workSessionId || record.workSessionId === workSessionId) {
         pairs.push({ command, record });
       }
