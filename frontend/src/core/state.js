@@ -31,14 +31,20 @@ export function createPageState() {
     nextTabNumber: 1,
     /** @type {Device[]} */
     inventoryDevices: [],
-    /** @type {any[]} */
+    /** @type {import('../inventory/credential-model.js').Credential[]} */
     inventoryCredentials: [],
     /** @type {string | null} */
     selectedDeviceId: null,
-    /** @type {any[]} */
+    /** @type {import('../worksessions/records.js').WorkSession[]} */
     workSessions: [],
     /** @type {string | null} */
     focusedWorkSessionId: null,
+    // The Work Session manager's view: its status filter and search text, and the workspaces
+    // the create dialog offers.
+    workSessionManagerFilter: 'All',
+    workSessionManagerSearchText: '',
+    /** @type {import('../worksessions/cloud-link.js').Workspace[]} */
+    createDialogWorkspaces: [],
     workSessionFocusCleared: false,
     /** @type {any[]} */
     sessionHistoryRecords: [],

@@ -11,10 +11,15 @@ import { actionButton } from './icon-button.js';
 import { createTooltipSet } from './tooltips.js';
 
 /**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {{
- *   state: any, getFocused: () => any, isPaired: () => boolean, activeTab: () => any, busy: () => boolean,
- *   run: (key: string, ws: any, extra?: any) => void,
- *   renderTraceSection: (ws: any) => HTMLElement | null,
+ *   state: PageState, getFocused: () => any, isPaired: () => boolean, activeTab: () => any, busy: () => boolean,
+ *   run: (key: string, ws: WorkSession | null, extra?: any) => void,
+ *   renderTraceSection: (ws: WorkSession) => HTMLElement | null,
  * }} PanelDeps
  */
 
@@ -28,7 +33,7 @@ export function createPanelView(deps) {
     return actionButton({ key: text, label: text, icon, tooltip: text, disabled: deps.busy(), classes: [] }, onClick, tooltips);
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function header(ws) {
     const head = element('div', { className: 'work-session-header' });
     const titles = element('div', { className: 'work-session-titles' });
@@ -49,7 +54,7 @@ export function createPanelView(deps) {
     return head;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function details(ws) {
     const block = element('div', { className: 'work-session-details' });
     block.dataset.workSessionId = ws.id;
@@ -63,7 +68,7 @@ export function createPanelView(deps) {
     return block;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function switcher(ws) {
     const list = element('div', { className: 'work-session-switcher' });
     for (const entry of switcherEntries(deps.state, ws)) {
@@ -83,7 +88,7 @@ export function createPanelView(deps) {
     return list;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function linkSection(ws) {
     const section = element('div', { className: 'work-session-links' });
     const entries = linkEntries(deps.state, ws);
