@@ -10,6 +10,10 @@ import { traceReference, traceRevision, tracePublishedMessage } from './trace.js
 import { isSyncedWorkSession, shouldSendResumeEvent, syncCallers, syncWorkspaceSource } from './workspaces.js';
 
 /**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {import('../worksessions/cloud-link.js').Workspace} Workspace
  * @typedef {import('../worksessions/cloud-link.js').WorkspaceList} WorkspaceList
  * @typedef {{
@@ -19,9 +23,9 @@ import { isSyncedWorkSession, shouldSendResumeEvent, syncCallers, syncWorkspaceS
  *   showAuthorizationPrompt: (text?: string) => void,
  *   noteCloudAuthorizationFailure: (error: unknown) => void,
  *   renderPanel: () => void,
- *   chooseWorkspace: (ws: any, list: WorkspaceList) => Promise<Workspace | null>,
- *   sealWorkSessionHistory: (ws: any) => Promise<unknown> | unknown,
- *   buildTraceSummary: (ws: any) => Promise<string>,
+ *   chooseWorkspace: (ws: WorkSession, list: WorkspaceList) => Promise<Workspace | null>,
+ *   sealWorkSessionHistory: (ws: WorkSession) => Promise<unknown> | unknown,
+ *   buildTraceSummary: (ws: WorkSession) => Promise<string>,
  *   getFocusedWorkSession: () => any,
  *   log?: { warn: (...args: unknown[]) => void },
  * }} CloudSyncDeps
@@ -70,7 +74,7 @@ export function createCloudSync(deps) {
     return list;
   }
 
-  /** The Sync Workspace dialog over the authorized workspaces. @param {any} ws */
+  /** The Sync Workspace dialog over the authorized workspaces. @param {WorkSession} ws */
   async function chooseSyncWorkspace(ws) {
     const list = await loadAuthorizedWorkspaces();
     return list ? deps.chooseWorkspace(ws, list) : null;
@@ -99,7 +103,7 @@ export function createCloudSync(deps) {
   }
 
   /**
-   * @param {any} ws
+   * @param {WorkSession} ws
    * @param {{ announce?: boolean, confirmWorkspace?: boolean, workspace?: Workspace | null, sendResumeEvent?: boolean }} [given]
    * @returns {Promise<any | null>}
    */
@@ -145,7 +149,7 @@ export function createCloudSync(deps) {
     }
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function updateCloudWorkSession(ws) {
     if (!isSyncedWorkSession(ws)) return null;
     try {

@@ -7,10 +7,14 @@ import { recordCommands } from '../core/session-records.js';
 import { traceSummaryFigures } from './trace.js';
 
 /**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
- *   summaryInputs: (ws: any) => Promise<{ figures: any }> | { figures: any },
- *   buildWorkSessionSummary: (ws: any, inputs: any) => string,
+ *   summaryInputs: (ws: WorkSession) => Promise<{ figures: any }> | { figures: any },
+ *   buildWorkSessionSummary: (ws: WorkSession, inputs: any) => string,
  *   aggregateOutputSummaries: (commands: any[]) => { withOutput: number, truncated: number },
  * }} TraceSummaryDeps
  */
@@ -29,7 +33,7 @@ export function workSessionHistoryCommands(records, workSessionId) {
 
 /** @param {TraceSummaryDeps} deps */
 export function createTraceSummary(deps) {
-  /** @param {any} ws @returns {Promise<string>} */
+  /** @param {WorkSession} ws @returns {Promise<string>} */
   return async function buildTraceSummary(ws) {
     const [backendSummary, exported] = await Promise.all([
       deps.invoke('work_session_summary', { workSessionId: ws.id }),

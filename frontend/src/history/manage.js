@@ -9,11 +9,15 @@ import { hasSessionHistory, historyItemLabel } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
 
 /**
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
+
+/**
  * @typedef {object} ManageDependencies
  * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
  * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
  * @property {ReturnType<typeof import('./saving.js').createHistorySaver>} saver
- * @property {(tab: any) => void} dropTabRecording
+ * @property {(tab: TerminalTab) => void} dropTabRecording
  * @property {(text: string) => boolean} confirm
  * @property {(text: string) => void} writeStatusLine
  * @property {() => void} renderSessionHistory

@@ -16,6 +16,10 @@ import {
 import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
 
 /**
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
+
+/**
  * @typedef {{
  *   state: import('../core/state.js').PageState,
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
@@ -80,7 +84,7 @@ export function createWorkSessionRecords(dependencies) {
     state.evidenceRecords = state.evidenceRecords.map((e) => normalizeEvidence(e, now));
   }
 
-  /** The activity event of a command, when its Work Session has one; not awaited. @param {any} tab @param {any} command */
+  /** The activity event of a command, when its Work Session has one; not awaited. @param {TerminalTab} tab @param {any} command */
   function recordActivityEvent(tab, command) {
     const event = activityEventFor(state, tab, command);
     if (event) void recordTimelineEvent(event);
