@@ -12,11 +12,15 @@ import { deviceRowPageSize } from './constants.js';
  *   workSessionId: string | null, workSessionTabId: string | null,
  *   workSessionLinkSessionId: string | null, leftWorkSessionId?: string | null,
  *   sshState: 'disconnected' | 'connecting' | 'connected' | 'disconnecting',
- *   commandBuffer: string, terminal: any, fitAddon: any, element: any,
- *   dataDisposable: { dispose(): void } | null, sessionRecord: any, activeCommandRecord: any,
- *   commandCapture: any, remoteCommandFallback: any,
- *   pendingWorkSessionRecordingBoundary: any, sensitiveInputLinesRemaining: number,
- *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string, outputEscapes: any
+ *   commandBuffer: string, terminal: import('@xterm/xterm').Terminal | null,
+ *   fitAddon: import('@xterm/addon-fit').FitAddon | null, element: any,
+ *   dataDisposable: { dispose(): void } | null, sessionRecord: any,
+ *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
+ *   commandCapture: import('../capture/command-capture.js').TerminalCommandCapture | null,
+ *   remoteCommandFallback: import('../capture/input-fallback.js').InputFallbackState | null,
+ *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
+ *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
+ *   outputEscapes: { sessionId: string | null, reader: import('../capture/output-escapes.js').OutputEscapeReader } | null
  * }} TerminalTab
  */
 
@@ -69,18 +73,18 @@ export function createPageState() {
     troubleshootingContextAvailable: true,
     provisioningContextAvailable: true,
 
-    /** @type {any} */
+    /** @type {TerminalTab['terminal']} */
     currentTerminal: null,
-    /** @type {any} */
+    /** @type {TerminalTab['fitAddon']} */
     currentFitAddon: null,
     /** @type {TerminalTab['sshState']} */
     currentSshState: 'disconnected',
     currentConnected: false,
     /** @type {string | null} */
     currentSessionId: null,
-    /** @type {any} */
+    /** @type {TerminalTab['sessionRecord']} */
     currentSessionRecord: null,
-    /** @type {any} */
+    /** @type {TerminalTab['activeCommandRecord']} */
     currentActiveCommandRecord: null,
   };
 }

@@ -11,6 +11,8 @@ import { tabLinkDependencyNames } from './tab-links.js';
 
 /**
  * @typedef {import('./records.js').WorkSession} WorkSession
+ * @typedef {import('./cloud-link.js').Workspace} Workspace
+ * @typedef {import('./cloud-link.js').WorkspaceList} WorkspaceList
  */
 
 /**
@@ -22,7 +24,8 @@ import { tabLinkDependencyNames } from './tab-links.js';
  *   sealWorkSessionHistory: (ws: WorkSession) => Promise<unknown>,
  *   scheduleSave: (record: any) => void, dropContexts: (workSessionId: string) => void,
  *   showAuthorizationPrompt: (text?: string) => void, isPaired: () => boolean,
- *   cloud: { loadAuthorizedWorkspaces: () => Promise<any>, syncWorkSession: (ws: WorkSession, options?: any) => Promise<any>,
+ *   cloud: { loadAuthorizedWorkspaces: () => Promise<WorkspaceList | null>,
+ *            syncWorkSession: (ws: WorkSession, options?: { workspace?: Workspace | null }) => Promise<any>,
  *            updateCloudWorkSession: (ws: WorkSession) => Promise<unknown> },
  *   createDialog: { open: (setup: any) => void, close: () => void, setBusy: (busy: boolean) => void },
  * }} LifecycleDeps
@@ -246,7 +249,7 @@ export function createLifecycle(deps, links) {
     state.workSessionFocusCleared = false;
     state.createDialogWorkspaces = list.workspaces;
     const user = state.cloudStatus?.user ?? {};
-    const preferred = list.workspaces.find((/** @type {any} */ w) => w.id === list.defaultWorkspaceId) ?? list.workspaces[0];
+    const preferred = list.workspaces.find((w) => w.id === list.defaultWorkspaceId) ?? list.workspaces[0];
     deps.createDialog.open({
       workspaces: list.workspaces,
       workspaceId: preferred.id,
@@ -267,7 +270,7 @@ export function createLifecycle(deps, links) {
       sessionType: v('sessionType'), reference: v('reference'), customer: v('customer'),
       circuitService: v('circuitService'), product: v('product'), objective: v('objective'), engineer: v('engineer'),
     };
-    const workspace = (state.createDialogWorkspaces ?? []).find((/** @type {any} */ w) => w.id === v('workspaceId'));
+    const workspace = state.createDialogWorkspaces.find((w) => w.id === v('workspaceId'));
     if (!request.sessionType || !request.reference || !workspace) return null;
     deps.createDialog.setBusy(true);
     try {
@@ -297,7 +300,7 @@ export function createLifecycle(deps, links) {
     }
   }
 
-  /** @param {any} created @param {any} workspace */
+  /** @param {WorkSession} created @param {Workspace} workspace */
   async function finishCreation(created, workspace) {
     const synced = await deps.cloud.syncWorkSession(created, { workspace });
     if (!synced) {
