@@ -7,6 +7,7 @@ import { deviceRowPageSize } from './constants.js';
 
 /**
  * @typedef {import('./devices.js').Device} Device
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
  * @typedef {{
  *   id: string, title: string, device: Device | null, sessionId: string | null,
  *   workSessionId: string | null, workSessionTabId: string | null,
@@ -14,7 +15,7 @@ import { deviceRowPageSize } from './constants.js';
  *   sshState: 'disconnected' | 'connecting' | 'connected' | 'disconnecting',
  *   commandBuffer: string, terminal: import('@xterm/xterm').Terminal | null,
  *   fitAddon: import('@xterm/addon-fit').FitAddon | null, element: any,
- *   dataDisposable: { dispose(): void } | null, sessionRecord: any,
+ *   dataDisposable: { dispose(): void } | null, sessionRecord: SessionRecording | null,
  *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
  *   commandCapture: import('../capture/command-capture.js').TerminalCommandCapture | null,
  *   remoteCommandFallback: import('../capture/input-fallback.js').InputFallbackState | null,
@@ -50,7 +51,7 @@ export function createPageState() {
     /** @type {import('../worksessions/cloud-link.js').Workspace[]} */
     createDialogWorkspaces: [],
     workSessionFocusCleared: false,
-    /** @type {any[]} */
+    /** @type {SessionRecording[]} */
     sessionHistoryRecords: [],
     /** @type {{ backendUrl: string, paired: boolean, installation: any, user: any, state: string }} */
     cloudStatus: { backendUrl: '', paired: false, installation: null, user: null, state: 'disconnected' },

@@ -72,6 +72,13 @@ export function normalizeCommandRecord(command, nowText) {
 }
 
 /**
+ * A recording as the page holds it: the fields capture fills and those of its start and end.
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryRecord & {
+ *   workSessionId: string | null, vendor: string, role: string, location: string, startedAt: string,
+ *   endedAt: string | null, status: string, rawTerminalStream: string }} SessionRecording
+ */
+
+/**
  * @param {any} record
  * @param {boolean} markPersistedActiveAsInterrupted
  * @param {string} nowText the time a missing start takes
