@@ -28,7 +28,7 @@ import { syncCallers } from './workspaces.js';
  *   writeStatusLine: (text: string) => void,
  *   renderWorkSessionPanel: () => void,
  *   sealWorkSessionHistory: (workSessionId: string) => Promise<unknown>,
- *   contexts: { troubleshooting: Map<string, any>, provisioning: Map<string, any> },
+ *   contexts: { troubleshooting: Map<string, unknown>, provisioning: Map<string, unknown> },
  *   loadContexts: (workSessionId: string) => Promise<unknown>,
  *   showModal: (id: string) => void,
  *   hideModal: (id: string) => void,

@@ -127,10 +127,12 @@ export function streamLine(timestamp, direction, data) {
   return `${JSON.stringify({ timestamp, direction, data })}\n`;
 }
 
+/** @typedef {{ output?: unknown } | null | undefined} CommandOutput a command, for its output */
+
 /**
  * "dd/MM/yyyy HH:mm:ss - host (address) - command", "-" for a missing part.
- * @param {any} record
- * @param {any} command
+ * @param {{ hostname?: string, managementIp?: string } | null | undefined} record
+ * @param {{ timestamp?: string | null, command?: string } | null | undefined} command
  */
 export function historyItemLabel(record, command) {
   const host = `${record?.hostname || '-'} (${record?.managementIp || '-'})`;
@@ -139,7 +141,7 @@ export function historyItemLabel(record, command) {
 
 /**
  * The first six non-blank lines of the output, each trimmed at its end; empty without output.
- * @param {any} command
+ * @param {CommandOutput} command
  */
 export function outputPreview(command) {
   return String(command?.output ?? '')
@@ -151,7 +153,7 @@ export function outputPreview(command) {
     .join('\n');
 }
 
-/** @param {any} command */
+/** @param {CommandOutput} command */
 export function fullOutputText(command) {
   return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
 }
@@ -183,7 +185,7 @@ export function listHistoryEntries(records) {
 
 /**
  * Whether Clear has anything to clear.
- * @param {{ sessionHistoryRecords: any[], terminalTabs: { sessionRecord?: any }[] }} state
+ * @param {{ sessionHistoryRecords: unknown[], terminalTabs: { sessionRecord?: unknown }[] }} state
  */
 export function hasSessionHistory(state) {
   return state.sessionHistoryRecords.length > 0 || state.terminalTabs.some((tab) => Boolean(tab.sessionRecord));

@@ -59,11 +59,18 @@ function oldestFirst(list, timeOf) {
 }
 
 /**
+ * A command with the recording that holds it.
+ * @typedef {{ command: import('../capture/terminal-capture.js').SessionHistoryCommandRecord,
+ *   record: import('../history/records.js').SessionRecording }} RecordedCommand
+ */
+
+/**
  * The Work Session's commands, each with its record, oldest first.
  * @param {import('../core/state.js').PageState} state @param {string} workSessionId
- * @returns {{ command: any, record: any }[]}
+ * @returns {RecordedCommand[]}
  */
 export function workSessionCommands(state, workSessionId) {
+  /** @type {RecordedCommand[]} */
   const pairs = [];
   for (const record of workSessionSessionHistory(state, workSessionId)) {
     for (const command of recordCommands(record)) {
@@ -78,15 +85,17 @@ export function workSessionCommands(state, workSessionId) {
 /**
  * @typedef {{ devices: number, sshSessions: number, commands: number, withOutput: number,
  *   warnings: number, errors: number, truncated: number, evidence: number }} SummaryFigures
- * @typedef {{ timeline: any[], evidence: any[], devices: any[], commands: { command: any, record: any }[],
- *   troubleshooting: any, provisioning: any, figures: SummaryFigures }} SummaryInputs
+ * @typedef {{ timeline: any[], evidence: any[], devices: { deviceId?: string, hostname?: string, managementIp?: string }[],
+ *   commands: RecordedCommand[],
+ *   troubleshooting: import('./timeline-records.js').TroubleshootingContext | null,
+ *   provisioning: import('./timeline-records.js').ProvisioningContext | null, figures: SummaryFigures }} SummaryInputs
  */
 
 /**
  * Everything the summary of the Work Session prints, from memory. Trace publishing may replace
  * `figures` with the Work Session's full figures.
- * @param {import('../core/state.js').PageState} state @param {any} workSession
- * @param {{ troubleshooting: Map<string, any>, provisioning: Map<string, any> }} contexts
+ * @param {import('../core/state.js').PageState} state @param {import('./records.js').WorkSession} workSession
+ * @param {{ troubleshooting: Map<string, unknown>, provisioning: Map<string, unknown> }} contexts
  * @returns {SummaryInputs}
  */
 export function summaryInputs(state, workSession, contexts) {
