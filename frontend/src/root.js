@@ -26,6 +26,8 @@ import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
 import { installCloud } from './cloud/install.js';
 
+/** @typedef {import('./history/records.js').SessionRecording} SessionRecording */
+
 /**
  * What the page takes from its window: the bridge, the browser's dialogs and its timers.
  * @typedef {{
@@ -57,7 +59,7 @@ export function createPage(platform) {
     refreshHeaderControls: () => tabs.refreshHeaderControls(),
     renderCredentialPicker: (device) => inventory.picker.renderCredentialPicker(device),
   });
-  const scheduleHistorySave = (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record);
+  const scheduleHistorySave = (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record);
   const loadContext = { state, invoke, log: console, scheduleSave: scheduleHistorySave };
   const reloadSessionHistory = async () => {
     await loadSessionHistory(loadContext);

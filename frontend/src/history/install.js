@@ -11,7 +11,11 @@ import { normalizeSessionRecord } from './records.js';
 import { createSessionRecording } from './recording.js';
 import { createHistorySaver } from './saving.js';
 
-/** @typedef {import('../core/state.js').TerminalTab} TerminalTab */
+/**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
 
 /**
  * @param {import('../core/state.js').PageState} state
@@ -22,9 +26,9 @@ import { createHistorySaver } from './saving.js';
  *   setTimer: (callback: () => void, ms: number) => unknown,
  *   clearTimer: (handle: unknown) => void,
  *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
- *   recordActivityEvent: (tab: TerminalTab, command: any) => unknown,
- *   evidenceExcerpt: (command: any) => string,
- *   captureCommandEvidence: (record: any, command: any) => unknown,
+ *   recordActivityEvent: (tab: TerminalTab, command: SessionHistoryCommandRecord) => unknown,
+ *   evidenceExcerpt: (command: SessionHistoryCommandRecord) => string,
+ *   captureCommandEvidence: (record: SessionRecording, command: SessionHistoryCommandRecord) => unknown,
  *   applyPendingRecordingBoundary: (tab: TerminalTab) => boolean,
  *   refreshWorkSessionCounters: () => void,
  *   renderWorkSessionPanel: () => void,

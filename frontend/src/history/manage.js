@@ -9,6 +9,10 @@ import { hasSessionHistory, historyItemLabel } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
 
 /**
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
+
+/**
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
  */
 
@@ -37,7 +41,7 @@ export function createHistoryManagement(dependencies) {
    * Deletes command `index` of a recording after confirmation. The last command takes the
    * recording with it; otherwise the shortened recording is saved, and a failed save restores
    * the command like a failed delete.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {number} index
    */
   async function deleteHistoryItem(record, index) {

@@ -13,6 +13,11 @@ import { requireDependencies } from '../core/dependencies.js';
 import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
 
+/**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
+
 export const persistenceUnavailableText = 'Session History persistence is unavailable.';
 
 /**
@@ -45,7 +50,7 @@ export function createHistorySaver(dependencies) {
   /**
    * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
    * keeps them. `stored`: whether the stored copy holds everything else as the page shows it.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [stored]
    */
   function keepForDialogOnly(record, stored = true) {
@@ -63,7 +68,7 @@ export function createHistorySaver(dependencies) {
   /**
    * The payload of a recording kept for the dialog: the page's fields with the raw stream and
    * raw outputs of the stored copy.
-   * @param {any} record
+   * @param {SessionRecording} record
    */
   async function restoredPayload(record) {
     const listed = await invoke('session_history_list');
@@ -73,7 +78,7 @@ export function createHistorySaver(dependencies) {
     return buildSessionSavePayload({
       ...record,
       rawTerminalStream: stored.rawTerminalStream,
-      commands: record.commands.map((/** @type {any} */ command) => ({
+      commands: record.commands.map((/** @type {SessionHistoryCommandRecord} */ command) => ({
         ...command,
         rawTerminalOutput: storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '',
       })),
@@ -95,7 +100,7 @@ export function createHistorySaver(dependencies) {
   /**
    * Sends the whole recording. A failure is logged; a required save also passes it on, and
    * fails when nothing can be sent.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [required]
    */
   async function saveSessionHistoryRecord(record, required = false) {
@@ -132,7 +137,7 @@ export function createHistorySaver(dependencies) {
   }
 
   /**
-   * @param {any} record
+   * @param {any} record a recording; capture hands the tab's, which it types by the part it fills
    * @param {boolean} [immediate]
    */
   function scheduleSessionHistorySave(record, immediate = false) {

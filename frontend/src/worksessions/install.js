@@ -19,6 +19,10 @@ import { createManagerView } from './manager-view.js';
 import { createBadgeView } from './badge-view.js';
 
 /**
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
+ */
+
+/**
  * @typedef {import('../core/devices.js').Device} Device
  * @typedef {import('../core/state.js').PageState} PageState
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
@@ -74,7 +78,7 @@ export function installWorkSessions(state, page) {
     loadWorkSessions: async () => {
       const pruned = await loadWorkSessions({
         state, invoke, log: console, normalize: normalizeWorkSession,
-        scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+        scheduleSave: (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
       });
       // Tabs that lost a link to a Work Session no longer listed are drawn without it.
       if (pruned) {
@@ -89,7 +93,7 @@ export function installWorkSessions(state, page) {
     reloadFocusedWorkSessionRecords: () => loadWorkSessionRecords(getFocusedWorkSession(state)?.id ?? null),
     loadWorkSessionRecords,
     sealWorkSessionHistory: (/** @type {WorkSession} */ ws) => sessionHistory.recording.sealWorkSessionHistory(ws.id, true),
-    scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+    scheduleSave: (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
     dropContexts: (/** @type {string} */ id) => recordActions.dropContexts(id),
     // The links start a recording only for a connected tab with its session and device.
     startSessionRecord: (/** @type {TerminalTab} */ tab) => sessionHistory.startSessionRecord(/** @type {string} */ (tab.sessionId),
