@@ -8,15 +8,21 @@
 // appends it (`storedStreamBytes`, the length of the stored stream it continues); the page
 // lets go of the raw output the store holds (the stream of the recording under way it keeps:
 // the recording's limit bounds it). A flood is saved as it comes, a piece at a time
-// (`historySavePieceUnits`), not only once it pauses. A recording whose
-// commands no longer line up with the stored ones (one was deleted) is sent whole again, its
-// stored parts taken back from the stored copy. Of a recording that has ended and is stored as
-// it is, the page keeps only what the Session History dialog shows.
+// (`historySavePieceUnits`), not only once it pauses. A recording whose commands no longer
+// line up with the stored ones (one was deleted) is sent whole again, its stored parts taken
+// back from the stored copy. Of a recording that has ended and is stored as it is, the page
+// keeps only what the Session History dialog shows.
 
 import { utf8Length } from '../capture/text.js';
 import { historySaveDelayMs, historySavePieceUnits } from '../core/constants.js';
-import { mergeOpenSessionRecords } from '../core/session-records.js';
+import { requireDependencies } from '../core/dependencies.js';
+import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
+
+/**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
 
 export const persistenceUnavailableText = 'Session History persistence is unavailable.';
 
@@ -25,16 +31,15 @@ export const persistenceUnavailableText = 'Session History persistence is unavai
  * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
  * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
  * @property {() => string} nowText
- * @property {(callback: () => void, ms: number) => unknown} [setTimer]
- * @property {(handle: unknown) => void} [clearTimer]
+ * @property {(callback: () => void, ms: number) => unknown} setTimer
+ * @property {(handle: unknown) => void} clearTimer
  * @property {{ error(...args: unknown[]): void }} [log]
  */
 
 /** @param {HistorySaverDependencies} dependencies */
 export function createHistorySaver(dependencies) {
-  const { state, invoke, nowText } = dependencies;
-  const setTimer = dependencies.setTimer ?? ((callback, ms) => setTimeout(callback, ms));
-  const clearTimer = dependencies.clearTimer ?? ((handle) => clearTimeout(/** @type {any} */ (handle)));
+  requireDependencies('The session history saver', dependencies, ['invoke', 'nowText', 'setTimer', 'clearTimer']);
+  const { state, invoke, nowText, setTimer, clearTimer } = dependencies;
   const log = dependencies.log ?? console;
   /** Pending save timers by recording id. @type {Map<string, unknown>} */
   const pendingHistorySaves = new Map();
@@ -54,7 +59,6 @@ export function createHistorySaver(dependencies) {
    * @type {WeakMap<object, { bytes: number, units: number }>}
    */
   const storedStream = new WeakMap();
-
   /**
    * What each recording under way wrote to its stream from a place on (`from`, in units), kept
    * beside the whole stream: taking the part a save sends out of the whole stream would copy
@@ -65,7 +69,7 @@ export function createHistorySaver(dependencies) {
 
   /**
    * Appends `line` to the recording's raw stream.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {string} line
    */
   function writeStream(record, line) {
@@ -80,7 +84,7 @@ export function createHistorySaver(dependencies) {
 
   /**
    * The part of a recording's raw stream not stored yet.
-   * @param {any} record
+   * @param {SessionRecording} record
    */
   function unstoredStream(record) {
     const units = storedStream.get(record)?.units ?? 0;
@@ -95,35 +99,34 @@ export function createHistorySaver(dependencies) {
   /**
    * Whether a save may continue the stored copy: it is stored from here and every command the
    * store holds is still at its place.
-   * @param {any} record
+   * @param {SessionRecording} record
    */
   function continuesStored(record) {
     if (!storedStream.has(record)) return false;
-    const commands = Array.isArray(record.commands) ? record.commands : [];
-    return commands.every((command, index) => !storedPlace.has(command) || storedPlace.get(command) === index);
+    return recordCommands(record).every((command, index) => !storedPlace.has(command) || storedPlace.get(command) === index);
   }
 
   /**
    * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
    * keeps them. `stored`: whether the stored copy holds everything else as the page shows it.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [stored]
    */
   function keepForDialogOnly(record, stored = true) {
     if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
     record.rawTerminalStream = '';
-    for (const command of Array.isArray(record.commands) ? record.commands : []) command.rawTerminalOutput = '';
-    notePlaces(record.commands);
+    for (const command of recordCommands(record)) command.rawTerminalOutput = '';
+    notePlaces(recordCommands(record));
     keptForDialog.set(record, { stored });
   }
 
   /**
    * Notes where the stored copy lists each of these commands, as they were saved.
-   * @param {any[]} commands
+   * @param {SessionHistoryCommandRecord[]} commands
    */
   function notePlaces(commands) {
     let place = 0;
-    for (const command of Array.isArray(commands) ? commands : []) {
+    for (const command of commands) {
       // The store skips blank commands and lists the others in order.
       if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
     }
@@ -132,17 +135,17 @@ export function createHistorySaver(dependencies) {
   /**
    * The whole payload of a recording the page holds only part of: the page's fields, the raw
    * stream and raw outputs of the stored copy followed by what the store does not hold yet.
-   * @param {any} record
+   * @param {SessionRecording} record
    */
   async function restoredPayload(record) {
     const listed = await invoke('session_history_list');
     const stored = (Array.isArray(listed) ? listed : []).find((r) => r?.id === record.id);
     if (!stored) throw 'Session History not found.';
-    const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
+    const storedCommands = recordCommands(stored);
     return buildSessionSavePayload({
       ...record,
       rawTerminalStream: String(stored.rawTerminalStream ?? '') + unstoredStream(record),
-      commands: record.commands.map((/** @type {any} */ command) => ({
+      commands: record.commands.map((/** @type {SessionHistoryCommandRecord} */ command) => ({
         ...command,
         rawTerminalOutput: String(storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '')
           + String(command.rawTerminalOutput ?? ''),
@@ -153,8 +156,8 @@ export function createHistorySaver(dependencies) {
   /**
    * What one save of the recording sends: the whole recording, or what came after the stored
    * copy with the stored stream's length.
-   * @param {any} record
-   * @returns {Promise<{ session: any, storedStreamBytes?: number }>}
+   * @param {SessionRecording} record
+   * @returns {Promise<{ session: ReturnType<typeof buildSessionSavePayload>, storedStreamBytes?: number }>}
    */
   async function saveArguments(record) {
     if (keptForDialog.has(record) || (storedStream.has(record) && !continuesStored(record))) {
@@ -170,9 +173,9 @@ export function createHistorySaver(dependencies) {
 
   /**
    * The store now holds what the save carried: the page lets go of the raw output.
-   * @param {any} record
-   * @param {{ session: any, storedStreamBytes?: number }} sent
-   * @param {[any, number][]} outputUnits each command with what it held of its raw output then
+   * @param {SessionRecording} record
+   * @param {{ session: { rawTerminalStream: string }, storedStreamBytes?: number }} sent
+   * @param {[SessionHistoryCommandRecord, number][]} outputUnits each command with what it held of its raw output then
    */
   function saved(record, sent, outputUnits) {
     const whole = sent.storedStreamBytes === undefined;
@@ -184,7 +187,7 @@ export function createHistorySaver(dependencies) {
     if (writes && writes.from <= units && units <= writes.from + writes.text.length) {
       streamWrites.set(record, { from: units, text: writes.text.slice(units - writes.from) });
     }
-    for (const [command, units] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(units);
+    for (const [command, held] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(held);
     notePlaces(outputUnits.map(([command]) => command));
   }
 
@@ -203,7 +206,7 @@ export function createHistorySaver(dependencies) {
   /**
    * Sends the whole recording. A failure is logged; a required save also passes it on, and
    * fails when nothing can be sent.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [required]
    */
   async function saveSessionHistoryRecord(record, required = false) {
@@ -219,8 +222,8 @@ export function createHistorySaver(dependencies) {
     const before = savesUnderWay.get(id) ?? Promise.resolve();
     const save = before.then(async () => {
       try {
-        const outputUnits = (Array.isArray(record.commands) ? record.commands : []).map(
-          (/** @type {any} */ command) => /** @type {[any, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
+        const outputUnits = recordCommands(record).map(
+          (command) => /** @type {[SessionHistoryCommandRecord, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
         const sent = await saveArguments(record);
         await invoke('session_history_save', sent);
         saved(record, sent, outputUnits);
@@ -241,7 +244,7 @@ export function createHistorySaver(dependencies) {
   }
 
   /**
-   * @param {any} record
+   * @param {any} record a recording; capture hands the tab's, which it types by the part it fills
    * @param {boolean} [immediate]
    */
   function scheduleSessionHistorySave(record, immediate = false) {
@@ -281,7 +284,7 @@ export function createHistorySaver(dependencies) {
     }
     const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords).filter(
       (record) => record?.workSessionId === workSessionId
-        || (Array.isArray(record?.commands) && record.commands.some((c) => c?.workSessionId === workSessionId)),
+        || recordCommands(record).some((c) => c?.workSessionId === workSessionId),
     );
     for (const record of records) {
       if (record.id) cancelPendingSave(String(record.id));
