@@ -9,11 +9,6 @@ export const commandOutputLimit = 120000;
  * a save appends to a recording, stay bounded however long the session runs.
  */
 export const recordingStreamLimit = 8 * 1024 * 1024;
-/**
- * Characters of raw stream the page holds of a recording before it saves them without waiting
- * for a quiet moment (a flood never has one).
- */
-export const historySavePieceUnits = 1024 * 1024;
 /** Quiet time before a changed session history record is saved. */
 export const historySaveDelayMs = 600;
 /** Quiet time after which a command's output counts as settled. */

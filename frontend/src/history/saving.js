@@ -7,14 +7,13 @@
 // recording is stored, each save sends only what came after the stored copy and the back end
 // appends it (`storedStreamBytes`, the length of the stored stream it continues); the page
 // lets go of the raw output the store holds (the stream of the recording under way it keeps:
-// the recording's limit bounds it). A flood is saved as it comes, a piece at a time
-// (`historySavePieceUnits`), not only once it pauses. A recording whose commands no longer
+// the recording's limit bounds it). A recording whose commands no longer
 // line up with the stored ones (one was deleted) is sent whole again, its stored parts taken
 // back from the stored copy. Of a recording that has ended and is stored as it is, the page
 // keeps only what the Session History dialog shows.
 
 import { utf8Length } from '../capture/text.js';
-import { historySaveDelayMs, historySavePieceUnits } from '../core/constants.js';
+import { historySaveDelayMs } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
@@ -251,10 +250,7 @@ export function createHistorySaver(dependencies) {
     if (!state.sessionHistoryAvailable || !record?.id) return;
     const id = String(record.id);
     cancelPendingSave(id);
-    // Output that keeps coming is saved as it comes, a piece at a time, so the page never
-    // holds more than a piece or two of it.
-    const unstored = String(record.rawTerminalStream ?? '').length - (storedStream.get(record)?.units ?? 0);
-    if (immediate || (!savesUnderWay.has(id) && unstored >= historySavePieceUnits)) {
+    if (immediate) {
       void saveSessionHistoryRecord(record);
       return;
     }

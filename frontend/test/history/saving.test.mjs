@@ -2,7 +2,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHistorySaver } from '../../src/history/saving.js';
-import { historySavePieceUnits } from '../../src/core/constants.js';
 import { fakeTimers } from '../support/fake-timers.mjs';
 import { fakeBackend } from '../support/fake-backend.mjs';
 
@@ -202,7 +201,7 @@ test('a stored recording sends only what came after it, and the page lets go of 
   assert.equal(backend.stored.get('history-1').rawTerminalStream, 'one é\ntwo\nthree\nfour\nfive\n');
 });
 
-test('output that keeps coming is saved a piece at a time, what came during a save kept for the next', async () => {
+test('what comes while a save is under way goes with the next save, from where the stored copy ends', async () => {
   const timers = fakeTimers();
   const sent = [];
   const answers = [];
@@ -217,25 +216,21 @@ test('output that keeps coming is saved a piece at a time, what came during a sa
     clearTimer: timers.clearTimer,
     log: { error: () => {} },
   });
-  const piece = 'x'.repeat(historySavePieceUnits);
-  const r = record('history-1', { rawTerminalStream: 'small' });
+  const r = record('history-1', { rawTerminalStream: '' });
+  saver.writeStream(r, 'first\n');
   saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
   await settle();
-  assert.equal(sent.length, 0, 'a small change waits for a quiet moment');
-  r.rawTerminalStream += piece;
+  saver.writeStream(r, 'second\n');
   saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
   await settle();
-  assert.equal(sent.length, 1, 'a piece goes at once');
-  // While it is under way more comes: it waits for that save, then goes with the next change.
-  r.rawTerminalStream += piece;
-  saver.scheduleSessionHistorySave(r);
-  await settle();
+  // The second waits for the first to land, then sends what the store does not hold.
   assert.equal(sent.length, 1);
+  saver.writeStream(r, 'third\n');
   answers[0]();
   await settle();
-  r.rawTerminalStream += 'y';
-  saver.scheduleSessionHistorySave(r);
-  await settle();
   assert.equal(sent.length, 2);
-  assert.deepEqual([sent[1].storedStreamBytes, sent[1].session.rawTerminalStream], [5 + piece.length, `${piece}y`]);
+  assert.deepEqual([sent[1].storedStreamBytes, sent[1].session.rawTerminalStream], [6, 'second\nthird\n']);
+  assert.equal(r.rawTerminalStream, 'first\nsecond\nthird\n');
 });
