@@ -77,6 +77,78 @@ export function windowOnFreshData(setUp = async () => {}, options = {}) {
 }
 
 /** The text of a tab's emulator by line (wrapped lines joined, cells never written left out), blank lines at the end dropped. */
+/**
+ * Measures a flood in the page: the output the page takes while the session floods, and then
+ * the output it still takes between the user's act (`mark`: 'ctrl-c', a Ctrl-C typed into an
+ * emulator, or 'disconnect', a click on the Disconnect button) and the moment that act shows:
+ * an `ssh-output` whose text holds `endText` is drawn, or an `ssh-status` that holds it
+ * arrives (the tab's state changes with it). What arrives
+ * after the act is what was still on its way to the screen. Read it with readFloodMeter.
+ */
+export async function startFloodMeter(session, mark, endEvent, endText) {
+  await inPage(session, `
+    const [mark, endEvent, endText] = args;
+    window.__floodMeterStop?.();
+    const meter = window.__floodMeter = { startedAt: performance.now(), before: 0, markedAt: 0, after: 0, shownAt: 0 };
+    let tail = '';
+    // Output shows once its tab's emulator has drawn it, and the frame after that is painted.
+    const shown = (sessionId) => {
+      const terminal = bridge.state.terminalTabs.find((tab) => tab.sessionId === sessionId)?.terminal;
+      if (!terminal) {
+        meter.shownAt = performance.now();
+        return;
+      }
+      terminal.write('', () => requestAnimationFrame(() => { meter.shownAt = performance.now(); }));
+    };
+    let ended = false;
+    const take = (name, text, sessionId) => {
+      if (!meter.markedAt) {
+        if (name === 'ssh-output') meter.before += text.length;
+        return;
+      }
+      if (ended) return;
+      if (name === 'ssh-output') meter.after += text.length;
+      if (name !== endEvent) return;
+      // A text the remote sent may come cut in two outputs.
+      tail = name === 'ssh-output' ? (tail + text).slice(-(endText.length + 4096)) : text;
+      if (!tail.includes(endText)) return;
+      ended = true;
+      if (name === 'ssh-output') shown(sessionId);
+      else meter.shownAt = performance.now();
+    };
+    const stops = await Promise.all(['ssh-output', 'ssh-status'].map((name) =>
+      bridge.listen(name, ({ payload }) => take(name, String(payload?.data ?? payload?.message ?? ''), payload?.sessionId))));
+    // A benchmark that acts through the page itself marks the moment with this.
+    window.__floodMeterMark = () => { if (!meter.markedAt) meter.markedAt = performance.now(); };
+    const onMark = (event) => {
+      const ours = mark === 'ctrl-c'
+        ? event.type === 'keydown' && event.ctrlKey && event.key.toLowerCase() === 'c'
+        : event.type === 'click' && event.target.closest?.('#disconnectButton');
+      if (ours) window.__floodMeterMark();
+    };
+    document.addEventListener('keydown', onMark, true);
+    document.addEventListener('click', onMark, true);
+    window.__floodMeterStop = () => {
+      for (const stop of stops) stop();
+      document.removeEventListener('keydown', onMark, true);
+      document.removeEventListener('click', onMark, true);
+    };`, mark, endEvent, endText);
+}
+
+/**
+ * The flood meter's reading once the act showed (null before): `drawnPerSecond`, the bytes a
+ * second the page took before the act (under a flood, as fast as it draws: the back end sends
+ * no faster); `after`, the bytes it took after the act; `ms`, from the act until it showed.
+ */
+export async function readFloodMeter(session) {
+  return inPage(session, `
+    const meter = window.__floodMeter;
+    if (!meter?.shownAt) return null;
+    window.__floodMeterStop();
+    return { drawnPerSecond: meter.before / ((meter.markedAt - meter.startedAt) / 1000), after: meter.after,
+      ms: meter.shownAt - meter.markedAt };`);
+}
+
 export const tabLinesScript = `
   const lines = async (tab) => {
     await new Promise((resolve) => tab.terminal.write('', resolve));
