@@ -6,11 +6,14 @@
 namespace halvion {
 namespace {
 
-constexpr std::array<std::string_view, 4> kKeyWords = {"key-string", "shared-key",
-                                                       "authentication-key", "message-digest-key"};
+constexpr std::array<std::string_view, 5> kKeyWords = {
+    "key-string", "shared-key", "authentication-key", "message-digest-key", "server-key"};
 // A line that names one of these takes the key as any value after "key".
 constexpr std::array<std::string_view, 3> kKeyContexts = {"tacacs-server", "radius-server",
                                                           "isakmp"};
+// A line that names one of these (HSRP, VRRP, GLBP) takes its plain-text authentication string
+// as the value after "authentication".
+constexpr std::array<std::string_view, 3> kGroupContexts = {"standby", "vrrp", "glbp"};
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -63,13 +66,15 @@ class Line {
 
  private:
   bool snmp_community_at(std::size_t pos) const;
-  bool junos_community_block_at(std::size_t pos) const;
+  bool junos_community_at(std::size_t pos) const;
+  bool authentication_text_at(std::size_t pos, bool in_group_context) const;
   bool key_value_at(std::size_t pos, bool starts_line, bool in_key_context) const;
 
   std::string_view text_;
 };
 
-// "snmp community X", "snmp-server community X", "snmp-server host H ..." (its community).
+// "snmp community X", "snmp-server community X", "snmp-server host H ..." (its community),
+// "snmp-server user U ..." (its SNMPv3 auth and priv pass phrases).
 bool Line::snmp_community_at(std::size_t pos) const {
   std::size_t at = pos + 4;  // after "snmp"
   const bool server = word_at(at, "-server");
@@ -77,18 +82,35 @@ bool Line::snmp_community_at(std::size_t pos) const {
   const std::size_t word = after_blanks(at);
   if (word == at) return false;
   if (word_at(word, "community")) return value_after(word + 9) != npos;
-  return server && word_at(word, "host") && value_after(word + 4) != npos;
+  if (!server) return false;
+  if (word_at(word, "host")) return value_after(word + 4) != npos;
+  return word_at(word, "user") && value_after(word + 4) != npos;
 }
 
-// "community X {" starting the line, as Junos shows its SNMP communities; a policy's
-// "community X members ...;" is no secret.
-bool Line::junos_community_block_at(std::size_t pos) const {
+// "community X {" or "community X;" starting the line, as Junos shows its SNMP communities
+// (with and without settings); a policy's "community X members ...;" is no secret.
+bool Line::junos_community_at(std::size_t pos) const {
   const std::size_t value = value_after(pos + 9);
   if (value == npos) return false;
-  const std::size_t end = token_end(value, "|{");
+  const std::size_t end = token_end(value, "|{;");
   if (end == value) return false;
-  const std::size_t brace = after_blanks(end);
-  return brace < text_.size() && text_[brace] == '{';
+  const std::size_t after = after_blanks(end);
+  return after < text_.size() && (text_[after] == '{' || text_[after] == ';');
+}
+
+// The word "authentication" at `pos`: "authentication text X" (and "Authentication text,
+// string ..." as HSRP and VRRP show it) anywhere, and any value but "md5" or "text" on a line
+// of a first-hop group ("standby 1 authentication X"). OSPF's "authentication message-digest"
+// and a key chain's name after "md5" are no secrets.
+bool Line::authentication_text_at(std::size_t pos, bool in_group_context) const {
+  if (pos > 0 && is_word_char(text_[pos - 1])) return false;
+  const std::size_t value = value_after(pos + 14);
+  if (value == npos) return false;
+  const std::size_t end = token_end(value, ",");
+  if (end - value == 4 && word_at(value, "text")) {
+    return end < text_.size() && (text_[end] == ',' || value_after(end) != npos);
+  }
+  return in_group_context && !(end - value == 3 && word_at(value, "md5"));
 }
 
 // The word "key" at `pos`, with what follows it.
@@ -114,6 +136,7 @@ bool Line::key_value_at(std::size_t pos, bool starts_line, bool in_key_context) 
 bool Line::holds_secret() const {
   bool starts_line = true;  // nothing but blanks before `pos`
   bool in_key_context = false;
+  bool in_group_context = false;
   for (std::size_t pos = 0; pos < text_.size(); ++pos) {
     const char c = fold(text_[pos]);
     if (is_blank(c)) continue;
@@ -124,11 +147,18 @@ bool Line::holds_secret() const {
       return true;
     }
     if (c == 's' && word_at(pos, "snmp") && snmp_community_at(pos)) return true;
-    if (c == 'c' && starts_line && word_at(pos, "community") && junos_community_block_at(pos)) {
+    if (c == 'c' && starts_line && word_at(pos, "community") && junos_community_at(pos)) {
+      return true;
+    }
+    if (c == 'a' && word_at(pos, "authentication") &&
+        authentication_text_at(pos, in_group_context)) {
       return true;
     }
     for (std::string_view context : kKeyContexts) {
       if (context.front() == c && word_at(pos, context)) in_key_context = true;
+    }
+    for (std::string_view context : kGroupContexts) {
+      if (context.front() == c && word_at(pos, context)) in_group_context = true;
     }
     starts_line = false;
   }

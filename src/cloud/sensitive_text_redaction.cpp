@@ -43,6 +43,7 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 'a':
         if (marker_at(text, pos, "apikey") || marker_at(text, pos, "api-key")) return true;
+        device_words = device_words || marker_at(text, pos, "authentication");
         break;
       case 'c':
         if (marker_at(text, pos, "credential")) return true;

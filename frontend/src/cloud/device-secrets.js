@@ -1,17 +1,21 @@
 // @ts-check
 // The secrets that network devices write in their configurations and take on their command
 // lines without any of the redaction's marker words: SNMP community strings, key strings,
-// pre-shared keys, and the keys of TACACS+, RADIUS, IKE, OSPF, NTP and HSRP, in the forms of
+// pre-shared keys, SNMPv3 users' pass phrases, HSRP and VRRP authentication strings, and the
+// keys of TACACS+, RADIUS (and its dynamic authorization), IKE, OSPF and NTP, in the forms of
 // Cisco IOS, NX-OS, Junos and Arista EOS. The back end applies the same rule
 // (src/cloud/device_secret_markers.h); tests/fixtures/sensitive-text-cases.json holds the cases
 // both are tested against. Written as a scan, not patterns, so that it stays linear in the
 // text and reads like its twin. Pure.
 
 // Anywhere, inside longer words too ("pre-shared-key", "hello-authentication-key").
-const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key'];
-const DEVICE_WORDS = ['key', 'snmp', 'community'];
+const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key', 'server-key'];
+const DEVICE_WORDS = ['key', 'snmp', 'community', 'authentication'];
 // A line that names one of these takes the key as any value after "key".
 const KEY_CONTEXTS = ['tacacs-server', 'radius-server', 'isakmp'];
+// A line that names one of these (HSRP, VRRP, GLBP) takes its plain-text authentication string
+// as the value after "authentication".
+const GROUP_CONTEXTS = ['standby', 'vrrp', 'glbp'];
 
 /** @param {string} c */
 const isBlank = (c) => c === ' ' || c === '\t';
@@ -50,7 +54,7 @@ class Line {
     return at;
   }
 
-  /** "snmp community X", "snmp-server community X", "snmp-server host H ..." @param {number} pos */
+  /** "snmp community X", "snmp-server community X", "snmp-server host H ...", "snmp-server user U ..." @param {number} pos */
   snmpCommunityAt(pos) {
     let at = pos + 4;
     const server = this.text.startsWith('-server', at);
@@ -58,16 +62,33 @@ class Line {
     const word = this.afterBlanks(at);
     if (word === at) return false;
     if (this.text.startsWith('community', word)) return this.valueAfter(word + 9) >= 0;
-    return server && this.text.startsWith('host', word) && this.valueAfter(word + 4) >= 0;
+    if (!server) return false;
+    return (this.text.startsWith('host', word) || this.text.startsWith('user', word)) && this.valueAfter(word + 4) >= 0;
   }
 
-  /** "community X {" starting the line (Junos' SNMP block). @param {number} pos */
-  junosCommunityBlockAt(pos) {
+  /** "community X {" or "community X;" starting the line (Junos' SNMP community). @param {number} pos */
+  junosCommunityAt(pos) {
     const value = this.valueAfter(pos + 9);
     if (value < 0) return false;
-    const end = this.tokenEnd(value, '|{');
+    const end = this.tokenEnd(value, '|{;');
     if (end === value) return false;
-    return this.text[this.afterBlanks(end)] === '{';
+    const after = this.text[this.afterBlanks(end)];
+    return after === '{' || after === ';';
+  }
+
+  /**
+   * "authentication text X" (or "authentication text, string ..." as shown) anywhere, and any
+   * value but "md5" on a line of a first-hop group ("standby 1 authentication X").
+   * @param {number} pos @param {boolean} inGroupContext
+   */
+  authenticationTextAt(pos, inGroupContext) {
+    if (pos > 0 && isWordChar(this.text[pos - 1])) return false;
+    const value = this.valueAfter(pos + 14);
+    if (value < 0) return false;
+    const end = this.tokenEnd(value, ',');
+    const token = this.text.slice(value, end);
+    if (token === 'text') return this.text[end] === ',' || this.valueAfter(end) >= 0;
+    return inGroupContext && token !== 'md5';
   }
 
   /** The word "key" at `pos`, with what follows it. @param {number} pos @param {boolean} startsLine @param {boolean} inKeyContext */
@@ -89,16 +110,21 @@ class Line {
   holdsSecret() {
     let startsLine = true;
     let inKeyContext = false;
+    let inGroupContext = false;
     for (let pos = 0; pos < this.text.length; pos += 1) {
       const c = this.text[pos];
       if (isBlank(c)) continue;
       if (KEY_WORDS.some((word) => word[0] === c && this.text.startsWith(word, pos))) return true;
       if (c === 'k' && this.text.startsWith('key', pos) && this.keyValueAt(pos, startsLine, inKeyContext)) return true;
       if (c === 's' && this.text.startsWith('snmp', pos) && this.snmpCommunityAt(pos)) return true;
-      if (c === 'c' && startsLine && this.text.startsWith('community', pos) && this.junosCommunityBlockAt(pos)) {
+      if (c === 'c' && startsLine && this.text.startsWith('community', pos) && this.junosCommunityAt(pos)) {
+        return true;
+      }
+      if (c === 'a' && this.text.startsWith('authentication', pos) && this.authenticationTextAt(pos, inGroupContext)) {
         return true;
       }
       if (KEY_CONTEXTS.some((context) => context[0] === c && this.text.startsWith(context, pos))) inKeyContext = true;
+      if (GROUP_CONTEXTS.some((context) => context[0] === c && this.text.startsWith(context, pos))) inGroupContext = true;
       startsLine = false;
     }
     return false;
@@ -108,7 +134,9 @@ class Line {
 /**
  * Whether a text, its A-Z already folded, holds a device's secret: a key word anywhere; a
  * community after "snmp-server community", "snmp community" or "snmp-server host", or in a
- * line "community X {"; the word "key" followed by a quoted value, by an encryption type (one
+ * line "community X {" or "community X;"; a user after "snmp-server user"; a group's
+ * authentication string ("authentication text X", or "authentication X" on a "standby",
+ * "vrrp" or "glbp" line); the word "key" followed by a quoted value, by an encryption type (one
  * digit) and a value, or by any value on a line that names "tacacs-server", "radius-server" or
  * "isakmp" before it, or that "key" starts (but "key chain" and "key <number>" alone).
  * @param {string} folded
