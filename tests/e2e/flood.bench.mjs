@@ -89,7 +89,7 @@ async function ctrlCOurs(session, round) {
     window.__floodMeterMark();
     tab.terminal.input('\\x03', true);
     tab.terminal.input(args[0], true);`, `echo done-$((1000+${round}))\r`);
-  return waitFor(() => readFloodMeter(session), 'the prompt after the Ctrl-C');
+  return waitFor(() => readFloodMeter(session, 1000), 'the prompt after the Ctrl-C');
 }
 
 async function disconnectOurs(session, env, round) {
@@ -99,7 +99,7 @@ async function disconnectOurs(session, env, round) {
   await startFloodMeter(session, 'disconnect', 'ssh-status', 'SSH disconnected');
   await sleep(floodMs - 2000);
   await session.findElement(By.id('disconnectButton')).click();
-  return waitFor(() => readFloodMeter(session), 'the disconnect');
+  return waitFor(() => readFloodMeter(session, 1000), 'the disconnect');
 }
 
 const xdotool = async (...args) => (await run('xdotool', args)).stdout.trim();

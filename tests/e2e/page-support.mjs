@@ -136,17 +136,22 @@ export async function startFloodMeter(session, mark, endEvent, endText) {
 }
 
 /**
- * The flood meter's reading once the act showed (null before): `drawnPerSecond`, the bytes a
- * second the page took before the act (under a flood, as fast as it draws: the back end sends
- * no faster); `after`, the bytes it took after the act; `ms`, from the act until it showed.
+ * The flood meter's reading once the act showed (null if it has not within `waitMs`):
+ * `drawnPerSecond`, the bytes a second the page took before the act (under a flood, as fast as
+ * it draws: the back end sends no faster); `after`, the bytes it took after the act; `ms`, from
+ * the act until it showed.
  */
-export async function readFloodMeter(session) {
+export async function readFloodMeter(session, waitMs = 5000) {
   return inPage(session, `
     const meter = window.__floodMeter;
+    // The frame that shows the output may still be on its way after the emulator drew it.
+    for (const until = performance.now() + args[0]; !meter?.shownAt && performance.now() < until;) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     if (!meter?.shownAt) return null;
     window.__floodMeterStop();
     return { drawnPerSecond: meter.before / ((meter.markedAt - meter.startedAt) / 1000), after: meter.after,
-      ms: meter.shownAt - meter.markedAt };`);
+      ms: meter.shownAt - meter.markedAt };`, waitMs);
 }
 
 export const tabLinesScript = `
