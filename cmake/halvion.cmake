@@ -1,5 +1,16 @@
 # Small helpers that keep each folder's build file a list of sources.
 
+# The leak checker's options for every test that runs a web view. Its rules (the file's comment
+# says what each hides) name engine frames some way below the allocation, so allocation stacks
+# are unwound from the libraries' unwind tables: the default unwinder follows frame pointers and
+# stops at the first system library built without them, often right at the allocator's caller.
+# That unwinder costs time on every allocation in proportion to the frames it keeps: 16 (not
+# the default 30) reach the deepest frame a rule names (13th) and keep the window suites about
+# as fast as before. Should an engine update push that frame deeper, its blocks are reported,
+# not hidden.
+set(HALVION_WINDOW_LSAN_OPTIONS
+  "suppressions=${PROJECT_SOURCE_DIR}/tests/e2e/lsan-suppressions.txt:fast_unwind_on_malloc=0:malloc_context_size=16")
+
 # halvion_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # A folder of headers only (records declared as data) leaves SOURCES out.
 function(halvion_library name)
@@ -32,8 +43,7 @@ function(halvion_test name)
   endif()
   if("gui" IN_LIST ARG_LABELS)
     # A real web view: its system libraries keep caches until exit, as in the window tests.
-    list(APPEND properties ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/e2e/lsan-suppressions.txt")
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=${HALVION_WINDOW_LSAN_OPTIONS}")
   endif()
   gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,5 +1,5 @@
 // @ts-check
-// The page's entry: the style sheets, the bridge and the browser's dialogs handed to the
+// The page's entry: the style sheets, the bridge, the browser's dialogs and timers handed to the
 // composition root (root.js), and the start-up once the document has loaded.
 import 'bootstrap/dist/css/bootstrap.min.css';
 import 'bootstrap-icons/font/bootstrap-icons.css';
@@ -25,6 +25,8 @@ export const page = createPage({
   hideModal: (id) => modal(id)?.hide(),
   confirm: (text) => window.confirm(text),
   prompt: (message, value) => window.prompt(message, value),
+  setTimer: (callback, ms) => window.setTimeout(callback, ms),
+  clearTimer: (handle) => window.clearTimeout(/** @type {number} */ (handle)),
 });
 
 // Exported so that scripts running in the page (the end-to-end tests) reach the same bridge

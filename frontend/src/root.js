@@ -26,8 +26,10 @@ import { evidenceExcerpt } from './worksessions/timeline-records.js';
 import { installWorkSessions } from './worksessions/install.js';
 import { installCloud } from './cloud/install.js';
 
+/** @typedef {import('./history/records.js').SessionRecording} SessionRecording */
+
 /**
- * What the page takes from its window: the bridge and the browser's dialogs.
+ * What the page takes from its window: the bridge, the browser's dialogs and its timers.
  * @typedef {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   listen: import('./terminal/events.js').Listen,
@@ -35,13 +37,16 @@ import { installCloud } from './cloud/install.js';
  *   hideModal: (id: string) => void,
  *   confirm: (text: string) => boolean,
  *   prompt: (message: string, value: string) => string | null,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
+ *   clearTimer: (handle: unknown) => void,
  * }} Platform
  */
 
 /** @param {Platform} platform */
 export function createPage(platform) {
-  requireDependencies('The page', platform, ['invoke', 'listen', 'showModal', 'hideModal', 'confirm', 'prompt']);
-  const { invoke, listen, showModal, hideModal, confirm, prompt } = platform;
+  requireDependencies('The page', platform, ['invoke', 'listen', 'showModal', 'hideModal', 'confirm', 'prompt',
+    'setTimer', 'clearTimer']);
+  const { invoke, listen, showModal, hideModal, confirm, prompt, setTimer, clearTimer } = platform;
   const state = createPageState();
 
   // Calls into parts made further down; they run only once start-up has made them all.
@@ -54,7 +59,7 @@ export function createPage(platform) {
     refreshHeaderControls: () => tabs.refreshHeaderControls(),
     renderCredentialPicker: (device) => inventory.picker.renderCredentialPicker(device),
   });
-  const scheduleHistorySave = (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record);
+  const scheduleHistorySave = (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record);
   const loadContext = { state, invoke, log: console, scheduleSave: scheduleHistorySave };
   const reloadSessionHistory = async () => {
     await loadSessionHistory(loadContext);
@@ -105,6 +110,8 @@ export function createPage(platform) {
     renderSelectedDevice: showSelectedDevice,
     showModal,
     hideModal,
+    confirm,
+    prompt,
   });
   const workSessionRecords = installWorkSessionRecords(state, {
     invoke,
@@ -123,6 +130,8 @@ export function createPage(platform) {
     invoke,
     writeStatusLine,
     confirm,
+    setTimer,
+    clearTimer,
     recordTimelineEvent: records.recordTimelineEvent,
     recordActivityEvent: records.recordActivityEvent,
     evidenceExcerpt,
@@ -141,6 +150,8 @@ export function createPage(platform) {
     loadContexts: records.loadContexts,
     showModal,
     hideModal,
+    setTimer,
+    clearTimer,
   });
   const workSessions = installWorkSessions(state, {
     invoke,
@@ -151,6 +162,8 @@ export function createPage(platform) {
     showAuthorizationPrompt: cloud.showAuthorizationPrompt,
     showModal,
     hideModal,
+    confirm,
+    setTimer,
     // "Add linked device": the inventory's editor, prefilled from the Work Session's link.
     openDeviceEditor: ({ title, subtitle, values, onSaved }) => inventory.editor.openDeviceEditor(
       /** @type {any} */ ({ ...values, tags: String(values.tags ?? '').split(',').map((t) => t.trim()).filter(Boolean) }),

@@ -15,6 +15,8 @@ globalThis.setTimeout = (fn, ms) => realSetTimeout(fn, ms).unref();
 const { createPage } = await import('../src/root.js');
 const { createTabs } = await import('../src/terminal/tabs.js');
 const { installCloud } = await import('../src/cloud/install.js');
+const { createTerminalCapture } = await import('../src/capture/terminal-capture.js');
+const { captureStandIns } = await import('./support/capture-stand-ins.mjs');
 
 const workSession = (id, synced) => ({
   id, reference: `INC-${id}`, sessionType: 'Troubleshooting', status: 'Active', startedAt: '2026-03-01T08:00:00Z',
@@ -47,6 +49,7 @@ function backEnd() {
 
 const platform = (invoke) => ({
   invoke, listen: async () => () => {}, showModal() {}, hideModal() {}, confirm: () => true, prompt: () => null,
+  setTimer: (callback, ms) => realSetTimeout(callback, ms).unref(), clearTimer: (handle) => clearTimeout(handle),
 });
 
 describe('the composition root', () => {
@@ -90,8 +93,11 @@ describe('the composition root', () => {
       [() => createTabs(/** @type {any} */ (state), /** @type {any} */ ({ invoke: async () => null, onTabCreated() {} })),
         'The terminal tabs is missing its dependencies renderSelectedDevice, renderSessionHistory, renderWorkSessionPanel, endSessionRecord, recordTimelineEvent.'],
       [() => installCloud(/** @type {any} */ (state), /** @type {any} */ ({ invoke: async () => null, writeStatusLine() {},
-        sealWorkSessionHistory: async () => {}, loadContexts: async () => {}, showModal() {}, hideModal() {} })),
+        sealWorkSessionHistory: async () => {}, loadContexts: async () => {}, showModal() {}, hideModal() {},
+        setTimer() {}, clearTimer() {} })),
         'The cloud is missing its dependency renderWorkSessionPanel.'],
+      [() => createTerminalCapture(captureStandIns({ now: () => 0 })),
+        'The terminal capture is missing its dependencies setTimer, clearTimer.'],
     ];
     for (const [make, message] of cases) assert.throws(make, { message });
   });

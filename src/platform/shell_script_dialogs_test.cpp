@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/shell_web_view.h"
+
 namespace halvion {
 namespace {
 
@@ -64,7 +66,11 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
 TEST(ScriptDialogs, AreTitledWithTheProgramsNameAndAnswerThePage) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs an X display";
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  // Built as the window builds its own, so that the engine's blocks of it are the ones the leak
+  // checker's rules know.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = new_web_view(webkit_web_context_get_default(), content, false);
+  g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   install_script_dialogs(view, "Halvion");
   gtk_widget_show_all(window);

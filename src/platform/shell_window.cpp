@@ -16,6 +16,7 @@
 #include "platform/shell_ipc.h"
 #include "platform/shell_navigation.h"
 #include "platform/shell_script_dialogs.h"
+#include "platform/shell_web_view.h"
 
 namespace halvion {
 namespace {
@@ -200,9 +201,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   UniqueGObject<WebKitUserContentManager> content(webkit_user_content_manager_new());
   bridge.install(content.get());
 
-  window.view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
-      "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
+  window.view = new_web_view(web_context.get(), content.get(), options_.allow_automation);
   if (options_.allow_automation) {
     // Page console output helps read a failed end-to-end run.
     webkit_settings_set_enable_write_console_messages_to_stdout(

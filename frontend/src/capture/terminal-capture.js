@@ -23,6 +23,7 @@ import { ESC, TAB, isPrintableUnit, scanEscapeSequence, utf8Length } from './tex
 import { isAlternateScreen, screenOf } from './screen-line.js';
 import { createScreenInput, noteTyped, takeScreenCommand, typedAtAlternate } from './screen-input.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
+import { requireDependencies } from '../core/dependencies.js';
 
 const HISTORY_KEY = /^\u001B\[(\d*)[AB]$/;
 const LINE_START_KEYS = [TAB, 0x12, 0x13];
@@ -92,22 +93,20 @@ const DROPPED_CONTROL_UNITS = /[\u0000-\u0009\u000b-\u001f\u007f]/g;
 /**
  * What capture needs of the rest of the page.
  * @typedef {object} CaptureDependencies
- * @property {() => number} [now] the clock, in milliseconds since the epoch
- * @property {(callback: () => void, ms: number) => unknown} [setTimer]
- * @property {(handle: unknown) => void} [clearTimer]
- * @property {(tab: CaptureTab) => boolean} [ensureSessionRecord] whether the tab records (starting a recording when it can)
- * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} [appendStreamLine]
- * @property {(record: SessionHistoryRecord) => void} [scheduleSessionHistorySave]
- * @property {() => void} [renderSessionHistory]
- * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} [recordTimelineEvent]
- * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} [recordActivityEvent]
- * @property {(tab: CaptureTab) => unknown} [applyPendingRecordingBoundary]
- * @property {() => void} [refreshActiveWorkSessionTimers]
- * @property {(tab: CaptureTab) => boolean} [isActiveTab]
- * @property {(tab: CaptureTab) => void} [tabCaptureChanged] the tab's active command changed (the current-tab mirror reloads)
+ * @property {() => number} now the clock, in milliseconds since the epoch
+ * @property {(callback: () => void, ms: number) => unknown} setTimer
+ * @property {(handle: unknown) => void} clearTimer
+ * @property {(tab: CaptureTab) => boolean} ensureSessionRecord whether the tab records (starting a recording when it can)
+ * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} appendStreamLine
+ * @property {(record: SessionHistoryRecord) => void} scheduleSessionHistorySave
+ * @property {() => void} renderSessionHistory
+ * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} recordTimelineEvent
+ * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} recordActivityEvent
+ * @property {(tab: CaptureTab) => unknown} applyPendingRecordingBoundary
+ * @property {() => void} refreshActiveWorkSessionTimers
+ * @property {(tab: CaptureTab) => boolean} isActiveTab
+ * @property {(tab: CaptureTab) => void} tabCaptureChanged the tab's active command changed (the current-tab mirror reloads)
  */
-
-const noop = () => {};
 
 /**
  * Whether a keystroke chunk starts typing a new line: a printable unit, a history key, a search
@@ -167,21 +166,17 @@ function tabOutputWithoutEscapes(tab, chunk) {
   return withoutOutputEscapes(chunk, tab.outputEscapes.reader);
 }
 
-/** @param {CaptureDependencies} [dependencies] */
-export function createTerminalCapture(dependencies = {}) {
-  const now = dependencies.now ?? (() => Date.now());
-  const setTimer = dependencies.setTimer ?? ((callback, ms) => setTimeout(callback, ms));
-  const clearTimer = dependencies.clearTimer ?? ((handle) => clearTimeout(/** @type {any} */ (handle)));
-  const ensureSessionRecord = dependencies.ensureSessionRecord ?? ((tab) => Boolean(tab.sessionRecord));
-  const appendStreamLine = dependencies.appendStreamLine ?? noop;
-  const scheduleSave = dependencies.scheduleSessionHistorySave ?? noop;
-  const renderSessionHistory = dependencies.renderSessionHistory ?? noop;
-  const recordTimelineEvent = dependencies.recordTimelineEvent ?? noop;
-  const recordActivityEvent = dependencies.recordActivityEvent ?? noop;
-  const applyPendingRecordingBoundary = dependencies.applyPendingRecordingBoundary ?? noop;
-  const refreshWorkSessionTimers = dependencies.refreshActiveWorkSessionTimers ?? noop;
-  const isActiveTab = dependencies.isActiveTab ?? (() => true);
-  const tabCaptureChanged = dependencies.tabCaptureChanged ?? noop;
+/** @param {CaptureDependencies} dependencies */
+export function createTerminalCapture(dependencies) {
+  requireDependencies('The terminal capture', dependencies, ['now', 'setTimer', 'clearTimer', 'ensureSessionRecord',
+    'appendStreamLine', 'scheduleSessionHistorySave', 'renderSessionHistory', 'recordTimelineEvent', 'recordActivityEvent',
+    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab', 'tabCaptureChanged']);
+  const {
+    now, setTimer, clearTimer, ensureSessionRecord, appendStreamLine, renderSessionHistory, recordTimelineEvent,
+    recordActivityEvent, applyPendingRecordingBoundary, isActiveTab, tabCaptureChanged,
+  } = dependencies;
+  const scheduleSave = dependencies.scheduleSessionHistorySave;
+  const refreshWorkSessionTimers = dependencies.refreshActiveWorkSessionTimers;
 
   const nowText = () => new Date(now()).toISOString();
 

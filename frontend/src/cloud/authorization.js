@@ -6,6 +6,7 @@ import {
   authorizedMessage, classifyPollResult, isRejectedAuthorization, normalizeCloudStatus, pollDelaySeconds,
   unpairedStatus,
 } from './status.js';
+import { requireDependencies } from '../core/dependencies.js';
 
 /**
  * @typedef {import('./status.js').AuthorizationRequest} AuthorizationRequest
@@ -15,21 +16,19 @@ import {
  *   writeStatusLine: (text: string) => void,
  *   render: () => void,
  *   log?: { warn: (...args: unknown[]) => void },
- *   timers?: { setTimeout: (fn: () => void, ms: number) => any, clearTimeout: (timer: any) => void },
+ *   timers: { setTimeout: (fn: () => void, ms: number) => unknown, clearTimeout: (timer: unknown) => void },
  * }} CloudAuthorizationDeps
  */
 
 /** @param {CloudAuthorizationDeps} deps */
 export function createCloudAuthorization(deps) {
-  const { state, invoke, writeStatusLine } = deps;
+  requireDependencies('The cloud authorization', deps, ['invoke', 'writeStatusLine', 'render']);
+  requireDependencies('The cloud authorization\'s timers', deps.timers, ['setTimeout', 'clearTimeout']);
+  const { state, invoke, writeStatusLine, timers } = deps;
   const log = deps.log ?? console;
-  const timers = deps.timers ?? {
-    setTimeout: (/** @type {() => void} */ fn, /** @type {number} */ ms) => setTimeout(fn, ms),
-    clearTimeout: (/** @type {any} */ timer) => clearTimeout(timer),
-  };
   /** @type {AuthorizationRequest | null} */
   let authorizationRequest = null;
-  /** @type {any} */
+  /** @type {unknown} */
   let pollTimer = null;
   let polling = false;
   let starting = false;

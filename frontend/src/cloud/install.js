@@ -18,21 +18,27 @@ import { chooseWorkspaceInDialog } from './workspace-dialog.js';
 import { syncCallers } from './workspaces.js';
 
 /**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
+
+/**
  * @param {import('../core/state.js').PageState} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void,
  *   renderWorkSessionPanel: () => void,
  *   sealWorkSessionHistory: (workSessionId: string) => Promise<unknown>,
- *   contexts: { troubleshooting: Map<string, any>, provisioning: Map<string, any> },
+ *   contexts: { troubleshooting: Map<string, unknown>, provisioning: Map<string, unknown> },
  *   loadContexts: (workSessionId: string) => Promise<unknown>,
  *   showModal: (id: string) => void,
  *   hideModal: (id: string) => void,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
+ *   clearTimer: (handle: unknown) => void,
  * }} page
  */
 export function installCloud(state, page) {
   requireDependencies('The cloud', page, ['invoke', 'writeStatusLine', 'renderWorkSessionPanel',
-    'sealWorkSessionHistory', 'loadContexts', 'showModal', 'hideModal']);
+    'sealWorkSessionHistory', 'loadContexts', 'showModal', 'hideModal', 'setTimer', 'clearTimer']);
   const { invoke, writeStatusLine } = page;
 
   function renderAll() {
@@ -40,7 +46,9 @@ export function installCloud(state, page) {
     renderCloudSettings(authorization.view());
     page.renderWorkSessionPanel();
   }
-  const authorization = createCloudAuthorization({ state, invoke, writeStatusLine, render: renderAll });
+  const authorization = createCloudAuthorization({
+    state, invoke, writeStatusLine, render: renderAll, timers: { setTimeout: page.setTimer, clearTimeout: page.clearTimer },
+  });
 
   /** @param {string} [message] */
   function showAuthorizationPrompt(message = 'Authorize this Terminal CLI before starting a Work Session.') {
@@ -49,7 +57,7 @@ export function installCloud(state, page) {
     openCloudSettings(page);
   }
 
-  /** The summary inputs of a Work Session: the focused one's from memory, any other's loaded. @param {any} ws */
+  /** The summary inputs of a Work Session: the focused one's from memory, any other's loaded. @param {WorkSession} ws */
   async function traceSummaryInputs(ws) {
     await page.loadContexts(ws.id);
     const { inputs } = await loadWorkSessionSummaryInputs({ state, invoke, log: console, contexts: page.contexts }, ws);
@@ -76,14 +84,14 @@ export function installCloud(state, page) {
     loadAuthorizedWorkspaces: sync.loadAuthorizedWorkspaces,
     mergeWorkSessionRecord: sync.mergeWorkSessionRecord,
     updateCloudWorkSession: sync.updateCloudWorkSession,
-    /** @param {any} ws @param {{ workspace?: import('./sync.js').Workspace | null }} [options] */
+    /** @param {WorkSession} ws @param {{ workspace?: import('./sync.js').Workspace | null }} [options] */
     syncWorkSession: (ws, options = {}) => sync.syncWorkSession(ws,
       options.workspace ? { ...syncCallers.creation, workspace: options.workspace } : { ...syncCallers.resume, ...options }),
-    /** The panel's and manager's sync button, with the workspace dialog. @param {any} ws */
+    /** The panel's and manager's sync button, with the workspace dialog. @param {WorkSession} ws */
     syncWithDialog: (ws) => sync.syncWorkSession(ws, syncCallers.panel),
-    /** @param {any} ws */
+    /** @param {WorkSession} ws */
     publishOperationalTrace: (ws) => void sync.publishOperationalTrace(ws),
-    /** The Operational Trace section of the panel. @param {any} ws */
+    /** The Operational Trace section of the panel. @param {WorkSession} ws */
     renderTraceSection: (ws) => {
       const commands = workSessionCommands(state, ws.id);
       const contexts = [troubleshootingContextOf(page.contexts.troubleshooting, ws.id),

@@ -2,11 +2,16 @@
 // A Work Session's cloud binding: the authorized workspaces, the sync into a workspace, the
 // update after a status change, the forwarding of timeline events and the publishing of an
 // Operational Trace. The full form of the Work Session part's cloud entry (same operations).
+import { requireDependencies } from '../core/dependencies.js';
 import { normalizeWorkSession, workSessionName } from '../worksessions/records.js';
 import { normalizeWorkspaceList } from '../worksessions/cloud-link.js';
 import { cloudEventPayload, cloudEventType } from './events.js';
 import { traceReference, traceRevision, tracePublishedMessage } from './trace.js';
 import { isSyncedWorkSession, shouldSendResumeEvent, syncCallers, syncWorkspaceSource } from './workspaces.js';
+
+/**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
 
 /**
  * @typedef {import('../worksessions/cloud-link.js').Workspace} Workspace
@@ -18,22 +23,25 @@ import { isSyncedWorkSession, shouldSendResumeEvent, syncCallers, syncWorkspaceS
  *   showAuthorizationPrompt: (text?: string) => void,
  *   noteCloudAuthorizationFailure: (error: unknown) => void,
  *   renderPanel: () => void,
- *   chooseWorkspace: (ws: any, list: WorkspaceList) => Promise<Workspace | null>,
- *   sealWorkSessionHistory: (ws: any) => Promise<unknown> | unknown,
- *   buildTraceSummary: (ws: any) => Promise<string>,
- *   getFocusedWorkSession?: () => any,
+ *   chooseWorkspace: (ws: WorkSession, list: WorkspaceList) => Promise<Workspace | null>,
+ *   sealWorkSessionHistory: (ws: WorkSession) => Promise<unknown> | unknown,
+ *   buildTraceSummary: (ws: WorkSession) => Promise<string>,
+ *   getFocusedWorkSession: () => any,
  *   log?: { warn: (...args: unknown[]) => void },
  * }} CloudSyncDeps
  */
 
 /** @param {CloudSyncDeps} deps */
 export function createCloudSync(deps) {
+  requireDependencies('The cloud sync', deps, ['invoke', 'writeStatusLine', 'showAuthorizationPrompt',
+    'noteCloudAuthorizationFailure', 'renderPanel', 'chooseWorkspace', 'sealWorkSessionHistory', 'buildTraceSummary',
+    'getFocusedWorkSession']);
   const { state, invoke, writeStatusLine, showAuthorizationPrompt, noteCloudAuthorizationFailure } = deps;
   const log = deps.log ?? console;
   /** Work Sessions with a sync or a publication running: a second click sends nothing. */
   const inFlight = new Set();
   const paired = () => state.cloudStatus?.paired === true;
-  const focused = () => deps.getFocusedWorkSession?.() ?? null;
+  const focused = () => deps.getFocusedWorkSession() ?? null;
 
   /** @param {any} result */
   function mergeWorkSessionRecord(result) {
@@ -66,7 +74,7 @@ export function createCloudSync(deps) {
     return list;
   }
 
-  /** The Sync Workspace dialog over the authorized workspaces. @param {any} ws */
+  /** The Sync Workspace dialog over the authorized workspaces. @param {WorkSession} ws */
   async function chooseSyncWorkspace(ws) {
     const list = await loadAuthorizedWorkspaces();
     return list ? deps.chooseWorkspace(ws, list) : null;
@@ -95,7 +103,7 @@ export function createCloudSync(deps) {
   }
 
   /**
-   * @param {any} ws
+   * @param {WorkSession} ws
    * @param {{ announce?: boolean, confirmWorkspace?: boolean, workspace?: Workspace | null, sendResumeEvent?: boolean }} [given]
    * @returns {Promise<any | null>}
    */
@@ -141,7 +149,7 @@ export function createCloudSync(deps) {
     }
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function updateCloudWorkSession(ws) {
     if (!isSyncedWorkSession(ws)) return null;
     try {

@@ -3,13 +3,18 @@
 // the page keeps only the newest session records, so the counts come from the back end's
 // work_session_summary and the output figures from every recording of the Work Session, as its
 // export package carries them (the session history list answers only the newest of all).
+import { recordCommands } from '../core/session-records.js';
 import { traceSummaryFigures } from './trace.js';
+
+/**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
 
 /**
  * @typedef {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
- *   summaryInputs: (ws: any) => Promise<{ figures: any }> | { figures: any },
- *   buildWorkSessionSummary: (ws: any, inputs: any) => string,
+ *   summaryInputs: (ws: WorkSession) => Promise<{ figures: any }> | { figures: any },
+ *   buildWorkSessionSummary: (ws: WorkSession, inputs: any) => string,
  *   aggregateOutputSummaries: (commands: any[]) => { withOutput: number, truncated: number },
  * }} TraceSummaryDeps
  */
@@ -21,14 +26,14 @@ import { traceSummaryFigures } from './trace.js';
  */
 export function workSessionHistoryCommands(records, workSessionId) {
   return records.flatMap((record) => {
-    const commands = Array.isArray(record?.commands) ? record.commands : [];
+    const commands = recordCommands(record);
     return record?.workSessionId === workSessionId ? commands : commands.filter((c) => c?.workSessionId === workSessionId);
   });
 }
 
 /** @param {TraceSummaryDeps} deps */
 export function createTraceSummary(deps) {
-  /** @param {any} ws @returns {Promise<string>} */
+  /** @param {WorkSession} ws @returns {Promise<string>} */
   return async function buildTraceSummary(ws) {
     const [backendSummary, exported] = await Promise.all([
       deps.invoke('work_session_summary', { workSessionId: ws.id }),

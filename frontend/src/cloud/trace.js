@@ -4,6 +4,10 @@
 import { parseTimestamp } from '../core/dates.js';
 import { hasPublishedTrace } from './workspaces.js';
 
+/**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
+
 /** @param {unknown} value */
 const present = (value) => value !== undefined && value !== null && value !== '';
 
@@ -13,7 +17,7 @@ export function traceReference(trace) {
   return [t.sha256, t.contentSha256, t.trace_id, t.traceId].find(present) ?? 'accepted';
 }
 
-/** The revision of a publication; a revision 0 is a known revision. @param {any} trace @param {any} ws */
+/** The revision of a publication; a revision 0 is a known revision. @param {any} trace @param {WorkSession} ws */
 export function traceRevision(trace, ws) {
   const t = trace ?? {};
   return [t.revision_number, t.revisionNumber, ws?.lastCloudTraceRevision].find(present) ?? null;
@@ -36,7 +40,7 @@ export function abbreviateIdentifier(text) {
 /**
  * Whether anything of the Work Session is later than its last trace. The times it compares
  * are handed in (events, evidence, commands, contexts), each a stored time text.
- * @param {any} ws @param {unknown[]} times
+ * @param {WorkSession} ws @param {unknown[]} times
  */
 export function traceHasPendingChanges(ws, times) {
   const emitted = parseTimestamp(ws?.lastCloudTraceEmittedAt);
@@ -49,7 +53,7 @@ export function traceHasPendingChanges(ws, times) {
 
 /**
  * The times of a Work Session's own records the trace section compares.
- * @param {{ timelineEvents: any[], evidenceRecords: any[] }} state @param {any} ws
+ * @param {{ timelineEvents: any[], evidenceRecords: any[] }} state @param {WorkSession} ws
  * @param {{ command: any }[]} commands the Work Session's commands
  * @param {any[]} contexts its cached troubleshooting and provisioning contexts
  */
@@ -65,7 +69,7 @@ export function workSessionChangeTimes(state, ws, commands, contexts) {
 
 /**
  * The Operational Trace section of the panel: shown or not, its title state and its rows.
- * @param {any} ws @param {boolean} pendingChanges
+ * @param {WorkSession} ws @param {boolean} pendingChanges
  * @returns {{ shown: boolean, state: string, rows: { label: string, value: string, title: string }[] }}
  */
 export function traceSectionView(ws, pendingChanges) {

@@ -1,3 +1,7 @@
+
+/**
+ * @typedef {import('../worksessions/records.js').WorkSession} WorkSession
+ */
 // @ts-check
 // The rules of binding a Work Session to a cloud workspace: which one is preferred, when the
 // choice is locked by a published trace, and what the Sync Workspace dialog shows. Pure.
@@ -5,17 +9,17 @@
 /** @param {unknown} value */
 const trimmed = (value) => (typeof value === 'string' ? value.trim() : '');
 
-/** @param {any} ws */
+/** @param {WorkSession} ws */
 export function hasPublishedTrace(ws) {
   return Boolean(trimmed(ws?.lastCloudTraceId));
 }
 
-/** Synced in the page: sync on and a back-end id. @param {any} ws */
+/** Synced in the page: sync on and a back-end id. @param {WorkSession | null | undefined} ws */
 export function isSyncedWorkSession(ws) {
   return ws?.syncEnabled === true && Boolean(ws?.backendWorkSessionId);
 }
 
-/** The Work Session's own workspace, else the installation's default. @param {any} ws @param {unknown} defaultWorkspaceId */
+/** The Work Session's own workspace, else the installation's default. @param {WorkSession} ws @param {unknown} defaultWorkspaceId */
 export function preferredWorkspaceId(ws, defaultWorkspaceId) {
   return trimmed(ws?.cloudWorkspaceId) || trimmed(defaultWorkspaceId);
 }
@@ -23,7 +27,7 @@ export function preferredWorkspaceId(ws, defaultWorkspaceId) {
 /**
  * A workspace may be chosen when its id is not empty and, once a trace was published, only
  * when it is the bound one.
- * @param {any} ws @param {unknown} chosenId @param {unknown} fallbackId
+ * @param {WorkSession} ws @param {unknown} chosenId @param {unknown} fallbackId
  */
 export function isWorkspaceChoiceAllowed(ws, chosenId, fallbackId) {
   const chosen = trimmed(chosenId);
@@ -34,7 +38,7 @@ export function isWorkspaceChoiceAllowed(ws, chosenId, fallbackId) {
 
 /**
  * What the Sync Workspace dialog shows for a Work Session and the listed workspaces.
- * @param {any} ws @param {import('../worksessions/cloud-link.js').WorkspaceList} list
+ * @param {WorkSession} ws @param {import('../worksessions/cloud-link.js').WorkspaceList} list
  */
 export function workspaceDialogView(ws, list) {
   const preferred = preferredWorkspaceId(ws, list.defaultWorkspaceId);
@@ -55,7 +59,7 @@ export function workspaceDialogView(ws, list) {
 
 /**
  * Where a sync takes its workspace from: the one given, the dialog, or the Work Session's own.
- * @param {any} ws @param {{ workspace?: any, confirmWorkspace?: boolean }} options
+ * @param {WorkSession} ws @param {{ workspace?: any, confirmWorkspace?: boolean }} options
  * @param {any} installation the paired installation (its default workspace name)
  * @returns {{ source: 'given' | 'dialog' | 'own', workspace: { id: string, name: string } | null }}
  */

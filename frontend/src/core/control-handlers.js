@@ -3,7 +3,11 @@
 // element and event go to which handler. The composition root checks that the parts it made
 // handle every one, and start-up wires them.
 
-/** @typedef {(event: Event) => unknown} ControlHandler */
+/**
+ * What this module calls of a control's event; the event itself is the window's, handed over by
+ * the `on` of the caller, so the tables and their wiring need no DOM.
+ * @typedef {{ preventDefault(): void }} ControlEvent
+ */
 /** @typedef {ReadonlyArray<readonly [string, string, string]>} ControlTable */
 
 /**
@@ -40,9 +44,10 @@ export const credentialDialogControls = [
 /**
  * Wires each control of `table` to its handler. Form submits have their default action (a
  * page reload) suppressed.
+ * @template {ControlEvent} E the event `on` hands to a handler
  * @param {ControlTable} table
- * @param {Record<string, ControlHandler>} handlers
- * @param {(id: string, type: string, handler: (event: Event) => void) => void} on
+ * @param {Record<string, (event: E) => unknown>} handlers
+ * @param {(id: string, type: string, handler: (event: E) => void) => void} on
  */
 export function wireControls(table, handlers, on) {
   for (const [id, type, key] of table) {

@@ -137,7 +137,7 @@ export function loadEvidence(c, workSessionId) {
 }
 
 /**
- * @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, any>} cache
+ * @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, unknown>} cache
  * @param {{ flag: 'troubleshootingContextAvailable' | 'provisioningContextAvailable',
  *           sessionType: string, command: string, warning: string }} kind
  */
@@ -156,7 +156,7 @@ async function loadContext({ state, invoke, log }, workSessionId, cache, kind) {
   }
 }
 
-/** @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, any>} cache */
+/** @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, unknown>} cache */
 export function loadTroubleshootingContext(c, workSessionId, cache) {
   return loadContext(c, workSessionId, cache, {
     flag: 'troubleshootingContextAvailable', sessionType: 'Troubleshooting',
@@ -164,7 +164,7 @@ export function loadTroubleshootingContext(c, workSessionId, cache) {
   });
 }
 
-/** @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, any>} cache */
+/** @param {LoadContext} c @param {string | null} workSessionId @param {Map<string, unknown>} cache */
 export function loadProvisioningContext(c, workSessionId, cache) {
   return loadContext(c, workSessionId, cache, {
     flag: 'provisioningContextAvailable', sessionType: 'Provisioning',

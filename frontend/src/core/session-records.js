@@ -5,14 +5,29 @@
 const historyKept = 20;
 
 /**
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
+ * @typedef {{ workSessionId?: string | null } | null | undefined} WorkSessionHolder a recording or a command
+ */
+
+/**
+ * A recording's commands; none when it holds no list (a record from the store is read as it
+ * came, so each command's fields are checked where they are read).
+ * @param {{ commands?: unknown } | null | undefined} record
+ * @returns {any[]}
+ */
+export function recordCommands(record) {
+  return Array.isArray(record?.commands) ? record.commands : [];
+}
+
+/**
  * The open tabs' recordings first (tab order, each id once, records without an id skipped),
  * then the other records of the list, cut to max(20, number of open recordings). With no open
  * recording the list is returned unchanged.
- * @param {{ sessionRecord?: any }[]} tabs @param {any[]} records
- * @returns {any[]}
+ * @param {{ sessionRecord?: SessionRecording | null }[]} tabs @param {SessionRecording[]} records
+ * @returns {SessionRecording[]}
  */
 export function mergeOpenSessionRecords(tabs, records) {
-  /** @type {any[]} */
+  /** @type {SessionRecording[]} */
   const open = [];
   const ids = new Set();
   for (const tab of tabs) {
@@ -28,7 +43,7 @@ export function mergeOpenSessionRecords(tabs, records) {
 
 /**
  * Clears the Work Session id of `holder` when that Work Session no longer exists.
- * @param {any} holder @param {Set<string>} known @returns {boolean} whether it changed
+ * @param {WorkSessionHolder} holder @param {Set<string>} known @returns {boolean} whether it changed
  */
 function clearMissing(holder, known) {
   if (!holder || holder.workSessionId == null || known.has(holder.workSessionId)) return false;
@@ -39,23 +54,23 @@ function clearMissing(holder, known) {
 /**
  * A record with its and its commands' Work Session ids cleared where they no longer exist;
  * changes the record in place and tells whether anything changed.
- * @param {any} record @param {Set<string>} known
+ * @param {SessionRecording | null} record @param {Set<string>} known
  */
 function pruneRecord(record, known) {
   let changed = clearMissing(record, known);
-  for (const command of Array.isArray(record?.commands) ? record.commands : []) {
+  for (const command of recordCommands(record)) {
     if (clearMissing(command, known)) changed = true;
   }
   return changed;
 }
 
 /**
- * @param {any} record @param {Set<string>} known
- * @returns {any} a copy without the missing ids, or the record itself when none was missing
+ * @param {SessionRecording} record @param {Set<string>} known
+ * @returns {SessionRecording} a copy without the missing ids, or the record itself when none was missing
  */
 function prunedCopy(record, known) {
-  const stale = (/** @type {any} */ holder) => holder && holder.workSessionId != null && !known.has(holder.workSessionId);
-  const commands = Array.isArray(record?.commands) ? record.commands : [];
+  const stale = (/** @type {WorkSessionHolder} */ holder) => holder && holder.workSessionId != null && !known.has(holder.workSessionId);
+  const commands = recordCommands(record);
   if (!stale(record) && !commands.some(stale)) return record;
   return {
     ...record,
@@ -69,7 +84,7 @@ function prunedCopy(record, known) {
  * history and the mirror lose ids of Work Sessions that are gone. Each tab recording changed
  * so is handed to `scheduleSave`; the history list's copies are replaced, not saved.
  * @param {import('./state.js').PageState} state
- * @param {(record: any) => void} scheduleSave
+ * @param {(record: SessionRecording) => void} scheduleSave
  * @returns {boolean} whether a tab or the mirror changed (the caller then re-renders)
  */
 export function pruneMissingWorkSessionIds(state, scheduleSave) {

@@ -7,16 +7,21 @@ import { deviceRowPageSize } from './constants.js';
 
 /**
  * @typedef {import('./devices.js').Device} Device
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
  * @typedef {{
  *   id: string, title: string, device: Device | null, sessionId: string | null,
  *   workSessionId: string | null, workSessionTabId: string | null,
  *   workSessionLinkSessionId: string | null, leftWorkSessionId?: string | null,
  *   sshState: 'disconnected' | 'connecting' | 'connected' | 'disconnecting',
- *   commandBuffer: string, terminal: any, fitAddon: any, element: any,
- *   dataDisposable: { dispose(): void } | null, sessionRecord: any, activeCommandRecord: any,
- *   commandCapture: any, remoteCommandFallback: any,
- *   pendingWorkSessionRecordingBoundary: any, sensitiveInputLinesRemaining: number,
- *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string, outputEscapes: any
+ *   commandBuffer: string, terminal: import('@xterm/xterm').Terminal | null,
+ *   fitAddon: import('@xterm/addon-fit').FitAddon | null, element: any,
+ *   dataDisposable: { dispose(): void } | null, sessionRecord: SessionRecording | null,
+ *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
+ *   commandCapture: import('../capture/command-capture.js').TerminalCommandCapture | null,
+ *   remoteCommandFallback: import('../capture/input-fallback.js').InputFallbackState | null,
+ *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
+ *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
+ *   outputEscapes: { sessionId: string | null, reader: import('../capture/output-escapes.js').OutputEscapeReader } | null
  * }} TerminalTab
  */
 
@@ -31,16 +36,22 @@ export function createPageState() {
     nextTabNumber: 1,
     /** @type {Device[]} */
     inventoryDevices: [],
-    /** @type {any[]} */
+    /** @type {import('../inventory/credential-model.js').Credential[]} */
     inventoryCredentials: [],
     /** @type {string | null} */
     selectedDeviceId: null,
-    /** @type {any[]} */
+    /** @type {import('../worksessions/records.js').WorkSession[]} */
     workSessions: [],
     /** @type {string | null} */
     focusedWorkSessionId: null,
+    // The Work Session manager's view: its status filter and search text, and the workspaces
+    // the create dialog offers.
+    workSessionManagerFilter: 'All',
+    workSessionManagerSearchText: '',
+    /** @type {import('../worksessions/cloud-link.js').Workspace[]} */
+    createDialogWorkspaces: [],
     workSessionFocusCleared: false,
-    /** @type {any[]} */
+    /** @type {SessionRecording[]} */
     sessionHistoryRecords: [],
     /** @type {{ backendUrl: string, paired: boolean, installation: any, user: any, state: string }} */
     cloudStatus: { backendUrl: '', paired: false, installation: null, user: null, state: 'disconnected' },
@@ -63,18 +74,18 @@ export function createPageState() {
     troubleshootingContextAvailable: true,
     provisioningContextAvailable: true,
 
-    /** @type {any} */
+    /** @type {TerminalTab['terminal']} */
     currentTerminal: null,
-    /** @type {any} */
+    /** @type {TerminalTab['fitAddon']} */
     currentFitAddon: null,
     /** @type {TerminalTab['sshState']} */
     currentSshState: 'disconnected',
     currentConnected: false,
     /** @type {string | null} */
     currentSessionId: null,
-    /** @type {any} */
+    /** @type {TerminalTab['sessionRecord']} */
     currentSessionRecord: null,
-    /** @type {any} */
+    /** @type {TerminalTab['activeCommandRecord']} */
     currentActiveCommandRecord: null,
   };
 }

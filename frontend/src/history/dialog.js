@@ -14,12 +14,17 @@ import {
 } from './records.js';
 
 /**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
+
+/**
  * @typedef {object} DialogDependencies
  * @property {import('../core/state.js').PageState} state
- * @property {(record: any, index: number) => Promise<void>} deleteHistoryItem
+ * @property {(record: SessionRecording, index: number) => Promise<void>} deleteHistoryItem
  * @property {(id: string) => string} workSessionReferenceById the Work Session's name, else its id
- * @property {(command: any) => string} evidenceExcerpt empty when there is nothing to capture
- * @property {(record: any, command: any) => unknown} captureCommandEvidence
+ * @property {(command: SessionHistoryCommandRecord) => string} evidenceExcerpt empty when there is nothing to capture
+ * @property {(record: SessionRecording, command: SessionHistoryCommandRecord) => unknown} captureCommandEvidence
  * @property {() => number} [now]
  */
 
@@ -55,7 +60,7 @@ export function createHistoryDialog(dependencies) {
     toggle.title = expanded ? 'Return to output preview' : 'Load full captured output';
   }
 
-  /** @param {{ record: any, command: any, commandIndex: number }} entry */
+  /** @param {{ record: SessionRecording, command: SessionHistoryCommandRecord, commandIndex: number }} entry */
   function entryElement({ record, command, commandIndex }) {
     const item = element('div', { className: 'history-command-entry' });
     const line = element('div', { className: 'history-command-line' });

@@ -11,7 +11,11 @@ import { normalizeSessionRecord } from './records.js';
 import { createSessionRecording } from './recording.js';
 import { createHistorySaver } from './saving.js';
 
-/** @typedef {import('../core/state.js').TerminalTab} TerminalTab */
+/**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
 
 /**
  * @param {import('../core/state.js').PageState} state
@@ -19,10 +23,12 @@ import { createHistorySaver } from './saving.js';
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>,
  *   writeStatusLine: (text: string) => void,
  *   confirm: (text: string) => boolean,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
+ *   clearTimer: (handle: unknown) => void,
  *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
- *   recordActivityEvent: (tab: TerminalTab, command: any) => unknown,
- *   evidenceExcerpt: (command: any) => string,
- *   captureCommandEvidence: (record: any, command: any) => unknown,
+ *   recordActivityEvent: (tab: TerminalTab, command: SessionHistoryCommandRecord) => unknown,
+ *   evidenceExcerpt: (command: SessionHistoryCommandRecord) => string,
+ *   captureCommandEvidence: (record: SessionRecording, command: SessionHistoryCommandRecord) => unknown,
  *   applyPendingRecordingBoundary: (tab: TerminalTab) => boolean,
  *   refreshWorkSessionCounters: () => void,
  *   renderWorkSessionPanel: () => void,
@@ -30,13 +36,16 @@ import { createHistorySaver } from './saving.js';
  * }} page
  */
 export function installSessionHistory(state, page) {
-  requireDependencies('The session history', page, ['invoke', 'writeStatusLine', 'confirm', 'recordTimelineEvent',
-    'recordActivityEvent', 'evidenceExcerpt', 'captureCommandEvidence', 'applyPendingRecordingBoundary',
+  requireDependencies('The session history', page, ['invoke', 'writeStatusLine', 'confirm', 'setTimer', 'clearTimer',
+    'recordTimelineEvent', 'recordActivityEvent', 'evidenceExcerpt', 'captureCommandEvidence', 'applyPendingRecordingBoundary',
     'refreshWorkSessionCounters', 'renderWorkSessionPanel', 'workSessionReferenceById']);
-  const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso });
+  const { setTimer, clearTimer } = page;
+  const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso, setTimer, clearTimer });
   const render = () => dialog.renderSessionHistory();
   const recording = createSessionRecording(state, {
     saver,
+    setTimer,
+    clearTimer,
     renderSessionHistory: render,
     recordTimelineEvent: page.recordTimelineEvent,
     recordActivityEvent: page.recordActivityEvent,

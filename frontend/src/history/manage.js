@@ -3,34 +3,45 @@
 // and status lines. While persistence is unavailable both still act on memory, and the status
 // line says so instead of reporting success.
 
+import { requireDependencies } from '../core/dependencies.js';
 import { errorText } from '../core/error-text.js';
 import { hasSessionHistory, historyItemLabel } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
+
+/**
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
+
+/**
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
 
 /**
  * @typedef {object} ManageDependencies
  * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
  * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
  * @property {ReturnType<typeof import('./saving.js').createHistorySaver>} saver
- * @property {(tab: any) => void} dropTabRecording
+ * @property {(tab: TerminalTab) => void} dropTabRecording
  * @property {(text: string) => boolean} confirm
  * @property {(text: string) => void} writeStatusLine
- * @property {() => void} [renderSessionHistory]
- * @property {() => void} [renderWorkSessionPanel]
+ * @property {() => void} renderSessionHistory
+ * @property {() => void} renderWorkSessionPanel
  */
 
 /** @param {ManageDependencies} dependencies */
 export function createHistoryManagement(dependencies) {
+  requireDependencies('The session history management', dependencies, ['invoke', 'dropTabRecording', 'confirm',
+    'writeStatusLine', 'renderSessionHistory', 'renderWorkSessionPanel']);
   const { state, invoke, saver, confirm, writeStatusLine } = dependencies;
-  const render = () => dependencies.renderSessionHistory?.();
-  const renderPanel = () => dependencies.renderWorkSessionPanel?.();
+  const render = () => dependencies.renderSessionHistory();
+  const renderPanel = () => dependencies.renderWorkSessionPanel();
   const done = (/** @type {string} */ text) => writeStatusLine(state.sessionHistoryAvailable ? text : persistenceUnavailableText);
 
   /**
    * Deletes command `index` of a recording after confirmation. The last command takes the
    * recording with it; otherwise the shortened recording is saved, and a failed save restores
    * the command like a failed delete.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {number} index
    */
   async function deleteHistoryItem(record, index) {

@@ -9,6 +9,7 @@ import { clearSecretGuard } from '../capture/secret-guard.js';
 import { createTerminalCapture } from '../capture/terminal-capture.js';
 import { createTypeAhead } from '../capture/type-ahead.js';
 import { recordingStreamLimit } from '../core/constants.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { deviceProtocolLabel } from '../core/devices.js';
 import { tabProtocolLabel } from '../terminal/tab-queries.js';
 import { newSessionHistoryId, streamLine } from './records.js';
@@ -19,16 +20,16 @@ const historyKept = 20;
  * @typedef {object} RecordingDependencies
  * @property {ReturnType<typeof import('./saving.js').createHistorySaver>} saver
  * @property {() => number} [now]
- * @property {(callback: () => void, ms: number) => unknown} [setTimer]
- * @property {(handle: unknown) => void} [clearTimer]
+ * @property {(callback: () => void, ms: number) => unknown} setTimer
+ * @property {(handle: unknown) => void} clearTimer
  * @property {() => string} [randomUUID]
- * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} [recordTimelineEvent]
- * @property {(tab: any, command: any) => unknown} [recordActivityEvent]
- * @property {(tab: any) => unknown} [applyPendingRecordingBoundary]
- * @property {() => void} [refreshActiveWorkSessionTimers]
- * @property {() => void} [renderSessionHistory]
- * @property {(tab: any) => boolean} [isActiveTab]
- * @property {(tab: any) => void} [tabCaptureChanged]
+ * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} recordTimelineEvent
+ * @property {(tab: any, command: any) => unknown} recordActivityEvent
+ * @property {(tab: any) => unknown} applyPendingRecordingBoundary
+ * @property {() => void} refreshActiveWorkSessionTimers
+ * @property {() => void} renderSessionHistory
+ * @property {(tab: any) => boolean} isActiveTab
+ * @property {(tab: any) => void} tabCaptureChanged
  * @property {number} [streamLimit] the raw stream length at which a recording goes on in a new one
  */
 
@@ -37,12 +38,13 @@ const historyKept = 20;
  * @param {RecordingDependencies} dependencies
  */
 export function createSessionRecording(state, dependencies) {
-  const { saver } = dependencies;
+  requireDependencies('The session recording', dependencies, ['setTimer', 'clearTimer', 'recordTimelineEvent',
+    'recordActivityEvent', 'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'renderSessionHistory',
+    'isActiveTab', 'tabCaptureChanged']);
+  const { saver, recordTimelineEvent, tabCaptureChanged } = dependencies;
   const now = dependencies.now ?? (() => Date.now());
   const nowText = () => new Date(now()).toISOString();
-  const recordTimelineEvent = dependencies.recordTimelineEvent ?? (() => {});
-  const render = () => (dependencies.renderSessionHistory ?? (() => {}))();
-  const tabCaptureChanged = dependencies.tabCaptureChanged ?? (() => {});
+  const render = () => dependencies.renderSessionHistory();
   const streamLimit = dependencies.streamLimit ?? recordingStreamLimit;
 
   // What capture knows of the device's line comes in two lifetimes. The secret guard, the

@@ -5,6 +5,7 @@
 import { buildOutputSummary } from '../capture/output-summary.js';
 import { parseTimestamp } from '../core/dates.js';
 import { formatDateTime } from '../core/format.js';
+import { recordCommands } from '../core/session-records.js';
 
 export const legacyParserVersion = 'legacy-session-history';
 
@@ -71,6 +72,13 @@ export function normalizeCommandRecord(command, nowText) {
 }
 
 /**
+ * A recording as the page holds it: the fields capture fills and those of its start and end.
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryRecord & {
+ *   workSessionId: string | null, vendor: string, role: string, location: string, startedAt: string,
+ *   endedAt: string | null, status: string, rawTerminalStream: string }} SessionRecording
+ */
+
+/**
  * @param {any} record
  * @param {boolean} markPersistedActiveAsInterrupted
  * @param {string} nowText the time a missing start takes
@@ -94,7 +102,7 @@ export function normalizeSessionRecord(record, markPersistedActiveAsInterrupted,
     endedAt,
     status,
     rawTerminalStream: textOr(r.rawTerminalStream, ''),
-    commands: (Array.isArray(r.commands) ? r.commands : []).map((c) => normalizeCommandRecord(c, nowText)),
+    commands: recordCommands(r).map((c) => normalizeCommandRecord(c, nowText)),
   };
 }
 
@@ -119,10 +127,12 @@ export function streamLine(timestamp, direction, data) {
   return `${JSON.stringify({ timestamp, direction, data })}\n`;
 }
 
+/** @typedef {{ output?: unknown } | null | undefined} CommandOutput a command, for its output */
+
 /**
  * "dd/MM/yyyy HH:mm:ss - host (address) - command", "-" for a missing part.
- * @param {any} record
- * @param {any} command
+ * @param {{ hostname?: string, managementIp?: string } | null | undefined} record
+ * @param {{ timestamp?: string | null, command?: string } | null | undefined} command
  */
 export function historyItemLabel(record, command) {
   const host = `${record?.hostname || '-'} (${record?.managementIp || '-'})`;
@@ -131,7 +141,7 @@ export function historyItemLabel(record, command) {
 
 /**
  * The first six non-blank lines of the output, each trimmed at its end; empty without output.
- * @param {any} command
+ * @param {CommandOutput} command
  */
 export function outputPreview(command) {
   return String(command?.output ?? '')
@@ -143,10 +153,12 @@ export function outputPreview(command) {
     .join('\n');
 }
 
-/** @param {any} command */
+/** @param {CommandOutput} command */
 export function fullOutputText(command) {
   return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
 }
+
+/** @typedef {{ record: any, command: any, recordIndex: number, commandIndex: number }} HistoryEntry */
 
 /**
  * Every command of every recording, newest first: by the command's time (a missing or
@@ -154,13 +166,14 @@ export function fullOutputText(command) {
  * counts as 0), then the recording's place in the list and the command's place in it (later
  * first).
  * @param {any[]} records
- * @returns {{ record: any, command: any, recordIndex: number, commandIndex: number }[]}
+ * @returns {HistoryEntry[]}
  */
 export function listHistoryEntries(records) {
+  /** @type {Array<HistoryEntry & { time: number, started: number }>} */
   const entries = [];
   (records ?? []).forEach((record, recordIndex) => {
     const started = parseTimestamp(record?.startedAt) ?? 0;
-    (Array.isArray(record?.commands) ? record.commands : []).forEach((command, commandIndex) => {
+    recordCommands(record).forEach((command, commandIndex) => {
       const time = parseTimestamp(command?.timestamp) ?? started;
       entries.push({ record, command, recordIndex, commandIndex, time, started });
     });
@@ -172,7 +185,7 @@ export function listHistoryEntries(records) {
 
 /**
  * Whether Clear has anything to clear.
- * @param {{ sessionHistoryRecords: any[], terminalTabs: { sessionRecord?: any }[] }} state
+ * @param {{ sessionHistoryRecords: unknown[], terminalTabs: { sessionRecord?: unknown }[] }} state
  */
 export function hasSessionHistory(state) {
   return state.sessionHistoryRecords.length > 0 || state.terminalTabs.some((tab) => Boolean(tab.sessionRecord));

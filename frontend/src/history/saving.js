@@ -9,8 +9,14 @@
 // recording (deleting one of its commands) first takes those parts back from the stored copy.
 
 import { historySaveDelayMs } from '../core/constants.js';
-import { mergeOpenSessionRecords } from '../core/session-records.js';
+import { requireDependencies } from '../core/dependencies.js';
+import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { buildSessionSavePayload } from './records.js';
+
+/**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./records.js').SessionRecording} SessionRecording
+ */
 
 export const persistenceUnavailableText = 'Session History persistence is unavailable.';
 
@@ -19,16 +25,15 @@ export const persistenceUnavailableText = 'Session History persistence is unavai
  * @property {{ sessionHistoryAvailable: boolean, sessionHistoryRecords: any[], terminalTabs: any[] }} state
  * @property {(command: string, args?: Record<string, unknown>) => Promise<unknown>} invoke
  * @property {() => string} nowText
- * @property {(callback: () => void, ms: number) => unknown} [setTimer]
- * @property {(handle: unknown) => void} [clearTimer]
+ * @property {(callback: () => void, ms: number) => unknown} setTimer
+ * @property {(handle: unknown) => void} clearTimer
  * @property {{ error(...args: unknown[]): void }} [log]
  */
 
 /** @param {HistorySaverDependencies} dependencies */
 export function createHistorySaver(dependencies) {
-  const { state, invoke, nowText } = dependencies;
-  const setTimer = dependencies.setTimer ?? ((callback, ms) => setTimeout(callback, ms));
-  const clearTimer = dependencies.clearTimer ?? ((handle) => clearTimeout(/** @type {any} */ (handle)));
+  requireDependencies('The session history saver', dependencies, ['invoke', 'nowText', 'setTimer', 'clearTimer']);
+  const { state, invoke, nowText, setTimer, clearTimer } = dependencies;
   const log = dependencies.log ?? console;
   /** Pending save timers by recording id. @type {Map<string, unknown>} */
   const pendingHistorySaves = new Map();
@@ -45,14 +50,14 @@ export function createHistorySaver(dependencies) {
   /**
    * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
    * keeps them. `stored`: whether the stored copy holds everything else as the page shows it.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [stored]
    */
   function keepForDialogOnly(record, stored = true) {
     if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
     record.rawTerminalStream = '';
     let place = 0;
-    for (const command of Array.isArray(record.commands) ? record.commands : []) {
+    for (const command of recordCommands(record)) {
       command.rawTerminalOutput = '';
       // The store skips blank commands and lists the others in order.
       if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
@@ -63,17 +68,17 @@ export function createHistorySaver(dependencies) {
   /**
    * The payload of a recording kept for the dialog: the page's fields with the raw stream and
    * raw outputs of the stored copy.
-   * @param {any} record
+   * @param {SessionRecording} record
    */
   async function restoredPayload(record) {
     const listed = await invoke('session_history_list');
     const stored = (Array.isArray(listed) ? listed : []).find((r) => r?.id === record.id);
     if (!stored) throw 'Session History not found.';
-    const storedCommands = Array.isArray(stored.commands) ? stored.commands : [];
+    const storedCommands = recordCommands(stored);
     return buildSessionSavePayload({
       ...record,
       rawTerminalStream: stored.rawTerminalStream,
-      commands: record.commands.map((/** @type {any} */ command) => ({
+      commands: record.commands.map((/** @type {SessionHistoryCommandRecord} */ command) => ({
         ...command,
         rawTerminalOutput: storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '',
       })),
@@ -95,7 +100,7 @@ export function createHistorySaver(dependencies) {
   /**
    * Sends the whole recording. A failure is logged; a required save also passes it on, and
    * fails when nothing can be sent.
-   * @param {any} record
+   * @param {SessionRecording} record
    * @param {boolean} [required]
    */
   async function saveSessionHistoryRecord(record, required = false) {
@@ -132,7 +137,7 @@ export function createHistorySaver(dependencies) {
   }
 
   /**
-   * @param {any} record
+   * @param {any} record a recording; capture hands the tab's, which it types by the part it fills
    * @param {boolean} [immediate]
    */
   function scheduleSessionHistorySave(record, immediate = false) {
@@ -169,7 +174,7 @@ export function createHistorySaver(dependencies) {
     }
     const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords).filter(
       (record) => record?.workSessionId === workSessionId
-        || (Array.isArray(record?.commands) && record.commands.some((c) => c?.workSessionId === workSessionId)),
+        || recordCommands(record).some((c) => c?.workSessionId === workSessionId),
     );
     for (const record of records) {
       if (record.id) cancelPendingSave(String(record.id));

@@ -2,6 +2,7 @@
 // The device header's credential picker: its label and menu, opening and closing it,
 // creating a credential for the selected device, assigning one, and deleting an unused one.
 import { isDeletableCredential } from '../core/credentials.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { getSelectedDevice } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { isDeviceConnected } from '../terminal/tab-queries.js';
@@ -19,13 +20,14 @@ import { credentialGuardText } from './guard-texts.js';
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void, fetchInventory: () => Promise<void>,
  *   refreshInventory: () => Promise<void>, renderDeviceTree: () => void,
- *   refreshHeaderControls: () => void, confirm?: (text: string) => boolean,
- *   prompt?: (text: string) => string | null,
- *   onCredentialDeleted?: (id: string, rerender: boolean) => void }} deps
+ *   refreshHeaderControls: () => void, confirm: (text: string) => boolean,
+ *   prompt: (text: string) => string | null,
+ *   onCredentialDeleted: (id: string, rerender: boolean) => void }} deps
  */
 export function createCredentialPicker(state, deps) {
-  const confirm = deps.confirm ?? ((text) => window.confirm(text));
-  const prompt = deps.prompt ?? ((text) => window.prompt(text));
+  requireDependencies('The credential picker', deps, ['invoke', 'writeStatusLine', 'fetchInventory', 'refreshInventory',
+    'renderDeviceTree', 'refreshHeaderControls', 'confirm', 'prompt', 'onCredentialDeleted']);
+  const { confirm, prompt } = deps;
   const say = deps.writeStatusLine;
   const focusTerminal = () => state.currentTerminal?.focus();
   const button = () => /** @type {HTMLButtonElement | null} */ (byId('contextCredentialSelect'));
@@ -131,7 +133,7 @@ export function createCredentialPicker(state, deps) {
       await deps.invoke('credential_delete_unused', { credentialId: record.id });
       say(`Credential deleted: ${record.id}`);
       await deps.refreshInventory();
-      deps.onCredentialDeleted?.(record.id, rerender);
+      deps.onCredentialDeleted(record.id, rerender);
     } catch (error) {
       say(`Credential delete failed: ${error}`);
     }

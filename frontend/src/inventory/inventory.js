@@ -5,6 +5,7 @@ import { requireDependencies } from '../core/dependencies.js';
 import { byId } from '../ui/dom.js';
 import { createCredentialPicker } from './credential-picker.js';
 import { createDeviceEditor } from './device-editor.js';
+import { downloadTextFile } from './download.js';
 import { createInventoryPanel } from './panel.js';
 import { createSecretDialog } from './secret-dialog.js';
 
@@ -14,12 +15,13 @@ import { createSecretDialog } from './secret-dialog.js';
  *   tabs: ReturnType<typeof import('../terminal/tabs.js').createTabs>,
  *   connectSelectedDevice: (device: any) => Promise<unknown>,
  *   renderSelectedDevice: () => void,
- *   showModal: (id: string) => void, hideModal: (id: string) => void }} deps
+ *   showModal: (id: string) => void, hideModal: (id: string) => void,
+ *   confirm: (text: string) => boolean, prompt: (message: string, value: string) => string | null }} deps
  */
 export function createInventory(state, deps) {
   requireDependencies('The inventory', deps, ['invoke', 'connectSelectedDevice', 'renderSelectedDevice',
-    'showModal', 'hideModal']);
-  const { invoke, tabs } = deps;
+    'showModal', 'hideModal', 'confirm', 'prompt']);
+  const { invoke, tabs, confirm } = deps;
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const panel = createInventoryPanel(state, {
     invoke,
@@ -27,6 +29,8 @@ export function createInventory(state, deps) {
     connectSelectedDevice: deps.connectSelectedDevice,
     renderSelectedDevice: deps.renderSelectedDevice,
     openDeviceEditor: (device) => editor.openDeviceEditor(device),
+    confirm,
+    download: downloadTextFile,
   });
   const editor = createDeviceEditor(state, {
     invoke,
@@ -48,6 +52,8 @@ export function createInventory(state, deps) {
     refreshInventory: panel.refreshInventory,
     renderDeviceTree: panel.renderDeviceTree,
     refreshHeaderControls: () => tabs.refreshHeaderControls(),
+    confirm,
+    prompt: (text) => deps.prompt(text, ''),
     onCredentialDeleted: (id, rerender) => dialog.credentialDeleted(id, rerender),
   });
   const dialog = createSecretDialog(state, {
@@ -56,6 +62,7 @@ export function createInventory(state, deps) {
     fetchInventory: panel.fetchInventory,
     renderCredentialPicker: picker.renderCredentialPicker,
     deleteUnusedCredential: picker.deleteUnusedCredential,
+    confirm,
   });
 
   /** The header's credential menu and the secret dialog's controls. */

@@ -2,13 +2,13 @@
 // The device panel: loading the inventory, the tree's selection, favorites and the recent
 // flag, opening a device's tab, the quick open, delete, CSV import and export, and clear.
 import { deviceRowPageSize, deviceRowPageStep } from '../core/constants.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { devicePort, deviceProtocolLabel, findDeviceById } from '../core/devices.js';
 import { fetchInventory as loadInventoryLists } from '../core/loaders.js';
 import { byId } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
 import { exportedLine, importSummaryLines } from './csv-texts.js';
 import { renderDeviceTree as drawDeviceTree } from './device-tree.js';
-import { downloadTextFile } from './download.js';
 import { guardTexts } from './guard-texts.js';
 import { quickOpenRequest } from './device-request.js';
 
@@ -21,16 +21,16 @@ import { quickOpenRequest } from './device-request.js';
  *   connectSelectedDevice: (device: Device) => Promise<unknown>,
  *   renderSelectedDevice: () => void,
  *   openDeviceEditor: (device: Device) => void,
- *   confirm?: (text: string) => boolean,
- *   download?: typeof downloadTextFile,
+ *   confirm: (text: string) => boolean,
+ *   download: typeof import('./download.js').downloadTextFile,
  * }} PanelDeps
  */
 
 /** @param {PageState} state @param {PanelDeps} deps */
 export function createInventoryPanel(state, deps) {
-  const { invoke, tabs } = deps;
-  const confirm = deps.confirm ?? ((text) => window.confirm(text));
-  const download = deps.download ?? downloadTextFile;
+  requireDependencies('The inventory panel', deps, ['invoke', 'connectSelectedDevice', 'renderSelectedDevice',
+    'openDeviceEditor', 'confirm', 'download']);
+  const { invoke, tabs, confirm, download } = deps;
   const say = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const focusTerminal = () => state.currentTerminal?.focus();
   /** The error of the last failed load, none after a good one. @type {unknown} */

@@ -3,6 +3,7 @@
 // SSH login is stored, storing or removing that login, and deleting the credential. The page
 // never gets a stored login back; the login fields start empty at every render.
 import { transientCredentialId } from '../core/constants.js';
+import { requireDependencies } from '../core/dependencies.js';
 import { getSelectedDevice } from '../core/state.js';
 import { byId, element, setText } from '../ui/dom.js';
 import { credentialText, dialogCredentialId, secretDialogView, secretStatusView } from './credential-model.js';
@@ -27,10 +28,12 @@ function setHidden(id, hidden) {
  *   writeStatusLine: (text: string) => void, fetchInventory: () => Promise<void>,
  *   renderCredentialPicker: (device: any) => void,
  *   deleteUnusedCredential: (record: Credential | null, rerender: boolean) => Promise<void>,
- *   confirm?: (text: string) => boolean }} deps
+ *   confirm: (text: string) => boolean }} deps
  */
 export function createSecretDialog(state, deps) {
-  const confirm = deps.confirm ?? ((text) => window.confirm(text));
+  requireDependencies('The secret dialog', deps, ['invoke', 'writeStatusLine', 'fetchInventory', 'renderCredentialPicker',
+    'deleteUnusedCredential', 'confirm']);
+  const { confirm } = deps;
   const say = deps.writeStatusLine;
   /** @type {string | null} */
   let secretDialogCredentialId = null;

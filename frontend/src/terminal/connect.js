@@ -30,18 +30,15 @@ import { promptTransientCredential } from './login-dialog.js';
  *           startSessionRecord: (sessionId: string, device: Device, tab: TerminalTab) => void,
  *           scheduleHistorySave: (record: any) => void,
  *           renderSessionHistory: () => void,
- *           confirm?: (text: string) => boolean,
+ *           confirm: (text: string) => boolean,
  *           showModal: (id: string) => void,
- *           hideModal: (id: string) => void,
- *           promptLogin?: (device: Device) => ReturnType<typeof promptTransientCredential> }} deps
+ *           hideModal: (id: string) => void }} deps
  */
 export function createConnectFlow(state, deps) {
   requireDependencies('The connect flow', deps, ['invoke', 'bindTerminalInput', 'renderSelectedDevice',
     'markDeviceRecent', 'getActiveWorkSession', 'attachTabToWorkSession', 'joinTabToWorkSession',
-    'startSessionRecord', 'scheduleHistorySave', 'renderSessionHistory', 'showModal', 'hideModal']);
-  const { invoke, tabs, events, markDeviceRecent } = deps;
-  const confirm = deps.confirm ?? ((text) => window.confirm(text));
-  const promptLogin = deps.promptLogin ?? ((/** @type {Device} */ device) => promptTransientCredential(device, deps));
+    'startSessionRecord', 'scheduleHistorySave', 'renderSessionHistory', 'confirm', 'showModal', 'hideModal']);
+  const { invoke, tabs, events, markDeviceRecent, confirm } = deps;
   const trustIo = { confirm: (/** @type {string} */ text) => confirm(text), invoke };
 
   /** Tabs and recordings lose links to Work Sessions that are gone; changed recordings are saved. */
@@ -102,7 +99,7 @@ export function createConnectFlow(state, deps) {
     /** @type {{ username: string, password: string } | null} */
     let typed = null;
     if (login.kind === 'transient') {
-      typed = await promptLogin(device);
+      typed = await promptTransientCredential(device, deps);
       if (!typed) return false;
     }
 

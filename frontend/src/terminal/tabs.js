@@ -82,7 +82,7 @@ export function createTabs(state, deps) {
     if (!tab) return null;
     writeLine(tab, 'Halvion');
     writeLine(tab, '');
-    tab.terminal.write(localPrompt);
+    tab.terminal?.write(localPrompt);
     return tab;
   }
 

@@ -5,7 +5,11 @@ import { element } from '../ui/dom.js';
 import { getActiveWorkSession } from './records.js';
 import { badgeTexts, workSessionMetrics } from './views.js';
 
-/** @param {{ state: any, getFocused: () => any, now?: () => number }} deps */
+/**
+ * @typedef {import('../core/state.js').PageState} PageState
+ */
+
+/** @param {{ state: PageState, getFocused: () => any, now?: () => number }} deps */
 export function createBadgeView(deps) {
   const now = deps.now ?? Date.now;
 

@@ -15,14 +15,13 @@ export function isCloudPaired(state) {
 /** The authorized workspaces answer as entries with an id. @param {any} answer @returns {WorkspaceList} */
 export function normalizeWorkspaceList(answer) {
   const a = answer && typeof answer === 'object' ? answer : {};
+  /** @type {Array<{ id?: unknown, name?: unknown, workspaceType?: unknown, type?: unknown } | null>} */
   const list = Array.isArray(a) ? a : Array.isArray(a.workspaces) ? a.workspaces : [];
-  const workspaces = list
-    .filter((w) => w && typeof w.id === 'string' && w.id)
-    .map((w) => ({
-      id: w.id,
-      name: typeof w.name === 'string' && w.name ? w.name : 'Unnamed Workspace',
-      type: String(w.workspaceType || w.type || ''),
-    }));
+  const workspaces = list.flatMap((w) => (w && typeof w.id === 'string' && w.id ? [{
+    id: w.id,
+    name: typeof w.name === 'string' && w.name ? w.name : 'Unnamed Workspace',
+    type: String(w.workspaceType || w.type || ''),
+  }] : []));
   return { workspaces, defaultWorkspaceId: typeof a.defaultWorkspaceId === 'string' ? a.defaultWorkspaceId : '' };
 }
 

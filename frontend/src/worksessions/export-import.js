@@ -51,7 +51,8 @@ export function unreadableImportFileMessage(fileName, error) {
 export function importPreviewText(pkg) {
   const ws = pkg?.workSession ?? {};
   const histories = Array.isArray(pkg?.sessionHistory) ? pkg.sessionHistory : [];
-  const commands = histories.reduce((sum, record) => sum + count(record?.commands), 0);
+  const commands = histories.reduce(
+    (/** @type {number} */ sum, /** @type {{ commands?: unknown } | null} */ record) => sum + count(record?.commands), 0);
   return [
     `Import Work Session "${text(ws.reference) || 'No reference'}"?`,
     '',

@@ -6,6 +6,10 @@ import { createRecordDialogs } from './records-dialogs.js';
 import { createWorkSessionRecords } from './recorder.js';
 
 /**
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
  * @param {import('../core/state.js').PageState} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
@@ -55,11 +59,11 @@ export function installWorkSessionRecords(state, deps) {
       records.contexts.troubleshooting.delete(id);
       records.contexts.provisioning.delete(id);
     },
-    /** @param {any} ws */ openSummary: (ws) => void dialogs.openWorkSessionSummary(ws ?? undefined),
-    /** @param {any} ws */ openContext: (ws) => void dialogs.openContextDialog(ws ?? undefined),
+    /** @param {WorkSession} ws */ openSummary: (ws) => void dialogs.openWorkSessionSummary(ws ?? undefined),
+    /** @param {WorkSession} ws */ openContext: (ws) => void dialogs.openContextDialog(ws ?? undefined),
     addNote: () => void records.addTimelineNote('note_added'),
     addBookmark: () => void records.addTimelineNote('bookmark_added'),
-    /** @param {any} ws */ exportWorkSession: (ws) => void dialogs.exportWorkSession(ws ?? undefined),
+    /** @param {WorkSession} ws */ exportWorkSession: (ws) => void dialogs.exportWorkSession(ws ?? undefined),
     importWorkSession: () => dialogs.pickImportFile(),
   };
 

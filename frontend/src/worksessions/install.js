@@ -19,35 +19,45 @@ import { createManagerView } from './manager-view.js';
 import { createBadgeView } from './badge-view.js';
 
 /**
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
+ */
+
+/**
+ * @typedef {import('../core/devices.js').Device} Device
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {ReturnType<typeof import('./install-records.js').installWorkSessionRecords>['actions']} RecordActions
  * @typedef {ReturnType<typeof import('../cloud/install.js').installCloud>['workSessionCloud']} WorkSessionCloud
  */
 
 /**
- * @param {any} state
+ * @param {PageState} state
  * @param {{
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   tabs: ReturnType<typeof import('../terminal/tabs.js').createTabs>,
  *   sessionHistory: ReturnType<typeof import('../history/install.js').installSessionHistory>,
  *   records: RecordActions,
  *   cloud: WorkSessionCloud,
- *   showAuthorizationPrompt: (text: string) => void,
- *   openDeviceEditor: (options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: any) => unknown }) => void,
+ *   showAuthorizationPrompt: (text?: string) => void,
+ *   openDeviceEditor: (options: { title: string, subtitle: string, values: Record<string, unknown>, onSaved: (device: Device) => unknown }) => void,
  *   showModal: (id: string) => void,
  *   hideModal: (id: string) => void,
+ *   confirm: (text: string) => boolean,
+ *   setTimer: (callback: () => void, ms: number) => unknown,
  * }} page
  */
 export function installWorkSessions(state, page) {
   requireDependencies('The Work Sessions', page, ['invoke', 'showAuthorizationPrompt', 'openDeviceEditor',
-    'showModal', 'hideModal']);
+    'showModal', 'hideModal', 'confirm', 'setTimer']);
   requireDependencies('The Work Sessions\' records', page.records, ['recordTimelineEvent', 'loadWorkSessionRecords',
     'dropContexts', 'openSummary', 'openContext', 'addNote', 'addBookmark', 'exportWorkSession', 'importWorkSession']);
   requireDependencies('The Work Sessions\' cloud link', page.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
     'updateCloudWorkSession', 'mergeWorkSessionRecord', 'syncWithDialog', 'publishOperationalTrace', 'renderTraceSection']);
   const { invoke, tabs, sessionHistory, records: recordActions, cloud, showAuthorizationPrompt } = page;
-  state.workSessionManagerFilter ??= 'All';
-  state.workSessionManagerSearchText ??= '';
-  state.createDialogWorkspaces ??= [];
   const loadContext = { state, invoke, log: console };
   const writeStatusLine = (/** @type {string} */ text) => tabs.writeStatusLine(text);
   const renderPanel = () => renderWorkSessionPanel();
@@ -57,18 +67,18 @@ export function installWorkSessions(state, page) {
 
   const deps = {
     state, invoke, writeStatusLine,
-    confirm: (/** @type {string} */ text) => window.confirm(text),
-    setTimeout: (/** @type {() => void} */ fn, /** @type {number} */ ms) => window.setTimeout(fn, ms),
+    confirm: page.confirm,
+    setTimeout: page.setTimer,
     renderPanel,
     renderManager: () => manager.render(),
     renderTabBar: () => tabs.renderTerminalTabs(),
     refreshActiveTabContext: () => { loadActiveTabContext(state); tabs.refreshHeaderControls(); },
     closeManager: () => page.hideModal('workSessionManagerModal'),
-    openSummary: (/** @type {any} */ ws) => recordActions.openSummary(ws),
+    openSummary: (/** @type {WorkSession} */ ws) => recordActions.openSummary(ws),
     loadWorkSessions: async () => {
       const pruned = await loadWorkSessions({
         state, invoke, log: console, normalize: normalizeWorkSession,
-        scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+        scheduleSave: (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
       });
       // Tabs that lost a link to a Work Session no longer listed are drawn without it.
       if (pruned) {
@@ -82,17 +92,19 @@ export function installWorkSessions(state, page) {
     recordTimelineEvent,
     reloadFocusedWorkSessionRecords: () => loadWorkSessionRecords(getFocusedWorkSession(state)?.id ?? null),
     loadWorkSessionRecords,
-    sealWorkSessionHistory: (/** @type {any} */ ws) => sessionHistory.recording.sealWorkSessionHistory(ws.id, true),
-    scheduleSave: (/** @type {any} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
+    sealWorkSessionHistory: (/** @type {WorkSession} */ ws) => sessionHistory.recording.sealWorkSessionHistory(ws.id, true),
+    scheduleSave: (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record),
     dropContexts: (/** @type {string} */ id) => recordActions.dropContexts(id),
-    startSessionRecord: (/** @type {any} */ tab) => sessionHistory.startSessionRecord(tab.sessionId, tab.device, tab),
-    endTabSessionRecord: (/** @type {any} */ tab, /** @type {string} */ status) => sessionHistory.recording.endTabSessionRecord(tab, status),
+    // The links start a recording only for a connected tab with its session and device.
+    startSessionRecord: (/** @type {TerminalTab} */ tab) => sessionHistory.startSessionRecord(/** @type {string} */ (tab.sessionId),
+      /** @type {Device} */ (tab.device), tab),
+    endTabSessionRecord: (/** @type {TerminalTab} */ tab, /** @type {string} */ status) => sessionHistory.recording.endTabSessionRecord(tab, status),
     showAuthorizationPrompt,
     isPaired: () => isCloudPaired(state),
     cloud,
     createDialog,
     createTerminalTab: (/** @type {any} */ given) => tabs.createTerminalTab(given),
-    activateTab: (/** @type {any} */ tab) => tabs.activateTab(tab.id),
+    activateTab: (/** @type {TerminalTab} */ tab) => tabs.activateTab(tab.id),
     findDeviceById: (/** @type {string} */ id) => findDeviceById(state.inventoryDevices, id),
     openDeviceEditor: page.openDeviceEditor,
   };
@@ -105,8 +117,24 @@ export function installWorkSessions(state, page) {
 
   const currentDevice = () => getActiveTab(state)?.device ?? getSelectedDevice(state);
 
-  /** The panel's and the manager's controls by key. @param {string} key @param {any} ws @param {any} [extra] */
+  /**
+   * The panel's and the manager's controls by key. The keys of the list as a whole come with no
+   * Work Session; the others act on the one they come with.
+   * @param {string} key @param {WorkSession | null} ws @param {any} [extra]
+   */
   function run(key, ws, extra) {
+    switch (key) {
+      case 'manager': return openWorkSessionManager();
+      case 'new': return void lifecycle.startWorkSessionCreation();
+      case 'import': return recordActions.importWorkSession();
+      case 'note': return recordActions.addNote();
+      case 'bookmark': return recordActions.addBookmark();
+      default: return ws ? runOn(key, ws, extra) : undefined;
+    }
+  }
+
+  /** @param {string} key @param {WorkSession} ws @param {any} [extra] */
+  function runOn(key, ws, extra) {
     switch (key) {
       case 'pause': return exclusive(() => lifecycle.pauseWorkSession(ws));
       case 'resume': return exclusive(() => lifecycle.resumeWorkSession(ws));
@@ -121,13 +149,8 @@ export function installWorkSessions(state, page) {
       case 'focus-context': return void lifecycle.focusWorkSession(ws).then(() => recordActions.openContext(ws));
       case 'context': return recordActions.openContext(ws);
       case 'open-link': return void links.openLinkedDevice(ws, extra);
-      case 'manager': return openWorkSessionManager();
-      case 'new': return void lifecycle.startWorkSessionCreation();
-      case 'import': return recordActions.importWorkSession();
       case 'export': return recordActions.exportWorkSession(ws);
       case 'summary': return recordActions.openSummary(ws);
-      case 'note': return recordActions.addNote();
-      case 'bookmark': return recordActions.addBookmark();
       case 'sync': return void cloud.syncWithDialog(ws);
       case 'publish': return cloud.publishOperationalTrace(ws);
       default: return undefined;
@@ -159,7 +182,7 @@ export function installWorkSessions(state, page) {
     badge.refreshTerminalWorkSessionBadge();
     badge.refreshActiveWorkSessionTimers();
   }
-  /** Links a tab to the device's link in the Work Session; answers whether there was one. @param {any} tab @param {any} ws @param {any} device */
+  /** Links a tab to the device's link in the Work Session; answers whether there was one. @param {TerminalTab} tab @param {WorkSession} ws @param {Device} device */
   function attachTabToWorkSession(tab, ws, device) {
     const link = workSessionLinkForDevice(state, ws, device.id);
     if (!link) return false;
@@ -180,10 +203,10 @@ export function installWorkSessions(state, page) {
     renderWorkSessionPanel,
     refreshWorkSessionCounters,
     getActiveWorkSession: () => getActiveWorkSession(state),
-    /** Joins a tab that has just connected to the Active Work Session. @param {any} tab @param {any} ws @param {any} device */
+    /** Joins a tab that has just connected to the Active Work Session. @param {TerminalTab} tab @param {WorkSession} ws @param {Device} device */
     joinTabToWorkSession: async (tab, ws, device) => { await links.joinTabToWorkSession(tab, ws, device, true); },
     attachTabToWorkSession,
-    /** @param {any} tab */
+    /** @param {TerminalTab} tab */
     applyPendingRecordingBoundary: (tab) => links.applyPendingRecordingBoundary(tab),
     controls,
   };

@@ -6,18 +6,27 @@ import {
   focusAfterArchive, getActiveWorkSession, normalizeWorkSession, workSessionName,
 } from './records.js';
 import { planWorkSessionActivation } from './activation.js';
+import { requireDependencies } from '../core/dependencies.js';
+import { tabLinkDependencyNames } from './tab-links.js';
+
+/**
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ * @typedef {import('./cloud-link.js').Workspace} Workspace
+ * @typedef {import('./cloud-link.js').WorkspaceList} WorkspaceList
+ */
 
 /**
  * @typedef {import('./tab-links.js').TabLinkDeps & {
  *   confirm: (text: string) => boolean, setTimeout: (fn: () => void, ms: number) => unknown,
- *   renderManager: () => void, closeManager: () => void, openSummary: (ws: any) => void,
+ *   renderManager: () => void, closeManager: () => void, openSummary: (ws: WorkSession) => void,
  *   reloadFocusedWorkSessionRecords: () => Promise<unknown>,
  *   loadWorkSessionRecords: (workSessionId: string) => Promise<unknown>,
- *   sealWorkSessionHistory: (ws: any) => Promise<unknown>,
+ *   sealWorkSessionHistory: (ws: WorkSession) => Promise<unknown>,
  *   scheduleSave: (record: any) => void, dropContexts: (workSessionId: string) => void,
  *   showAuthorizationPrompt: (text?: string) => void, isPaired: () => boolean,
- *   cloud: { loadAuthorizedWorkspaces: () => Promise<any>, syncWorkSession: (ws: any, options?: any) => Promise<any>,
- *            updateCloudWorkSession: (ws: any) => Promise<unknown> },
+ *   cloud: { loadAuthorizedWorkspaces: () => Promise<WorkspaceList | null>,
+ *            syncWorkSession: (ws: WorkSession, options?: { workspace?: Workspace | null }) => Promise<any>,
+ *            updateCloudWorkSession: (ws: WorkSession) => Promise<unknown> },
  *   createDialog: { open: (setup: any) => void, close: () => void, setBusy: (busy: boolean) => void },
  * }} LifecycleDeps
  */
@@ -34,6 +43,12 @@ const statusActions = {
  * @param {ReturnType<typeof import('./tab-links.js').createTabLinks>} links
  */
 export function createLifecycle(deps, links) {
+  requireDependencies('The Work Session lifecycle', deps, [...tabLinkDependencyNames, 'confirm', 'setTimeout',
+    'renderManager', 'closeManager', 'openSummary', 'reloadFocusedWorkSessionRecords', 'loadWorkSessionRecords',
+    'sealWorkSessionHistory', 'scheduleSave', 'dropContexts', 'showAuthorizationPrompt', 'isPaired']);
+  requireDependencies('The Work Session lifecycle\'s cloud link', deps.cloud, ['loadAuthorizedWorkspaces', 'syncWorkSession',
+    'updateCloudWorkSession']);
+  requireDependencies('The Work Session lifecycle\'s create dialog', deps.createDialog, ['open', 'close', 'setBusy']);
   const { state } = deps;
   const say = deps.writeStatusLine;
 
@@ -51,7 +66,7 @@ export function createLifecycle(deps, links) {
   }
 
   /**
-   * @param {any} ws @param {keyof typeof statusActions} action
+   * @param {WorkSession} ws @param {keyof typeof statusActions} action
    * @param {{ failureNote?: string }} [options]
    * @returns {Promise<any | null>} the changed record, or none when the command failed
    */
@@ -78,13 +93,13 @@ export function createLifecycle(deps, links) {
     return record;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function pauseWorkSession(ws) {
     if (ws?.status !== 'Active') return null;
     return setWorkSessionStatus(ws, 'pause');
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function resumeWorkSession(ws) {
     if (ws?.status !== 'Paused') return null;
     if (!deps.isPaired()) {
@@ -97,11 +112,11 @@ export function createLifecycle(deps, links) {
       if (!current) return null;
     }
     const record = await setWorkSessionStatus(current, 'resume');
-    if (record) links.relinkTabsToWorkSession(state.workSessions.find((/** @type {any} */ w) => w.id === record.id) ?? record);
+    if (record) links.relinkTabsToWorkSession(state.workSessions.find((w) => w.id === record.id) ?? record);
     return record;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function finishWorkSession(ws) {
     if (ws?.status !== 'Active' && ws?.status !== 'Paused') return null;
     const name = workSessionName(ws);
@@ -119,7 +134,7 @@ export function createLifecycle(deps, links) {
     return record;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function archiveWorkSession(ws) {
     if (!ws?.id || ws.status === 'Active') return null;
     const name = workSessionName(ws);
@@ -155,7 +170,7 @@ export function createLifecycle(deps, links) {
     state.evidenceRecords = state.evidenceRecords.filter((/** @type {any} */ e) => e?.workSessionId !== id);
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function deleteArchivedWorkSession(ws) {
     if (ws?.status !== 'Archived') return false;
     const name = workSessionName(ws);
@@ -175,7 +190,7 @@ export function createLifecycle(deps, links) {
     return true;
   }
 
-  /** The panel's close button: the view empties, an Active one is paused first. @param {any} ws */
+  /** The panel's close button: the view empties, an Active one is paused first. @param {WorkSession} ws */
   async function closeWorkSessionView(ws) {
     if (!ws) return;
     let paused = false;
@@ -192,7 +207,7 @@ export function createLifecycle(deps, links) {
     say(paused ? `Work Session view closed and activity paused: ${name}` : `Work Session view closed: ${name}`);
   }
 
-  /** Focus without a status change (the panel's switcher). @param {any} ws */
+  /** Focus without a status change (the panel's switcher). @param {WorkSession} ws */
   async function focusWorkSession(ws) {
     state.focusedWorkSessionId = ws.id;
     state.workSessionFocusCleared = false;
@@ -201,7 +216,7 @@ export function createLifecycle(deps, links) {
     deps.renderPanel();
   }
 
-  /** A manager row, its Open and Resume buttons. @param {any} ws */
+  /** A manager row, its Open and Resume buttons. @param {WorkSession} ws */
   async function activateWorkSession(ws) {
     for (const step of planWorkSessionActivation(state, ws)) {
       if (step.kind === 'summary') {
@@ -212,7 +227,7 @@ export function createLifecycle(deps, links) {
       if (step.kind === 'pause' && !(await setWorkSessionStatus(step.workSession, 'pause'))) return;
       if (step.kind === 'resume' && !(await resumeWorkSession(step.workSession))) return;
       if (step.kind === 'focus') {
-        await focusWorkSession(state.workSessions.find((/** @type {any} */ w) => w.id === ws.id) ?? ws);
+        await focusWorkSession(state.workSessions.find((w) => w.id === ws.id) ?? ws);
         deps.closeManager();
       }
     }
@@ -234,7 +249,7 @@ export function createLifecycle(deps, links) {
     state.workSessionFocusCleared = false;
     state.createDialogWorkspaces = list.workspaces;
     const user = state.cloudStatus?.user ?? {};
-    const preferred = list.workspaces.find((/** @type {any} */ w) => w.id === list.defaultWorkspaceId) ?? list.workspaces[0];
+    const preferred = list.workspaces.find((w) => w.id === list.defaultWorkspaceId) ?? list.workspaces[0];
     deps.createDialog.open({
       workspaces: list.workspaces,
       workspaceId: preferred.id,
@@ -255,7 +270,7 @@ export function createLifecycle(deps, links) {
       sessionType: v('sessionType'), reference: v('reference'), customer: v('customer'),
       circuitService: v('circuitService'), product: v('product'), objective: v('objective'), engineer: v('engineer'),
     };
-    const workspace = (state.createDialogWorkspaces ?? []).find((/** @type {any} */ w) => w.id === v('workspaceId'));
+    const workspace = state.createDialogWorkspaces.find((w) => w.id === v('workspaceId'));
     if (!request.sessionType || !request.reference || !workspace) return null;
     deps.createDialog.setBusy(true);
     try {
@@ -285,7 +300,7 @@ export function createLifecycle(deps, links) {
     }
   }
 
-  /** @param {any} created @param {any} workspace */
+  /** @param {WorkSession} created @param {Workspace} workspace */
   async function finishCreation(created, workspace) {
     const synced = await deps.cloud.syncWorkSession(created, { workspace });
     if (!synced) {
@@ -308,10 +323,10 @@ export function createLifecycle(deps, links) {
     state.focusedWorkSessionId = synced.id;
     state.workSessionFocusCleared = false;
     await deps.loadWorkSessions();
-    const tab = state.terminalTabs.find((/** @type {any} */ t) => t.id === state.activeTabId) ?? state.terminalTabs[0] ?? null;
+    const tab = state.terminalTabs.find((t) => t.id === state.activeTabId) ?? state.terminalTabs[0] ?? null;
     let joinedHost = '';
     if (tab?.device && tab.sshState === 'connected') {
-      const fresh = state.workSessions.find((/** @type {any} */ w) => w.id === synced.id) ?? synced;
+      const fresh = state.workSessions.find((w) => w.id === synced.id) ?? synced;
       if (await links.joinTabToWorkSession(tab, fresh, tab.device, true)) joinedHost = tab.device.hostname;
     }
     await recordEvent({ workSessionId: synced.id, eventType: 'work_session_created', summary: `Work Session created: ${workSessionName(synced)}` });

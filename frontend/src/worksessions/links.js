@@ -1,3 +1,8 @@
+
+/**
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
 // @ts-check
 // Which link of a Work Session a tab stands for, which tabs have joined it, and what happens to
 // a tab's session history recording when its Work Session changes. Pure: tabs and Work
@@ -31,7 +36,7 @@ export function newWorkSessionTerminalId(_workSessionId, _deviceId) {
 
 /**
  * The tab's Work Session terminal id, made and stored on first use.
- * @param {LinkState} state @param {any} tab
+ * @param {LinkState} state @param {TerminalTab} tab
  * @param {(workSessionId: string, deviceId: string) => string} [makeId]
  * @returns {string}
  */
@@ -49,7 +54,7 @@ export function tabWorkSessionTerminalId(state, tab, makeId = newWorkSessionTerm
   return id;
 }
 
-/** @param {any} tab */
+/** @param {TerminalTab} tab */
 const tabTerminalId = (tab) => tab.workSessionTabId || tab.workSessionLinkSessionId || '';
 
 /**
@@ -71,7 +76,7 @@ export function chooseDeviceLink(state, workSessionId, links) {
   return links.reduce((latest, link) => (link.linkedAt > latest.linkedAt ? link : latest));
 }
 
-/** One chosen link per device, in order of the devices' first appearance. @param {LinkState} state @param {any} ws */
+/** One chosen link per device, in order of the devices' first appearance. @param {LinkState} state @param {WorkSession} ws */
 export function workSessionDeviceLinks(state, ws) {
   /** @type {Map<string, WorkSessionLinkedDevice[]>} */
   const byDevice = new Map();
@@ -83,7 +88,7 @@ export function workSessionDeviceLinks(state, ws) {
   return [...byDevice.values()].map((links) => /** @type {WorkSessionLinkedDevice} */ (chooseDeviceLink(state, ws.id, links)));
 }
 
-/** @param {LinkState} state @param {any} ws @param {string} deviceId */
+/** @param {LinkState} state @param {WorkSession} ws @param {string} deviceId */
 export function workSessionLinkForDevice(state, ws, deviceId) {
   return chooseDeviceLink(state, ws?.id ?? '', (ws?.linkedDevices ?? []).filter((/** @type {any} */ l) => l.deviceId === deviceId));
 }
@@ -114,7 +119,7 @@ export function joinedTabs(state, workSessionId) {
 
 /**
  * What a change of the tab's Work Session does to its recording.
- * @param {any} tab @param {string | null} targetWorkSessionId
+ * @param {TerminalTab} tab @param {string | null} targetWorkSessionId
  * @returns {'none' | 'start' | 'keep' | 'defer' | 'rotate'}
  */
 export function planRecordingRotation(tab, targetWorkSessionId) {
@@ -128,7 +133,7 @@ export function planRecordingRotation(tab, targetWorkSessionId) {
 /**
  * Whether a tab's deferred boundary is applied now: "wait" while there is none or a command
  * runs, "apply" while the tab still belongs to the boundary's target, else "drop".
- * @param {any} tab @returns {'wait' | 'apply' | 'drop'}
+ * @param {TerminalTab} tab @returns {'wait' | 'apply' | 'drop'}
  */
 export function pendingBoundaryDecision(tab) {
   const boundary = tab.pendingWorkSessionRecordingBoundary;

@@ -5,13 +5,18 @@ import { managerFilterLabel, managerFilters, managerRowActions, managerRowTexts,
 import { actionButton } from './icon-button.js';
 import { createTooltipSet } from './tooltips.js';
 
+/**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
 // A row's Open and Resume open the Work Session under the one-Active rule.
 /** @param {string} key */
 const rowActionKey = (key) => (key === 'resume' ? 'open' : key);
 
 /**
- * @param {{ state: any, isPaired: () => boolean, busy: () => boolean, now?: () => number,
- *           run: (key: string, ws: any) => void }} deps
+ * @param {{ state: PageState, isPaired: () => boolean, busy: () => boolean, now?: () => number,
+ *           run: (key: string, ws: WorkSession | null) => void }} deps
  */
 export function createManagerView(deps) {
   const tooltips = createTooltipSet();
@@ -33,7 +38,7 @@ export function createManagerView(deps) {
     }
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function row(ws) {
     const t = managerRowTexts(ws, now());
     const tr = element('tr', { className: `work-session-table-row${ws.id === deps.state.focusedWorkSessionId && ws.status !== 'Archived' ? ' active' : ''}` });

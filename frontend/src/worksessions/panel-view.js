@@ -1,5 +1,6 @@
 // @ts-check
 // The side panel: rebuilt from the state on every render, its controls starting the actions.
+import { requireDependencies } from '../core/dependencies.js';
 import { element } from '../ui/dom.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import {
@@ -10,15 +11,21 @@ import { actionButton } from './icon-button.js';
 import { createTooltipSet } from './tooltips.js';
 
 /**
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {{
- *   state: any, getFocused: () => any, isPaired: () => boolean, activeTab: () => any, busy: () => boolean,
- *   run: (key: string, ws: any, extra?: any) => void,
- *   renderTraceSection?: (ws: any) => HTMLElement | null,
+ *   state: PageState, getFocused: () => any, isPaired: () => boolean, activeTab: () => any, busy: () => boolean,
+ *   run: (key: string, ws: WorkSession | null, extra?: any) => void,
+ *   renderTraceSection: (ws: WorkSession) => HTMLElement | null,
  * }} PanelDeps
  */
 
 /** @param {PanelDeps} deps */
 export function createPanelView(deps) {
+  requireDependencies('The Work Session panel', deps, ['getFocused', 'isPaired', 'activeTab', 'busy', 'run', 'renderTraceSection']);
   const tooltips = createTooltipSet();
 
   /** @param {string} text @param {string} icon @param {() => void} onClick */
@@ -26,7 +33,7 @@ export function createPanelView(deps) {
     return actionButton({ key: text, label: text, icon, tooltip: text, disabled: deps.busy(), classes: [] }, onClick, tooltips);
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function header(ws) {
     const head = element('div', { className: 'work-session-header' });
     const titles = element('div', { className: 'work-session-titles' });
@@ -47,7 +54,7 @@ export function createPanelView(deps) {
     return head;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function details(ws) {
     const block = element('div', { className: 'work-session-details' });
     block.dataset.workSessionId = ws.id;
@@ -61,7 +68,7 @@ export function createPanelView(deps) {
     return block;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function switcher(ws) {
     const list = element('div', { className: 'work-session-switcher' });
     for (const entry of switcherEntries(deps.state, ws)) {
@@ -81,7 +88,7 @@ export function createPanelView(deps) {
     return list;
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function linkSection(ws) {
     const section = element('div', { className: 'work-session-links' });
     const entries = linkEntries(deps.state, ws);
@@ -121,7 +128,7 @@ export function createPanelView(deps) {
       return;
     }
     panel.append(details(ws), switcher(ws), linkSection(ws));
-    const trace = deps.renderTraceSection?.(ws);
+    const trace = deps.renderTraceSection(ws);
     if (trace) panel.append(trace);
     const actions = element('div', { className: 'work-session-actions' });
     for (const model of panelActionButtons(ws, { paired: deps.isPaired(), activeTab: deps.activeTab() })) {

@@ -16,6 +16,15 @@ import {
 import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
 
 /**
+ * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('../history/records.js').SessionRecording} SessionRecording
+ */
+
+/**
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ */
+
+/**
  * @typedef {{
  *   state: import('../core/state.js').PageState,
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
@@ -80,7 +89,7 @@ export function createWorkSessionRecords(dependencies) {
     state.evidenceRecords = state.evidenceRecords.map((e) => normalizeEvidence(e, now));
   }
 
-  /** The activity event of a command, when its Work Session has one; not awaited. @param {any} tab @param {any} command */
+  /** The activity event of a command, when its Work Session has one; not awaited. @param {TerminalTab} tab @param {SessionHistoryCommandRecord} command */
   function recordActivityEvent(tab, command) {
     const event = activityEventFor(state, tab, command);
     if (event) void recordTimelineEvent(event);
@@ -140,7 +149,7 @@ export function createWorkSessionRecords(dependencies) {
     return stored;
   }
 
-  /** The evidence button of a command in the history dialog. @param {any} record @param {any} command */
+  /** The evidence button of a command in the history dialog. @param {SessionRecording} record @param {SessionHistoryCommandRecord} command */
   async function captureCommandEvidence(record, command) {
     const workSessionId = command?.workSessionId || record?.workSessionId || focusedId();
     if (!workSessionId) {

@@ -14,6 +14,10 @@ import { buildWorkSessionSummary } from './summary.js';
 import { loadWorkSessionSummaryInputs } from './summary-loading.js';
 
 /**
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
  * @typedef {{
  *   state: import('../core/state.js').PageState,
  *   invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
@@ -45,7 +49,7 @@ export function createRecordDialogs(d) {
 
   // Context dialog.
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   function fillContextDialog(ws) {
     const type = ws.sessionType;
     const cache = type === 'Troubleshooting' ? records.contexts.troubleshooting : records.contexts.provisioning;
@@ -100,7 +104,7 @@ export function createRecordDialogs(d) {
    * The summary of a Work Session. The lists in memory are the focused Work Session's; for any
    * other one its own lists are loaded first, so it never prints another Work Session's lists
    * filtered down to nothing.
-   * @param {any} ws
+   * @param {WorkSession} ws
    */
   async function summaryOf(ws) {
     await records.loadContexts(ws.id);
@@ -113,7 +117,7 @@ export function createRecordDialogs(d) {
     return buildWorkSessionSummary(ws, inputs);
   }
 
-  /** @param {any} ws */
+  /** @param {WorkSession} ws */
   async function fillWorkSessionSummary(ws) {
     summaryWorkSession = ws;
     setText('workSessionSummarySubtitle', `${workSessionTypeLabel(ws.sessionType, 'Work')} - ${workSessionName(ws)}`);

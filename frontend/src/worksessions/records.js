@@ -13,9 +13,9 @@ const text = (value) => (typeof value === 'string' ? value : value == null ? '' 
 /** @param {unknown} value @returns {string | null} */
 const optionalText = (value) => (value == null || value === '' ? null : text(value));
 
-/** @param {any} link @returns {WorkSessionLinkedDevice} */
+/** @param {unknown} link @returns {WorkSessionLinkedDevice} */
 function normalizeLinkedDevice(link) {
-  const l = link && typeof link === 'object' ? link : {};
+  const l = /** @type {Record<string, unknown>} */ (link && typeof link === 'object' ? link : {});
   return {
     deviceId: text(l.deviceId),
     hostname: text(l.hostname),
@@ -61,7 +61,7 @@ export function normalizeWorkSession(raw) {
     lastCloudTraceRevision: revision === undefined || revision === null ? null : revision,
     lastCloudTraceSha256: optionalText(r.lastCloudTraceSha256),
     lastCloudTraceEmittedAt: optionalText(r.lastCloudTraceEmittedAt),
-    linkedDevices: Array.isArray(r.linkedDevices) ? r.linkedDevices.map(normalizeLinkedDevice) : [],
+    linkedDevices: /** @type {WorkSessionLinkedDevice[]} */ (Array.isArray(r.linkedDevices) ? r.linkedDevices.map(normalizeLinkedDevice) : []),
   };
 }
 

@@ -7,8 +7,13 @@ import { summaryInputs } from './summary.js';
 import { normalizeEvidence, normalizeTimelineEvent } from './timeline-records.js';
 
 /**
- * @param {{ state: any, invoke: import('../core/loaders.js').Invoke, log: import('../core/loaders.js').Log, contexts: any }} deps
- * @param {any} ws
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
+/**
+ * @param {{ state: PageState, invoke: import('../core/loaders.js').Invoke, log: import('../core/loaders.js').Log, contexts: any }} deps
+ * @param {WorkSession} ws
  * @returns {Promise<{ inputs: any, view: any | null }>} the inputs, and the loaded view (null
  *   for the focused Work Session), whose availability flags a caller may keep
  */
@@ -16,7 +21,7 @@ export async function loadWorkSessionSummaryInputs({ state, invoke, log, context
   if (ws.id === getFocusedWorkSession(state)?.id) {
     return { inputs: summaryInputs(state, ws, contexts), view: null };
   }
-  const view = { ...state, timelineEvents: [], evidenceRecords: [] };
+  const view = { ...state, timelineEvents: /** @type {unknown[]} */ ([]), evidenceRecords: /** @type {unknown[]} */ ([]) };
   const context = { state: view, invoke, log };
   await Promise.all([loadTimeline(context, ws.id), loadEvidence(context, ws.id)]);
   view.timelineEvents = view.timelineEvents.map((e) => normalizeTimelineEvent(e));

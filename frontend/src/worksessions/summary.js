@@ -3,7 +3,7 @@
 import { aggregateOutputSummaries } from '../capture/output-summary.js';
 import { parseTimestamp } from '../core/dates.js';
 import { formatShortDateTime } from '../core/format.js';
-import { mergeOpenSessionRecords } from '../core/session-records.js';
+import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
 import { workSessionDeviceLinks } from './links.js';
 import { workSessionName, workSessionTypeLabel } from './records.js';
 import { provisioningContextOf, troubleshootingContextOf } from './timeline-records.js';
@@ -44,7 +44,7 @@ export function shortRecordId(id, fallback = 'na') {
 export function workSessionSessionHistory(state, workSessionId) {
   const records = mergeOpenSessionRecords(state.terminalTabs, state.sessionHistoryRecords);
   return records.filter((record) => record && (record.workSessionId === workSessionId
-    || (Array.isArray(record.commands) && record.commands.some((c) => c?.workSessionId === workSessionId))));
+    || recordCommands(record).some((c) => c?.workSessionId === workSessionId)));
 }
 
 /**
@@ -59,14 +59,21 @@ function oldestFirst(list, timeOf) {
 }
 
 /**
+ * A command with the recording that holds it.
+ * @typedef {{ command: import('../capture/terminal-capture.js').SessionHistoryCommandRecord,
+ *   record: import('../history/records.js').SessionRecording }} RecordedCommand
+ */
+
+/**
  * The Work Session's commands, each with its record, oldest first.
  * @param {import('../core/state.js').PageState} state @param {string} workSessionId
- * @returns {{ command: any, record: any }[]}
+ * @returns {RecordedCommand[]}
  */
 export function workSessionCommands(state, workSessionId) {
+  /** @type {RecordedCommand[]} */
   const pairs = [];
   for (const record of workSessionSessionHistory(state, workSessionId)) {
-    for (const command of Array.isArray(record.commands) ? record.commands : []) {
+    for (const command of recordCommands(record)) {
       if (command?.workSessionId === workSessionId || record.workSessionId === workSessionId) {
         pairs.push({ command, record });
       }
@@ -78,15 +85,17 @@ export function workSessionCommands(state, workSessionId) {
 /**
  * @typedef {{ devices: number, sshSessions: number, commands: number, withOutput: number,
  *   warnings: number, errors: number, truncated: number, evidence: number }} SummaryFigures
- * @typedef {{ timeline: any[], evidence: any[], devices: any[], commands: { command: any, record: any }[],
- *   troubleshooting: any, provisioning: any, figures: SummaryFigures }} SummaryInputs
+ * @typedef {{ timeline: any[], evidence: any[], devices: { deviceId?: string, hostname?: string, managementIp?: string }[],
+ *   commands: RecordedCommand[],
+ *   troubleshooting: import('./timeline-records.js').TroubleshootingContext | null,
+ *   provisioning: import('./timeline-records.js').ProvisioningContext | null, figures: SummaryFigures }} SummaryInputs
  */
 
 /**
  * Everything the summary of the Work Session prints, from memory. Trace publishing may replace
  * `figures` with the Work Session's full figures.
- * @param {import('../core/state.js').PageState} state @param {any} workSession
- * @param {{ troubleshooting: Map<string, any>, provisioning: Map<string, any> }} contexts
+ * @param {import('../core/state.js').PageState} state @param {import('./records.js').WorkSession} workSession
+ * @param {{ troubleshooting: Map<string, unknown>, provisioning: Map<string, unknown> }} contexts
  * @returns {SummaryInputs}
  */
 export function summaryInputs(state, workSession, contexts) {

@@ -2,6 +2,7 @@
 // Terminal tabs joining and leaving a Work Session, and the move of a tab's session history
 // recording from one Work Session to the next. The page parts it draws with and the commands
 // are injected, so the sequences run under node with a stubbed `invoke`.
+import { requireDependencies } from '../core/dependencies.js';
 import { workSessionName } from './records.js';
 import {
   chooseDeviceLink, findDeviceTab, newWorkSessionTerminalId, pendingBoundaryDecision,
@@ -9,32 +10,46 @@ import {
 } from './links.js';
 
 /**
+ * @typedef {import('../core/devices.js').Device} Device
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('../core/state.js').TerminalTab} TerminalTab
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ * @typedef {import('./records.js').WorkSessionLinkedDevice} WorkSessionLinkedDevice
+ */
+
+/**
  * @typedef {{
- *   state: any, invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
+ *   state: PageState, invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void,
  *   renderPanel: () => void, renderTabBar: () => void, refreshActiveTabContext: () => void,
  *   loadWorkSessions: () => Promise<unknown>, loadTimeline: () => Promise<unknown>,
  *   recordTimelineEvent: (event: Record<string, unknown>) => Promise<unknown> | unknown,
- *   startSessionRecord: (tab: any) => void, endTabSessionRecord: (tab: any, status: string) => void,
- *   createTerminalTab?: (given: { title: string, device: any, workSessionId: string, workSessionTabId: string }) => any,
- *   activateTab?: (tab: any) => void, findDeviceById?: (id: string) => any,
- *   openDeviceEditor?: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
+ *   startSessionRecord: (tab: TerminalTab) => void, endTabSessionRecord: (tab: TerminalTab, status: string) => void,
+ *   createTerminalTab: (given: { title: string, device: Device, workSessionId: string, workSessionTabId: string }) => any,
+ *   activateTab: (tab: TerminalTab) => void, findDeviceById: (id: string) => any,
+ *   openDeviceEditor: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
  * }} TabLinkDeps
  */
 
+/** The functions of `TabLinkDeps` the links call. */
+export const tabLinkDependencyNames = ['invoke', 'writeStatusLine', 'renderPanel', 'renderTabBar', 'refreshActiveTabContext',
+  'loadWorkSessions', 'loadTimeline', 'recordTimelineEvent', 'startSessionRecord', 'endTabSessionRecord', 'createTerminalTab',
+  'activateTab', 'findDeviceById', 'openDeviceEditor'];
+
 /** @param {TabLinkDeps} deps */
 export function createTabLinks(deps) {
+  requireDependencies('The Work Session tab links', deps, tabLinkDependencyNames);
   const { state } = deps;
   const newId = deps.newId ?? newWorkSessionTerminalId;
   const say = (/** @type {boolean} */ silent, /** @type {string} */ text) => { if (!silent) deps.writeStatusLine(text); };
 
-  function focus(/** @type {any} */ ws) {
+  function focus(/** @type {WorkSession} */ ws) {
     state.focusedWorkSessionId = ws.id;
     state.workSessionFocusCleared = false;
   }
 
   /** Applies a rotation now, or leaves it for the next command (a command is running). */
-  function applyRecordingRotation(/** @type {any} */ tab, /** @type {string | null} */ targetId) {
+  function applyRecordingRotation(/** @type {TerminalTab} */ tab, /** @type {string | null} */ targetId) {
     const plan = planRecordingRotation(tab, targetId);
     if (plan === 'start') deps.startSessionRecord(tab);
     if (plan === 'rotate' || plan === 'defer') tab.pendingWorkSessionRecordingBoundary = { targetWorkSessionId: targetId };
@@ -42,7 +57,7 @@ export function createTabLinks(deps) {
     return plan;
   }
 
-  /** Called at the start of a submitted command; true when the recording rotated. @param {any} tab */
+  /** Called at the start of a submitted command; true when the recording rotated. @param {TerminalTab} tab */
   function applyPendingRecordingBoundary(tab) {
     const decision = pendingBoundaryDecision(tab);
     if (decision === 'wait') return false;
@@ -53,7 +68,7 @@ export function createTabLinks(deps) {
     return true;
   }
 
-  /** @param {any} tab @param {any} ws @param {any} link @param {{ render?: boolean }} [options] */
+  /** @param {TerminalTab} tab @param {WorkSession} ws @param {WorkSessionLinkedDevice} link @param {{ render?: boolean }} [options] */
   function attachTabToWorkSession(tab, ws, link, options = {}) {
     const id = (typeof link?.terminalSessionId === 'string' && link.terminalSessionId) || tab.workSessionTabId || newId(ws.id, tab.device?.id);
     tab.workSessionId = ws.id;
@@ -68,7 +83,7 @@ export function createTabLinks(deps) {
     }
   }
 
-  /** Attaches every tab whose device the Work Session links; answers how many. @param {any} ws */
+  /** Attaches every tab whose device the Work Session links; answers how many. @param {WorkSession} ws */
   function relinkTabsToWorkSession(ws) {
     let count = 0;
     for (const tab of state.terminalTabs) {
@@ -99,8 +114,8 @@ export function createTabLinks(deps) {
     deps.renderTabBar();
   }
 
-  /** @param {any} tab */
-  const deviceFields = (tab, /** @type {any} */ device, /** @type {string} */ terminalSessionId) => ({
+  /** @param {TerminalTab} tab */
+  const deviceFields = (tab, /** @type {Device} */ device, /** @type {string} */ terminalSessionId) => ({
     deviceId: device.id,
     hostname: device.hostname,
     managementIp: device.managementIp,
@@ -108,7 +123,7 @@ export function createTabLinks(deps) {
     sessionHistoryId: tab.sessionRecord?.id ?? null,
   });
 
-  /** @param {any} tab @param {any} ws @param {any} device @param {boolean} [silent] */
+  /** @param {TerminalTab} tab @param {WorkSession} ws @param {Device} device @param {boolean} [silent] */
   async function joinTabToWorkSession(tab, ws, device, silent = false) {
     if (!tab || !ws || !device) return false;
     if (ws.status !== 'Active') {
@@ -119,7 +134,7 @@ export function createTabLinks(deps) {
       tab.workSessionTabId = null;
       tab.workSessionLinkSessionId = null;
     }
-    const existing = chooseDeviceLink(state, ws.id, ws.linkedDevices.filter((/** @type {any} */ l) => l.deviceId === device.id));
+    const existing = chooseDeviceLink(state, ws.id, ws.linkedDevices.filter((l) => l.deviceId === device.id));
     if (existing) {
       attachTabToWorkSession(tab, ws, existing);
       say(silent, `${tab.title} focused existing Work Session link ${ws.reference}`);
@@ -147,9 +162,9 @@ export function createTabLinks(deps) {
     return true;
   }
 
-  /** @param {any} tab @param {any} ws */
+  /** @param {TerminalTab} tab @param {WorkSession} ws */
   async function leaveTab(tab, ws) {
-    const device = tab?.device ?? state.inventoryDevices?.find((/** @type {any} */ d) => d.id === state.selectedDeviceId) ?? null;
+    const device = tab?.device ?? state.inventoryDevices?.find((d) => d.id === state.selectedDeviceId) ?? null;
     if (!tab || !ws || !device || tab.workSessionId !== ws.id) return false;
     const id = tabWorkSessionTerminalId(state, tab, newId);
     try {
@@ -174,30 +189,30 @@ export function createTabLinks(deps) {
     return true;
   }
 
-  /** @param {any} tab */
-  function attachAndActivate(tab, /** @type {any} */ ws, /** @type {any} */ link) {
+  /** @param {TerminalTab} tab */
+  function attachAndActivate(tab, /** @type {WorkSession} */ ws, /** @type {WorkSessionLinkedDevice} */ link) {
     attachTabToWorkSession(tab, ws, link);
-    deps.activateTab?.(tab);
+    deps.activateTab(tab);
   }
 
-  /** The panel's device buttons: focus a tab of the link, else open one. @param {any} ws @param {any} link */
+  /** The panel's device buttons: focus a tab of the link, else open one. @param {WorkSession} ws @param {WorkSessionLinkedDevice} link */
   async function openLinkedDevice(ws, link) {
     const madeByTab = link.terminalSessionId.startsWith('wst-');
-    const joined = (madeByTab && state.terminalTabs.find((/** @type {any} */ t) => t.workSessionTabId === link.terminalSessionId))
-      || state.terminalTabs.find((/** @type {any} */ t) => t.workSessionId === ws.id && t.device?.id === link.deviceId);
+    const joined = (madeByTab && state.terminalTabs.find((t) => t.workSessionTabId === link.terminalSessionId))
+      || state.terminalTabs.find((t) => t.workSessionId === ws.id && t.device?.id === link.deviceId);
     const tab = joined || findDeviceTab(state, link.deviceId);
     if (tab) {
       attachAndActivate(tab, ws, link);
       return;
     }
-    const device = deps.findDeviceById?.(link.deviceId);
+    const device = deps.findDeviceById(link.deviceId);
     const host = link.hostname || link.deviceId;
     if (!device) {
       deps.writeStatusLine(`Linked device is not available in inventory: ${host}.`);
       addMissingLinkedDevice(ws, link);
       return;
     }
-    const created = deps.createTerminalTab?.({
+    const created = deps.createTerminalTab({
       title: device.hostname || host, device, workSessionId: ws.id,
       workSessionTabId: madeByTab ? link.terminalSessionId : newId(ws.id, device.id),
     });
@@ -205,16 +220,16 @@ export function createTabLinks(deps) {
     created.terminal?.write(`Halvion\r\n\r\nWork Session tab opened for ${device.hostname || host}.\r\nConnect when ready to authenticate.\r\n\r\n$ `);
     if (!madeByTab) {
       // The link was not made by a tab: this tab makes its own, with its new terminal id.
-      await joinTabToWorkSession(created, { ...ws, linkedDevices: ws.linkedDevices.filter((/** @type {any} */ l) => l.deviceId !== device.id) }, device, true);
+      await joinTabToWorkSession(created, { ...ws, linkedDevices: ws.linkedDevices.filter((l) => l.deviceId !== device.id) }, device, true);
     }
     deps.renderTabBar();
     deps.renderPanel();
     created.terminal?.focus();
   }
 
-  /** The device editor, prefilled from a link whose device is missing. @param {any} ws @param {any} link */
+  /** The device editor, prefilled from a link whose device is missing. @param {WorkSession} ws @param {WorkSessionLinkedDevice} link */
   function addMissingLinkedDevice(ws, link) {
-    deps.openDeviceEditor?.({
+    deps.openDeviceEditor({
       title: 'Add linked device',
       subtitle: `${workSessionName(ws)} - missing inventory`,
       values: {
@@ -222,9 +237,9 @@ export function createTabLinks(deps) {
         vendor: '', model: '', role: '', location: '', os: '', uptime: '', status: 'online',
         group: 'Imported Work Session', credentialId: null, tags: 'work-session',
       },
-      onSaved: async (/** @type {any} */ device) => {
+      onSaved: async (/** @type {Device} */ device) => {
         await deps.loadWorkSessions();
-        const reloaded = state.workSessions.find((/** @type {any} */ w) => w.id === ws.id) ?? ws;
+        const reloaded = state.workSessions.find((w) => w.id === ws.id) ?? ws;
         const again = workSessionLinkForDevice(state, reloaded, device.id)
           ?? { ...link, deviceId: device.id, hostname: device.hostname, managementIp: device.managementIp };
         await openLinkedDevice(reloaded, again);

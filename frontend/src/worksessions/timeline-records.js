@@ -97,14 +97,14 @@ export function normalizeProvisioningContext(value, workSessionId) {
 
 /**
  * The cached context of the Work Session, else the defaults for its id.
- * @param {Map<string, any>} cache @param {string} workSessionId
+ * @param {Map<string, unknown>} cache @param {string} workSessionId
  * @returns {TroubleshootingContext}
  */
 export function troubleshootingContextOf(cache, workSessionId) {
   return normalizeTroubleshootingContext(cache.get(workSessionId) ?? null, workSessionId);
 }
 
-/** @param {Map<string, any>} cache @param {string} workSessionId @returns {ProvisioningContext} */
+/** @param {Map<string, unknown>} cache @param {string} workSessionId @returns {ProvisioningContext} */
 export function provisioningContextOf(cache, workSessionId) {
   return normalizeProvisioningContext(cache.get(workSessionId) ?? null, workSessionId);
 }

@@ -7,6 +7,12 @@ import { deviceProtocol } from '../core/devices.js';
 import { unarchivedWorkSessions, workSessionName, workSessionTypeLabel } from './records.js';
 import { joinedTabs, workSessionDeviceLinks } from './links.js';
 
+/**
+ * @typedef {import('../core/devices.js').Device} Device
+ * @typedef {import('../core/state.js').PageState} PageState
+ * @typedef {import('./records.js').WorkSession} WorkSession
+ */
+
 /** @type {Record<string, string>} */
 const typeIcons = {
   Troubleshooting: 'bi-tools',
@@ -38,7 +44,7 @@ function localDay(ms) {
 
 /**
  * The date a manager row shows: its end, else its pause, else its start, else now.
- * @param {any} ws @param {number} now @param {string | undefined} [locale]
+ * @param {WorkSession} ws @param {number} now @param {string | undefined} [locale]
  */
 export function workSessionDateLabel(ws, now, locale) {
   const given = ws.endedAt || ws.pausedAt || ws.startedAt;
@@ -120,7 +126,7 @@ export function workSessionCommandCount(records, workSessionId) {
 /**
  * Elapsed time (stopping at the end of a Work Session that is not Active), linked and joined
  * devices, and recorded commands.
- * @param {any} state @param {any} ws @param {number} now
+ * @param {PageState} state @param {WorkSession} ws @param {number} now
  */
 export function workSessionMetrics(state, ws, now) {
   const start = ws.startedAt ? parseTimestamp(ws.startedAt) : now;
@@ -140,13 +146,13 @@ export function workSessionMetrics(state, ws, now) {
   };
 }
 
-/** "1 session" / "{n} sessions" over the unarchived ones. @param {any} state */
+/** "1 session" / "{n} sessions" over the unarchived ones. @param {PageState} state */
 export function sessionCountText(state) {
   const n = unarchivedWorkSessions(state).length;
   return n === 1 ? '1 session' : `${n} sessions`;
 }
 
-/** @param {any} ws @param {boolean} paired */
+/** @param {WorkSession} ws @param {boolean} paired */
 export function panelSubtitle(ws, paired) {
   const cloud = ws.syncEnabled ? `Cloud ${ws.cloudSyncStatus || 'synced'}` : paired ? 'Cloud local' : 'Cloud disconnected';
   return [
@@ -157,14 +163,14 @@ export function panelSubtitle(ws, paired) {
   ].filter(Boolean).join(' - ');
 }
 
-/** The note shown with no focused Work Session. @param {any} state */
+/** The note shown with no focused Work Session. @param {PageState} state */
 export function emptyPanelNote(state) {
   return unarchivedWorkSessions(state).length
     ? { title: 'No focused Work Session', text: 'Open one from Manager to bring it back into view.' }
     : { title: 'No Work Session yet', text: 'Create one to group terminal tabs, devices and operational context.' };
 }
 
-/** Up to four other unarchived Work Sessions, in list order. @param {any} state @param {any} focused */
+/** Up to four other unarchived Work Sessions, in list order. @param {PageState} state @param {any} focused */
 export function switcherEntries(state, focused) {
   return unarchivedWorkSessions(state).filter((ws) => ws.id !== focused.id).slice(0, 4).map((ws) => ({
     workSession: ws,
@@ -176,13 +182,13 @@ export function switcherEntries(state, focused) {
   }));
 }
 
-/** @param {any} device */
+/** @param {Device} device */
 const connectedTag = (device) => (deviceProtocol(device) === 'telnet' ? 'Telnet' : 'SSH');
 
 /**
  * The panel's linked devices, each in its state: connected (a joined tab is connected), open (a
  * joined tab exists) or registered.
- * @param {any} state @param {any} ws
+ * @param {PageState} state @param {WorkSession} ws
  */
 export function linkEntries(state, ws) {
   const joined = joinedTabs(state, ws.id);
@@ -213,7 +219,7 @@ export const registeredText = (n) => (n === 0 ? 'No registered tabs yet' : n ===
 
 /**
  * The panel's action buttons, in order.
- * @param {any} ws @param {{ paired: boolean, activeTab: any }} context
+ * @param {WorkSession} ws @param {{ paired: boolean, activeTab: any }} context
  * @returns {ActionButton[]}
  */
 export function panelActionButtons(ws, { paired, activeTab }) {
@@ -251,7 +257,7 @@ export function panelActionButtons(ws, { paired, activeTab }) {
 
 /**
  * A manager row's action buttons, in order.
- * @param {any} ws @param {boolean} paired @returns {ActionButton[]}
+ * @param {WorkSession} ws @param {boolean} paired @returns {ActionButton[]}
  */
 export function managerRowActions(ws, paired) {
   const cloudOff = !paired || ws.status === 'Archived';
@@ -276,7 +282,7 @@ export function managerRowActions(ws, paired) {
 
 /**
  * The texts of a manager row's cells.
- * @param {any} ws @param {number} now @param {string | undefined} [locale]
+ * @param {WorkSession} ws @param {number} now @param {string | undefined} [locale]
  */
 export function managerRowTexts(ws, now, locale) {
   return {
@@ -291,7 +297,7 @@ export function managerRowTexts(ws, now, locale) {
 
 /**
  * The badge's texts for the Active Work Session (not the focused one); none hides it.
- * @param {any} state @param {any} active @param {number} now
+ * @param {PageState} state @param {any} active @param {number} now
  */
 export function badgeTexts(state, active, now) {
   if (!active) return null;

@@ -9,6 +9,7 @@ import xterm from '@xterm/xterm';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { createCommandCapture } from '../../src/capture/command-capture.js';
 import { terminalOptions } from '../../src/terminal/emulator-options.js';
+import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
 /** @param {string} name @returns {Array<['in' | 'out', string]>} */
 function steps(name) {
@@ -23,7 +24,7 @@ function steps(name) {
  */
 export async function replay(session, size) {
   let clock = Date.parse('2026-03-02T10:00:00.000Z');
-  const road = createTerminalCapture({ now: () => clock, setTimer: () => 0, clearTimer: () => {} });
+  const road = createTerminalCapture(captureStandIns({ now: () => clock, setTimer: () => 0, clearTimer: () => {} }));
   const terminal = new xterm.Terminal({ ...terminalOptions, cols: 80, rows: 24, allowProposedApi: true });
   const tab = {
     sessionId: 'session-1', device: { connectionProtocol: 'ssh' }, sshState: 'connected', terminal,

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { createCommandCapture } from '../../src/capture/command-capture.js';
 import { createInputFallback } from '../../src/capture/input-fallback.js';
+import { captureStandIns } from '../support/capture-stand-ins.mjs';
 import { fakeTimers } from '../support/fake-timers.mjs';
 
 function makeTab(protocol = 'ssh', id = 'history-1') {
@@ -27,7 +28,7 @@ function harness(overrides = {}) {
   const events = [];
   const streamLines = [];
   const counts = { saves: 0, renders: 0, activity: 0, workSessionTimers: 0 };
-  const capture = createTerminalCapture({
+  const capture = createTerminalCapture(captureStandIns({
     now: timers.now,
     setTimer: timers.setTimer,
     clearTimer: timers.clearTimer,
@@ -38,7 +39,7 @@ function harness(overrides = {}) {
     recordActivityEvent: () => { counts.activity += 1; },
     refreshActiveWorkSessionTimers: () => { counts.workSessionTimers += 1; },
     ...overrides,
-  });
+  }));
   const tab = makeTab();
   return {
     timers, events, streamLines, counts, capture, tab,

@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { createCommandCapture } from '../../src/capture/command-capture.js';
 import { withoutOutputEscapes, OutputEscapeReader } from '../../src/capture/output-escapes.js';
+import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
 /** @param {string} name */
 function transcript(name) {
@@ -32,7 +33,7 @@ function rechunked(steps, size) {
 /** @param {Array<['in' | 'out', string]>} steps @param {string} protocol */
 function capture(steps, protocol) {
   let clock = Date.parse('2026-03-01T10:00:00.000Z');
-  const road = createTerminalCapture({ now: () => clock, setTimer: () => 0, clearTimer: () => {} });
+  const road = createTerminalCapture(captureStandIns({ now: () => clock, setTimer: () => 0, clearTimer: () => {} }));
   const tab = {
     sessionId: 'session-1',
     device: { connectionProtocol: protocol },
@@ -146,7 +147,7 @@ test('output escape sequences are removed whole', () => {
 
 test('a new session reads its output afresh', () => {
   // A session that ended inside a title string leaves nothing that swallows the next one's output.
-  const road = createTerminalCapture({ now: () => 0, setTimer: () => 0, clearTimer: () => {} });
+  const road = createTerminalCapture(captureStandIns({ now: () => 0, setTimer: () => 0, clearTimer: () => {} }));
   const tab = {
     sessionId: 'session-1', device: { connectionProtocol: 'telnet' }, sshState: 'connected', sessionRecord: null,
     commandCapture: createCommandCapture(), telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0,

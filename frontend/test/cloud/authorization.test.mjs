@@ -177,6 +177,7 @@ test('with the real timer functions: each delay counts from the end of the previ
   let answerPoll;
   const auth = createCloudAuthorization({
     state, writeStatusLine: () => {}, render: () => {},
+    timers: { setTimeout: (fn, ms) => setTimeout(fn, ms), clearTimeout: (timer) => clearTimeout(timer) },
     invoke: async (command) => {
       if (command === 'cloud_installation_authorization_start') return { requestId: 'r1', intervalSeconds: 0 };
       polls.push(command);

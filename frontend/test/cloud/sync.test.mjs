@@ -35,6 +35,7 @@ function fixture(answers, workSessions = [synced]) {
     chooseWorkspace: async (ws, list) => { dialogs.push(list); return list.workspaces[0]; },
     sealWorkSessionHistory: () => calls.push(['seal']),
     buildTraceSummary: async (ws) => `summary of ${ws.id}`,
+    getFocusedWorkSession: () => null,
     log: { warn: () => {} },
   });
   return { state, sync, calls, messages, prompts, dialogs, sent: (c) => calls.filter(([n]) => n === c) };

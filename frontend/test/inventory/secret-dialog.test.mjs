@@ -28,7 +28,7 @@ describe('secret dialog', () => {
     const invoke = (command, args) => new Promise((resolve) => pending.set(args.credentialId, resolve));
     const dialog = createSecretDialog(state, {
       invoke, writeStatusLine() {}, fetchInventory: async () => {}, renderCredentialPicker() {},
-      deleteUnusedCredential: async () => {},
+      deleteUnusedCredential: async () => {}, confirm: () => true,
     });
     const first = dialog.openCredentialSecretDialog();
     assert.equal(text('credentialSecretSubtitle'), 'c1');
@@ -49,7 +49,7 @@ describe('secret dialog', () => {
     const state = { inventoryDevices: [], selectedDeviceId: null, inventoryCredentials: [] };
     const dialog = createSecretDialog(state, {
       invoke: async () => { throw new Error('not called'); }, writeStatusLine() {}, fetchInventory: async () => {},
-      renderCredentialPicker() {}, deleteUnusedCredential: async () => {},
+      renderCredentialPicker() {}, deleteUnusedCredential: async () => {}, confirm: () => true,
     });
     await dialog.openCredentialSecretDialog();
     assert.deepEqual(['credentialSecretUsername', 'credentialSecretPassword', 'credentialSecretPort'].map((id) => elements.get(id).value),

@@ -23,12 +23,14 @@ export function historyPage({ available = true, confirmAnswer = true, streamLimi
     saver, now: timers.now, setTimer: timers.setTimer, clearTimer: timers.clearTimer,
     randomUUID: () => `uuid-${++uuid}`, streamLimit,
     recordTimelineEvent: (event) => events.push(event),
+    recordActivityEvent: () => {}, applyPendingRecordingBoundary: () => false, refreshActiveWorkSessionTimers: () => {},
+    renderSessionHistory: () => {}, isActiveTab: () => true, tabCaptureChanged: () => {},
   });
   const confirmations = [];
   const manage = createHistoryManagement({
     state, invoke: backend.invoke, saver, dropTabRecording: recording.dropTabRecording,
     confirm: (text) => { confirmations.push(text); return confirmAnswer; },
-    writeStatusLine: (text) => status.push(text),
+    writeStatusLine: (text) => status.push(text), renderSessionHistory: () => {}, renderWorkSessionPanel: () => {},
   });
   const connectedTab = (device = R1, sessionId = 'session-1') => {
     const tab = { sessionId, device, sshState: 'connected', workSessionId: null, sessionRecord: null, activeCommandRecord: null };
