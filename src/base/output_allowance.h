@@ -3,13 +3,18 @@
 // While the allowance is used up the task reads nothing more from its connection, so the
 // network (TCP, the SSH window) slows the device instead of memory growing without end.
 //
-//   auto allowance = std::make_shared<OutputAllowance>(kLimit);
+//   auto allowance = std::make_shared<OutputAllowance>(kSizing);
 //   if (allowance->has_room()) { read; sink.emit_output(name, json, OutputCharge(allowance, n)); }
 //   else wait until allowance->room_fd() reads as ready (beside the commands' descriptor).
+//
+// Whatever waits in the allowance is shown before anything the user does next (a Ctrl-C's
+// prompt, a disconnect): so it holds what the screen draws in a short while, measured as the
+// screen draws, instead of a fixed amount that a slow or busy screen takes seconds to draw.
 //
 // Safe from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -19,38 +24,54 @@
 
 namespace halvion {
 
+// How an allowance sizes itself: the bytes the screen gave back over the last `ahead`, while
+// the allowance held the output back (the screen, not the device, set the pace), between
+// `least` and `most`; `first` until such a stretch was measured.
+struct OutputAllowanceSizing {
+  std::size_t least = 0;
+  std::size_t most = 0;
+  std::size_t first = 0;
+  std::chrono::steady_clock::duration ahead{};
+};
+
 class OutputAllowance {
  public:
-  // Room while less than `limit` bytes are out; one emit may go past it.
-  explicit OutputAllowance(std::size_t limit) : limit_(limit) { room_.raise(); }
+  using Clock = std::chrono::steady_clock;
+
+  explicit OutputAllowance(const OutputAllowanceSizing& sizing);
+  // A fixed allowance: room while less than `limit` bytes are out.
+  explicit OutputAllowance(std::size_t limit)
+      : OutputAllowance(OutputAllowanceSizing{limit, limit, limit, std::chrono::seconds(1)}) {}
   OutputAllowance(const OutputAllowance&) = delete;
   OutputAllowance& operator=(const OutputAllowance&) = delete;
 
-  void take(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
-    out_ += bytes;
-    if (out_ >= limit_) room_.lower();
-  }
-  void give_back(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
-    out_ -= bytes < out_ ? bytes : out_;
-    if (out_ < limit_) room_.raise();
-  }
-  bool has_room() const {
-    std::lock_guard lock(mutex_);
-    return out_ < limit_;
-  }
-  std::size_t out() const {
-    std::lock_guard lock(mutex_);
-    return out_;
-  }
+  // One take may go past the limit.
+  void take(std::size_t bytes) { take(bytes, Clock::now()); }
+  void give_back(std::size_t bytes) { give_back(bytes, Clock::now()); }
+  // The same at a given moment (tests replay a screen's pace with these).
+  void take(std::size_t bytes, Clock::time_point now);
+  void give_back(std::size_t bytes, Clock::time_point now);
+
+  bool has_room() const;
+  std::size_t out() const;
+  std::size_t limit() const;
   // Reads as ready while there is room.
   int room_fd() const { return room_.fd(); }
 
  private:
+  void measure(Clock::time_point now);
+  void show_room();
+
   mutable std::mutex mutex_;
-  const std::size_t limit_;
+  const OutputAllowanceSizing sizing_;
+  std::size_t limit_;
   std::size_t out_ = 0;
+  // The stretch being measured: its time with output out (`busy_` until `busy_since_`, and
+  // since then while out_ > 0), what came back in it, and whether the allowance was used up.
+  Clock::duration busy_{};
+  Clock::time_point busy_since_{};
+  std::size_t given_back_ = 0;
+  bool held_back_ = false;
   FdSignal room_;
 };
 

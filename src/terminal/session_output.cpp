@@ -7,9 +7,9 @@
 namespace halvion {
 
 SessionOutput::SessionOutput(const ApplicationHandle& app, std::string session_id,
-                             std::size_t in_flight)
+                             const OutputAllowanceSizing& sizing)
     : app_(app), session_id_(std::move(session_id)),
-      allowance_(std::make_shared<OutputAllowance>(in_flight)) {}
+      allowance_(std::make_shared<OutputAllowance>(sizing)) {}
 
 void SessionOutput::forward(std::string_view bytes) { emit(text_.take(bytes)); }
 

@@ -5,6 +5,7 @@
 // its commands), so the network holds a device back that sends faster than the screen draws.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,14 +17,19 @@
 
 namespace halvion {
 
-// Output bytes of one session that may be on their way to the screen at once: enough for the
-// page to draw without pause while the next arrives, little next to the program's memory.
-inline constexpr std::size_t kSessionOutputInFlight = 4u << 20;
+// Output of one session on its way to the screen at once: what the screen draws in a fifth of
+// a second, so that a Ctrl-C's prompt or a disconnect waits for little. At least enough for
+// the page to draw without pause while the next arrives; at most the four megabytes that the
+// page's memory was sized for. The first guess is what the window drew of a flood in that time
+// on a busy machine.
+inline constexpr OutputAllowanceSizing kSessionOutputSizing{
+    .least = 64u << 10, .most = 4u << 20, .first = 256u << 10,
+    .ahead = std::chrono::milliseconds(200)};
 
 class SessionOutput {
  public:
   SessionOutput(const ApplicationHandle& app, std::string session_id,
-                std::size_t in_flight = kSessionOutputInFlight);
+                const OutputAllowanceSizing& sizing = kSessionOutputSizing);
 
   // Emits `bytes` as text; bytes of a character that is not complete yet wait for the next
   // call. Nothing is emitted when nothing whole is left.

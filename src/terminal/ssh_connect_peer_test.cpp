@@ -255,12 +255,12 @@ TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNoth
   events_.hold_output();
   // About 10 MB of lines of 21 bytes, then a last line.
   EXPECT_EQ(write(1, R"(yes 0123456789abcdefghi | head -n 500000; echo end-$((6*7))\n)"), "null");
-  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }, 20s));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputSizing.first; }, 20s));
   std::this_thread::sleep_for(300ms);
   const std::size_t held = events_.output_bytes();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(events_.output_bytes(), held) << "nothing more is read while the screen is behind";
-  EXPECT_LT(held, 2 * kSessionOutputInFlight);
+  EXPECT_LT(held, 2 * kSessionOutputSizing.first);
   // A resize still reaches the remote at once.
   EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-1","cols":100,"rows":30})"), "null");
   events_.release_output();
@@ -277,7 +277,7 @@ TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNoth
   events_.hold_output();
   const std::size_t before = events_.output_bytes();
   EXPECT_EQ(write(1, R"(yes flood\n)"), "null");
-  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputInFlight; }, 20s));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputSizing.first; }, 20s));
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
   ASSERT_TRUE(eventually([&] {

@@ -18,6 +18,7 @@
 #include "base/testing/utf8_cuts.h"
 #include "store/testing/temp_app_dir.h"
 #include "terminal/descriptor_waiter.h"
+#include "terminal/session_output.h"
 #include "terminal/session_registry.h"
 #include "terminal/testing/terminal_test_support.h"
 
@@ -209,7 +210,7 @@ TEST_F(SessionLoopTest, ACharacterCutAtAnyByteBetweenMessagesComesOutWhole) {
 }
 
 TEST_F(SessionLoopTest, WhileTheScreenIsBehindNothingMoreIsTakenButCommandsGoThrough) {
-  const std::string part(2u << 20, 'x');
+  const std::string part(kSessionOutputSizing.first / 2, 'x');
   events_.hold_output();
   for (int i = 0; i < 3; ++i) channel_.push({Kind::data, part});
   start();

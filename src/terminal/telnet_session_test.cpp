@@ -136,13 +136,13 @@ TEST_F(TelnetSessionTest, ASessionReadsOnlyAsFastAsTheScreenDrawsAndLosesNothing
   {
     FloodingDevice flood(device, text);
     // The session stops at its allowance; the rest waits in the network, the device blocked.
-    ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }));
+    ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputSizing.first; }));
     std::this_thread::sleep_for(300ms);
     const std::size_t held = events_.output_bytes();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(events_.output_bytes(), held);
     // One read past the allowance at most.
-    EXPECT_LT(output_text().size(), kSessionOutputInFlight + kTelnetReadSize);
+    EXPECT_LT(output_text().size(), kSessionOutputSizing.first + kTelnetReadSize);
     EXPECT_FALSE(flood.done());
     // Keystrokes still reach the device at once.
     EXPECT_EQ(write(R"("show run\r")"), "null");
@@ -162,7 +162,7 @@ TEST_F(TelnetSessionTest, ADisconnectEndsASessionWhoseOutputIsHeld) {
   open_session(device);
   events_.hold_output();
   FloodingDevice flood(device, flood_text(12u << 20));
-  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputInFlight; }));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= kSessionOutputSizing.first; }));
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
   ASSERT_TRUE(eventually([&] {

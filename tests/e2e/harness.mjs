@@ -3,7 +3,10 @@
 // program that does not allow automation makes a session request wait forever.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import net from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Builder } from 'selenium-webdriver';
 
@@ -33,11 +36,34 @@ export async function withTimeLimit(promise, ms, what) {
 }
 
 /**
- * A WebKitWebDriver process. `env` is the environment the driver, and so the program it
- * starts, runs in.
+ * Where the sanitizers of the programs a driver starts write their reports. Those programs'
+ * output goes to the driver, not to the test, so without this a leak or a memory error found
+ * as the window closes would fail nothing. Outside a sanitizer build (no LSAN_OPTIONS) it
+ * changes nothing.
  */
-export async function startDriver(env = process.env) {
+function sanitizerReports(env) {
+  if (!env.LSAN_OPTIONS) return { env, check() {} };
+  const dir = mkdtempSync(join(tmpdir(), 'halvion-sanitizer-'));
+  return {
+    env: { ...env, LSAN_OPTIONS: `${env.LSAN_OPTIONS}:log_path=${join(dir, 'report')}` },
+    /** Throws with the reports' text when a program wrote one. */
+    check() {
+      const reports = readdirSync(dir).map((name) => readFileSync(join(dir, name), 'utf8'));
+      rmSync(dir, { recursive: true, force: true });
+      const found = reports.filter((text) => /ERROR: (LeakSanitizer|AddressSanitizer)/.test(text));
+      if (found.length) throw new Error(`a window program's sanitizer reported:\n${found.join('\n')}`);
+    },
+  };
+}
+
+/**
+ * A WebKitWebDriver process. `env` is the environment the driver, and so the program it
+ * starts, runs in. Its `stop` fails when a program it started wrote a sanitizer report.
+ */
+export async function startDriver(baseEnv = process.env) {
   const port = await freePort();
+  const reports = sanitizerReports(baseEnv);
+  const { env } = reports;
   const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', process.env.HALVION_E2E_VERBOSE ? 'inherit' : 'ignore', 'pipe'] });
   let errors = '';
   child.stderr.on('data', (chunk) => {
@@ -64,6 +90,7 @@ export async function startDriver(env = process.env) {
         child.kill('SIGTERM');
         await once(child, 'exit');
       }
+      reports.check();
     },
   };
 }

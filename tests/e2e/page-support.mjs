@@ -77,6 +77,93 @@ export function windowOnFreshData(setUp = async () => {}, options = {}) {
 }
 
 /** The text of a tab's emulator by line (wrapped lines joined, cells never written left out), blank lines at the end dropped. */
+/**
+ * Measures a flood in the page: how fast the page draws the session's output while it floods,
+ * and then how much output it still draws between the user's act (`mark`: 'ctrl-c', a Ctrl-C
+ * typed into an emulator, or 'disconnect', a click on the Disconnect button) and the moment the
+ * act shows: an `ssh-output` whose text holds `endText` is drawn, or an `ssh-status` that holds
+ * it arrives (the tab's state changes with it). What the page draws after the act (or has yet
+ * to draw when the status comes) was on its way to the screen. Read it with readFloodMeter.
+ */
+export async function startFloodMeter(session, mark, endEvent, endText) {
+  await inPage(session, `
+    const [mark, endEvent, endText] = args;
+    window.__floodMeterStop?.();
+    // Bytes of output the page was given and has drawn; the drawn count at the act.
+    const meter = window.__floodMeter = { startedAt: performance.now(), given: 0, drawn: 0, markedAt: 0, drawnAtMark: 0,
+      givenAtShown: 0, shownAt: 0 };
+    const terminalOf = (sessionId) => bridge.state.terminalTabs.find((tab) => tab.sessionId === sessionId)?.terminal;
+    // One empty write after a turn's output tells when the emulator has drawn all of it.
+    let counting = false;
+    const countDrawn = (terminal) => {
+      if (counting || !terminal) return;
+      counting = true;
+      queueMicrotask(() => {
+        counting = false;
+        const given = meter.given;
+        terminal.write('', () => { meter.drawn = given; });
+      });
+    };
+    let tail = '';
+    let ended = false;
+    const show = () => { meter.givenAtShown = meter.given; meter.shownAt = performance.now(); };
+    const take = (name, text, sessionId) => {
+      if (name === 'ssh-output' && !ended) {
+        meter.given += text.length;
+        countDrawn(terminalOf(sessionId));
+      }
+      if (!meter.markedAt || ended || name !== endEvent) return;
+      // A text the remote sent may come cut in two outputs.
+      tail = name === 'ssh-output' ? (tail + text).slice(-(endText.length + 4096)) : text;
+      if (!tail.includes(endText)) return;
+      ended = true;
+      const terminal = name === 'ssh-output' && terminalOf(sessionId);
+      // Output shows once its emulator has drawn it and the frame after that is painted.
+      if (terminal) terminal.write('', () => requestAnimationFrame(show));
+      else show();
+    };
+    const stops = await Promise.all(['ssh-output', 'ssh-status'].map((name) =>
+      bridge.listen(name, ({ payload }) => take(name, String(payload?.data ?? payload?.message ?? ''), payload?.sessionId))));
+    // A benchmark that acts through the page itself marks the moment with this.
+    window.__floodMeterMark = () => {
+      if (meter.markedAt) return;
+      meter.markedAt = performance.now();
+      meter.drawnAtMark = meter.drawn;
+    };
+    const onMark = (event) => {
+      const ours = mark === 'ctrl-c'
+        ? event.type === 'keydown' && event.ctrlKey && event.key.toLowerCase() === 'c'
+        : event.type === 'click' && event.target.closest?.('#disconnectButton');
+      if (ours) window.__floodMeterMark();
+    };
+    document.addEventListener('keydown', onMark, true);
+    document.addEventListener('click', onMark, true);
+    window.__floodMeterStop = () => {
+      for (const stop of stops) stop();
+      document.removeEventListener('keydown', onMark, true);
+      document.removeEventListener('click', onMark, true);
+    };`, mark, endEvent, endText);
+}
+
+/**
+ * The flood meter's reading once the act showed (null if it has not within `waitMs`):
+ * `drawnPerSecond`, the bytes a second the page drew before the act (under a flood, as fast as
+ * it draws: the back end sends no faster); `after`, the bytes given to the page that it had
+ * not drawn at the act, up to the moment the act showed; `ms`, from the act until it showed.
+ */
+export async function readFloodMeter(session, waitMs = 5000) {
+  return inPage(session, `
+    const meter = window.__floodMeter;
+    // The frame that shows the output may still be on its way after the emulator drew it.
+    for (const until = performance.now() + args[0]; !meter?.shownAt && performance.now() < until;) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    if (!meter?.shownAt) return null;
+    window.__floodMeterStop();
+    return { drawnPerSecond: meter.drawnAtMark / ((meter.markedAt - meter.startedAt) / 1000),
+      after: meter.givenAtShown - meter.drawnAtMark, ms: meter.shownAt - meter.markedAt };`, waitMs);
+}
+
 export const tabLinesScript = `
   const lines = async (tab) => {
     await new Promise((resolve) => tab.terminal.write('', resolve));

@@ -15,7 +15,7 @@ import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, typeSshLogin,
+  invokeBackEnd, loopbackDevice, readFloodMeter, startFloodMeter, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, typeSshLogin,
   waitForDialogSettled, waitForLoginDialog, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
 
@@ -68,6 +68,23 @@ async function typeIntoTerminal(session, ...keys) {
   // The emulator reads keys from a hidden text area: focus it through the pane, then type.
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
   await session.actions().sendKeys(...keys).perform();
+}
+
+/**
+ * Under a flood, the output still to draw after the user's act before the act showed
+ * (readFloodMeter) was at most what the page draws in half a second, besides `beyond` bytes
+ * held outside the program: the output waiting on its way to the screen is sized by how fast
+ * the screen draws, so this holds on a slow or busy machine as on a fast one.
+ */
+function assertLittleWaited(t, meter, beyond, what) {
+  assert.ok(meter, `${what} showed no reading`);
+  const { drawnPerSecond, after, ms } = meter;
+  t.diagnostic(`${what}: ${after} bytes still to draw, ${Math.round(ms)} ms, the page drew ${Math.round(drawnPerSecond)} bytes/s before`);
+  // The allowance's least size and the reads that go past it while the act is on its way to
+  // the session's task, at any pace.
+  const slack = 256 * 1024;
+  assert.ok(after <= drawnPerSecond * 0.5 + beyond + slack,
+    `${what}: ${after} bytes were still to draw, at ${Math.round(drawnPerSecond)} bytes drawn a second`);
 }
 
 async function waitForLines(session, predicate, what, ms = 10_000) {
@@ -391,6 +408,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
       // grows the program by more than this bound in 20 s even at a sanitizer's pace.
       await sleep(5000);
       const early = await residentKiB(pid);
+      await startFloodMeter(session, 'disconnect', 'ssh-status', 'SSH disconnected');
       await sleep(20_000);
       const late = await residentKiB(pid);
       t.diagnostic(`resident memory ${early} KiB after 5 s of flooding, ${late} KiB after 25 s`);
@@ -398,11 +416,58 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
       asked = Date.now();
       await session.findElement(By.id('disconnectButton')).click();
       await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 10_000);
-      assert.ok(Date.now() - asked < 3000, `the disconnect took ${Date.now() - asked} ms`);
+      assertLittleWaited(t, await readFloodMeter(session), 0, 'the disconnect');
     } finally {
       // The next tests need the tab back, whatever failed above.
       if (!asked) await session.findElement(By.id('disconnectButton')).click();
       await waitForLines(session, (v) => v.tabs[0][2] === 'disconnected', 'the disconnect', 30_000);
+    }
+  });
+
+  test('on a slow screen a Ctrl-C and a disconnect under a flood wait for little output', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await submitLogin(session);
+    await waitForLines(session, (v) => v.tabs.at(-1)[2] === 'connected', 'the connect');
+    // A busy machine's screen, whatever this machine's pace: the tab's emulator takes a
+    // millisecond for every kilobyte it is given (about 1 MB/s at most).
+    await inPage(session, `
+      const terminal = bridge.state.terminalTabs.at(-1).terminal;
+      const write = terminal.write.bind(terminal);
+      terminal.write = (data, callback) => {
+        for (const until = performance.now() + data.length / 1000; performance.now() < until;);
+        write(data, callback);
+      };`);
+    const flood = async (text) => {
+      await typeIntoTerminal(session, `yes '${text}'`, Key.ENTER);
+      // Long enough for the output's allowance to size itself by the screen's pace.
+      await sleep(3000);
+    };
+    try {
+      await flood('flood until Ctrl-C');
+      await startFloodMeter(session, 'ctrl-c', 'ssh-output', 'ctrl-c-42');
+      await sleep(5000);
+      await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+      await session.actions().keyDown(Key.CONTROL).sendKeys('c').keyUp(Key.CONTROL)
+        .sendKeys('echo ctrl-c-$((6*7))', Key.ENTER).perform();
+      // The shell ran the line typed after the Ctrl-C: the flood has stopped.
+      const view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'ctrl-c-42'), 'the prompt', 60_000);
+      assert.equal(view.tabs.at(-1)[2], 'connected');
+      // Besides what the program holds, the remote may have sent the SSH window's worth
+      // (libssh opens 1,280,000 bytes) and hold as much again in the server.
+      assertLittleWaited(t, await readFloodMeter(session), 2 * 1_280_000, 'the Ctrl-C');
+
+      await flood('flood until the disconnect');
+      await startFloodMeter(session, 'disconnect', 'ssh-status', 'SSH disconnected');
+      await sleep(3000);
+      await session.findElement(By.id('disconnectButton')).click();
+      await waitForLines(session, (v) => v.tabs.at(-1)[2] === 'disconnected', 'the disconnect', 30_000);
+      assertLittleWaited(t, await readFloodMeter(session), 0, 'the disconnect');
+    } finally {
+      if (await inPage(session, "return bridge.state.terminalTabs.at(-1).sshState !== 'disconnected';")) {
+        await session.findElement(By.id('disconnectButton')).click();
+      }
+      await waitForLines(session, (v) => v.tabs.at(-1)[2] === 'disconnected', 'the disconnect', 30_000);
     }
   });
 });
