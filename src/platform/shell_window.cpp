@@ -190,6 +190,9 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   auto data_manager = make_data_manager(options_);
   UniqueGObject<WebKitWebContext> web_context(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // One page whose assets come from memory: caches of resources and of pages left would only
+  // hold copies of what the program already holds.
+  webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   assets.install(web_context.get());
   g_signal_connect(web_context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
   if (options_.allow_automation) {
@@ -202,6 +205,10 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   bridge.install(content.get());
 
   window.view = new_web_view(web_context.get(), content.get(), options_.allow_automation);
+  // Composited drawing keeps a buffer per layer in the web process (about 100 MB for this page
+  // with software GL); the page's text, panels and terminal draw as fast without it.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(window.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (options_.allow_automation) {
     // Page console output helps read a failed end-to-end run.
     webkit_settings_set_enable_write_console_messages_to_stdout(

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/freed_memory.h"
 #include "program/run.h"
 
 int main(int argc, char** argv) {
+  halvion::limit_freed_memory_kept();
   halvion::RunOptions options;
   std::string error;
   if (!halvion::parse_run_options(argc, argv, options, error)) {

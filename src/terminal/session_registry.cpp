@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/freed_memory.h"
+
 namespace halvion {
 
 Task<std::string> allocate_terminal_session_id(AppState& state) {
@@ -36,13 +38,18 @@ Status mark_terminal_session_connected(AppState& state, const std::string& sessi
 }
 
 void ssh_session_remove(AppState& state, const std::string& session_id) {
-  // The slot's session goes after the lock.
-  std::optional<TerminalSessionSlot> removed;
-  std::lock_guard lock(state.terminal_sessions.mutex);
-  auto slot = state.terminal_sessions.slots.find(session_id);
-  if (slot == state.terminal_sessions.slots.end()) return;
-  removed.emplace(std::move(slot->second));
-  state.terminal_sessions.slots.erase(slot);
+  {
+    // The slot's session goes after the lock.
+    std::optional<TerminalSessionSlot> removed;
+    std::lock_guard lock(state.terminal_sessions.mutex);
+    auto slot = state.terminal_sessions.slots.find(session_id);
+    if (slot == state.terminal_sessions.slots.end()) return;
+    removed.emplace(std::move(slot->second));
+    state.terminal_sessions.slots.erase(slot);
+  }
+  // A session that flooded leaves its output's buffers free in the arenas of the threads
+  // that carried it.
+  give_back_freed_memory();
 }
 
 Status ssh_session_ensure_known(AppState& state, const std::string& session_id) {

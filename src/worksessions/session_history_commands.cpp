@@ -50,7 +50,8 @@ Result<std::uint64_t> session_history_clear(const ApplicationHandle& app) {
 CommandRows session_history_command_rows() {
   CommandRows rows;
   rows.push_back(sync_command("session_history_save", session_history_save,
-                              arg<SessionHistoryRecord>("session"), app_param));
+                              arg<SessionHistoryRecord>("session"),
+                              arg<std::optional<std::uint64_t>>("storedStreamBytes"), app_param));
   rows.push_back(sync_command("session_history_list", session_history_list, app_param));
   rows.push_back(sync_command("session_history_delete", session_history_delete,
                               arg<std::string>("sessionHistoryId"), app_param));

@@ -32,7 +32,8 @@ struct Recording {
   std::vector<std::string> commands = {};
 };
 
-std::string save_args(const Recording& recording) {
+// `more_args`: further arguments beside the session, each with its leading comma.
+std::string save_args(const Recording& recording, const std::string& more_args = "") {
   std::string commands;
   for (const std::string& command : recording.commands) {
     commands += (commands.empty() ? "" : ",") + command;
@@ -41,7 +42,7 @@ std::string save_args(const Recording& recording) {
          recording.hostname +
          R"(","managementIp":"10.0.0.1","vendor":"Nokia","role":"pe","location":"Lab",)"
          R"("startedAt":")" + recording.started_at + R"(","status":"connected")" +
-         recording.more + R"(,"commands":[)" + commands + "]}}";
+         recording.more + R"(,"commands":[)" + commands + "]}" + more_args + "}";
 }
 
 TEST_F(SessionHistoryCommands, SaveChecksEverythingInOrderBeforeWritingAnything) {
@@ -189,6 +190,74 @@ TEST_F(SessionHistoryCommands, AGivenSummaryWinsAndOtherwiseOneIsMadeFromTheOutp
                 R"("truncated":true},"outputTruncated":true)"),
             std::string::npos)
       << listed.text;
+}
+
+// A command with its raw terminal output.
+std::string command_with_raw(const std::string& command, const std::string& raw) {
+  return command_json(command, R"(,"rawTerminalOutput":")" + raw + "\"");
+}
+
+TEST_F(SessionHistoryCommands, ASaveThatContinuesTheStoredOneAppendsItsStreamAndRawOutput) {
+  // "\u00e9" is two bytes: the stored length is counted in bytes.
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"one \u00e9\n")",
+                              .commands = {command_with_raw("first", "f1 "),
+                                           command_with_raw("second", "s1 "),
+                                           command_with_raw("third", "t1 ")}})),
+            answered("null"));
+  run_sql("UPDATE session_history_sessions SET created_at = '2000-01-01 00:00:00'");
+  const std::string ended = R"(,"status":"ended","endedAt":"2024-05-01T10:00:09.000Z")";
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.hostname = "renamed",
+                              .more = ended + R"(,"rawTerminalStream":"two\n")",
+                              .commands = {command_with_raw("first", ""),
+                                           command_with_raw("second!", "s2")}},
+                             R"(,"storedStreamBytes":7)")),
+            answered("null"));
+  EXPECT_EQ(rows("SELECT hostname, status, ended_at, created_at, raw_terminal_stream "
+                 "FROM session_history_sessions"),
+            (std::vector<std::string>{
+                "renamed|ended|2024-05-01T10:00:09.000Z|2000-01-01 00:00:00|one \u00e9\ntwo\n"}));
+  // The fields of each command are the new ones; the third, no longer listed, is gone.
+  EXPECT_EQ(rows("SELECT command_index, command, raw_terminal_output "
+                 "FROM session_history_commands ORDER BY command_index"),
+            (std::vector<std::string>{"0|first|f1 ", "1|second!|s1 s2"}));
+  // A new command of a continued save is stored whole.
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.commands = {command_with_raw("first", ""),
+                                           command_with_raw("second!", ""),
+                                           command_with_raw("fourth", "n1")}},
+                             R"(,"storedStreamBytes":11)")),
+            answered("null"));
+  EXPECT_EQ(rows("SELECT command_index, raw_terminal_output FROM session_history_commands "
+                 "ORDER BY command_index"),
+            (std::vector<std::string>{"0|f1 ", "1|s1 s2", "2|n1"}));
+}
+
+TEST_F(SessionHistoryCommands, ASaveOutOfStepWithTheStoredRecordingWritesNothing) {
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"abc")",
+                              .commands = {command_with_raw("first", "raw")}})),
+            answered("null"));
+  const std::vector<std::string> before_sessions = rows("SELECT * FROM session_history_sessions");
+  const std::vector<std::string> before_commands = rows("SELECT * FROM session_history_commands");
+  struct Case {
+    std::string id;
+    std::string stored_bytes;
+  };
+  // Too short, too long, and a recording that is not stored at all (Clear took it).
+  for (const Case& c : {Case{"rec-1", "2"}, Case{"rec-1", "4"}, Case{"rec-gone", "0"}}) {
+    EXPECT_EQ(invoke("session_history_save",
+                     save_args({.id = c.id,
+                                .hostname = "renamed",
+                                .more = R"(,"rawTerminalStream":"def")",
+                                .commands = {command_with_raw("first", "more")}},
+                               R"(,"storedStreamBytes":)" + c.stored_bytes)),
+              failed("Session history save does not continue the stored recording."))
+        << c.id << " " << c.stored_bytes;
+  }
+  EXPECT_EQ(rows("SELECT * FROM session_history_sessions"), before_sessions);
+  EXPECT_EQ(rows("SELECT * FROM session_history_commands"), before_commands);
 }
 
 TEST_F(SessionHistoryCommands, ASaveFailingHalfwayLeavesTheEarlierRecordingAsItWas) {

@@ -19,17 +19,25 @@
 namespace halvion {
 namespace {
 
-const std::string kUpsertSessionSql =
+const std::string kUpsertSessionFieldsSql =
     std::string("INSERT INTO session_history_sessions (") + kSessionHistoryRecordingColumns +
     ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
     "ON CONFLICT(id) DO UPDATE SET work_session_id = excluded.work_session_id, "
     "device_id = excluded.device_id, hostname = excluded.hostname, "
     "management_ip = excluded.management_ip, vendor = excluded.vendor, role = excluded.role, "
     "location = excluded.location, started_at = excluded.started_at, "
-    "ended_at = excluded.ended_at, status = excluded.status, "
-    "raw_terminal_stream = excluded.raw_terminal_stream, updated_at = CURRENT_TIMESTAMP";
+    "ended_at = excluded.ended_at, status = excluded.status, updated_at = CURRENT_TIMESTAMP, ";
+const std::string kUpsertSessionSql =
+    kUpsertSessionFieldsSql + "raw_terminal_stream = excluded.raw_terminal_stream";
+const std::string kAppendSessionSql =
+    kUpsertSessionFieldsSql + "raw_terminal_stream = raw_terminal_stream || excluded.raw_terminal_stream";
+
+constexpr char kStoredStreamBytesSql[] =
+    "SELECT length(CAST(raw_terminal_stream AS BLOB)) FROM session_history_sessions WHERE id = ?1";
 
 constexpr char kDeleteCommandsSql[] = "DELETE FROM session_history_commands WHERE session_id = ?1";
+constexpr char kDeleteCommandsPastSql[] =
+    "DELETE FROM session_history_commands WHERE session_id = ?1 AND command_index >= ?2";
 
 // The Work Session rules, all before anything is written: the first refusal ends the save.
 // A recording's commands mostly name one Work Session, so each one's lifecycle is read once.
@@ -76,9 +84,24 @@ SessionHistoryCommandChoices saved_command_choices(const SessionHistoryCommandRe
           trim_unicode_whitespace(command.parser_version)};
 }
 
+// Whether the stored stream of recording `id` is `bytes` long (no stored recording is not).
+Status ensure_save_continues(SqliteConnection& connection, std::string_view id,
+                             std::uint64_t bytes) {
+  ASSIGN_OR_RETURN(std::optional<std::int64_t> stored,
+                   with_inventory_db_error(optional_row(query_one_row_sql(
+                       connection, kStoredStreamBytesSql, {id},
+                       [](SqliteStatement& row) { return row.column_int64(0); }))));
+  if (!stored || static_cast<std::uint64_t>(*stored) != bytes) {
+    return make_error(kSessionHistorySaveOutOfStep);
+  }
+  return ok_status();
+}
+
 }  // namespace
 
-Status session_history_save(const SessionHistoryRecord& session, const ApplicationHandle& app) {
+Status session_history_save(const SessionHistoryRecord& session,
+                            std::optional<std::uint64_t> stored_stream_bytes,
+                            const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   const std::string_view id = trim_unicode_whitespace(session.id);
   if (id.empty()) return make_error("Session history id is required.");
@@ -89,12 +112,21 @@ Status session_history_save(const SessionHistoryRecord& session, const Applicati
   ASSIGN_OR_RETURN(SqlTransaction transaction,
                    with_inventory_db_error(
                        SqlTransaction::begin(connection, TransactionMode::deferred)));
+  const bool appends = stored_stream_bytes.has_value();
+  if (appends) RETURN_IF_ERROR(ensure_save_continues(connection, id, *stored_stream_bytes));
   RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
-      connection, kUpsertSessionSql,
+      connection, appends ? kAppendSessionSql : kUpsertSessionSql,
       session_history_recording_values(id, trimmed_or_null(session.work_session_id), session))));
-  RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kDeleteCommandsSql, {id})));
-  RETURN_IF_ERROR(
-      insert_session_history_commands(connection, id, session.commands, saved_command_choices));
+  if (appends) {
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
+        connection, kDeleteCommandsPastSql,
+        {id, static_cast<std::int64_t>(session.commands.size())})));
+  } else {
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kDeleteCommandsSql, {id})));
+  }
+  RETURN_IF_ERROR(insert_session_history_commands(
+      connection, id, session.commands, saved_command_choices,
+      appends ? CommandOutputWrite::append : CommandOutputWrite::insert));
   return with_inventory_db_error(transaction.commit());
 }
 

@@ -1,7 +1,12 @@
 // Saving one recorded terminal session with its commands. The page saves the same recording
 // again and again while the terminal runs: each save replaces the recording's row (keeping
-// when it was first made) and its whole command list.
+// when it was first made) and its whole command list. Once a recording is stored, the page
+// need not hold the bulk of it: a save may carry only the raw stream and raw command output
+// that came after what is stored, and the back end appends them.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "app/application_handle.h"
 #include "base/result.h"
@@ -15,6 +20,17 @@ namespace halvion {
 // for "commands" at its timestamp (blank commands too). The write is one transaction: the
 // recording and its commands are saved whole or left as they were. A blank command is not
 // stored but keeps its place in the numbering.
-Status session_history_save(const SessionHistoryRecord& session, const ApplicationHandle& app);
+//
+// With `stored_stream_bytes` the save continues the stored recording: its raw stream is
+// appended to the stored one, which must be exactly that many bytes long (else "Session
+// history save does not continue the stored recording.", and nothing is written), and each
+// command's raw terminal output to that of the stored command of the same number; every other
+// field replaces the stored one, and stored commands past the list are removed.
+Status session_history_save(const SessionHistoryRecord& session,
+                            std::optional<std::uint64_t> stored_stream_bytes,
+                            const ApplicationHandle& app);
+
+inline constexpr char kSessionHistorySaveOutOfStep[] =
+    "Session history save does not continue the stored recording.";
 
 }  // namespace halvion

@@ -11,13 +11,28 @@
 namespace halvion {
 namespace {
 
-constexpr char kInsertCommandSql[] =
+const std::string kInsertCommandSql =
     "INSERT INTO session_history_commands (session_id, command_index, work_session_id, "
     "command, raw_input, submitted_command, normalized_command, normalization_confidence, "
     "parser_version, raw_terminal_output, timestamp, ended_at, output, output_bytes, "
     "output_truncated, output_lines, has_output, has_error, has_warning) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
     "?19)";
+
+const std::string kAppendCommandOutputSql =
+    kInsertCommandSql +
+    " ON CONFLICT(session_id, command_index) DO UPDATE SET "
+    "work_session_id = excluded.work_session_id, command = excluded.command, "
+    "raw_input = excluded.raw_input, submitted_command = excluded.submitted_command, "
+    "normalized_command = excluded.normalized_command, "
+    "normalization_confidence = excluded.normalization_confidence, "
+    "parser_version = excluded.parser_version, "
+    "raw_terminal_output = raw_terminal_output || excluded.raw_terminal_output, "
+    "timestamp = excluded.timestamp, ended_at = excluded.ended_at, output = excluded.output, "
+    "output_bytes = excluded.output_bytes, output_truncated = excluded.output_truncated, "
+    "output_lines = excluded.output_lines, has_output = excluded.has_output, "
+    "has_error = excluded.has_error, has_warning = excluded.has_warning, "
+    "updated_at = CURRENT_TIMESTAMP";
 
 }  // namespace
 
@@ -40,9 +55,11 @@ SqlParams session_history_recording_values(std::string_view id, SqlParam work_se
 Result<std::uint64_t> insert_session_history_commands(
     SqliteConnection& connection, std::string_view session_id,
     const std::vector<SessionHistoryCommandRecord>& commands,
-    const SessionHistoryCommandChooser& choose) {
+    const SessionHistoryCommandChooser& choose, CommandOutputWrite write) {
   ASSIGN_OR_RETURN(SqliteStatement insert,
-                   with_inventory_db_error(connection.prepare(kInsertCommandSql)));
+                   with_inventory_db_error(connection.prepare(
+                       write == CommandOutputWrite::append ? kAppendCommandOutputSql
+                                                           : kInsertCommandSql)));
   std::uint64_t stored = 0;
   for (std::size_t index = 0; index < commands.size(); ++index) {
     const SessionHistoryCommandRecord& command = commands[index];

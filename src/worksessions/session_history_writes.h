@@ -38,7 +38,11 @@ struct SessionHistoryCommandChoices {
 using SessionHistoryCommandChooser = std::function<SessionHistoryCommandChoices(
     const SessionHistoryCommandRecord& command, std::string_view trimmed_command)>;
 
-// Inserts `commands` under `session_id`, numbered by their place in the list from 0; a
+// How a command's row is written: inserted anew, or its terminal output appended to the stored
+// row of the same number (a row not stored yet is inserted; every other column is replaced).
+enum class CommandOutputWrite { insert, append };
+
+// Writes `commands` under `session_id`, numbered by their place in the list from 0; a
 // command whose text is blank is not stored but keeps its number. The text, the timestamp
 // trimmed; the raw input, terminal output, output, end time and confidence unchanged; the
 // output summary the effective one. Answers how many were stored, or
@@ -46,6 +50,7 @@ using SessionHistoryCommandChooser = std::function<SessionHistoryCommandChoices(
 Result<std::uint64_t> insert_session_history_commands(
     SqliteConnection& connection, std::string_view session_id,
     const std::vector<SessionHistoryCommandRecord>& commands,
-    const SessionHistoryCommandChooser& choose);
+    const SessionHistoryCommandChooser& choose,
+    CommandOutputWrite write = CommandOutputWrite::insert);
 
 }  // namespace halvion

@@ -1,7 +1,7 @@
 // End-to-end test of a long SSH session in the real window, against the real back end on a
 // temporary data folder and a throw-away sshd on loopback: tens of megabytes of output go on in
-// new recordings as each one's raw stream fills, every recording is saved whole once and stored
-// with all of its output, the page keeps of the ended ones only what the Session History dialog
+// new recordings as each one's raw stream fills, every recording is stored with all of its
+// output, the page keeps of the ended ones only what the Session History dialog
 // shows, the web view's memory stays bounded, and typing still answers at once.
 //
 //   HALVION_BINARY    the program (`halvion`)
@@ -49,7 +49,12 @@ async function keys(session, ...typed) {
   await session.actions().sendKeys(...typed).perform();
 }
 
-/** Resident memory (bytes) of the web view's processes: the program's descendants, itself left out. */
+/**
+ * Proportional memory (bytes, PSS from smaps_rollup) of the web view's processes: the program's
+ * descendants, itself left out (under the sanitizers its allocator keeps a quarantine of freed
+ * blocks that says nothing of the program's own use). Resident memory would also count, whole,
+ * every page they share with the processes of other windows and tests on the machine.
+ */
 async function webViewMemory(dataHome) {
   const processes = [];
   for (const entry of await readdir('/proc')) {
@@ -57,8 +62,7 @@ async function webViewMemory(dataHome) {
     try {
       const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const rss = /VmRSS:\s+(\d+) kB/.exec(await readFile(`/proc/${entry}/status`, 'utf8'));
-      processes.push({ pid: Number(entry), ppid, rss: rss ? Number(rss[1]) * 1024 : 0 });
+      processes.push({ pid: Number(entry), ppid });
     } catch {
       // Gone meanwhile.
     }
@@ -77,7 +81,9 @@ async function webViewMemory(dataHome) {
     for (const p of processes) {
       if (!below.has(p.pid) && below.has(p.ppid)) {
         below.add(p.pid);
-        total += p.rss;
+        const rollup = await readFile(`/proc/${p.pid}/smaps_rollup`, 'utf8').catch(() => '');
+        const pss = /^Pss:\s+(\d+) kB/m.exec(rollup);
+        total += pss ? Number(pss[1]) * 1024 : 0;
         grew = true;
       }
     }
@@ -87,26 +93,29 @@ async function webViewMemory(dataHome) {
 
 /**
  * The web view's memory once the page is at rest: the saves of the ended recordings answered
- * (the page has let go of their streams then) and the engine done collecting what the page no
- * longer holds. Read at once after a flood, resident memory still holds the garbage of the last
- * megabytes (each save's copy of a full recording as JSON, stream pieces joined) until the
- * collector and the allocator get round to it, which on a busy machine swings one reading by a
- * few hundred megabytes either way; the least of readings a second apart, once they stop
- * falling, is what the page keeps.
+ * (the page has let go of their raw output then) and the engine done collecting what the page
+ * no longer holds. Read at once after output, memory still holds the garbage of the last
+ * megabytes (events, stream lines, the copies each save makes as JSON) until the collector runs
+ * and its scavenger hands the freed pages back, some seconds later and at a moment of its own:
+ * one reading taken then swings by as much as the garbage. The least of readings a second
+ * apart, once they stop falling, is what the page keeps.
  */
 async function settledWebViewMemory(session, dataHome) {
   await session.wait(async () => inPage(session, `return bridge.state.sessionHistoryRecords
     .every((r) => r.status === 'active' || r.rawTerminalStream.length === 0);`).catch(() => false), 60_000,
     'the saves of the ended recordings');
-  // The engine may hold freed memory for several quiet seconds before it gives it back at once.
-  let least = await webViewMemory(dataHome);
-  for (let steady = 0, readings = 0; steady < 12 && readings < 60; readings += 1) {
+  // The engine may hold freed memory for tens of quiet seconds before it gives it back at
+  // once: half a minute of readings at least, then until a dozen in a row are no lower.
+  const readings = [await webViewMemory(dataHome)];
+  let least = readings[0];
+  for (let steady = 0; (steady < 12 || readings.length < 30) && readings.length < 90;) {
     await sleep(1000);
     const memory = await webViewMemory(dataHome);
+    readings.push(memory);
     steady = memory < least - MiB ? 0 : steady + 1;
     least = Math.min(least, memory);
   }
-  return least;
+  return { least, readingsMiB: readings.map((r) => Math.round(r / MiB)) };
 }
 
 /**
@@ -160,7 +169,8 @@ describe('a long SSH session', { skip }, () => {
     // Past several limits. Ten megabytes at a time, so that what is measured is what the page
     // keeps, not output still queued on its way to it.
     for (let i = 0; i < 7; i += 1) await print(session, 10, `more-${i}`);
-    const grown = (await settledWebViewMemory(session, dataHome)) - before;
+    const after = await settledWebViewMemory(session, dataHome);
+    const grown = after.least - before.least;
 
     // Typing still answers at once (once the save that follows the output's end is on its way).
     await sleep(1000);
@@ -181,7 +191,9 @@ describe('a long SSH session', { skip }, () => {
     await session.wait(async () => (page = await inPage(session, `return bridge.state.sessionHistoryRecords.map((r) => ({
       status: r.status, stream: r.rawTerminalStream.length, raw: r.commands.reduce((n, c) => n + c.rawTerminalOutput.length, 0) }));`))
       .every((r) => r.stream === 0), 30_000).catch(() => {});
-    t.diagnostic(JSON.stringify({ grownMiB: +(grown / MiB).toFixed(1), echoMs, page, stored }));
+    t.diagnostic(JSON.stringify({
+      grownMiB: +(grown / MiB).toFixed(1), readings: [before.readingsMiB, after.readingsMiB], echoMs, page, stored,
+    }));
     assert.ok(stored.length >= 3, JSON.stringify(stored));
     assert.deepEqual(stored.map((r) => r.status), [...stored.slice(1).map(() => 'continued'), 'ended']);
     // No recording, and so no save, grows past the limit by more than the line that reached it.
@@ -192,8 +204,10 @@ describe('a long SSH session', { skip }, () => {
     assert.equal(page.length, stored.length);
     for (const r of page) assert.deepEqual([r.stream, r.raw], [0, 0], JSON.stringify(page));
     // Ever-growing whole strings would hold 70 MB of output two or three times over, and more
-    // while saving them; bounded recordings hold a few limits' worth at most.
-    assert.ok(grown < 300 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
+    // while saving them; a recording under way and the pieces on their way to the store hold
+    // well under a hundred megabytes; what the engine has not handed back yet, on a busy
+    // machine, can still be a hundred more.
+    assert.ok(grown < 200 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
     assert.ok(echoMs < 5000, `the echo took ${echoMs} ms`);
   });
 });

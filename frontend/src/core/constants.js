@@ -5,10 +5,8 @@
 export const commandOutputLimit = 120000;
 /**
  * Characters of raw stream at which a recording ends as "continued" and its connection goes
- * on in a new one (8 MiB): what the page holds of a session, and what one save sends, stay
- * bounded however long the session runs. A save of a full recording (its stream and its
- * commands' raw output, twice this at most) then takes the back end well under a second, so
- * typing is not held up behind it.
+ * on in a new one (8 MiB): what the page holds of a session, and what the store rewrites when
+ * a save appends to a recording, stay bounded however long the session runs.
  */
 export const recordingStreamLimit = 8 * 1024 * 1024;
 /** Quiet time before a changed session history record is saved. */

@@ -79,7 +79,7 @@ export function createSessionRecording(state, dependencies) {
   function appendStreamLine(tab, direction, data, time = nowText()) {
     const record = tab?.sessionRecord;
     if (!record || !data) return false;
-    record.rawTerminalStream = String(record.rawTerminalStream ?? '') + streamLine(time, direction, data);
+    saver.writeStream(record, streamLine(time, direction, data));
     return true;
   }
 

@@ -3,11 +3,16 @@
 // change (one pending timer per recording id), at once when a recording ends, and as a required
 // save, one recording after the other, when a Work Session is sealed.
 //
-// Of a recording that has ended and is stored as it is, the page keeps only what the Session
-// History dialog shows: its raw stream and its commands' raw output, the bulk of a long session,
-// stay in the back end alone. Every save still sends a recording whole, so a save of such a
-// recording (deleting one of its commands) first takes those parts back from the stored copy.
+// A recording's raw stream and its commands' raw output are the bulk of a long session. Once a
+// recording is stored, each save sends only what came after the stored copy and the back end
+// appends it (`storedStreamBytes`, the length of the stored stream it continues); the page
+// lets go of the raw output the store holds (the stream of the recording under way it keeps:
+// the recording's limit bounds it). A recording whose commands no longer
+// line up with the stored ones (one was deleted) is sent whole again, its stored parts taken
+// back from the stored copy. Of a recording that has ended and is stored as it is, the page
+// keeps only what the Session History dialog shows.
 
+import { utf8Length } from '../capture/text.js';
 import { historySaveDelayMs } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { mergeOpenSessionRecords, recordCommands } from '../core/session-records.js';
@@ -44,8 +49,61 @@ export function createHistorySaver(dependencies) {
   const keptForDialog = new WeakMap();
   /** The last save of each recording not yet answered, by id. @type {Map<string, Promise<void>>} */
   const savesUnderWay = new Map();
-  /** Each such recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
+  /** Each stored recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
   const storedPlace = new WeakMap();
+  /**
+   * The stored raw stream of each recording saved from the page: its length in UTF-8 bytes
+   * (what the back end checks a continuing save against) and in units (how much of the
+   * recording's stream it is).
+   * @type {WeakMap<object, { bytes: number, units: number }>}
+   */
+  const storedStream = new WeakMap();
+  /**
+   * What each recording under way wrote to its stream from a place on (`from`, in units), kept
+   * beside the whole stream: taking the part a save sends out of the whole stream would copy
+   * all of it at every save.
+   * @type {WeakMap<object, { from: number, text: string }>}
+   */
+  const streamWrites = new WeakMap();
+
+  /**
+   * Appends `line` to the recording's raw stream.
+   * @param {SessionRecording} record
+   * @param {string} line
+   */
+  function writeStream(record, line) {
+    const stream = String(record.rawTerminalStream ?? '');
+    record.rawTerminalStream = stream + line;
+    // Nothing is saved while persistence is unavailable: there is no part to send.
+    if (!state.sessionHistoryAvailable) return;
+    const writes = streamWrites.get(record);
+    if (writes && writes.from + writes.text.length === stream.length) writes.text += line;
+    else streamWrites.set(record, { from: stream.length, text: line });
+  }
+
+  /**
+   * The part of a recording's raw stream not stored yet.
+   * @param {SessionRecording} record
+   */
+  function unstoredStream(record) {
+    const units = storedStream.get(record)?.units ?? 0;
+    const stream = String(record?.rawTerminalStream ?? '');
+    const writes = streamWrites.get(record);
+    if (writes && writes.from <= units && writes.from + writes.text.length === stream.length) {
+      return writes.text.slice(units - writes.from);
+    }
+    return stream.slice(units);
+  }
+
+  /**
+   * Whether a save may continue the stored copy: it is stored from here and every command the
+   * store holds is still at its place.
+   * @param {SessionRecording} record
+   */
+  function continuesStored(record) {
+    if (!storedStream.has(record)) return false;
+    return recordCommands(record).every((command, index) => !storedPlace.has(command) || storedPlace.get(command) === index);
+  }
 
   /**
    * Drops a recording's raw stream and its commands' raw output from the page; the stored copy
@@ -56,18 +114,26 @@ export function createHistorySaver(dependencies) {
   function keepForDialogOnly(record, stored = true) {
     if (!record?.id || state.terminalTabs.some((tab) => tab.sessionRecord === record)) return;
     record.rawTerminalStream = '';
-    let place = 0;
-    for (const command of recordCommands(record)) {
-      command.rawTerminalOutput = '';
-      // The store skips blank commands and lists the others in order.
-      if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
-    }
+    for (const command of recordCommands(record)) command.rawTerminalOutput = '';
+    notePlaces(recordCommands(record));
     keptForDialog.set(record, { stored });
   }
 
   /**
-   * The payload of a recording kept for the dialog: the page's fields with the raw stream and
-   * raw outputs of the stored copy.
+   * Notes where the stored copy lists each of these commands, as they were saved.
+   * @param {SessionHistoryCommandRecord[]} commands
+   */
+  function notePlaces(commands) {
+    let place = 0;
+    for (const command of commands) {
+      // The store skips blank commands and lists the others in order.
+      if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
+    }
+  }
+
+  /**
+   * The whole payload of a recording the page holds only part of: the page's fields, the raw
+   * stream and raw outputs of the stored copy followed by what the store does not hold yet.
    * @param {SessionRecording} record
    */
   async function restoredPayload(record) {
@@ -77,12 +143,51 @@ export function createHistorySaver(dependencies) {
     const storedCommands = recordCommands(stored);
     return buildSessionSavePayload({
       ...record,
-      rawTerminalStream: stored.rawTerminalStream,
+      rawTerminalStream: String(stored.rawTerminalStream ?? '') + unstoredStream(record),
       commands: record.commands.map((/** @type {SessionHistoryCommandRecord} */ command) => ({
         ...command,
-        rawTerminalOutput: storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '',
+        rawTerminalOutput: String(storedCommands[storedPlace.get(command) ?? -1]?.rawTerminalOutput ?? '')
+          + String(command.rawTerminalOutput ?? ''),
       })),
     }, nowText());
+  }
+
+  /**
+   * What one save of the recording sends: the whole recording, or what came after the stored
+   * copy with the stored stream's length.
+   * @param {SessionRecording} record
+   * @returns {Promise<{ session: ReturnType<typeof buildSessionSavePayload>, storedStreamBytes?: number }>}
+   */
+  async function saveArguments(record) {
+    if (keptForDialog.has(record) || (storedStream.has(record) && !continuesStored(record))) {
+      return { session: await restoredPayload(record) };
+    }
+    const stored = storedStream.get(record);
+    if (!stored) return { session: buildSessionSavePayload(record, nowText()) };
+    return {
+      session: buildSessionSavePayload({ ...record, rawTerminalStream: unstoredStream(record) }, nowText()),
+      storedStreamBytes: stored.bytes,
+    };
+  }
+
+  /**
+   * The store now holds what the save carried: the page lets go of the raw output.
+   * @param {SessionRecording} record
+   * @param {{ session: { rawTerminalStream: string }, storedStreamBytes?: number }} sent
+   * @param {[SessionHistoryCommandRecord, number][]} outputUnits each command with what it held of its raw output then
+   */
+  function saved(record, sent, outputUnits) {
+    const whole = sent.storedStreamBytes === undefined;
+    const before = whole ? { bytes: 0, units: 0 } : storedStream.get(record) ?? { bytes: 0, units: 0 };
+    const piece = String(sent.session.rawTerminalStream);
+    const units = before.units + piece.length;
+    storedStream.set(record, { bytes: before.bytes + utf8Length(piece), units });
+    const writes = streamWrites.get(record);
+    if (writes && writes.from <= units && units <= writes.from + writes.text.length) {
+      streamWrites.set(record, { from: units, text: writes.text.slice(units - writes.from) });
+    }
+    for (const [command, held] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(held);
+    notePlaces(outputUnits.map(([command]) => command));
   }
 
   /** @param {string} id */
@@ -108,21 +213,22 @@ export function createHistorySaver(dependencies) {
       if (required) throw persistenceUnavailableText;
       return;
     }
-    // The recording as it is now; one kept for the dialog is completed from its stored copy
-    // once the saves before it have landed.
-    const whole = keptForDialog.has(record) ? null : buildSessionSavePayload(record, nowText());
     const id = String(record.id);
-    // The back end runs saves side by side, and each replaces the stored recording: one of a
-    // megabyte recording still under way must not land after the next, newer one (an end
-    // saved at once would be lost). So the saves of one recording go one after the other.
+    // The back end runs saves side by side: one of a recording still under way must not land
+    // after the next, newer one (an end saved at once would be lost), and each continues what
+    // the one before stored. So the saves of one recording go one after the other, each made
+    // from the recording as it is when the one before has landed.
     const before = savesUnderWay.get(id) ?? Promise.resolve();
     const save = before.then(async () => {
       try {
-        const session = whole ?? await restoredPayload(record);
-        await invoke('session_history_save', { session });
+        const outputUnits = recordCommands(record).map(
+          (command) => /** @type {[SessionHistoryCommandRecord, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
+        const sent = await saveArguments(record);
+        await invoke('session_history_save', sent);
+        saved(record, sent, outputUnits);
         // A recording saved after its end is stored as it stays: the saved form (not the
         // record, which may have ended meanwhile) tells.
-        if (session.status !== 'active') keepForDialogOnly(record);
+        if (sent.session.status !== 'active') keepForDialogOnly(record);
       } catch (error) {
         log.error('Could not persist session history:', error);
         if (required) throw error;
@@ -187,6 +293,7 @@ export function createHistorySaver(dependencies) {
   return {
     pendingHistorySaves,
     keepForDialogOnly,
+    writeStream,
     cancelPendingSave,
     cancelAllPendingSaves,
     saveSessionHistoryRecord,

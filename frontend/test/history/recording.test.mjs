@@ -186,6 +186,25 @@ test('a recording boundary at a password prompt carries the guard into the next 
   }
 });
 
+test('a recording saved as it goes sends each part of its stream once, and ends at the stream limit', async () => {
+  const page = historyPage({ streamLimit: 1000 });
+  const tab = page.connectedTab();
+  page.recording.startSessionRecord('session-1', R1, tab);
+  page.output(tab, 'x'.repeat(600));
+  page.timers.advance(600);
+  await page.settle();
+  page.output(tab, 'y'.repeat(600));
+  await page.settle();
+  assert.equal(tab.sessionRecord.id, 'history-uuid-2');
+  const sent = page.backend.calls.filter((c) => c.command === 'session_history_save' && c.args.session.id === 'history-uuid-1')
+    .map((c) => c.args.session.rawTerminalStream.replace(/[^xy]/g, ''));
+  assert.deepEqual(sent.filter(Boolean), ['x'.repeat(600), 'y'.repeat(600)]);
+  const first = page.backend.stored.get('history-uuid-1');
+  assert.equal(first.status, 'continued');
+  assert.ok(first.rawTerminalStream.length >= 1000 && first.rawTerminalStream.length < 1400, `${first.rawTerminalStream.length}`);
+  assert.equal(first.rawTerminalStream.replace(/[^xy]/g, ''), `${'x'.repeat(600)}${'y'.repeat(600)}`);
+});
+
 test('keystrokes held while output runs across the stream limit are recorded once, in the next recording', async () => {
   const page = historyPage({ streamLimit: 2000 });
   const tab = page.connectedTab();

@@ -154,3 +154,83 @@ test('the saves of one recording land in the order made, each after the one befo
   await settle();
   assert.deepEqual(sent, ['history-1:active', 'history-2:active', 'history-1:ended']);
 });
+
+test('a stored recording sends only what came after it, and the page lets go of the raw output the store holds', async () => {
+  const { timers, backend, saver } = setup();
+  const first = { command: 'show a', rawTerminalOutput: 'a1 ' };
+  // "é" is two bytes: the store counts the stream it continues in bytes.
+  const r = record('history-1', { rawTerminalStream: 'one é\n', commands: [first] });
+  await saver.saveSessionHistoryRecord(r);
+  assert.equal(backend.calls[0].args.storedStreamBytes, undefined);
+  // The stream of the recording under way stays whole in the page; the raw output goes.
+  assert.deepEqual([r.rawTerminalStream, first.rawTerminalOutput], ['one é\n', '']);
+
+  r.rawTerminalStream += 'two\n';
+  first.rawTerminalOutput += 'a2';
+  const second = { command: 'show b', rawTerminalOutput: 'b1' };
+  r.commands.push(second);
+  // A save that fails keeps everything the page holds for the next one.
+  backend.failNext('session_history_save', 'database is locked');
+  await saver.saveSessionHistoryRecord(r);
+  r.rawTerminalStream += 'three\n';
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  const last = backend.calls.at(-1).args;
+  assert.equal(last.storedStreamBytes, 7);
+  assert.equal(last.session.rawTerminalStream, 'two\nthree\n');
+  assert.deepEqual(last.session.commands.map((c) => c.rawTerminalOutput), ['a2', 'b1']);
+  const stored = backend.stored.get('history-1');
+  assert.equal(stored.rawTerminalStream, 'one é\ntwo\nthree\n');
+  assert.deepEqual(stored.commands.map((c) => c.rawTerminalOutput), ['a1 a2', 'b1']);
+  assert.deepEqual([first.rawTerminalOutput, second.rawTerminalOutput], ['', '']);
+
+  // A command deleted from the middle: the commands no longer line up with the stored ones, so
+  // the recording goes whole again, its stored parts taken from the stored copy.
+  r.commands.splice(0, 1);
+  second.rawTerminalOutput = 'b2';
+  r.rawTerminalStream += 'four\n';
+  await saver.saveSessionHistoryRecord(r);
+  const whole = backend.calls.at(-1).args;
+  assert.equal(whole.storedStreamBytes, undefined);
+  assert.equal(whole.session.rawTerminalStream, 'one é\ntwo\nthree\nfour\n');
+  assert.deepEqual(whole.session.commands.map((c) => [c.command, c.rawTerminalOutput]), [['show b', 'b1b2']]);
+  r.rawTerminalStream += 'five\n';
+  await saver.saveSessionHistoryRecord(r);
+  assert.equal(backend.calls.at(-1).args.storedStreamBytes, Buffer.byteLength('one é\ntwo\nthree\nfour\n'));
+  assert.equal(backend.stored.get('history-1').rawTerminalStream, 'one é\ntwo\nthree\nfour\nfive\n');
+});
+
+test('what comes while a save is under way goes with the next save, from where the stored copy ends', async () => {
+  const timers = fakeTimers();
+  const sent = [];
+  const answers = [];
+  const saver = createHistorySaver({
+    state: { sessionHistoryAvailable: true, sessionHistoryRecords: [], terminalTabs: [] },
+    invoke: (command, args) => new Promise((resolve) => {
+      sent.push(args);
+      answers.push(resolve);
+    }),
+    nowText: () => new Date(timers.now()).toISOString(),
+    setTimer: timers.setTimer,
+    clearTimer: timers.clearTimer,
+    log: { error: () => {} },
+  });
+  const r = record('history-1', { rawTerminalStream: '' });
+  saver.writeStream(r, 'first\n');
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  saver.writeStream(r, 'second\n');
+  saver.scheduleSessionHistorySave(r);
+  timers.advance(600);
+  await settle();
+  // The second waits for the first to land, then sends what the store does not hold.
+  assert.equal(sent.length, 1);
+  saver.writeStream(r, 'third\n');
+  answers[0]();
+  await settle();
+  assert.equal(sent.length, 2);
+  assert.deepEqual([sent[1].storedStreamBytes, sent[1].session.rawTerminalStream], [6, 'second\nthird\n']);
+  assert.equal(r.rawTerminalStream, 'first\nsecond\nthird\n');
+});

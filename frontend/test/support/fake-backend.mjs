@@ -1,12 +1,29 @@
 // A stand-in for the page's `invoke` in pure-module tests: records every call and fails the
 // calls it is told to fail, with the back end's error text. It keeps the recordings saved to it
-// as the store does (a save replaces one whole) and lists them, newest start first.
+// as the store does (a save replaces one whole, or with `storedStreamBytes` appends its raw
+// stream and raw outputs to the stored ones) and lists them, newest start first.
 export function fakeBackend() {
   const calls = [];
   const failures = [];
   const stored = new Map();
   const answers = {
-    session_history_save: ({ session }) => { stored.set(session.id, structuredClone(session)); },
+    session_history_save: ({ session, storedStreamBytes }) => {
+      const before = stored.get(session.id);
+      if (storedStreamBytes === undefined) {
+        stored.set(session.id, structuredClone(session));
+        return;
+      }
+      if (!before || Buffer.byteLength(before.rawTerminalStream) !== storedStreamBytes) {
+        throw 'Session history save does not continue the stored recording.';
+      }
+      stored.set(session.id, {
+        ...structuredClone(session),
+        rawTerminalStream: before.rawTerminalStream + session.rawTerminalStream,
+        commands: session.commands.map((c, i) => ({
+          ...structuredClone(c), rawTerminalOutput: (before.commands[i]?.rawTerminalOutput ?? '') + c.rawTerminalOutput,
+        })),
+      });
+    },
     session_history_list: () => [...stored.values()].sort((a, b) => (a.startedAt < b.startedAt ? 1 : -1))
       .slice(0, 20).map((r) => structuredClone(r)),
     session_history_delete: ({ sessionHistoryId }) => { stored.delete(sessionHistoryId); },

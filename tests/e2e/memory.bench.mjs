@@ -1,0 +1,219 @@
+// Benchmark of the window's memory over a long SSH session (not a test; run it on a Release
+// build): PSS (from /proc/PID/smaps_rollup) of the program and its web processes
+// - idle, beside a bare GTK window with a WebKit view showing an empty page;
+// - after the first 10 MB of output in one SSH tab and after 200 MB more, beside plain
+//   `xterm -sl 10000` running `ssh -tt` to the same sshd on the same display;
+// - of the program's own process before the output began and 15 s after the tab is closed.
+//
+//   HALVION_BINARY=... HALVION_INVOKE=... HALVION_TEST_SSHD=tests/peers/sshd/test-sshd \
+//     scripts/with-test-env node --test tests/e2e/memory.bench.mjs
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { chmod, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { By, Key } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
+import {
+  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState,
+  windowOnFreshData,
+} from './page-support.mjs';
+
+const MiB = 1024 * 1024;
+/** Megabytes of output after the first ten (HALVION_BENCH_MEGABYTES, 200 unless set). */
+const more = Number(process.env.HALVION_BENCH_MEGABYTES ?? 200);
+const program = process.env.HALVION_BINARY;
+
+/** Every process's parent, by pid. */
+async function parents() {
+  const map = new Map();
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const text = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
+    if (text) map.set(Number(entry), Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]));
+  }
+  return map;
+}
+
+/** PSS (bytes) of one process. */
+async function pss(pid) {
+  const text = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
+  const found = /^Pss:\s+(\d+) kB/m.exec(text);
+  return found ? Number(found[1]) * 1024 : 0;
+}
+
+/** PSS of a process and all its descendants, and of each by its name. */
+async function treePssByName(root) {
+  const map = await parents();
+  const tree = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of map) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
+  }
+  const byName = {};
+  for (const pid of tree) {
+    const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+    byName[name] = +((byName[name] ?? 0) + (await pss(pid)) / MiB).toFixed(1);
+  }
+  return byName;
+}
+
+async function treePss(root) {
+  return Object.values(await treePssByName(root)).reduce((sum, mib) => sum + mib * MiB, 0);
+}
+
+/** The least of readings a second apart, once they stop falling (the engine gives memory back late). */
+async function settled(read) {
+  let least = await read();
+  for (let steady = 0, readings = 0; steady < 8 && readings < 40; readings += 1) {
+    await sleep(1000);
+    const now = await read();
+    steady = now < least - MiB ? 0 : steady + 1;
+    least = Math.min(least, now);
+  }
+  return least;
+}
+
+async function programPid(dataHome) {
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const cmdline = await readFile(`/proc/${entry}/cmdline`, 'utf8').catch(() => '');
+    const environ = await readFile(`/proc/${entry}/environ`, 'utf8').catch(() => '');
+    if (cmdline.split('\0')[0] === program && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+  }
+  throw new Error('no window on the data folder');
+}
+
+const mib = (bytes) => +(bytes / MiB).toFixed(1);
+const zLines = (megabytes) => `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99`;
+
+/** A bare GTK window with a WebKit view showing an empty page: its idle PSS. */
+async function bareWebViewPss() {
+  const script = `
+import gi
+gi.require_version('Gtk', '3.0'); gi.require_version('WebKit2', '4.1')
+from gi.repository import Gtk, WebKit2
+window = Gtk.Window(); window.set_default_size(1280, 800)
+view = WebKit2.WebView(); view.load_html('<!doctype html><html><body></body></html>', 'about:blank')
+window.add(view); window.connect('destroy', Gtk.main_quit); window.show_all(); Gtk.main()
+`;
+  // The system's Python: its GObject bindings are Debian's.
+  const child = spawn('/usr/bin/python3', ['-c', script], { stdio: 'ignore' });
+  try {
+    await sleep(5000);
+    return { total: await settled(() => treePss(child.pid)), processes: await treePssByName(child.pid) };
+  } finally {
+    child.kill();
+  }
+}
+
+/**
+ * xterm's growth: `xterm -sl 10000` running `ssh -tt` that prints 10 MB, then 200 MB; each
+ * phase's end is told by a file the remote shell makes in a folder both can reach.
+ */
+async function xtermGrowth(server) {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'halvion-xterm-'));
+  await chmod(dir, 0o777);
+  const askpass = path.join(dir, 'askpass');
+  await writeFile(askpass, `#!/bin/sh\necho '${server.env.PASSWORD}'\n`, { mode: 0o700 });
+  const remote = `${zLines(10)}; touch ${dir}/first; sleep 20; ${zLines(more)}; touch ${dir}/more; sleep 60`;
+  const child = spawn('xterm', ['-sl', '10000', '-e', 'ssh', '-tt', '-o', 'StrictHostKeyChecking=no',
+    '-o', 'UserKnownHostsFile=/dev/null', '-p', server.env.PORT, `${server.env.USER}@127.0.0.1`, remote], {
+    stdio: 'ignore', env: { ...process.env, SSH_ASKPASS: askpass, SSH_ASKPASS_REQUIRE: 'force' },
+  });
+  const until = async (name) => {
+    for (const deadline = Date.now() + 600_000; Date.now() < deadline; await sleep(500)) {
+      if (await stat(path.join(dir, name)).catch(() => null)) return;
+    }
+    throw new Error(`xterm never reached ${name}`);
+  };
+  try {
+    await until('first');
+    await sleep(3000);
+    const first = await treePss(child.pid);
+    await until('more');
+    await sleep(3000);
+    const after = await treePss(child.pid);
+    return { first, more: after };
+  } finally {
+    child.kill();
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+describe('memory of a long SSH session', () => {
+  const server = { dir: '', skipped: '', env: {} };
+  const ctx = windowOnFreshData(async (dataHome) => {
+    await startTestSshd(server, 'halvion-memory-sshd-');
+    const answers = await invokeBackEnd(dataHome, [
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('long', 'ssh', Number(server.env.PORT)) } },
+    ]);
+    for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
+  });
+  after(() => stopTestSshd(server));
+
+  const lastLines = (session) => inPage(session, `
+    const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+    if (!tab) return null;
+    await new Promise((resolve) => tab.terminal.write('', resolve));
+    const buffer = tab.terminal.buffer.active;
+    const lines = [];
+    for (let i = Math.max(0, buffer.length - 40); i < buffer.length; i += 1) lines.push(buffer.getLine(i).translateToString(true));
+    return { state: tab.sshState, lines };`);
+
+  async function print(session, megabytes, marker) {
+    await session.findElement(By.css('#terminal .terminal-pane.active')).click();
+    await session.actions().sendKeys(`${zLines(megabytes)}; echo; echo ${marker}-done`, Key.ENTER).perform();
+    for (let seen = null; !seen?.lines.includes(`${marker}-done`);) {
+      await sleep(500);
+      seen = await lastLines(session).catch(() => seen);
+    }
+  }
+
+  test('PSS of the window beside a bare web view and xterm', { timeout: 3_600_000 }, async (t) => {
+    const { session, dataHome } = ctx;
+    const pid = await programPid(dataHome);
+    const window = () => treePss(pid);
+    const idle = await settled(window);
+    const idleProcesses = await treePssByName(pid);
+    const bare = await bareWebViewPss();
+
+    await session.findElement(By.id('connectSelectedButton')).click();
+    await typeSshLogin(session, server);
+    await waitForTabState(session, lastLines, (tab) => tab?.state === 'connected', 'the connect');
+    const ownBefore = await settled(() => pss(pid));
+    await print(session, 10, 'first');
+    const first = await settled(window);
+    const started = Date.now();
+    for (let i = 0; i < more / 10; i += 1) await print(session, 10, `more-${i}`);
+    const seconds = (Date.now() - started) / 1000;
+    const grown = await settled(window);
+    const processes = await treePssByName(pid);
+    const held = await inPage(session, `const { state } = bridge;
+      return {
+        recordings: state.sessionHistoryRecords.length,
+        streams: state.sessionHistoryRecords.reduce((n, r) => n + r.rawTerminalStream.length, 0),
+        rawOutputs: state.sessionHistoryRecords.reduce((n, r) => n + r.commands.reduce((m, c) => m + c.rawTerminalOutput.length, 0), 0),
+        outputs: state.sessionHistoryRecords.reduce((n, r) => n + r.commands.reduce((m, c) => m + c.output.length, 0), 0),
+        timeline: state.timelineEvents?.length,
+      };`);
+
+    await session.findElement(By.id('disconnectButton')).click();
+    await waitForTabState(session, lastLines, (tab) => tab?.state === 'disconnected', 'the disconnect');
+    await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      bridge.tabs.closeTerminalTab(tab);`);
+    await sleep(15_000);
+    const ownAfter = await pss(pid);
+
+    const xterm = process.env.HALVION_BENCH_XTERM === '0' ? { first: 0, more: 0 } : await xtermGrowth(server);
+    t.diagnostic(JSON.stringify({
+      idleMiB: mib(idle), idleProcesses, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
+      afterFirst10MBMiB: mib(first), afterMoreMiB: mib(grown), more, grownMiB: mib(grown - first), processes, held,
+      megabytesPerSecond: +(more / seconds).toFixed(1),
+      ownBeforeMiB: mib(ownBefore), ownAfterCloseMiB: mib(ownAfter), ownKeptMiB: mib(ownAfter - ownBefore),
+      xtermFirstMiB: mib(xterm.first), xtermMoreMiB: mib(xterm.more), xtermGrownMiB: mib(xterm.more - xterm.first),
+    }));
+  });
+});
