@@ -30,7 +30,7 @@ const floodMs = 6000;
 process.env.HALVION_INVOKE = invokeTool;
 process.env.HALVION_TEST_SSHD = sshdScript;
 const {
-  dismissFirstStartPrompt, invokeBackEnd, readFloodMeter, startFloodMeter, startTestSshd, stopTestSshd, unpair,
+  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, readFloodMeter, startFloodMeter, startTestSshd, stopTestSshd, unpair,
   waitForLoginDialog,
 } = await import('./page-support.mjs');
 
@@ -50,9 +50,7 @@ async function waitFor(read, what, ms = 120_000) {
 async function openOurs(server, dataHome) {
   const { env } = server;
   await invokeBackEnd(dataHome, [
-    { cmd: 'inventory_save_device', args: { device: { id: 'bench', hostname: 'bench', managementIp: '127.0.0.1',
-      connectionProtocol: 'ssh', connectionPort: Number(env.PORT), credentialId: 'ask-at-connect', vendor: '', model: '',
-      role: '', location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } } },
+    { cmd: 'inventory_save_device', args: { device: loopbackDevice('bench', 'ssh', Number(env.PORT)) } },
     { cmd: 'ssh_trust_host_key', args: { host: '127.0.0.1', port: Number(env.PORT), fingerprint: env.FINGERPRINT } },
   ]);
   await unpair(dataHome);

@@ -89,7 +89,7 @@ async function keystrokeLatency() {
   process.env.HALVION_INVOKE = invokeTool;
   process.env.HALVION_TEST_SSHD = sshdScript;
   const {
-    dismissFirstStartPrompt, invokeBackEnd, startTestSshd, stopTestSshd, unpair, waitForLoginDialog,
+    dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, unpair, waitForLoginDialog,
   } = await import('./page-support.mjs');
   const server = { dir: '', skipped: '', env: {} };
   await startTestSshd(server, 'halvion-bench-sshd-');
@@ -103,9 +103,7 @@ async function keystrokeLatency() {
   let s2;
   try {
     await invokeBackEnd(dataHome, [
-      { cmd: 'inventory_save_device', args: { device: { id: 'bench', hostname: 'bench', managementIp: '127.0.0.1',
-        connectionProtocol: 'ssh', connectionPort: Number(env.PORT), credentialId: 'ask-at-connect', vendor: '', model: '',
-        role: '', location: '', os: '', uptime: '', status: 'online', group: 'Lab', tags: [] } } },
+      { cmd: 'inventory_save_device', args: { device: loopbackDevice('bench', 'ssh', Number(env.PORT)) } },
       { cmd: 'ssh_trust_host_key', args: { host: '127.0.0.1', port: Number(env.PORT), fingerprint: env.FINGERPRINT } },
     ]);
     // A fresh folder starts unpaired: the first-start Cloud Settings prompt covers the window
