@@ -16,7 +16,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
-import { closeWindow, inPage, openWindow, startDriver } from './harness.mjs';
+import { closeWindow, inPage, openWindow, startDriver, waitUntil } from './harness.mjs';
 
 const run = promisify(execFile);
 const [program, invokeTool, sshdScript, pairsArg] = process.argv.slice(2);
@@ -36,15 +36,7 @@ const {
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
-async function waitFor(read, what, ms = 120_000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await read();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(10);
-  }
-}
+const waitFor = (read, what, ms = 120_000) => waitUntil(read, what, ms, 10);
 
 /** Our window, connected to the device in its first tab. */
 async function openOurs(server, dataHome) {

@@ -22,6 +22,20 @@ async function freePort() {
   return port;
 }
 
+/**
+ * Asks `check` every `everyMs` until it answers a truthy value, and returns that value; throws
+ * "timed out waiting for <what>" once `ms` have passed.
+ */
+export async function waitUntil(check, what, ms, everyMs = 50) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
 /** Rejects with `what` when `promise` has not settled after `ms`. */
 export async function withTimeLimit(promise, ms, what) {
   let timer;

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { inPage } from './harness.mjs';
+import { inPage, waitUntil } from './harness.mjs';
 import {
   closeDialog, invokeBackEnd, openDialog, startCloudStandIn, startTelnetPeer, stopTelnetPeer, tabLinesScript, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
@@ -37,15 +37,7 @@ async function keys(session, ...typed) {
 }
 
 /** Waits until `check` answers a truthy value. */
-async function until(check, what, ms = 15_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
+const until = (check, what) => waitUntil(check, what, 15_000, 200);
 
 const workSessionRequest = (reference) => ({
   cmd: 'work_session_create',

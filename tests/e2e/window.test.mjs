@@ -14,7 +14,7 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
-import { closeWindow, inPage, invokeInPage, openWindow, startDriver } from './harness.mjs';
+import { closeWindow, inPage, invokeInPage, openWindow, startDriver, waitUntil } from './harness.mjs';
 import { dismissFirstStartPrompt } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -27,15 +27,7 @@ const run = promisify(execFile);
 
 const pageUrl = 'app://localhost/index.html';
 
-async function waitFor(condition, ms, what) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
+const waitFor = (condition, ms, what) => waitUntil(condition, what, ms);
 
 describe('the program window', { skip }, () => {
   let driver;

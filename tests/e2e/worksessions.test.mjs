@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { inPage } from './harness.mjs';
+import { inPage, waitUntil } from './harness.mjs';
 import { closeDialog, invokeBackEnd, openDialog, startCloudStandIn, windowOnFreshData } from './page-support.mjs';
 
 const program = process.env.HALVION_BINARY;
@@ -46,15 +46,7 @@ async function pairedWithTwoWorkSessions(dataHome) {
 const listed = async (dataHome) => (await invokeBackEnd(dataHome, [{ cmd: 'work_session_list' }]))[0].ok;
 
 /** Waits until `check` answers a truthy value. */
-async function until(check, what, ms = 10_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+const until = (check, what) => waitUntil(check, what, 10_000, 100);
 
 const panelText = (session) => session.executeScript("return document.getElementById('workSessionPanel').innerText;");
 const lastLines = (session) => inPage(session, `
