@@ -4,10 +4,12 @@
 #include <string>
 
 #include "base/freed_memory.h"
+#include "platform/page_garbage_collection.h"
 #include "program/run.h"
 
 int main(int argc, char** argv) {
   halvion::limit_freed_memory_kept();
+  halvion::collect_page_heap_whole();
   halvion::RunOptions options;
   std::string error;
   if (!halvion::parse_run_options(argc, argv, options, error)) {

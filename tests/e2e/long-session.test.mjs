@@ -203,11 +203,10 @@ describe('a long SSH session', { skip }, () => {
     // Of the ended recordings the page keeps no raw stream or raw output.
     assert.equal(page.length, stored.length);
     for (const r of page) assert.deepEqual([r.stream, r.raw], [0, 0], JSON.stringify(page));
-    // Ever-growing whole strings would hold 70 MB of output two or three times over, and more
-    // while saving them; a recording under way and the pieces on their way to the store hold
-    // well under a hundred megabytes; what the engine has not handed back yet, on a busy
-    // machine, can still be a hundred more.
-    assert.ok(grown < 200 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
+    // The page keeps a recording under way (8 MiB of stream at most) and what the Session
+    // History dialog shows; the engine collects what a flood leaves behind at every collection.
+    // A single copy of the 70 MB of output, kept anywhere in the page, fails this.
+    assert.ok(grown < 60 * MiB, `the web view grew by ${(grown / MiB).toFixed(0)} MiB`);
     assert.ok(echoMs < 5000, `the echo took ${echoMs} ms`);
   });
 });
