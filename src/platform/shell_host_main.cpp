@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "platform/app_context.h"
+#include "platform/page_garbage_collection.h"
 #include "platform/shell_window.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
@@ -112,6 +113,8 @@ class HostCommands final : public halvion::CommandHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The page runs here as it runs in the program.
+  halvion::collect_page_heap_whole();
   halvion::ShellOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") options.allow_automation = true;
