@@ -12,7 +12,8 @@
 
 namespace halvion {
 
-// `recordings`: the Work Session's saved recordings with their commands.
+// `recordings`: the Work Session's saved recordings with their commands; only what was typed
+// and the commands' cleaned output are looked at, never the raw stream or raw output.
 JsonValue redact_forwarded_event_payload(JsonValue payload,
                                          std::vector<SessionHistoryRecord> recordings);
 

@@ -105,9 +105,12 @@ Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string w
   const std::optional<std::string>& backend_id = start->record.backend_work_session_id;
   if (!backend_id) co_return make_error(kSyncBeforeEvents);
 
-  // The secrets typed at password prompts are known from the Work Session's saved recordings.
+  // The secrets typed at password prompts are known from the Work Session's saved recordings:
+  // from what was typed and the cleaned output. Their raw streams and raw outputs, megabytes
+  // each, stay in the database, or every event of a long Work Session would read them all.
   auto read = [&] {
-    return session_history_list_for_work_session(start->tokened.connection, work_session_id);
+    return session_history_list_for_work_session(start->tokened.connection, work_session_id,
+                                                 RawTerminalText::left_out);
   };
   Result<std::vector<SessionHistoryRecord>> recordings =
       co_await app.runtime().run_blocking(read);

@@ -1,25 +1,31 @@
 #include "store/session_history_rows.h"
 
+#include <cstddef>
 #include <string>
 
 namespace halvion {
 
 namespace {
 
-const std::string kRecentSessionsSql = std::string("SELECT ") + kSessionHistoryColumnsSql +
+const std::string kRecentSessionsSql = std::string("SELECT ") +
+                                       kSessionHistoryColumnsSql.c_str() +
                                        " FROM session_history_sessions"
                                        " ORDER BY started_at DESC LIMIT ?1";
 
-const std::string kWorkSessionSessionsSql =
-    "SELECT DISTINCT s.id, s.work_session_id, s.device_id, s.hostname, s.management_ip, "
-    "s.vendor, s.role, s.location, s.started_at, s.ended_at, s.status, s.raw_terminal_stream "
-    "FROM session_history_sessions s "
-    "LEFT JOIN session_history_commands c ON c.session_id = s.id "
-    "WHERE s.work_session_id = ?1 OR c.work_session_id = ?1 "
-    "ORDER BY s.started_at DESC";
+// Each session once, whether it carries the id or only one of its commands does.
+template <std::size_t N>
+constexpr auto work_session_sessions_sql(const SqlText<N>& columns) {
+  return "SELECT " + columns +
+         " FROM session_history_sessions WHERE work_session_id = ?1 OR id IN ("
+         "SELECT session_id FROM session_history_commands WHERE work_session_id = ?1) "
+         "ORDER BY started_at DESC";
+}
+constexpr auto kWorkSessionSessionsSql = work_session_sessions_sql(kSessionHistoryColumnsSql);
+constexpr auto kWorkSessionSessionsWithoutRawSql =
+    work_session_sessions_sql(kSessionHistoryColumnsWithoutRawSql);
 
 const std::string kSessionCommandsSql = std::string("SELECT ") +
-                                        kSessionHistoryCommandColumnsSql +
+                                        kSessionHistoryCommandColumnsSql.c_str() +
                                         " FROM session_history_commands WHERE session_id = ?1"
                                         " ORDER BY command_index ASC";
 
@@ -89,9 +95,11 @@ Result<std::vector<SessionHistoryRecord>> collect_recent_session_history_rows(
 }
 
 Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
-    SqliteConnection& connection, std::string_view work_session_id) {
-  return collect_rows_sql(connection, kWorkSessionSessionsSql, {work_session_id},
-                          map_session_history_row);
+    SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw) {
+  const std::string_view sql = raw == RawTerminalText::included
+                                   ? kWorkSessionSessionsSql.view()
+                                   : kWorkSessionSessionsWithoutRawSql.view();
+  return collect_rows_sql(connection, sql, {work_session_id}, map_session_history_row);
 }
 
 Status fill_session_history_commands(

@@ -8,6 +8,7 @@
 
 #include "records/session_history_records.h"
 #include "store/row_query.h"
+#include "store/sql_text.h"
 #include "store/sqlite_connection.h"
 
 namespace halvion {
@@ -23,14 +24,32 @@ Result<SessionHistoryRecord> map_session_history_row(const SqliteStatement& row)
 // command; the output summary is always present.
 Result<SessionHistoryCommandRecord> map_session_history_command_row(const SqliteStatement& row);
 
-// The columns of the two statements, for callers that filter further.
-inline constexpr char kSessionHistoryColumnsSql[] =
+// What a read of recordings brings of the terminal's own texts: each recording's raw stream and
+// each command's raw output, megabytes each, which only a whole recording's reader needs (the
+// export, the trace, the Session History dialog). Left out, the SQL selects an empty text in
+// their place, so the same mappings read the rows and nothing of them leaves the database.
+enum class RawTerminalText { included, left_out };
+
+// The columns of the two statements, for callers that filter further; each in both forms.
+inline constexpr SqlText kSessionHistoryColumnsBeforeStreamSql(
     "id, work_session_id, device_id, hostname, management_ip, vendor, role, location, "
-    "started_at, ended_at, status, raw_terminal_stream";
-inline constexpr char kSessionHistoryCommandColumnsSql[] =
+    "started_at, ended_at, status, ");
+inline constexpr auto kSessionHistoryColumnsSql =
+    kSessionHistoryColumnsBeforeStreamSql + "raw_terminal_stream";
+inline constexpr auto kSessionHistoryColumnsWithoutRawSql =
+    kSessionHistoryColumnsBeforeStreamSql + "'' AS raw_terminal_stream";
+inline constexpr SqlText kSessionHistoryCommandColumnsBeforeOutputSql(
     "work_session_id, command, raw_input, submitted_command, normalized_command, "
-    "normalization_confidence, parser_version, raw_terminal_output, timestamp, ended_at, "
-    "output, output_bytes, output_truncated, output_lines, has_output, has_error, has_warning";
+    "normalization_confidence, parser_version, ");
+inline constexpr SqlText kSessionHistoryCommandColumnsAfterOutputSql(
+    ", timestamp, ended_at, output, output_bytes, output_truncated, output_lines, has_output, "
+    "has_error, has_warning");
+inline constexpr auto kSessionHistoryCommandColumnsSql =
+    kSessionHistoryCommandColumnsBeforeOutputSql + "raw_terminal_output" +
+    kSessionHistoryCommandColumnsAfterOutputSql;
+inline constexpr auto kSessionHistoryCommandColumnsWithoutRawSql =
+    kSessionHistoryCommandColumnsBeforeOutputSql + "'' AS raw_terminal_output" +
+    kSessionHistoryCommandColumnsAfterOutputSql;
 
 // A list of session rows from `statement` (one of the statements below or the caller's own
 // over the same columns), without their commands.
@@ -46,7 +65,7 @@ Result<std::vector<SessionHistoryRecord>> collect_recent_session_history_rows(
 // The sessions of one Work Session: those that carry its id and those with any command that
 // carries it, latest start first.
 Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
-    SqliteConnection& connection, std::string_view work_session_id);
+    SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw);
 // Fills the commands of each of `sessions` from one statement of `command_sql` (over the 17
 // command columns), run with the parameters `params_of` gives for that session. The first
 // failure ends the filling.

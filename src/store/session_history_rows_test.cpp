@@ -74,11 +74,13 @@ TEST_F(SessionHistoryRows, AWorkSessionsHistoryIncludesSessionsWithOneOfItsComma
   insert_command(db(), 1, ", work_session_id", ", 'ws-a'");
   insert_command(db(), 2, "", "");
 
-  auto sessions = collect_work_session_history_rows(db(), "ws-a");
-  ASSERT_TRUE(sessions.ok()) << sessions.error();
-  std::string ids;
-  for (const auto& session : *sessions) ids += session.id + " ";
-  EXPECT_EQ(ids, "s1 s2 ");  // once each, latest start first
+  for (const RawTerminalText raw : {RawTerminalText::included, RawTerminalText::left_out}) {
+    auto sessions = collect_work_session_history_rows(db(), "ws-a", raw);
+    ASSERT_TRUE(sessions.ok()) << sessions.error();
+    std::string ids;
+    for (const auto& session : *sessions) ids += session.id + " ";
+    EXPECT_EQ(ids, "s1 s2 ");  // once each, latest start first
+  }
 }
 
 TEST_F(SessionHistoryRows, ACommandRowFallsBackToTheCommandOnlyForEmptyTexts) {

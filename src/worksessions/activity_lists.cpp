@@ -1,24 +1,34 @@
 #include "worksessions/activity_lists.h"
 
+#include <cstddef>
 #include <string>
 
 #include "base/unicode_text.h"
 #include "store/db_error.h"
 #include "store/row_query.h"
 #include "store/session_history_rows.h"
+#include "store/sql_text.h"
 #include "store/work_session_companion_rows.h"
 #include "worksessions/work_session_store.h"
 
 namespace halvion {
 namespace {
 
-const std::string kCommandsOfWorkSessionSql =
-    std::string("SELECT ") + kSessionHistoryCommandColumnsSql +
-    " FROM session_history_commands WHERE session_id = ?1 AND (work_session_id = ?2 OR "
-    "(?3 = 1 AND (work_session_id IS NULL OR work_session_id = '') AND NOT EXISTS ("
-    "SELECT 1 FROM session_history_commands c2 WHERE c2.session_id = ?1 "
-    "AND c2.work_session_id IS NOT NULL AND c2.work_session_id <> ''))) "
-    "ORDER BY command_index ASC";
+// The commands of recording ?1 that count for Work Session ?2; ?3 is 1 when the recording is
+// that Work Session's own.
+template <std::size_t N>
+constexpr auto commands_of_work_session_sql(const SqlText<N>& columns) {
+  return "SELECT " + columns +
+         " FROM session_history_commands WHERE session_id = ?1 AND (work_session_id = ?2 OR "
+         "(?3 = 1 AND (work_session_id IS NULL OR work_session_id = '') AND NOT EXISTS ("
+         "SELECT 1 FROM session_history_commands c2 WHERE c2.session_id = ?1 "
+         "AND c2.work_session_id IS NOT NULL AND c2.work_session_id <> ''))) "
+         "ORDER BY command_index ASC";
+}
+constexpr auto kCommandsOfWorkSessionSql =
+    commands_of_work_session_sql(kSessionHistoryCommandColumnsSql);
+constexpr auto kCommandsOfWorkSessionWithoutRawSql =
+    commands_of_work_session_sql(kSessionHistoryCommandColumnsWithoutRawSql);
 
 }  // namespace
 
@@ -39,12 +49,15 @@ Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& c
 }
 
 Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
-    SqliteConnection& connection, std::string_view work_session_id) {
+    SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw) {
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
                    with_inventory_db_error(
-                       collect_work_session_history_rows(connection, work_session_id)));
+                       collect_work_session_history_rows(connection, work_session_id, raw)));
+  const std::string_view commands_sql = raw == RawTerminalText::included
+                                            ? kCommandsOfWorkSessionSql.view()
+                                            : kCommandsOfWorkSessionWithoutRawSql.view();
   RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
-      connection, kCommandsOfWorkSessionSql, sessions,
+      connection, commands_sql, sessions,
       [&](const SessionHistoryRecord& session) -> SqlParams {
         const int belongs = session.work_session_id == work_session_id ? 1 : 0;
         return {session.id, work_session_id, belongs};

@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "records/operational_records.h"
 #include "records/session_history_records.h"
+#include "store/session_history_rows.h"
 #include "store/sqlite_connection.h"
 #include "worksessions/list_limits.h"
 
@@ -33,8 +34,9 @@ Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& c
 // belong to it and those with a command that names it. Each carries the commands that name
 // it; a command that names no Work Session only when the recording belongs to this one and
 // none of its commands names any (recordings from before commands carried their own). A
-// recording may come with no commands.
+// recording may come with no commands. With `raw` left out, every raw stream and raw output is
+// empty and all else the same.
 Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
-    SqliteConnection& connection, std::string_view work_session_id);
+    SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw);
 
 }  // namespace halvion

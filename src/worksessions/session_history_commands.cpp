@@ -12,7 +12,7 @@ namespace halvion {
 namespace {
 
 const std::string kCommandsOfSessionSql = std::string("SELECT ") +
-                                          kSessionHistoryCommandColumnsSql +
+                                          kSessionHistoryCommandColumnsSql.c_str() +
                                           " FROM session_history_commands WHERE session_id = ?1"
                                           " ORDER BY command_index ASC";
 

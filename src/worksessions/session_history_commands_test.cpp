@@ -319,43 +319,101 @@ TEST_F(SessionHistoryCommands, DeleteTakesOneRecordingWithItsCommandsAndClearCou
 // The selection for one Work Session, on a fixture of recordings made by SQL.
 using SessionHistoryOfWorkSession = testing::InventoryDatabaseTest;
 
-TEST_F(SessionHistoryOfWorkSession, SelectsRecordingsAndCommandsByWhoseWorkTheyWere) {
-  testing::run(db(),
+// Recordings of 'ws', of 'other' and of none, each with a raw stream, and commands naming one,
+// the other or neither, two of them with raw output.
+void insert_recordings_of_two_work_sessions(SqliteConnection& db) {
+  testing::run(db,
                "INSERT INTO work_sessions (id, session_type, reference, status) VALUES "
                "('ws', 'Troubleshooting', 'INC-1', 'Paused'), "
                "('other', 'Troubleshooting', 'INC-2', 'Paused');"
                "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
-               "management_ip, vendor, role, location, started_at, status) VALUES "
-               "('foreign', 'other', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-03', 's'),"
-               "('legacy', 'ws', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-02', 's'),"
-               "('mixed', 'ws', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-01', 's'),"
-               "('unrelated', NULL, 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-04', 's');"
+               "management_ip, vendor, role, location, started_at, ended_at, status, "
+               "raw_terminal_stream) VALUES "
+               "('foreign', 'other', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-03', NULL, "
+               "'s', 'stream of foreign'),"
+               "('legacy', 'ws', 'r2', 'R2', '10.0.0.2', 'v2', 'r2', 'l2', '2024-05-02', "
+               "'2024-05-02T01', 'closed', 'stream of legacy'),"
+               "('mixed', 'ws', 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-01', NULL, 's', "
+               "''),"
+               "('quiet', 'ws', 'r3', 'R3', '10.0.0.3', 'v', 'r', 'l', '2024-04-30', NULL, 's', "
+               "'stream of quiet'),"
+               "('unrelated', NULL, 'r1', 'R1', '10.0.0.1', 'v', 'r', 'l', '2024-05-04', NULL, "
+               "'s', 'stream of unrelated');"
                "INSERT INTO session_history_commands (session_id, command_index, "
                "work_session_id, command, timestamp) VALUES "
-               "('foreign', 0, 'other', 'f0', 't'), ('foreign', 1, 'ws', 'f1', 't'),"
-               "('foreign', 2, NULL, 'f2', 't'),"
-               "('legacy', 0, NULL, 'l0', 't'), ('legacy', 1, '', 'l1', 't'),"
+               "('foreign', 0, 'other', 'f0', 't'), ('foreign', 2, NULL, 'f2', 't'),"
+               "('legacy', 1, '', 'l1', 't'),"
                "('mixed', 0, NULL, 'm0', 't'), ('mixed', 1, 'other', 'm1', 't'),"
-               "('mixed', 2, 'ws', 'm2', 't'),"
-               "('unrelated', 0, NULL, 'u0', 't')");
-  auto sessions = session_history_list_for_work_session(db(), "ws");
-  ASSERT_TRUE(sessions.ok()) << sessions.error();
+               "('unrelated', 0, NULL, 'u0', 't');"
+               "INSERT INTO session_history_commands (session_id, command_index, "
+               "work_session_id, command, raw_input, submitted_command, normalized_command, "
+               "normalization_confidence, parser_version, raw_terminal_output, timestamp, "
+               "ended_at, output, output_bytes, output_truncated, output_lines, has_output, "
+               "has_error, has_warning) VALUES "
+               "('foreign', 1, 'ws', 'f1', 'f1\r', 'f1 ', 'show f1', 0.5, 'p1', "
+               "'raw output of f1', 't1', 't2', 'out f1', 6, 1, 1, 1, 1, 0),"
+               "('legacy', 0, NULL, 'l0', 'l0\r', '', '', NULL, '', 'raw output of l0', 't', "
+               "NULL, 'Password:', 9, 0, 1, 1, 0, 1),"
+               "('mixed', 2, 'ws', 'm2', '', 'm2', 'm2', 1.0, 'p2', '', 't3', NULL, 'out m2', 6, "
+               "0, 1, 1, 0, 0)");
+}
+
+// The line of each recording: its id and its commands.
+std::vector<std::string> recordings_shown(const std::vector<SessionHistoryRecord>& sessions) {
   std::vector<std::string> shown;
-  for (const SessionHistoryRecord& session : *sessions) {
+  for (const SessionHistoryRecord& session : sessions) {
     std::string line = session.id + ":";
     for (const SessionHistoryCommandRecord& command : session.commands) line += " " + command.command;
     shown.push_back(line);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       // Another Work Session's recording: only the command that names this one.
-                       "foreign: f1",
-                       // This one's, with no command naming any Work Session: all of them.
-                       "legacy: l0 l1",
-                       // This one's, with commands naming Work Sessions: only those naming it.
-                       "mixed: m2"}));
-  auto none = session_history_list_for_work_session(db(), " ws");
-  ASSERT_TRUE(none.ok()) << none.error();
-  EXPECT_TRUE(none->empty());
+  return shown;
+}
+
+TEST_F(SessionHistoryOfWorkSession, SelectsRecordingsAndCommandsByWhoseWorkTheyWere) {
+  insert_recordings_of_two_work_sessions(db());
+  for (const RawTerminalText raw : {RawTerminalText::included, RawTerminalText::left_out}) {
+    auto sessions = session_history_list_for_work_session(db(), "ws", raw);
+    ASSERT_TRUE(sessions.ok()) << sessions.error();
+    EXPECT_EQ(recordings_shown(*sessions),
+              (std::vector<std::string>{
+                  // Another Work Session's recording: only the command that names this one.
+                  "foreign: f1",
+                  // This one's, with no command naming any Work Session: all of them.
+                  "legacy: l0 l1",
+                  // This one's, with commands naming Work Sessions: only those naming it.
+                  "mixed: m2",
+                  // This one's, with no command at all.
+                  "quiet:"}));
+    auto none = session_history_list_for_work_session(db(), " ws", raw);
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_TRUE(none->empty());
+  }
+}
+
+// Leaving the raw texts out changes nothing else: the same recordings and commands in the same
+// order, every other field as the whole read gives it, and no raw stream or raw output.
+TEST_F(SessionHistoryOfWorkSession, LeavingTheRawTextsOutKeepsAllElse) {
+  insert_recordings_of_two_work_sessions(db());
+  auto whole = session_history_list_for_work_session(db(), "ws", RawTerminalText::included);
+  auto light = session_history_list_for_work_session(db(), "ws", RawTerminalText::left_out);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  ASSERT_TRUE(light.ok()) << light.error();
+
+  std::vector<std::string> raw_texts;
+  std::vector<SessionHistoryRecord> expected = *whole;
+  for (SessionHistoryRecord& session : expected) {
+    if (!session.raw_terminal_stream.empty()) raw_texts.push_back(session.raw_terminal_stream);
+    session.raw_terminal_stream.clear();
+    for (SessionHistoryCommandRecord& command : session.commands) {
+      if (!command.raw_terminal_output.empty()) raw_texts.push_back(command.raw_terminal_output);
+      command.raw_terminal_output.clear();
+    }
+  }
+  // The whole read brings every raw text the selected rows hold.
+  EXPECT_EQ(raw_texts,
+            (std::vector<std::string>{"stream of foreign", "raw output of f1", "stream of legacy",
+                                      "raw output of l0", "stream of quiet"}));
+  EXPECT_EQ(*light, expected);
 }
 
 }  // namespace

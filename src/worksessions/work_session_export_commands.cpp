@@ -44,8 +44,10 @@ void add_device_key(std::set<std::string, std::less<>>& keys, const std::string&
 
 Result<WorkSessionSummary> summarize(SqliteConnection& connection, std::string_view id) {
   ASSIGN_OR_RETURN(const WorkSessionRecord session, work_session_load(connection, id));
+  // Only the recordings' devices and their commands' summaries are counted.
   ASSIGN_OR_RETURN(const std::vector<SessionHistoryRecord> recordings,
-                   session_history_list_for_work_session(connection, id));
+                   session_history_list_for_work_session(connection, id,
+                                                         RawTerminalText::left_out));
   ASSIGN_OR_RETURN(const std::vector<OperationalTimelineEventRecord> events,
                    list_timeline_events(connection, id, kEveryRow));
   ASSIGN_OR_RETURN(const std::vector<OperationalEvidenceRecord> evidence,

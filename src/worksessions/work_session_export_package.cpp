@@ -37,7 +37,8 @@ Result<WorkSessionExportPackage> work_session_build_export_package(SqliteConnect
   // trim it and could name another Work Session.
   ASSIGN_OR_RETURN(package.evidence,
                    with_inventory_db_error(collect_evidence_rows(connection, id, kEveryRow)));
-  ASSIGN_OR_RETURN(package.session_history, session_history_list_for_work_session(connection, id));
+  ASSIGN_OR_RETURN(package.session_history,
+                   session_history_list_for_work_session(connection, id, RawTerminalText::included));
   return package;
 }
 
