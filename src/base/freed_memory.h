@@ -13,7 +13,7 @@ namespace halvion {
 // unmapped when freed, and the worker threads share two arenas instead of one each.
 void limit_freed_memory_kept();
 
-// Returns what the arenas hold free to the system (after a large save, a session's end).
+// Returns what the arenas hold free to the system (when a terminal session ends).
 void give_back_freed_memory();
 
 // Blocks at least this large go to the system on their own.

@@ -9,7 +9,6 @@
 //   HALVION_TEST_SSHD the test-sshd script
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -19,6 +18,7 @@ import { inPage } from './harness.mjs';
 import {
   invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
+import { MiB, settledReading, treePss, windowPids } from './process-memory.mjs';
 
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
@@ -27,7 +27,6 @@ const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with
   : (!program || !process.env.HALVION_INVOKE || !sshd) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_TEST_SSHD must be set'
   : false;
 
-const MiB = 1024 * 1024;
 /** The page's recording limit (core/constants.js), written out. */
 const streamLimit = 8 * MiB;
 
@@ -50,45 +49,14 @@ async function keys(session, ...typed) {
 }
 
 /**
- * Proportional memory (bytes, PSS from smaps_rollup) of the web view's processes: the program's
- * descendants, itself left out (under the sanitizers its allocator keeps a quarantine of freed
- * blocks that says nothing of the program's own use). Resident memory would also count, whole,
- * every page they share with the processes of other windows and tests on the machine.
+ * PSS (bytes) of the web view's processes: the program's descendants, itself left out (under
+ * the sanitizers its allocator keeps a quarantine of freed blocks that says nothing of the
+ * program's own use).
  */
 async function webViewMemory(dataHome) {
-  const processes = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      processes.push({ pid: Number(entry), ppid });
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  const programs = [];
-  for (const p of processes) {
-    const environ = await readFile(`/proc/${p.pid}/environ`, 'utf8').catch(() => '');
-    const exe = await readFile(`/proc/${p.pid}/cmdline`, 'utf8').catch(() => '');
-    if (exe.split('\0')[0] === program && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) programs.push(p.pid);
-  }
-  assert.equal(programs.length, 1, 'one window on the data folder');
-  let total = 0;
-  const below = new Set(programs);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of processes) {
-      if (!below.has(p.pid) && below.has(p.ppid)) {
-        below.add(p.pid);
-        const rollup = await readFile(`/proc/${p.pid}/smaps_rollup`, 'utf8').catch(() => '');
-        const pss = /^Pss:\s+(\d+) kB/m.exec(rollup);
-        total += pss ? Number(pss[1]) * 1024 : 0;
-        grew = true;
-      }
-    }
-  }
-  return total;
+  const pids = await windowPids(program, dataHome);
+  assert.equal(pids.length, 1, 'one window on the data folder');
+  return treePss(pids[0], { withRoot: false });
 }
 
 /**
@@ -106,15 +74,7 @@ async function settledWebViewMemory(session, dataHome) {
     'the saves of the ended recordings');
   // The engine may hold freed memory for tens of quiet seconds before it gives it back at
   // once: half a minute of readings at least, then until a dozen in a row are no lower.
-  const readings = [await webViewMemory(dataHome)];
-  let least = readings[0];
-  for (let steady = 0; (steady < 12 || readings.length < 30) && readings.length < 90;) {
-    await sleep(1000);
-    const memory = await webViewMemory(dataHome);
-    readings.push(memory);
-    steady = memory < least - MiB ? 0 : steady + 1;
-    least = Math.min(least, memory);
-  }
+  const { least, readings } = await settledReading(() => webViewMemory(dataHome), { steady: 12, atLeast: 30, most: 90 });
   return { least, readingsMiB: readings.map((r) => Math.round(r / MiB)) };
 }
 

@@ -9,7 +9,7 @@
 //     scripts/with-test-env node --test tests/e2e/memory.bench.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmod, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, mkdtemp, rm, stat, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
@@ -20,71 +20,14 @@ import {
   invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState,
   windowOnFreshData,
 } from './page-support.mjs';
+import { MiB, pss, settledReading, treePss, treePssByName, windowPids } from './process-memory.mjs';
 
-const MiB = 1024 * 1024;
 /** Megabytes of output after the first ten (HALVION_BENCH_MEGABYTES, 200 unless set). */
 const more = Number(process.env.HALVION_BENCH_MEGABYTES ?? 200);
 const program = process.env.HALVION_BINARY;
 
-/** Every process's parent, by pid. */
-async function parents() {
-  const map = new Map();
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const text = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    if (text) map.set(Number(entry), Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]));
-  }
-  return map;
-}
-
-/** PSS (bytes) of one process. */
-async function pss(pid) {
-  const text = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-  const found = /^Pss:\s+(\d+) kB/m.exec(text);
-  return found ? Number(found[1]) * 1024 : 0;
-}
-
-/** PSS of a process and all its descendants, and of each by its name. */
-async function treePssByName(root) {
-  const map = await parents();
-  const tree = new Set([root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, ppid] of map) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
-  }
-  const byName = {};
-  for (const pid of tree) {
-    const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
-    byName[name] = +((byName[name] ?? 0) + (await pss(pid)) / MiB).toFixed(1);
-  }
-  return byName;
-}
-
-async function treePss(root) {
-  return Object.values(await treePssByName(root)).reduce((sum, mib) => sum + mib * MiB, 0);
-}
-
-/** The least of readings a second apart, once they stop falling (the engine gives memory back late). */
-async function settled(read) {
-  let least = await read();
-  for (let steady = 0, readings = 0; steady < 8 && readings < 40; readings += 1) {
-    await sleep(1000);
-    const now = await read();
-    steady = now < least - MiB ? 0 : steady + 1;
-    least = Math.min(least, now);
-  }
-  return least;
-}
-
-async function programPid(dataHome) {
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const cmdline = await readFile(`/proc/${entry}/cmdline`, 'utf8').catch(() => '');
-    const environ = await readFile(`/proc/${entry}/environ`, 'utf8').catch(() => '');
-    if (cmdline.split('\0')[0] === program && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
-  }
-  throw new Error('no window on the data folder');
-}
+/** The least of the readings once they stop falling (the engine gives memory back late). */
+const settled = async (read) => (await settledReading(read)).least;
 
 const mib = (bytes) => +(bytes / MiB).toFixed(1);
 const zLines = (megabytes) => `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99`;
@@ -174,7 +117,8 @@ describe('memory of a long SSH session', () => {
 
   test('PSS of the window beside a bare web view and xterm', { timeout: 3_600_000 }, async (t) => {
     const { session, dataHome } = ctx;
-    const pid = await programPid(dataHome);
+    const [pid] = await windowPids(program, dataHome);
+    assert.ok(pid, 'no window on the data folder');
     const window = () => treePss(pid);
     const idle = await settled(window);
     const idleProcesses = await treePssByName(pid);

@@ -9,7 +9,7 @@
 //   HALVION_CLIPBOARD_TEXT the program that prints the desktop clipboard's text (the copy case)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFile, readdir } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
@@ -18,22 +18,16 @@ import {
   invokeBackEnd, loopbackDevice, readFloodMeter, startFloodMeter, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, typeSshLogin,
   waitForDialogSettled, waitForLoginDialog, waitForTabState, windowOnFreshData,
 } from './page-support.mjs';
+import { windowPids } from './process-memory.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The pid of the program's own process (not its web process) that runs on `dataHome`. */
 async function programPid(dataHome) {
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const [comm, environ] = await Promise.all([readFile(`/proc/${entry}/comm`, 'utf8'), readFile(`/proc/${entry}/environ`, 'utf8')]);
-      if (comm.trim() === 'halvion' && environ.split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  throw new Error('the program\'s process was not found');
+  const [pid] = await windowPids(program, dataHome);
+  if (!pid) throw new Error('the program\'s process was not found');
+  return pid;
 }
 
 /** The resident memory of process `pid`, in KiB. */
