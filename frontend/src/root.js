@@ -14,6 +14,7 @@ import { markAppReady } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
+import { loadEmulatorLibrary } from './terminal/emulator.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
@@ -222,8 +223,13 @@ export function createPage(platform) {
 
     tabs.refreshHeaderControls();
 
-    await cloud.authorization.refreshCloudStatus();
+    // The first command goes out before anything else loads; the emulator's library loads
+    // beside it, and no tab can be made (nor any status line written) before it has.
+    const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
+    const emulatorLoaded = loadEmulatorLibrary();
+    await cloudStatusLoaded;
     cloud.renderCloudIdentity();
+    await emulatorLoaded;
     await inventory.panel.fetchInventory();
     inventory.wire();
     wireDeviceSearch(state, {
