@@ -17,8 +17,7 @@ WebKitWebView* watched_view = nullptr;
 bool first_command_seen = false;
 
 constexpr const char* kTimingScript =
-    "JSON.stringify({timeOrigin: performance.timeOrigin,"
-    " navigation: performance.getEntriesByType('navigation')[0]})";
+    "JSON.stringify(performance.timing)";
 
 void on_timing(GObject* view, GAsyncResult* result, gpointer) {
   UniqueGObject<JSCValue> value(

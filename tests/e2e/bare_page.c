@@ -30,8 +30,7 @@ static void on_timing(GObject* view, GAsyncResult* result, gpointer data) {
 
 /* The same question the program's trace asks the page. */
 static const char kTimingScript[] =
-    "JSON.stringify({timeOrigin: performance.timeOrigin,"
-    " navigation: performance.getEntriesByType('navigation')[0]})";
+    "JSON.stringify(performance.timing)";
 
 static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
                        gpointer view) {

@@ -2,8 +2,8 @@
 // process's start to the page's first command, against a bare WebKit page that sends a message
 // at DOMContentLoaded (tests/e2e/bare_page.c), both drawing without hardware acceleration.
 // Each program writes its stamps under HALVION_STARTUP_TRACE: GTK initialised, the page's load
-// asked for, the first command arrived, then the page's navigation timing, from which come the
-// start of the navigation, the HTML parsed (domInteractive) and DOMContentLoaded. Starts
+// asked for, the first command arrived, then the page's timing (performance.timing), from which
+// come the start of the navigation, the HTML parsed (domInteractive) and DOMContentLoaded. Starts
 // alternate between the programs; figures are medians in milliseconds from the process's
 // start, the ratios each program's over the bare page's.
 //
@@ -34,10 +34,11 @@ async function start(command, args, env) {
       for (const line of text.split('\n')) {
         const page = /^startup page (.*)$/.exec(line);
         if (page) {
-          const { timeOrigin, navigation } = JSON.parse(page[1]);
-          stamps.navigation_start = timeOrigin + navigation.startTime - spawned;
-          stamps.html_parsed = timeOrigin + navigation.domInteractive - spawned;
-          stamps.dom_content_loaded = timeOrigin + navigation.domContentLoadedEventStart - spawned;
+          // The page's clock, in whole milliseconds since 1970.
+          const timing = JSON.parse(page[1]);
+          stamps.navigation_start = timing.navigationStart - spawned;
+          stamps.html_parsed = timing.domInteractive - spawned;
+          stamps.dom_content_loaded = timing.domContentLoadedEventStart - spawned;
           clearTimeout(timer);
           resolve();
         }
