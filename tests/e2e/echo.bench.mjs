@@ -87,7 +87,8 @@ async function openHalvion(program, server) {
     while (bridge.state.terminalTabs[0]?.sshState !== 'connected' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     // A blinking cursor changes the pixels by itself.
     bridge.state.terminalTabs[0].terminal.options.cursorBlink = false;
-    await new Promise((r) => setTimeout(r, 1000)); // the shell's prompt`);
+    // The shell's prompt.
+    await new Promise((r) => setTimeout(r, 1000));`);
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
   const [pid] = await windowPids(program, dataHome);
   return {
