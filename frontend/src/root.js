@@ -12,6 +12,7 @@ import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
 import { markAppReady } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
+import { loadBootstrapComponents } from './ui/bootstrap-components.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
 import { loadEmulatorLibrary } from './terminal/emulator.js';
@@ -223,13 +224,14 @@ export function createPage(platform) {
 
     tabs.refreshHeaderControls();
 
-    // The first command goes out before anything else loads; the emulator's library loads
-    // beside it, and no tab can be made (nor any status line written) before it has.
+    // The first command goes out before anything else loads; the emulator's library and
+    // Bootstrap's components load beside it, and no tab, status line or dialog is made before
+    // they have.
     const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
-    const emulatorLoaded = loadEmulatorLibrary();
+    const librariesLoaded = Promise.all([loadEmulatorLibrary(), loadBootstrapComponents()]);
     await cloudStatusLoaded;
     cloud.renderCloudIdentity();
-    await emulatorLoaded;
+    await librariesLoaded;
     await inventory.panel.fetchInventory();
     inventory.wire();
     wireDeviceSearch(state, {
