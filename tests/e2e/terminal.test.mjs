@@ -234,7 +234,7 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
 
     // A key's echo is on the screen when its event has been handled (no animation frame has
-    // come between); output that comes long after any key waits for the frame.
+    // come between); output after it, with no key of its own, waits for the frame.
     const drawnOnArrival = await inPage(session, `
       const tab = bridge.state.terminalTabs[0];
       const shown = () => tab.element.querySelector('.xterm-rows').textContent;

@@ -1,13 +1,9 @@
 // @ts-check
 // A key's echo drawn in the frame in which it arrives. The emulator draws what it was written on
 // the next animation frame, which gathers a flood's many writes into one drawing but makes every
-// echo wait about half a frame more than the device took. A tab that has just typed draws its
-// next write at once instead: each keystroke buys one such drawing, so a flood still draws once
-// a frame, and output that comes long after the key (a command's result, not its echo) waits
-// for the frame as before.
-
-/** How long after a key the tab's next output counts as its echo. */
-export const echoWindowMs = 250;
+// echo wait about half a frame more than the device took. The first output after a key (its
+// echo, over a slow link as over loopback) is drawn at once instead: each keystroke buys one
+// such drawing, so a flood still draws once a frame, typing or not.
 
 /**
  * The emulator's renderer as xterm.js 6 keeps it: the pending rows of the next frame and the
@@ -43,16 +39,15 @@ const echoDrawers = new WeakMap();
  * Watches the keys typed into `terminal` (its data events: keys and pastes), so that
  * `drawIfEcho` can tell an echo from other output. The watch ends with the emulator.
  * @param {{ onData(listener: () => void): unknown }} terminal
- * @param {() => number} [now]
  */
-export function watchTypedEcho(terminal, now = () => performance.now()) {
-  let typedAt = -Infinity;
-  terminal.onData(() => { typedAt = now(); });
+export function watchTypedEcho(terminal) {
+  let typed = false;
+  terminal.onData(() => { typed = true; });
   echoDrawers.set(terminal, () => {
-    if (now() - typedAt > echoWindowMs) return;
+    if (!typed) return;
     // The emulator reads a write that follows a key at once (its other writes on the next turn
     // of the page), so the echo's rows are pending here.
-    if (drawPendingRows(terminal)) typedAt = -Infinity;
+    if (drawPendingRows(terminal)) typed = false;
   });
 }
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { drawIfEcho, echoWindowMs, watchTypedEcho } from '../../src/terminal/typed-echo.js';
+import { drawIfEcho, watchTypedEcho } from '../../src/terminal/typed-echo.js';
 
 // The page's frame clock; the fake renderer below keeps its own frames.
 globalThis.cancelAnimationFrame ??= () => {};
@@ -9,7 +9,7 @@ globalThis.cancelAnimationFrame ??= () => {};
  * An emulator shaped as xterm.js 6 keeps its renderer: `write` marks rows pending for the next
  * frame, `frame` draws them as the animation frame would, `type` is a key.
  */
-function fakeEmulator(clock) {
+function fakeEmulator() {
   const drawnAtOnce = [];
   let frames = 0;
   const debouncer = {
@@ -33,26 +33,22 @@ function fakeEmulator(clock) {
     type() { onData(); },
     frame() { debouncer._rowStart = undefined; debouncer._animationFrame = undefined; },
   };
-  watchTypedEcho(terminal, () => clock.now);
+  watchTypedEcho(terminal);
   return { terminal, drawnAtOnce };
 }
 
-test('a key buys one drawing at once, for output within its window; the rest waits for the frame', () => {
+test('a key buys one drawing at once, for the first output after it; the rest waits for the frame', () => {
   const cases = [
-    { what: 'echo right after the key', steps: ['type', 'write:3'], drawn: [3] },
-    { what: 'echo at the end of the window', steps: ['type', `wait:${echoWindowMs}`, 'write:3'], drawn: [3] },
-    { what: 'output after the window', steps: ['type', `wait:${echoWindowMs + 1}`, 'write:3'], drawn: [] },
+    { what: 'the echo of a key', steps: ['type', 'write:3'], drawn: [3] },
     { what: 'output with no key before it', steps: ['write:3'], drawn: [] },
     { what: 'a flood after one key', steps: ['type', 'write:3', 'write:4', 'write:5'], drawn: [3] },
     { what: 'each key its own echo', steps: ['type', 'write:3', 'frame', 'type', 'write:4'], drawn: [3, 4] },
   ];
   for (const { what, steps, drawn } of cases) {
-    const clock = { now: 1000 };
-    const { terminal, drawnAtOnce } = fakeEmulator(clock);
+    const { terminal, drawnAtOnce } = fakeEmulator();
     for (const step of steps) {
       const [name, value] = step.split(':');
       if (name === 'type') terminal.type();
-      if (name === 'wait') clock.now += Number(value);
       if (name === 'frame') terminal.frame();
       if (name === 'write') {
         terminal.write(Number(value));
@@ -64,10 +60,9 @@ test('a key buys one drawing at once, for output within its window; the rest wai
 });
 
 test('an emulator whose renderer is not the one known, or that is not watched, is left to its frame', () => {
-  const clock = { now: 0 };
   let data = () => {};
   const other = { onData(listener) { data = listener; }, write() {} };
-  watchTypedEcho(other, () => clock.now);
+  watchTypedEcho(other);
   data();
   assert.doesNotThrow(() => drawIfEcho(other));
   assert.doesNotThrow(() => drawIfEcho({}));
