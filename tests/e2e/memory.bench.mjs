@@ -1,7 +1,9 @@
 // Benchmark of the window's memory over a long SSH session (not a test; run it on a Release
 // build): PSS (from /proc/PID/smaps_rollup) of the program and its web processes
 // - idle, beside a bare GTK window with a WebKit view showing an empty page, drawing as the
-//   window does (tests/e2e/bare_page.c);
+//   window does (tests/e2e/bare_page.c), each started as a user starts it (a window driven
+//   through WebDriver carries the driver's session in its web process: that idle figure is
+//   given too);
 // - after the first 10 MB of output in one SSH tab and after 200 MB more, beside plain
 //   `xterm -sl 10000` running `ssh -tt` to the same sshd on the same display;
 // - of the program's own process before the output began and 15 s after the tab is closed.
@@ -34,18 +36,30 @@ const settled = async (read) => (await settledReading(read)).least;
 const mib = (bytes) => +(bytes / MiB).toFixed(1);
 const zLines = (megabytes) => `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99`;
 
-/**
- * A bare GTK window with a WebKit view showing an empty page, drawing as the program's window
- * does (no hardware acceleration: composited drawing alone costs tens of megabytes more): its
- * idle PSS.
- */
-async function bareWebViewPss() {
-  const child = spawn(barePage, ['idle'], { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1' } });
+/** The idle PSS of a window started as `command args` with `env`, and its processes' shares. */
+async function idleWindowPss(command, args, env = {}) {
+  const child = spawn(command, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1', ...env } });
   try {
     await sleep(5000);
     return { total: await settled(() => treePss(child.pid)), processes: await treePssByName(child.pid) };
   } finally {
     child.kill();
+  }
+}
+
+/**
+ * A bare GTK window with a WebKit view showing an empty page, drawing as the program's window
+ * does (no hardware acceleration: composited drawing alone costs tens of megabytes more).
+ */
+const bareWebViewPss = () => idleWindowPss(barePage, ['idle']);
+
+/** The program's window on a fresh data folder, started without a driver. */
+async function plainWindowPss() {
+  const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-memory-idle-'));
+  try {
+    return await idleWindowPss(program, [], { XDG_DATA_HOME: dataHome });
+  } finally {
+    await rm(dataHome, { recursive: true, force: true });
   }
 }
 
@@ -117,8 +131,8 @@ describe('memory of a long SSH session', () => {
     const [pid] = await windowPids(program, dataHome);
     assert.ok(pid, 'no window on the data folder');
     const window = () => treePss(pid);
-    const idle = await settled(window);
-    const idleProcesses = await treePssByName(pid);
+    const idleDriven = await settled(window);
+    const plain = await plainWindowPss();
     const bare = await bareWebViewPss();
 
     await session.findElement(By.id('connectSelectedButton')).click();
@@ -150,7 +164,8 @@ describe('memory of a long SSH session', () => {
 
     const xterm = process.env.HALVION_BENCH_XTERM === '0' ? { first: 0, more: 0 } : await xtermGrowth(server);
     t.diagnostic(JSON.stringify({
-      idleMiB: mib(idle), idleProcesses, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
+      idleMiB: mib(plain.total), idleProcesses: plain.processes, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
+      idleRatioToBare: +(plain.total / bare.total).toFixed(2), idleUnderDriverMiB: mib(idleDriven),
       afterFirst10MBMiB: mib(first), afterMoreMiB: mib(grown), more, grownMiB: mib(grown - first), processes, held,
       megabytesPerSecond: +(more / seconds).toFixed(1),
       ownBeforeMiB: mib(ownBefore), ownAfterCloseMiB: mib(ownAfter), ownKeptMiB: mib(ownAfter - ownBefore),
