@@ -558,7 +558,9 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
     await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');
-    await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
+    // The device's prompt may come before or after the page's own "conectado" line.
+    await waitForLines(session, (v) => v.lines.slice(v.lines.findLastIndex((l) => l.includes('Conectando em tn-lab')))
+      .some((l) => /login: ?$/i.test(l)), 'the login prompt', 15_000);
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);
