@@ -36,10 +36,15 @@ const settled = async (read) => (await settledReading(read)).least;
 const mib = (bytes) => +(bytes / MiB).toFixed(1);
 const zLines = (megabytes) => `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99`;
 
-/** The idle PSS of a window started as `command args` with `env`, and its processes' shares. */
-async function idleWindowPss(command, args, env = {}) {
-  const child = spawn(command, args, { stdio: 'ignore', env: { ...process.env, NO_AT_BRIDGE: '1', ...env } });
+/**
+ * The idle PSS of a window started as `command args` with `env`, and its processes' shares,
+ * read from 5 s after `started` (given the child) has resolved.
+ */
+async function idleWindowPss(command, args, env = {}, started = async () => {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, NO_AT_BRIDGE: '1', ...env } });
+  child.stderr.resume();
   try {
+    await started(child);
     await sleep(5000);
     return { total: await settled(() => treePss(child.pid)), processes: await treePssByName(child.pid) };
   } finally {
@@ -53,11 +58,22 @@ async function idleWindowPss(command, args, env = {}) {
  */
 const bareWebViewPss = () => idleWindowPss(barePage, ['idle']);
 
-/** The program's window on a fresh data folder, started without a driver. */
+/**
+ * The program's window on a fresh data folder, started without a driver; read once its page has
+ * sent its first command (its start-up stamps say when), on a slow machine seconds after start.
+ */
 async function plainWindowPss() {
   const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-memory-idle-'));
+  const pageStarted = (child) => new Promise((resolve) => {
+    let text = '';
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('startup first_command')) resolve();
+    });
+    setTimeout(resolve, 60_000);
+  });
   try {
-    return await idleWindowPss(program, [], { XDG_DATA_HOME: dataHome });
+    return await idleWindowPss(program, [], { XDG_DATA_HOME: dataHome, HALVION_STARTUP_TRACE: '1' }, pageStarted);
   } finally {
     await rm(dataHome, { recursive: true, force: true });
   }
