@@ -3,6 +3,12 @@
 // markup is written from index.html with those names filled in, so references and files
 // always agree.
 //
+// The page starts at DOMContentLoaded, which waits for the stylesheet and the page script, so
+// both are kept to what the first screen needs: the script imports the emulator's library
+// (most of the code) dynamically, which makes it a file of its own, loaded while start-up runs;
+// and of Bootstrap's and Bootstrap Icons' style sheets only the rules whose classes the markup
+// or a script of the page names are kept.
+//
 //   node build.mjs --outdir <folder> --version <the program's version>
 //
 // The version comes from the program's build (CMake's project version), the one place it is
@@ -11,6 +17,7 @@ import { createHash } from 'node:crypto';
 import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { dropUnusedRules } from './build-css.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -63,15 +70,18 @@ async function main() {
     absWorkingDir: here,
     entryPoints: { index: 'src/main.js' },
     bundle: true,
+    splitting: true,
     format: 'esm',
     minify: true,
     target: 'safari16',
     outdir,
     entryNames: 'assets/[name]-[hash]',
     assetNames: 'assets/[name]-[hash]',
+    chunkNames: 'assets/[name]-[hash]',
     loader: { '.png': 'file', '.woff': 'file', '.woff2': 'file' },
     metafile: true,
     logLevel: 'warning',
+    plugins: [dropUnusedRules(here)],
   });
 
   const outputs = Object.entries(result.metafile.outputs);

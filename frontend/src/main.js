@@ -4,9 +4,9 @@
 import 'bootstrap/dist/css/bootstrap.min.css';
 import 'bootstrap-icons/font/bootstrap-icons.css';
 import './styles.css';
-import { Modal } from 'bootstrap';
 import { invoke, listen } from './bridge.js';
 import { createPage } from './root.js';
+import { bootstrapComponents } from './ui/bootstrap-components.js';
 import { byId } from './ui/dom.js';
 import { showStartupFailure } from './ui/startup-view.js';
 
@@ -15,7 +15,7 @@ console.log('Módulo principal do Halvion carregado');
 /** Bootstrap's component of the dialog `id`: the page parts show and hide dialogs only here. */
 const modal = (/** @type {string} */ id) => {
   const dialog = byId(id);
-  return dialog ? Modal.getOrCreateInstance(dialog) : null;
+  return dialog ? bootstrapComponents().Modal.getOrCreateInstance(dialog) : null;
 };
 
 export const page = createPage({
@@ -41,15 +41,18 @@ export { invoke, listen };
 export async function runStartup() {
   try {
     await startApp();
+    Modal = bootstrapComponents().Modal;
   } catch (error) {
     console.error('Halvion startup failed:', error);
     showStartupFailure(error);
   }
 }
 
-// Bootstrap's modal component is imported for its data attributes (data-bs-toggle="modal");
-// the page parts open and close their dialogs through the platform's showModal and hideModal.
-export { Modal };
+// Bootstrap's modal component, for scripts running in the page; set once start-up has loaded
+// Bootstrap, which also wires its data attributes (data-bs-toggle="modal"). The page parts
+// open and close their dialogs through the platform's showModal and hideModal.
+/** @type {typeof import('bootstrap').Modal | null} */
+export let Modal = null;
 
 if (document.readyState === 'loading') {
   document.addEventListener('DOMContentLoaded', () => void runStartup(), { once: true });

@@ -12,8 +12,10 @@ import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
 import { markAppReady } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
+import { loadBootstrapComponents } from './ui/bootstrap-components.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
+import { loadEmulatorLibrary } from './terminal/emulator.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
@@ -222,8 +224,14 @@ export function createPage(platform) {
 
     tabs.refreshHeaderControls();
 
-    await cloud.authorization.refreshCloudStatus();
+    // The first command goes out before anything else loads; the emulator's library and
+    // Bootstrap's components load beside it, and no tab, status line or dialog is made before
+    // they have.
+    const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
+    const librariesLoaded = Promise.all([loadEmulatorLibrary(), loadBootstrapComponents()]);
+    await cloudStatusLoaded;
     cloud.renderCloudIdentity();
+    await librariesLoaded;
     await inventory.panel.fetchInventory();
     inventory.wire();
     wireDeviceSearch(state, {

@@ -9,11 +9,15 @@
 //   fail_with {text}                     fails with exactly `text`
 //   drop_reply                           never answers (the shell must still settle the promise)
 //   bench_echo {message}                 answers the message, noting when the command arrived
-//   bench_intervals                      answers the times between consecutive bench_echo
-//                                        arrivals in microseconds, and forgets them; in a loop
-//                                        of sequential calls each is one full round trip as
-//                                        the page sees it, timed with the system's fine clock
-//                                        (the page's own clock ticks in whole milliseconds)
+//   bench_emit {message}                 notes its arrival as bench_echo does, emits one
+//                                        "ssh-output" event {sessionId: "bench", data: message}
+//                                        and answers null: a page that calls it again from its
+//                                        listener times one crossing each way, in and out
+//   bench_intervals                      answers the times between consecutive bench_echo or
+//                                        bench_emit arrivals in microseconds, and forgets them;
+//                                        in a loop of sequential calls each is one full round
+//                                        trip as the page sees it, timed with the system's fine
+//                                        clock (the page's own clock ticks in whole milliseconds)
 // Anything else fails with "Command {name} not found".
 //
 //   halvion-shell-host [--automation]
@@ -79,11 +83,13 @@ class HostCommands final : public halvion::CommandHandler {
       }
       reply.succeed(std::to_string(count));
     } else if (command == "bench_echo") {
-      {
-        std::lock_guard lock(mutex_);
-        arrivals_.push_back(std::chrono::steady_clock::now());
-      }
+      note_arrival();
       reply.succeed(json_text(text_arg(args, "message", "")));
+    } else if (command == "bench_emit") {
+      note_arrival();
+      events_.emit("ssh-output", "{\"sessionId\":\"bench\",\"data\":" +
+                                     json_text(text_arg(args, "message", "")) + "}");
+      reply.succeed("null");
     } else if (command == "bench_intervals") {
       std::lock_guard lock(mutex_);
       std::string list = "[";
@@ -105,6 +111,11 @@ class HostCommands final : public halvion::CommandHandler {
   }
 
  private:
+  void note_arrival() {
+    std::lock_guard lock(mutex_);
+    arrivals_.push_back(std::chrono::steady_clock::now());
+  }
+
   halvion::EventSink& events_;
   std::mutex mutex_;
   std::vector<std::chrono::steady_clock::time_point> arrivals_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/glib_handles.h"
+#include "platform/shell_startup_trace.h"
 
 namespace halvion {
 namespace {
@@ -72,6 +73,7 @@ void CommandBridge::install(WebKitUserContentManager* manager) {
 
 gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* message,
                                    WebKitScriptMessageReply* reply, gpointer self) {
+  startup_trace_command_arrived();
   std::optional<std::string> command;
   std::optional<std::string> args;
   if (jsc_value_is_object(message)) {

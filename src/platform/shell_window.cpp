@@ -16,6 +16,7 @@
 #include "platform/shell_ipc.h"
 #include "platform/shell_navigation.h"
 #include "platform/shell_script_dialogs.h"
+#include "platform/shell_startup_trace.h"
 #include "platform/shell_web_view.h"
 
 namespace halvion {
@@ -175,6 +176,7 @@ EventSink& Shell::events() { return events_->sink(); }
 Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   if (context.windows.empty()) return make_error("The application context has no window.");
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  startup_trace_mark("gtk_init");
   const WindowConfig& config = context.windows.front();
 
   // What the window saves for the user (a Work Session export, a device list) holds session
@@ -235,6 +237,8 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   g_signal_connect(window.view, "destroy", G_CALLBACK(on_view_destroyed), events_.get());
   events_->attach(window.view);
   const std::string page = std::string(kPageOrigin) + std::string(config.page);
+  startup_trace_watch(window.view);
+  startup_trace_mark("load_uri");
   webkit_web_view_load_uri(window.view, page.c_str());
   gtk_widget_show_all(window.window);
   gtk_widget_grab_focus(GTK_WIDGET(window.view));

@@ -1,5 +1,6 @@
-// Benchmark of the bridge in the real web view (not a test): the invoke round trip and the
-// rate at which terminal-output-sized events reach a listener.
+// Benchmark of the bridge in the real web view (not a test): the invoke round trip, the trip of
+// a command in and an event out (what a typed key and its echo cross), and the rate at which
+// terminal-output-sized events reach a listener.
 //
 //   scripts/with-test-env node tests/e2e/bridge.bench.mjs <halvion-shell-host> [<halvion>]
 //
@@ -26,6 +27,28 @@ async function roundTrips(session, calls) {
     for (let i = 0; i < calls + 1; i++) await bridge.invoke('bench_echo', { message: 'show version' });
     const elapsed = performance.now() - started;
     return { intervals: await bridge.invoke('bench_intervals', {}), pageMeanMs: elapsed / (calls + 1) };
+  `, calls);
+}
+
+// The page calls bench_emit again from the listener of the event the last call emitted: each
+// interval between arrivals is one crossing in (a command) and one out (an event).
+async function eventTrips(session, calls) {
+  return inPage(session, `
+    const [calls] = args;
+    let left = calls + 50;
+    let finish;
+    const done = new Promise((resolve) => { finish = resolve; });
+    const stop = await bridge.listen('ssh-output', ({ payload }) => {
+      if (payload.sessionId !== 'bench') return;
+      left -= 1;
+      if (left === calls) void bridge.invoke('bench_intervals', {}).then(() => bridge.invoke('bench_emit', { message: 'a' }));
+      else if (left > 0) void bridge.invoke('bench_emit', { message: 'a' });
+      else finish();
+    });
+    await bridge.invoke('bench_emit', { message: 'a' });
+    await done;
+    stop();
+    return bridge.invoke('bench_intervals', {});
   `, calls);
 }
 
@@ -69,6 +92,10 @@ try {
   console.log(`invoke round trip, ${sorted.length} sequential calls (shell host):`);
   console.log(`  median ${(percentile(sorted, 0.5) / 1000).toFixed(3)} ms, p99 ${(percentile(sorted, 0.99) / 1000).toFixed(3)} ms, ` +
     `max ${(sorted[sorted.length - 1] / 1000).toFixed(3)} ms; page's mean ${pageMeanMs.toFixed(3)} ms`);
+  const trips = (await eventTrips(session, 1000)).sort((a, b) => a - b);
+  console.log(`command in, event out, ${trips.length} in turn (shell host):`);
+  console.log(`  median ${(percentile(trips, 0.5) / 1000).toFixed(3)} ms, p99 ${(percentile(trips, 0.99) / 1000).toFixed(3)} ms; ` +
+    `the event's crossing costs ${((percentile(trips, 0.5) - percentile(sorted, 0.5)) / 1000).toFixed(3)} ms more than the reply's`);
   for (const bytes of [4096, 16384]) {
     const count = Math.round(80e6 / bytes);
     const rate = await eventRate(session, count, bytes);

@@ -1,12 +1,15 @@
 // Benchmark of the window's memory over a long SSH session (not a test; run it on a Release
 // build): PSS (from /proc/PID/smaps_rollup) of the program and its web processes
-// - idle, beside a bare GTK window with a WebKit view showing an empty page;
+// - idle, beside a bare GTK window with a WebKit view showing an empty page, drawing as the
+//   window does (tests/e2e/bare_page.c), each started as a user starts it (a window driven
+//   through WebDriver carries the driver's session in its web process: that idle figure is
+//   given too);
 // - after the first 10 MB of output in one SSH tab and after 200 MB more, beside plain
 //   `xterm -sl 10000` running `ssh -tt` to the same sshd on the same display;
 // - of the program's own process before the output began and 15 s after the tab is closed.
 //
-//   HALVION_BINARY=... HALVION_INVOKE=... HALVION_TEST_SSHD=tests/peers/sshd/test-sshd \
-//     scripts/with-test-env node --test tests/e2e/memory.bench.mjs
+//   HALVION_BINARY=... HALVION_INVOKE=... HALVION_BARE_PAGE=.../halvion-bench-bare-page \
+//     HALVION_TEST_SSHD=tests/peers/sshd/test-sshd scripts/with-test-env node --test tests/e2e/memory.bench.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { chmod, mkdtemp, rm, stat, writeFile } from 'node:fs/promises';
@@ -25,6 +28,7 @@ import { MiB, pss, settledReading, treePss, treePssByName, windowPids } from './
 /** Megabytes of output after the first ten (HALVION_BENCH_MEGABYTES, 200 unless set). */
 const more = Number(process.env.HALVION_BENCH_MEGABYTES ?? 200);
 const program = process.env.HALVION_BINARY;
+const barePage = process.env.HALVION_BARE_PAGE;
 
 /** The least of the readings once they stop falling (the engine gives memory back late). */
 const settled = async (read) => (await settledReading(read)).least;
@@ -32,23 +36,46 @@ const settled = async (read) => (await settledReading(read)).least;
 const mib = (bytes) => +(bytes / MiB).toFixed(1);
 const zLines = (megabytes) => `head -c ${megabytes * 1000000} /dev/zero | tr '\\0' '\\132' | fold -w 99`;
 
-/** A bare GTK window with a WebKit view showing an empty page: its idle PSS. */
-async function bareWebViewPss() {
-  const script = `
-import gi
-gi.require_version('Gtk', '3.0'); gi.require_version('WebKit2', '4.1')
-from gi.repository import Gtk, WebKit2
-window = Gtk.Window(); window.set_default_size(1280, 800)
-view = WebKit2.WebView(); view.load_html('<!doctype html><html><body></body></html>', 'about:blank')
-window.add(view); window.connect('destroy', Gtk.main_quit); window.show_all(); Gtk.main()
-`;
-  // The system's Python: its GObject bindings are Debian's.
-  const child = spawn('/usr/bin/python3', ['-c', script], { stdio: 'ignore' });
+/**
+ * The idle PSS of a window started as `command args` with `env`, and its processes' shares,
+ * read from 5 s after `started` (given the child) has resolved.
+ */
+async function idleWindowPss(command, args, env = {}, started = async () => {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, NO_AT_BRIDGE: '1', ...env } });
+  child.stderr.resume();
   try {
+    await started(child);
     await sleep(5000);
     return { total: await settled(() => treePss(child.pid)), processes: await treePssByName(child.pid) };
   } finally {
     child.kill();
+  }
+}
+
+/**
+ * A bare GTK window with a WebKit view showing an empty page, drawing as the program's window
+ * does (no hardware acceleration: composited drawing alone costs tens of megabytes more).
+ */
+const bareWebViewPss = () => idleWindowPss(barePage, ['idle']);
+
+/**
+ * The program's window on a fresh data folder, started without a driver; read once its page has
+ * sent its first command (its start-up stamps say when), on a slow machine seconds after start.
+ */
+async function plainWindowPss() {
+  const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-memory-idle-'));
+  const pageStarted = (child) => new Promise((resolve) => {
+    let text = '';
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('startup first_command')) resolve();
+    });
+    setTimeout(resolve, 60_000);
+  });
+  try {
+    return await idleWindowPss(program, [], { XDG_DATA_HOME: dataHome, HALVION_STARTUP_TRACE: '1' }, pageStarted);
+  } finally {
+    await rm(dataHome, { recursive: true, force: true });
   }
 }
 
@@ -120,8 +147,8 @@ describe('memory of a long SSH session', () => {
     const [pid] = await windowPids(program, dataHome);
     assert.ok(pid, 'no window on the data folder');
     const window = () => treePss(pid);
-    const idle = await settled(window);
-    const idleProcesses = await treePssByName(pid);
+    const idleDriven = await settled(window);
+    const plain = await plainWindowPss();
     const bare = await bareWebViewPss();
 
     await session.findElement(By.id('connectSelectedButton')).click();
@@ -153,7 +180,8 @@ describe('memory of a long SSH session', () => {
 
     const xterm = process.env.HALVION_BENCH_XTERM === '0' ? { first: 0, more: 0 } : await xtermGrowth(server);
     t.diagnostic(JSON.stringify({
-      idleMiB: mib(idle), idleProcesses, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
+      idleMiB: mib(plain.total), idleProcesses: plain.processes, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
+      idleRatioToBare: +(plain.total / bare.total).toFixed(2), idleUnderDriverMiB: mib(idleDriven),
       afterFirst10MBMiB: mib(first), afterMoreMiB: mib(grown), more, grownMiB: mib(grown - first), processes, held,
       megabytesPerSecond: +(more / seconds).toFixed(1),
       ownBeforeMiB: mib(ownBefore), ownAfterCloseMiB: mib(ownAfter), ownKeptMiB: mib(ownAfter - ownBefore),

@@ -60,7 +60,9 @@ const driver = await startDriver();
 let session;
 try {
   session = await openWindow(driver, host);
-  const count = 4000;
+  // HALVION_BENCH_CHUNKS: fewer where the machine is slow (each measurement runs in one script
+  // call, which the driver ends after ten seconds).
+  const count = Number(process.env.HALVION_BENCH_CHUNKS ?? 4000);
   const bytes = 4096;
   {
     await measure(session, 'bare', 500, bytes); // warm-up

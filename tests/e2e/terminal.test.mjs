@@ -233,6 +233,24 @@ describe('an SSH device against a real sshd', { skip: skip || (!sshdScript && 'H
     await typeIntoTerminal(session, 'echo halvion-$((6*7))', Key.ENTER);
     view = await waitForLines(session, (v) => v.lines.some((l) => l.trim() === 'halvion-42'), 'the shell\'s answer');
 
+    // A key's echo is on the screen when its event has been handled (no animation frame has
+    // come between); output after it, with no key of its own, waits for the frame.
+    const drawnOnArrival = await inPage(session, `
+      const tab = bridge.state.terminalTabs[0];
+      const shown = () => tab.element.querySelector('.xterm-rows').textContent;
+      const seen = (mark, send) => new Promise(async (resolve) => {
+        const stop = await bridge.listen('ssh-output', ({ payload }) => {
+          if (String(payload.data).includes(mark)) { stop(); resolve(shown().includes(mark)); }
+        });
+        send();
+      });
+      const echo = await seen('Q', () => tab.terminal.input('Q', true));
+      tab.terminal.input('\\x7f', true);
+      await new Promise((r) => setTimeout(r, 300));
+      const late = await seen('late-7', () => tab.terminal.input('sleep 1; echo late-$((1+6))\\r', true));
+      return { echo, late };`);
+    assert.deepEqual(drawnOnArrival, { echo: true, late: false });
+
     // The fit after connecting sent the emulator's size to the remote terminal.
     const size = await inPage(session, 'const t = bridge.state.terminalTabs[0].terminal; return `${t.rows} ${t.cols}`;');
     await typeIntoTerminal(session, 'stty size', Key.ENTER);
@@ -540,7 +558,9 @@ describe('a Telnet device against a real telnetd', { skip: skip || (!telnetdScri
     const { session } = ctx;
     await connectDeviceById(session, 'tn-lab');
     await waitForLines(session, (v) => labState(v) === 'connected', 'the connect');
-    await waitForLines(session, (v) => /login: ?$/i.test(v.lines.at(-1) ?? ''), 'the login prompt', 15_000);
+    // The device's prompt may come before or after the page's own "conectado" line.
+    await waitForLines(session, (v) => v.lines.slice(v.lines.findLastIndex((l) => l.includes('Conectando em tn-lab')))
+      .some((l) => /login: ?$/i.test(l)), 'the login prompt', 15_000);
     await typeIntoTerminal(session, user, Key.ENTER);
     await waitForLines(session, (v) => /password: ?$/i.test(v.lines.at(-1) ?? ''), 'the password prompt', 15_000);
     await typeIntoTerminal(session, password, Key.ENTER);

@@ -1,11 +1,28 @@
 // @ts-check
 // The terminal emulator of a tab: xterm.js with its fit add-on, the same options for every tab.
-import { Terminal } from '@xterm/xterm';
-import { FitAddon } from '@xterm/addon-fit';
+// The emulator's library is more than half of the page's script and draws nothing of the first
+// screen (no tab is open at start): it loads on its own after the page's first script, while
+// the start-up runs, and start-up waits for it before a tab can be made.
 import '@xterm/xterm/css/xterm.css';
 import { terminalOptions } from './emulator-options.js';
+import { watchTypedEcho } from './typed-echo.js';
 
 export { terminalOptions };
+
+/** @typedef {import('@xterm/xterm').Terminal} Terminal */
+
+/** @type {{ Terminal: typeof import('@xterm/xterm').Terminal, FitAddon: typeof import('@xterm/addon-fit').FitAddon } | null} */
+let library = null;
+/** @type {Promise<void> | null} */
+let loading = null;
+
+/** Loads the emulator's library once; the same promise for every caller. */
+export function loadEmulatorLibrary() {
+  loading ??= Promise.all([import('@xterm/xterm'), import('@xterm/addon-fit')]).then(([xterm, fit]) => {
+    library = { Terminal: xterm.Terminal, FitAddon: fit.FitAddon };
+  });
+  return loading;
+}
 
 /**
  * Ctrl+Shift+C, the copy key of the desktop's terminals (Ctrl+C itself belongs to the device).
@@ -79,11 +96,13 @@ function readPastesIntoTheTextArea(terminal) {
  * @param {HTMLElement} pane
  */
 export function createEmulator(pane) {
-  const terminal = new Terminal({ ...terminalOptions });
-  const fitAddon = new FitAddon();
+  if (!library) throw new Error('The terminal emulator has not loaded yet.');
+  const terminal = new library.Terminal({ ...terminalOptions });
+  const fitAddon = new library.FitAddon();
   terminal.loadAddon(fitAddon);
   terminal.open(pane);
   readPastesIntoTheTextArea(terminal);
+  watchTypedEcho(terminal);
   // The copy key copies and never reaches the device, with or without a selection; the paste
   // keys stay the emulator's.
   terminal.attachCustomKeyEventHandler((event) => {

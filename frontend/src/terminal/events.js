@@ -7,6 +7,7 @@ import { createEventRouter } from '../core/routing.js';
 import { getActiveTab } from '../core/state.js';
 import { createDrawnWrites } from './drawn-writes.js';
 import { tabProtocolLabel } from './tab-queries.js';
+import { drawIfEcho } from './typed-echo.js';
 
 /**
  * @typedef {import('../core/state.js').PageState} PageState
@@ -38,7 +39,9 @@ export function createBackendEvents(state, deps) {
   function writeDrawn(tab, data) {
     const terminal = tab.terminal;
     if (!terminal) return undefined;
-    return drawnWrites.writeDrawn(terminal, data);
+    const drawn = drawnWrites.writeDrawn(terminal, data);
+    drawIfEcho(terminal);
+    return drawn;
   }
 
   /**

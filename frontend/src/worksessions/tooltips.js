@@ -2,7 +2,9 @@
 // Tooltips of views that are rebuilt on every render. A tooltip is made only when the pointer
 // first reaches its button (a manager of a thousand rows holds eight thousand buttons), and each
 // view disposes its own before it empties itself, so no tooltip outlives its button.
-import { Tooltip } from 'bootstrap';
+import { bootstrapComponents } from '../ui/bootstrap-components.js';
+
+/** @typedef {import('bootstrap').Tooltip} Tooltip */
 
 export function createTooltipSet() {
   /** @type {Set<Tooltip>} */
@@ -10,7 +12,7 @@ export function createTooltipSet() {
   /** @param {Event} event */
   function make(event) {
     const target = /** @type {HTMLElement} */ (event.currentTarget);
-    const tip = Tooltip.getOrCreateInstance(target, { trigger: 'hover', container: 'body' });
+    const tip = bootstrapComponents().Tooltip.getOrCreateInstance(target, { trigger: 'hover', container: 'body' });
     live.add(tip);
     tip.show();
   }
