@@ -67,7 +67,7 @@ describe('the inventory panel in the window', { skip }, () => {
     await writeFile(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${ctx.downloads}"\n`);
     const answers = await invokeBackEnd(dataHome, [
       { cmd: 'credential_create', args: { label: 'Core login' } },
-      { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, group: '<img src=x onerror="window.hit=1">' }) } },
+      { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, status: 'decommissioning', group: '<img src=x onerror="window.hit=1">' }) } },
       { cmd: 'inventory_save_device', args: { device: device({ id: 'edge', hostname: 'edge1', managementIp: '127.0.0.2', connectionPort: 1 }) } },
     ]);
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
@@ -98,9 +98,12 @@ describe('the inventory panel in the window', { skip }, () => {
       return icon && icon.classList.contains('bi-star') && !icon.classList.contains('bi-star-fill');`, 'the star did not revert');
   });
 
-  test('the editor saves and the back end has it', async () => {
+  test('the editor saves and the back end has it, a status it does not list kept as it was', async () => {
     await ctx.session.findElement(By.css('.device[data-device-id="core"] .device-edit')).click();
     await until(ctx.session, `return document.activeElement?.id === 'deviceEditorHostname';`, 'the editor did not open');
+    assert.deepEqual(await ctx.session.executeScript(`const select = document.getElementById('deviceEditorStatus');
+      return [select.value, [...select.options].map((o) => o.textContent)];`),
+    ['decommissioning', ['online', 'offline', 'decommissioning']]);
     const vendor = ctx.session.findElement(By.id('deviceEditorVendor'));
     await vendor.clear();
     await vendor.sendKeys('Acme');
@@ -110,8 +113,8 @@ describe('the inventory panel in the window', { skip }, () => {
     await untilLinesEndWith(ctx.session, ['$ Device saved: CORE1']);
     const { ok: devices } = await backEnd(ctx.dataHome, 'inventory_list_devices');
     const core = devices.find((d) => d.id === 'core');
-    assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group],
-      ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">']);
+    assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group, core.status],
+      ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">', 'decommissioning']);
     // The next test clicks where the dialog's fading backdrop lies on a slow machine.
     await until(ctx.session, `return getComputedStyle(document.getElementById('deviceEditorModal')).display === 'none'
       && !document.querySelector('.modal-backdrop');`, 'the editor did not close');

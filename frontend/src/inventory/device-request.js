@@ -97,6 +97,20 @@ export function editorFieldsOf(device) {
   };
 }
 
+/** The statuses the editor lists; the back end takes any text. */
+export const listedDeviceStatuses = /** @type {const} */ (['online', 'offline']);
+
+/**
+ * The editor's status choices for a device: the listed ones, then the device's own status when
+ * it is another (an imported "decommissioning"), so that a save leaves it as it is.
+ * @param {string} status the editor's status field for the device
+ * @returns {string[]}
+ */
+export function deviceStatusChoices(status) {
+  const listed = /** @type {readonly string[]} */ (listedDeviceStatuses);
+  return status && !listed.includes(status) ? [...listed, status] : [...listed];
+}
+
 /** The save request read from the editor's fields, each trimmed. @param {EditorFields} fields */
 export function readDeviceEditorFields(fields) {
   const f = /** @type {Record<string, string>} */ (Object.fromEntries(

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
-  buildDeviceSaveRequest, editorFieldsOf, portAfterProtocolChange, quickOpenRequest, readDeviceEditorFields,
+  buildDeviceSaveRequest, deviceStatusChoices, editorFieldsOf, portAfterProtocolChange, quickOpenRequest, readDeviceEditorFields,
 } from '../../src/inventory/device-request.js';
 
 const core1 = {
@@ -62,5 +62,20 @@ describe('device save request', () => {
     assert.deepEqual([back.id, back.connectionPort, back.credentialId, back.tags, back.status],
       ['dev-1', 2222, 'c1', ['core'], 'offline']);
     assert.equal(editorFieldsOf(null).connectionPort, '22');
+  });
+
+  test('a status the editor does not list is a choice of its own and is saved unchanged', () => {
+    const cases = [
+      ['online', ['online', 'offline']],
+      ['offline', ['online', 'offline']],
+      ['decommissioning', ['online', 'offline', 'decommissioning']],
+      ['Online', ['online', 'offline', 'Online']],
+    ];
+    for (const [status, choices] of cases) {
+      const fields = editorFieldsOf({ ...core1, status });
+      assert.deepEqual(deviceStatusChoices(fields.status), choices, status);
+      assert.equal(readDeviceEditorFields(fields).status, status);
+    }
+    assert.deepEqual(deviceStatusChoices(editorFieldsOf(null).status), ['online', 'offline']);
   });
 });
