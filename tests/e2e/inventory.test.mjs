@@ -136,6 +136,42 @@ describe('the inventory panel in the window', { skip }, () => {
       while (bridge.state.terminalTabs.some((t) => t.sshState !== 'disconnected')) await new Promise((r) => setTimeout(r, 50));`);
   });
 
+  test('quick open takes host:port and [IPv6]:port as an address and a port, and shows IPv6 with its port in brackets', async () => {
+    const { session } = ctx;
+    for (const id of ['edge4', 'edge6']) {
+      const answer = await backEnd(ctx.dataHome, 'inventory_save_device',
+        { device: device({ id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: 'telnet', connectionPort: 1 }) });
+      assert.ok('ok' in answer, JSON.stringify(answer));
+    }
+    await inPage(session, 'await bridge.inventory.panel.refreshInventory();');
+    const quickOpen = async (hostname, typed) => {
+      await session.findElement(By.id('quickDeviceHostname')).sendKeys(hostname);
+      await session.findElement(By.id('quickDeviceManagementIp')).sendKeys(typed);
+      await session.findElement(By.id('quickDeviceOpenButton')).click();
+    };
+    for (const [hostname, typed] of [['edge4', '127.0.0.1:30399'], ['edge6', '[::1]:2200']]) {
+      await quickOpen(hostname, typed);
+      await until(session, `return document.getElementById('quickDeviceHostname').value === ''
+        && !document.getElementById('quickDeviceOpenButton').disabled;`, `the quick open of ${typed} did not finish`);
+    }
+    const stored = async () => (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok
+      .filter((d) => d.id.startsWith('edge')).map((d) => [d.id, d.managementIp, d.connectionPort]);
+    assert.deepEqual(await stored(), [['edge4', '127.0.0.1', 30399], ['edge6', '::1', 2200]]);
+    assert.equal(await session.executeScript(
+      `return document.querySelector('.device[data-device-id="edge6"] .device-meta').textContent;`), '[::1]:2200 - -');
+    assert.ok((await activeLines(session)).includes('edge6 ([::1]:2200 TELNET)'));
+    await inPage(session, `
+      while (bridge.state.terminalTabs.some((t) => t.sshState !== 'disconnected')) await new Promise((r) => setTimeout(r, 50));`);
+
+    // A port that cannot be one is refused and nothing is saved.
+    await quickOpen('edge4', '127.0.0.1:99999');
+    await untilLinesEndWith(session, ['Quick device open failed: Port must be a number from 1 to 65535: 99999']);
+    assert.deepEqual(await stored(), [['edge4', '127.0.0.1', 30399], ['edge6', '::1', 2200]]);
+    await inPage(session, `for (const id of ['quickDeviceHostname', 'quickDeviceManagementIp']) document.getElementById(id).value = '';`);
+    for (const deviceId of ['edge4', 'edge6']) await backEnd(ctx.dataHome, 'inventory_delete_device', { deviceId });
+    await inPage(session, 'await bridge.inventory.panel.refreshInventory();');
+  });
+
   test('CSV import reports each error indented, and the same file can be chosen twice', async () => {
     const file = path.join(ctx.dataHome, 'devices.csv');
     await writeFile(file, 'hostname,managementIp\nlab-a,127.0.0.3\n,127.0.0.4\n');

@@ -45,14 +45,17 @@ export function buildDeviceSaveRequest(device, overrides = {}) {
 
 /**
  * The request of a quick open: the device of that hostname (letter case ignored) keeps what it
- * has and takes the typed hostname and IP; a new one asks for the login at connect.
+ * has and takes the typed hostname, address and, when one was typed with the address, port; a
+ * new one asks for the login at connect.
  * @param {Device[]} devices @param {string} hostname @param {string} managementIp
+ * @param {number | null} [port]
  */
-export function quickOpenRequest(devices, hostname, managementIp) {
+export function quickOpenRequest(devices, hostname, managementIp, port = null) {
   const wanted = hostname.toLowerCase();
   const found = devices.find((d) => String(d.hostname ?? '').toLowerCase() === wanted) ?? null;
   return buildDeviceSaveRequest(found, {
     hostname, managementIp, credentialId: found?.credentialId || transientCredentialId,
+    ...(port === null ? {} : { connectionPort: port }),
   });
 }
 

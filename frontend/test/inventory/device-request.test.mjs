@@ -32,6 +32,10 @@ describe('device save request', () => {
     assert.deepEqual([fresh.id, fresh.credentialId, fresh.group, fresh.connectionPort], [null, 'ask-at-connect', 'Manual', 22]);
     const noCredential = quickOpenRequest([{ ...core1, credentialId: null }], 'CORE1', '10.0.0.1');
     assert.equal(noCredential.credentialId, 'ask-at-connect');
+    // A port typed with the address replaces the device's and a new device's default.
+    assert.equal(quickOpenRequest([core1], 'core1', '10.0.0.1', 30399).connectionPort, 30399);
+    assert.deepEqual(Object.values(quickOpenRequest([], 'edge9', '2001:db8::3', 2200)).slice(1, 5),
+      ['edge9', '2001:db8::3', 'ssh', 2200]);
   });
 
   test('the port follows the protocol unless one was typed', () => {
