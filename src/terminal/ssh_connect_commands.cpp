@@ -10,6 +10,7 @@
 #include "store/db_error.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
+#include "terminal/address_text.h"
 #include "terminal/session_registry.h"
 #include "terminal/ssh_client_config.h"
 #include "terminal/ssh_connection.h"
@@ -102,7 +103,7 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
                                                  std::move(connection).value()));
   TerminalMessageEvent reply;
   reply.session_id = session_id;
-  reply.message = "SSH shell opened on " + host + ":" + std::to_string(port) + " as " + username;
+  reply.message = "SSH shell opened on " + address_with_port(host, port) + " as " + username;
   co_return reply;
 }
 

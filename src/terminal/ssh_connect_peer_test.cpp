@@ -344,7 +344,8 @@ TEST_F(SshConnectTest, RefusalsBeforeTheNetworkUseNoNumberAndNetworkFailuresDo) 
 }
 
 // Engineers write an IPv6 management address bare or in brackets; both reach the server, and
-// the host key is trusted under the address as written.
+// the host key is trusted under the address as written; the message shows it in brackets
+// before the port.
 TEST_F(SshConnectTest, AnIpv6AddressConnectsBareOrInBrackets) {
   if (!testing::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
   start_server({"ListenAddress ::1"});
@@ -357,8 +358,8 @@ TEST_F(SshConnectTest, AnIpv6AddressConnectsBareOrInBrackets) {
     trust_server(address);
     const std::string sid = "session-" + std::to_string(2 * session);
     EXPECT_EQ(transient(id, server().password()),
-              R"({"sessionId":")" + sid + R"(","message":"SSH shell opened on )" + address + ":" +
-                  port() + " as " + server().user() + " (host-" + id + ")\"}");
+              R"({"sessionId":")" + sid + R"(","message":"SSH shell opened on [::1]:)" + port() +
+                  " as " + server().user() + " (host-" + id + ")\"}");
     EXPECT_EQ(write(2 * session, R"(echo v6-$((6*7))\r)"), "null");
     EXPECT_TRUE(output_shows(2 * session, "v6-42")) << output_of(2 * session);
     EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + sid + R"("})"), "null");

@@ -1,5 +1,7 @@
 #include "terminal/ssh_host_key_verifier.h"
 
+#include "terminal/address_text.h"
+
 namespace halvion {
 
 bool SshHostKeyVerifier::check_host_key(const SshHostKeyFingerprint& presented) {
@@ -18,7 +20,7 @@ std::string refused_host_key_text(const std::string& host, std::uint16_t port,
     std::lock_guard lock(observed.mutex);
     seen = observed.fingerprint;
   }
-  const std::string address = host + ":" + std::to_string(port);
+  const std::string address = address_with_port(host, port);
   if (!seen) return "SSH host key verification failed for " + address + ".";
   if (expected) {
     return "SSH host key verification failed for " + address + ". Expected " +

@@ -9,6 +9,7 @@
 #include "store/db_error.h"
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
+#include "terminal/address_text.h"
 #include "terminal/connect_time_limits.h"
 #include "terminal/session_registry.h"
 #include "terminal/tcp_connect.h"
@@ -68,9 +69,10 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
   if (!marked.ok()) co_return std::move(marked).take_error();  // the socket closes here
 
   spawn_telnet_session_task(app, session_id, std::move(socket), std::move(session));
-  co_return TerminalMessageEvent{session_id, "Telnet session opened on " + target.management_ip +
-                                                 ":" + std::to_string(target.port) + " (" +
-                                                 target.hostname + ")"};
+  co_return TerminalMessageEvent{session_id, "Telnet session opened on " +
+                                                 address_with_port(target.management_ip,
+                                                                   target.port) +
+                                                 " (" + target.hostname + ")"};
 }
 
 CommandRows telnet_command_rows() {

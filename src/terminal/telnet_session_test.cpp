@@ -265,7 +265,8 @@ TEST_F(TelnetSessionTest, AConnectNobodyAnswersEndsAtTheTcpLimit) {
   EXPECT_EQ(write(R"("x")"), "err: No SSH session is open.");
 }
 
-// Engineers write an IPv6 management address bare or in brackets; both reach the device.
+// Engineers write an IPv6 management address bare or in brackets; both reach the device, and
+// the message shows it in brackets before the port.
 TEST_F(TelnetSessionTest, AnIpv6AddressConnectsBareOrInBrackets) {
   if (!testing::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
   int session = 0;
@@ -274,8 +275,8 @@ TEST_F(TelnetSessionTest, AnIpv6AddressConnectsBareOrInBrackets) {
     const std::string id = "edge-" + std::to_string(++session);
     add_device(id, "telnet", device.port(), "", address);
     const std::string sid = "session-" + std::to_string(session);
-    EXPECT_EQ(connect(id), R"({"sessionId":")" + sid + R"(","message":"Telnet session opened on )" +
-                               address + ":" + std::to_string(device.port()) + " (" + id + ")\"}")
+    EXPECT_EQ(connect(id), R"({"sessionId":")" + sid + R"(","message":"Telnet session opened on [::1]:)" +
+                               std::to_string(device.port()) + " (" + id + ")\"}")
         << address;
     ASSERT_TRUE(device.wait_connected()) << address;
     device.send("Login: ");

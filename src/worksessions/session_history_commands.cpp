@@ -1,10 +1,14 @@
 #include "worksessions/session_history_commands.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/unicode_text.h"
 #include "store/db_error.h"
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/session_history_rows.h"
+#include "store/sql_transaction.h"
 #include "worksessions/list_limits.h"
 #include "worksessions/session_history_save.h"
 
@@ -15,6 +19,9 @@ const std::string kCommandsOfSessionSql = std::string("SELECT ") +
                                           kSessionHistoryCommandColumnsSql.c_str() +
                                           " FROM session_history_commands WHERE session_id = ?1"
                                           " ORDER BY command_index ASC";
+
+const std::string kSessionByIdSql = std::string("SELECT ") + kSessionHistoryColumnsSql.c_str() +
+                                    " FROM session_history_sessions WHERE id = ?1";
 
 }  // namespace
 
@@ -27,6 +34,25 @@ Result<std::vector<SessionHistoryRecord>> session_history_list(const Application
       connection, kCommandsOfSessionSql, sessions,
       [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; })));
   return sessions;
+}
+
+Result<SessionHistoryRecord> session_history_get(const std::string& session_history_id,
+                                                 const ApplicationHandle& app) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
+  // The recording and its commands from one snapshot: a save landing between the two reads
+  // would pair a stream with commands it does not hold.
+  ASSIGN_OR_RETURN(SqlTransaction snapshot,
+                   with_inventory_db_error(
+                       SqlTransaction::begin(connection, TransactionMode::deferred)));
+  ASSIGN_OR_RETURN(std::optional<SessionHistoryRecord> session,
+                   with_inventory_db_error(optional_row(query_one_row_sql(
+                       connection, kSessionByIdSql, {trim_unicode_whitespace(session_history_id)},
+                       map_session_history_row))));
+  if (!session) return make_error("Session History not found.");
+  ASSIGN_OR_RETURN(session->commands, with_inventory_db_error(
+                                          collect_session_command_rows(connection, session->id)));
+  RETURN_IF_ERROR(with_inventory_db_error(snapshot.commit()));
+  return std::move(*session);
 }
 
 Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app) {
@@ -53,6 +79,8 @@ CommandRows session_history_command_rows() {
                               arg<SessionHistoryRecord>("session"),
                               arg<std::optional<std::uint64_t>>("storedStreamBytes"), app_param));
   rows.push_back(sync_command("session_history_list", session_history_list, app_param));
+  rows.push_back(sync_command("session_history_get", session_history_get,
+                              arg<std::string>("sessionHistoryId"), app_param));
   rows.push_back(sync_command("session_history_delete", session_history_delete,
                               arg<std::string>("sessionHistoryId"), app_param));
   rows.push_back(sync_command("session_history_clear", session_history_clear, app_param));

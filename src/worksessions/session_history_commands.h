@@ -20,6 +20,12 @@ namespace halvion {
 // The 20 recordings that started last, each with all its commands in the order typed.
 Result<std::vector<SessionHistoryRecord>> session_history_list(const ApplicationHandle& app);
 
+// One recording by the trimmed id, whatever its age, with all its commands in the order typed
+// (the page takes back a stored recording's raw texts from it when it must save it whole
+// again); "Session History not found." when there is none. The reads share one snapshot.
+Result<SessionHistoryRecord> session_history_get(const std::string& session_history_id,
+                                                 const ApplicationHandle& app);
+
 // Deletes one recording and its commands by the trimmed id; "Session History not found."
 // when there is none. No Work Session rule applies.
 Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app);

@@ -300,6 +300,39 @@ TEST_F(SessionHistoryCommands, ListShowsTheTwentyLatestWithTheirCommandsInOrder)
   EXPECT_TRUE(first < third && third < newest && newest < next) << listed.text;
 }
 
+TEST_F(SessionHistoryCommands, GetReadsOneRecordingWhateverItsAgeWithItsRawTexts) {
+  std::vector<testing::InvokeCall> saves;
+  for (int i = 10; i <= 30; ++i) {
+    Recording recording{.id = "rec-" + std::to_string(i),
+                        .started_at = "2024-05-01T10:00:" + std::to_string(i) + ".000Z",
+                        .more = R"(,"rawTerminalStream":"stream of )" + std::to_string(i) + "\""};
+    if (i == 10) {
+      recording.commands = {command_json("first", R"(,"rawTerminalOutput":"raw first")"),
+                            command_json(""), command_json("third")};
+    }
+    saves.push_back({"session_history_save", save_args(recording)});
+  }
+  for (const InvokeAnswer& answer : invoke(saves)) ASSERT_EQ(answer, answered("null"));
+  ASSERT_EQ(invoke("session_history_list").text.find(R"("id":"rec-10")"), std::string::npos)
+      << "the oldest is past the list";
+
+  const InvokeAnswer got = invoke("session_history_get", R"({"sessionHistoryId":" rec-10 "})");
+  ASSERT_TRUE(got.ok) << got.text;
+  EXPECT_NE(got.text.find(R"("id":"rec-10")"), std::string::npos) << got.text;
+  EXPECT_NE(got.text.find(R"("rawTerminalStream":"stream of 10")"), std::string::npos) << got.text;
+  EXPECT_NE(got.text.find(R"("rawTerminalOutput":"raw first")"), std::string::npos) << got.text;
+  const std::size_t first = got.text.find(R"("command":"first")");
+  const std::size_t third = got.text.find(R"("command":"third")");
+  EXPECT_TRUE(first != std::string::npos && first < third && third != std::string::npos)
+      << "the blank is not stored, the others keep their order: " << got.text;
+  EXPECT_EQ(got.text.find("stream of 11"), std::string::npos) << "only that recording";
+
+  EXPECT_EQ(invoke("session_history_get", R"({"sessionHistoryId":"rec-9"})"),
+            failed("Session History not found."));
+  EXPECT_EQ(invoke("session_history_get", R"({"sessionHistoryId":"  "})"),
+            failed("Session History not found."));
+}
+
 TEST_F(SessionHistoryCommands, DeleteTakesOneRecordingWithItsCommandsAndClearCountsThemAll) {
   EXPECT_EQ(invoke("session_history_clear"), answered("0"));
   const auto answers = invoke({

@@ -228,6 +228,8 @@ describe('an authorization when no browser can be started', { skip }, () => {
     await waitUntil(session, async () => (request = await inPage(session,
       'return bridge.cloud.authorization.view().authorizationRequest;')), 'the authorization');
     assert.equal(request.browserOpened, false);
+    await waitForStatus(session,
+      `Terminal CLI authorization started. The browser did not open automatically: open ${request.verificationUrl} in your browser.`);
     const shown = await read(session, `const address = document.getElementById('cloudAuthorizationAddress');
       return { message: document.getElementById('cloudAuthorizationMessage').textContent, address: address.textContent,
         visible: !address.hidden && address.offsetParent !== null, select: getComputedStyle(address).webkitUserSelect || getComputedStyle(address).userSelect };`);

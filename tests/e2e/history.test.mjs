@@ -272,6 +272,36 @@ describe('an SSH session whose shell asks for a password', { skip }, () => {
     for (const name of ['echo before-su', 'echo after-su']) assert.equal(outputOf(after, name), outputOf(before, name), name);
     await session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
   });
+
+  test('a command of the oldest of 25 recordings is deleted as well, from that recording alone', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    const [oldest] = await storedHistory(ctx.dataHome);
+    const newer = Array.from({ length: 24 }, (_, i) => ({ cmd: 'session_history_save', args: { session: {
+      id: `history-newer-${i}`, deviceId: 'ssh-rec', hostname: 'ssh-rec', managementIp: '127.0.0.1', vendor: '-', role: '-',
+      location: '-', startedAt: new Date(Date.now() + (i + 1) * 1000).toISOString(), endedAt: null, status: 'ended',
+      rawTerminalStream: `newer ${i}\n`, commands: [] } } }));
+    for (const answer of await invokeBackEnd(ctx.dataHome, newer)) assert.ok('ok' in answer, JSON.stringify(answer));
+    assert.equal((await storedHistory(ctx.dataHome)).some((r) => r.id === oldest.id), false, 'past the 20 newest');
+
+    await session.findElement(By.id('historyButton')).click();
+    await waitForDialogSettled(session, 'historyModal');
+    const entries = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    assert.equal(await entries[1].findElement(By.css('.history-command-line code')).getText(), 'echo before-su');
+    await entries[1].findElement(By.css('button[title="Delete this Session History item"]')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    await (await session.switchTo().alert()).accept();
+
+    const stored = async () => (await invokeBackEnd(ctx.dataHome, [{ cmd: 'session_history_get', args: { sessionHistoryId: oldest.id } }]))[0];
+    let after;
+    await session.wait(async () => ((after = await stored()).ok?.commands.length ?? 0) === 1, 5000)
+      .catch(() => { throw new Error(`the delete did not reach the store: ${JSON.stringify(after)}`); });
+    assert.deepEqual(after.ok.commands.map((c) => [c.command, c.rawTerminalOutput]),
+      oldest.commands.filter((c) => c.command === 'echo after-su').map((c) => [c.command, c.rawTerminalOutput]));
+    assert.equal(after.ok.rawTerminalStream, oldest.rawTerminalStream);
+    await waitForTab(session, lastLineMatches(/Session History item deleted\.$/), 'the status line');
+    await session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
+  });
 });
 
 describe('an SSH session whose line editors change the line', { skip }, () => {

@@ -1,10 +1,11 @@
 // End-to-end tests of input typed and pasted through the X server into the real window, as a
-// user's keyboard and mouse give it (xdotool), with the X primary selection set by xclip: what a
-// device receives from a middle-click paste between typed keys, and keys typed the moment the
-// login dialog opens.
+// user's keyboard and mouse give it (xdotool), with the X primary selection and the clipboard set
+// by xclip: what a device receives from a middle-click paste between typed keys, and keys typed
+// the moment the login dialog opens.
 //
 //   HALVION_BINARY   the program (`halvion`)
 //   HALVION_INVOKE   the command-line driver of the same back end (`halvion-invoke`)
+//   HALVION_CLIPBOARD_TEXT the program that prints the desktop clipboard's text
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -18,8 +19,9 @@ import { invokeBackEnd, loopbackDevice, windowOnFreshData } from './page-support
 const run = promisify(execFile);
 const program = process.env.HALVION_BINARY;
 const invokeTool = process.env.HALVION_INVOKE;
+const clipboardText = process.env.HALVION_CLIPBOARD_TEXT;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
-  : (!program || !invokeTool) ? 'HALVION_BINARY and HALVION_INVOKE must name the programs'
+  : (!program || !invokeTool || !clipboardText) ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_CLIPBOARD_TEXT must name the programs'
   : false;
 
 /** A device on loopback that speaks no Telnet options and keeps every byte it is sent. */
@@ -38,6 +40,13 @@ async function startRecordingDevice() {
 /** What a user typed, from the bytes a Telnet device got: option talk left out, CR NUL as CR. */
 const typedText = (bytes) => bytes.toString('latin1')
   .replace(/\xff\xfa[\s\S]*?\xff\xf0/g, '').replace(/\xff[\xfb-\xfe][\s\S]/g, '').replace(/\r\0/g, '\r');
+
+/** Makes `text` the content of the X selection `name` ("primary" or "clipboard"). */
+async function setSelection(name, text) {
+  const owner = spawn('xclip', ['-selection', name, '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  owner.stdin.end(text);
+  await once(owner, 'exit');
+}
 
 /** The window's X id (the suites run one window at a time). */
 async function windowId() {
@@ -64,16 +73,16 @@ describe('input through the X server', { skip }, () => {
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
   });
 
-  test('a middle-click paste of the primary selection reaches the device whole, between the keys typed before and after it', async () => {
+  test('a middle-click pastes the primary selection, not the clipboard, whole, between the keys typed before and after it', async () => {
     const { session } = ctx;
     await inPage(session, 'await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === "rec-tn"));');
     await session.wait(() => inPage(session, 'return bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId)?.sshState === "connected";'), 10_000);
     const start = device.received.length;
     await atElement(session, '#terminal .terminal-pane.active', 'click', '1');
     await run('xdotool', ['type', '--delay', '20', 'echo D:']);
-    const selection = spawn('xclip', ['-selection', 'primary', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
-    selection.stdin.end('copytest-12345');
-    await once(selection, 'exit');
+    // The clipboard holds something else, as it does once anything was copied.
+    await setSelection('clipboard', 'clipboard-text-67890');
+    await setSelection('primary', 'copytest-12345');
     await atElement(session, '#terminal .terminal-pane.active', 'click', '2');
     await run('xdotool', ['type', '--delay', '20', ' tail']);
     await run('xdotool', ['key', 'Return']);
@@ -81,6 +90,7 @@ describe('input through the X server', { skip }, () => {
     await session.wait(async () => (seen = typedText(device.received.subarray(start))).includes('\r'), 10_000)
       .catch(() => { throw new Error(`the device got ${JSON.stringify(seen)}`); });
     assert.equal(seen, 'echo D:copytest-12345 tail\r');
+    assert.equal((await run(clipboardText)).stdout, 'clipboard-text-67890', 'the clipboard held the other text all along');
   });
 
   test('keys typed the moment the login dialog opens all land in its user field', async () => {

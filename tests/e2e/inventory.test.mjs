@@ -67,7 +67,7 @@ describe('the inventory panel in the window', { skip }, () => {
     await writeFile(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${ctx.downloads}"\n`);
     const answers = await invokeBackEnd(dataHome, [
       { cmd: 'credential_create', args: { label: 'Core login' } },
-      { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, group: '<img src=x onerror="window.hit=1">' }) } },
+      { cmd: 'inventory_save_device', args: { device: device({ id: 'core', hostname: 'CORE1', managementIp: '127.0.0.1', connectionPort: 1, status: 'decommissioning', group: '<img src=x onerror="window.hit=1">' }) } },
       { cmd: 'inventory_save_device', args: { device: device({ id: 'edge', hostname: 'edge1', managementIp: '127.0.0.2', connectionPort: 1 }) } },
     ]);
     for (const answer of answers) assert.ok('ok' in answer, JSON.stringify(answer));
@@ -98,9 +98,12 @@ describe('the inventory panel in the window', { skip }, () => {
       return icon && icon.classList.contains('bi-star') && !icon.classList.contains('bi-star-fill');`, 'the star did not revert');
   });
 
-  test('the editor saves and the back end has it', async () => {
+  test('the editor saves and the back end has it, a status it does not list kept as it was', async () => {
     await ctx.session.findElement(By.css('.device[data-device-id="core"] .device-edit')).click();
     await until(ctx.session, `return document.activeElement?.id === 'deviceEditorHostname';`, 'the editor did not open');
+    assert.deepEqual(await ctx.session.executeScript(`const select = document.getElementById('deviceEditorStatus');
+      return [select.value, [...select.options].map((o) => o.textContent)];`),
+    ['decommissioning', ['online', 'offline', 'decommissioning']]);
     const vendor = ctx.session.findElement(By.id('deviceEditorVendor'));
     await vendor.clear();
     await vendor.sendKeys('Acme');
@@ -110,8 +113,8 @@ describe('the inventory panel in the window', { skip }, () => {
     await untilLinesEndWith(ctx.session, ['$ Device saved: CORE1']);
     const { ok: devices } = await backEnd(ctx.dataHome, 'inventory_list_devices');
     const core = devices.find((d) => d.id === 'core');
-    assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group],
-      ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">']);
+    assert.deepEqual([core.vendor, core.tags, core.credentialId, core.group, core.status],
+      ['Acme', ['core', 'pe'], ctx.credentialId, '<img src=x onerror="window.hit=1">', 'decommissioning']);
     // The next test clicks where the dialog's fading backdrop lies on a slow machine.
     await until(ctx.session, `return getComputedStyle(document.getElementById('deviceEditorModal')).display === 'none'
       && !document.querySelector('.modal-backdrop');`, 'the editor did not close');
@@ -131,6 +134,42 @@ describe('the inventory panel in the window', { skip }, () => {
       'no tab for core1');
     await inPage(ctx.session, `
       while (bridge.state.terminalTabs.some((t) => t.sshState !== 'disconnected')) await new Promise((r) => setTimeout(r, 50));`);
+  });
+
+  test('quick open takes host:port and [IPv6]:port as an address and a port, and shows IPv6 with its port in brackets', async () => {
+    const { session } = ctx;
+    for (const id of ['edge4', 'edge6']) {
+      const answer = await backEnd(ctx.dataHome, 'inventory_save_device',
+        { device: device({ id, hostname: id, managementIp: '127.0.0.1', connectionProtocol: 'telnet', connectionPort: 1 }) });
+      assert.ok('ok' in answer, JSON.stringify(answer));
+    }
+    await inPage(session, 'await bridge.inventory.panel.refreshInventory();');
+    const quickOpen = async (hostname, typed) => {
+      await session.findElement(By.id('quickDeviceHostname')).sendKeys(hostname);
+      await session.findElement(By.id('quickDeviceManagementIp')).sendKeys(typed);
+      await session.findElement(By.id('quickDeviceOpenButton')).click();
+    };
+    for (const [hostname, typed] of [['edge4', '127.0.0.1:30399'], ['edge6', '[::1]:2200']]) {
+      await quickOpen(hostname, typed);
+      await until(session, `return document.getElementById('quickDeviceHostname').value === ''
+        && !document.getElementById('quickDeviceOpenButton').disabled;`, `the quick open of ${typed} did not finish`);
+    }
+    const stored = async () => (await backEnd(ctx.dataHome, 'inventory_list_devices')).ok
+      .filter((d) => d.id.startsWith('edge')).map((d) => [d.id, d.managementIp, d.connectionPort]);
+    assert.deepEqual(await stored(), [['edge4', '127.0.0.1', 30399], ['edge6', '::1', 2200]]);
+    assert.equal(await session.executeScript(
+      `return document.querySelector('.device[data-device-id="edge6"] .device-meta').textContent;`), '[::1]:2200 - -');
+    assert.ok((await activeLines(session)).includes('edge6 ([::1]:2200 TELNET)'));
+    await inPage(session, `
+      while (bridge.state.terminalTabs.some((t) => t.sshState !== 'disconnected')) await new Promise((r) => setTimeout(r, 50));`);
+
+    // A port that cannot be one is refused and nothing is saved.
+    await quickOpen('edge4', '127.0.0.1:99999');
+    await untilLinesEndWith(session, ['Quick device open failed: Port must be a number from 1 to 65535: 99999']);
+    assert.deepEqual(await stored(), [['edge4', '127.0.0.1', 30399], ['edge6', '::1', 2200]]);
+    await inPage(session, `for (const id of ['quickDeviceHostname', 'quickDeviceManagementIp']) document.getElementById(id).value = '';`);
+    for (const deviceId of ['edge4', 'edge6']) await backEnd(ctx.dataHome, 'inventory_delete_device', { deviceId });
+    await inPage(session, 'await bridge.inventory.panel.refreshInventory();');
   });
 
   test('CSV import reports each error indented, and the same file can be chosen twice', async () => {

@@ -3,8 +3,8 @@
 // browser authorization with its poll loop, cancel and disconnect. The back end does the HTTP
 // work and keeps the token; this paces the polls and keeps the page's view of the pairing.
 import {
-  authorizedMessage, classifyPollResult, isRejectedAuthorization, normalizeCloudStatus, pollDelaySeconds,
-  unpairedStatus,
+  authorizationStartedMessage, authorizedMessage, classifyPollResult, isRejectedAuthorization, normalizeCloudStatus,
+  pollDelaySeconds, unpairedStatus,
 } from './status.js';
 import { requireDependencies } from '../core/dependencies.js';
 
@@ -131,7 +131,7 @@ export function createCloudAuthorization(deps) {
       const result = await invoke('cloud_installation_authorization_start', { request: { installationLabel } });
       clearCloudAuthorization();
       authorizationRequest = result && typeof result === 'object' ? result : {};
-      writeStatusLine('Terminal CLI authorization opened in the Portal.');
+      writeStatusLine(authorizationStartedMessage(authorizationRequest));
       scheduleCloudAuthorizationPoll();
     } catch (error) {
       clearCloudAuthorization();

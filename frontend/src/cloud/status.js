@@ -110,6 +110,19 @@ export function safeVerificationUrl(url) {
 }
 
 /**
+ * The status line after an authorization started: "opened" only when the back end did open a
+ * browser; otherwise the address the user must open by hand (only an http or https one).
+ * @param {AuthorizationRequest | null | undefined} request
+ */
+export function authorizationStartedMessage(request) {
+  if (request?.browserOpened === true) return 'Terminal CLI authorization opened in the Portal.';
+  const url = safeVerificationUrl(request?.verificationUrl);
+  return url === '#'
+    ? 'Terminal CLI authorization started. The browser did not open automatically, and the Portal gave no address to open.'
+    : `Terminal CLI authorization started. The browser did not open automatically: open ${url} in your browser.`;
+}
+
+/**
  * Every changing element of the Cloud Settings dialog. The URL field's value is given as the
  * status's; the caller leaves it alone while the field has the focus.
  * @param {CloudView} view

@@ -2,6 +2,7 @@
 // The texts of the device header, the status bar and the overview dialog for the selected
 // device, by element id. The DOM side only copies them into the elements.
 import { bgpDisplayValue, devicePort, deviceProtocolLabel, deviceSubtitle, isSshDevice } from './devices.js';
+import { addressWithPort } from './host-address.js';
 
 /** @typedef {import('./devices.js').Device} Device */
 
@@ -56,7 +57,7 @@ export function selectedDeviceView(device) {
       overviewManagementIp: text(device.managementIp),
       connectionProtocolLabel: protocol,
       statusbarProtocol: protocol,
-      overviewConnection: `${protocol} ${text(device.managementIp)}:${devicePort(device)}`,
+      overviewConnection: `${protocol} ${addressWithPort(text(device.managementIp), devicePort(device))}`,
       overviewVendor: text(device.vendor),
       overviewModel: text(device.model),
       overviewRole: text(device.role),

@@ -137,9 +137,10 @@ export function createHistorySaver(dependencies) {
    * @param {SessionRecording} record
    */
   async function restoredPayload(record) {
-    const listed = await invoke('session_history_list');
-    const stored = (Array.isArray(listed) ? listed : []).find((r) => r?.id === record.id);
-    if (!stored) throw 'Session History not found.';
+    // That one recording, whatever its age: the list holds only the newest and every one of
+    // their raw streams.
+    const stored = /** @type {any} */ (await invoke('session_history_get', { sessionHistoryId: record.id }));
+    if (stored?.id !== record.id) throw 'Session History not found.';
     const storedCommands = recordCommands(stored);
     return buildSessionSavePayload({
       ...record,

@@ -1,10 +1,12 @@
 // @ts-check
 // The device editor dialog: opening it for a device or a new one, the port that follows the
 // protocol, and saving.
-import { byId, element, setText } from '../ui/dom.js';
+import { byId, element, replaceOptions, setText } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
 import { credentialText } from './credential-model.js';
-import { editorFieldsOf, editorHeading, portAfterProtocolChange, readDeviceEditorFields } from './device-request.js';
+import {
+  deviceStatusChoices, editorFieldsOf, editorHeading, portAfterProtocolChange, readDeviceEditorFields,
+} from './device-request.js';
 import { guardTexts } from './guard-texts.js';
 
 /**
@@ -72,6 +74,8 @@ export function createDeviceEditor(state, deps) {
     setText('deviceEditorTitle', heading.title);
     setText('deviceEditorSubtitle', heading.subtitle);
     const values = editorFieldsOf(device);
+    const statusSelect = /** @type {HTMLSelectElement | null} */ (byId(fieldIds.status));
+    if (statusSelect) replaceOptions(statusSelect, deviceStatusChoices(values.status).map((s) => [s, s]));
     for (const [key, id] of Object.entries(fieldIds)) {
       if (key === 'credentialId') continue;
       const input = field(id);

@@ -45,14 +45,17 @@ export function buildDeviceSaveRequest(device, overrides = {}) {
 
 /**
  * The request of a quick open: the device of that hostname (letter case ignored) keeps what it
- * has and takes the typed hostname and IP; a new one asks for the login at connect.
+ * has and takes the typed hostname, address and, when one was typed with the address, port; a
+ * new one asks for the login at connect.
  * @param {Device[]} devices @param {string} hostname @param {string} managementIp
+ * @param {number | null} [port]
  */
-export function quickOpenRequest(devices, hostname, managementIp) {
+export function quickOpenRequest(devices, hostname, managementIp, port = null) {
   const wanted = hostname.toLowerCase();
   const found = devices.find((d) => String(d.hostname ?? '').toLowerCase() === wanted) ?? null;
   return buildDeviceSaveRequest(found, {
     hostname, managementIp, credentialId: found?.credentialId || transientCredentialId,
+    ...(port === null ? {} : { connectionPort: port }),
   });
 }
 
@@ -95,6 +98,20 @@ export function editorFieldsOf(device) {
     credentialId: text(device?.credentialId),
     tags: Array.isArray(device?.tags) ? device.tags.join(', ') : '',
   };
+}
+
+/** The statuses the editor lists; the back end takes any text. */
+export const listedDeviceStatuses = /** @type {const} */ (['online', 'offline']);
+
+/**
+ * The editor's status choices for a device: the listed ones, then the device's own status when
+ * it is another (an imported "decommissioning"), so that a save leaves it as it is.
+ * @param {string} status the editor's status field for the device
+ * @returns {string[]}
+ */
+export function deviceStatusChoices(status) {
+  const listed = /** @type {readonly string[]} */ (listedDeviceStatuses);
+  return status && !listed.includes(status) ? [...listed, status] : [...listed];
 }
 
 /** The save request read from the editor's fields, each trimmed. @param {EditorFields} fields */

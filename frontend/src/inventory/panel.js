@@ -4,6 +4,7 @@
 import { deviceRowPageSize, deviceRowPageStep } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { devicePort, deviceProtocolLabel, findDeviceById } from '../core/devices.js';
+import { addressWithPort, readAddressWithPort } from '../core/host-address.js';
 import { fetchInventory as loadInventoryLists } from '../core/loaders.js';
 import { byId } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
@@ -118,7 +119,7 @@ export function createInventoryPanel(state, deps) {
     const tab = tabs.createTerminalTab({ title: device.hostname, device });
     if (!tab) return;
     tabs.writeLine(tab, 'Halvion');
-    tabs.writeLine(tab, `${device.hostname} (${device.managementIp}:${devicePort(device)} ${deviceProtocolLabel(device)})`);
+    tabs.writeLine(tab, `${device.hostname} (${addressWithPort(device.managementIp, devicePort(device))} ${deviceProtocolLabel(device)})`);
     tabs.writeLine(tab, '');
     if (!connect) tab.terminal?.write('$ ');
     tab.terminal?.focus();
@@ -138,11 +139,18 @@ export function createInventoryPanel(state, deps) {
       /** @type {HTMLFormElement | null} */ (byId('quickDeviceForm'))?.reportValidity();
       return;
     }
+    // "host:port" and "[IPv6]:port" are an address and a port, never an address text.
+    const typed = readAddressWithPort(managementIp);
+    if (!typed.ok) {
+      say(`Quick device open failed: ${typed.error}`);
+      ipField.focus();
+      return;
+    }
     const button = /** @type {HTMLButtonElement | null} */ (byId('quickDeviceOpenButton'));
     if (button) button.disabled = true;
     try {
       const saved = await invoke('inventory_save_device',
-        { device: quickOpenRequest(state.inventoryDevices, hostname, managementIp) });
+        { device: quickOpenRequest(state.inventoryDevices, hostname, typed.address, typed.port) });
       state.selectedDeviceId = saved.id;
       await fetchInventory();
       const device = findDeviceById(state.inventoryDevices, saved.id) ?? saved;

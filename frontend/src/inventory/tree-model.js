@@ -3,6 +3,7 @@
 // the order of their first device, the paging summary and the empty text. Kept apart from the
 // drawing so that paging and grouping can be checked without a page.
 import { deviceProtocolLabel, devicePort, isSshDevice } from '../core/devices.js';
+import { addressWithPort } from '../core/host-address.js';
 import { filteredDevices } from './filter.js';
 
 /** @typedef {import('../core/devices.js').Device} Device */
@@ -49,7 +50,7 @@ export function deviceRowView(device, selectedId) {
     favoriteIcon: favorite ? 'bi-star-fill' : 'bi-star',
     status: String(device.status ?? ''),
     name: String(device.hostname ?? ''),
-    meta: `${device.managementIp ?? ''}:${devicePort(device)} - ${device.role ?? ''}`,
+    meta: `${addressWithPort(device.managementIp, devicePort(device))} - ${device.role ?? ''}`,
     badge: notConnectable ? null : deviceProtocolLabel(device),
     editLabel: `Edit ${device.hostname}`,
     deleteLabel: `Delete ${device.hostname}`,

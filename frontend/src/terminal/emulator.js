@@ -51,10 +51,10 @@ async function copySelection(terminal) {
 /**
  * Pastes that the emulator does not read itself reach it through its own paste, in order with the
  * keys around them. A middle-click paste of the X primary selection comes as text that the web
- * view puts into the emulator's hidden text area (an "insertFromPaste" input, often after a paste
- * event without text), which the emulator ignores; left there, it went out later, in the middle of
- * other keys, or never. A paste event that carried its text was the emulator's already: its
- * insertion is only kept out of the text area.
+ * view puts into the emulator's hidden text area (an "insertFromPaste" input, after a paste event
+ * that is kept from the emulator), which the emulator ignores; left there, it went out later, in
+ * the middle of other keys, or never. A paste event that carried its text was the emulator's
+ * already: its insertion is only kept out of the text area.
  * @param {Terminal} terminal
  */
 function readPastesIntoTheTextArea(terminal) {
@@ -63,7 +63,22 @@ function readPastesIntoTheTextArea(terminal) {
   let pasteEventHadText = false;
   /** @type {{ value: string, start: number, end: number } | null} */
   let before = null;
+  // The web view's paste event of a middle-click carries the clipboard, not the primary
+  // selection it then inserts: the emulator would paste the clipboard. That event comes while
+  // the middle button's release is handled, so it is known by that release.
+  let middleButtonReleased = false;
+  terminal.element?.addEventListener('mouseup', (event) => {
+    if (event.button !== 1) return;
+    middleButtonReleased = true;
+    setTimeout(() => { middleButtonReleased = false; }, 0);
+  }, true);
   textarea.addEventListener('paste', (event) => {
+    if (middleButtonReleased) {
+      middleButtonReleased = false;
+      pasteEventHadText = false;
+      event.stopImmediatePropagation();
+      return;
+    }
     pasteEventHadText = Boolean(event.clipboardData?.getData('text/plain'));
   }, true);
   textarea.addEventListener('beforeinput', (event) => {

@@ -1,6 +1,7 @@
 // @ts-check
 // The host-key dialog of the selected device (`hostKeyModal`): whether its SSH host key is
 // trusted, and removing that trust.
+import { addressWithPort } from '../core/host-address.js';
 import { getSelectedDevice } from '../core/state.js';
 import { byId, element, setText } from '../ui/dom.js';
 
@@ -59,7 +60,7 @@ export function createHostKeyDialog(state, { invoke, writeStatusLine, confirm })
   function renderHostKeyStatus(status) {
     const details = byId('hostKeyDetails');
     if (!details) return;
-    setText('hostKeySubtitle', `${status.hostname} - ${status.host}:${status.port}`);
+    setText('hostKeySubtitle', `${status.hostname} - ${addressWithPort(status.host, status.port)}`);
     setText('hostKeyStatus', status.trusted ? 'Trusted' : 'Not trusted');
     const list = element('div', { className: 'host-key-properties' });
     /** @param {string} label @param {string} value @param {boolean} code */
@@ -68,7 +69,7 @@ export function createHostKeyDialog(state, { invoke, writeStatusLine, confirm })
       line.append(element('span', { className: 'detail-label', text: label }), element(code ? 'code' : 'strong', { text: value }));
       list.append(line);
     };
-    row('Host', `${status.host}:${status.port}`);
+    row('Host', addressWithPort(status.host, status.port));
     if (status.fingerprint) {
       row('Fingerprint', status.fingerprint, true);
       row('Trusted', String(status.updatedAt || status.createdAt || '-'));
@@ -79,10 +80,10 @@ export function createHostKeyDialog(state, { invoke, writeStatusLine, confirm })
 
   /** @param {HostKeyStatus} status */
   async function removeTrustedHostKey(status) {
-    if (!confirm(`Remove trusted SSH host key for ${status.hostname} (${status.host}:${status.port})?`)) return;
+    if (!confirm(`Remove trusted SSH host key for ${status.hostname} (${addressWithPort(status.host, status.port)})?`)) return;
     try {
       await invoke('ssh_remove_device_host_key', { deviceId: status.deviceId });
-      writeStatusLine(`Removed trusted host key: ${status.host}:${status.port}`);
+      writeStatusLine(`Removed trusted host key: ${addressWithPort(status.host, status.port)}`);
     } catch (error) {
       writeStatusLine(`Host key removal failed: ${error}`);
     }

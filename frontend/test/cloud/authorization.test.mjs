@@ -68,6 +68,24 @@ describe('authorization poll loop', () => {
     assert.equal(f.calls.filter(([c]) => c === 'cloud_installation_authorization_poll').length, 3);
   });
 
+  test('the status line says a browser was opened only when one was, else which address to open by hand', async () => {
+    const cases = [
+      [{ verificationUrl: 'https://p.example/a', browserOpened: true }, 'Terminal CLI authorization opened in the Portal.'],
+      [{ verificationUrl: 'https://p.example/a?c=1', browserOpened: false },
+        'Terminal CLI authorization started. The browser did not open automatically: open https://p.example/a?c=1 in your browser.'],
+      [{ verificationUrl: 'https://p.example/a' },
+        'Terminal CLI authorization started. The browser did not open automatically: open https://p.example/a in your browser.'],
+      [{ verificationUrl: 'javascript:alert(1)', browserOpened: false },
+        'Terminal CLI authorization started. The browser did not open automatically, and the Portal gave no address to open.'],
+    ];
+    for (const [answer, expected] of cases) {
+      const f = fixture({ cloud_installation_authorization_start: [{ requestId: 'r1', intervalSeconds: 1, ...answer }] });
+      await f.auth.startCloudAuthorization('Lab');
+      assert.deepEqual(f.messages, [expected], JSON.stringify(answer));
+      assert.equal(f.live().length, 1, 'the poll goes on either way');
+    }
+  });
+
   test('a blank label or a start in flight starts nothing; a failed start leaves nothing waiting', async () => {
     const f = fixture({ cloud_installation_authorization_start: [new Error('Cloud backend is unreachable.')] });
     await f.auth.startCloudAuthorization('   ');

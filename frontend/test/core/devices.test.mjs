@@ -39,5 +39,7 @@ describe('the selected device view', () => {
     ['Juniper MX204 - pe - POA', '4/5', '4/5', 'ISIS up', 'SSH 10.0.0.1:22', 'SSH']);
     assert.deepEqual(view.hostKey, { disabled: false, title: 'Selected device host key' });
     assert.deepEqual(view.status, { online: false, label: 'Offline' });
+    const v6 = selectedDeviceView({ id: 'r6', hostname: 'R6', managementIp: '2001:db8::6', connectionPort: 2200 });
+    assert.equal(v6.texts.overviewConnection, 'SSH [2001:db8::6]:2200');
   });
 });

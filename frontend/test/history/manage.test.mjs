@@ -146,7 +146,42 @@ test('deleting a command of an ended recording saves it whole from the stored st
   await page.manage.deleteHistoryItem(record, 1);
   assert.deepEqual(page.status, ['Session History delete failed: Session History not found.']);
   assert.equal(record.commands.length, 2);
-  assert.equal(page.backend.calls.at(-1).command, 'session_history_list');
+  assert.equal(page.backend.calls.at(-1).command, 'session_history_get');
+});
+
+test('a command of the oldest of 25 recordings is deleted, reading back and sending that recording alone', async () => {
+  const page = historyPage();
+  const tab = page.connectedTab();
+  for (let i = 1; i <= 25; i += 1) {
+    page.output(tab, `R1# `);
+    for (const command of [`show ${i}a`, `show ${i}b`]) {
+      page.input(tab, `${command}\r`);
+      page.output(tab, `${command} out\r\nR1# `);
+    }
+    page.recording.endTabSessionRecord(tab, 'ended');
+    await page.settle();
+    page.timers.advance(60_000);
+  }
+  const oldest = [...page.backend.stored.values()].find((r) => r.commands[0].command === 'show 1a');
+  assert.equal((await page.backend.invoke('session_history_list')).some((r) => r.id === oldest.id), false,
+    'the oldest is past the list');
+  // The page holds it as the dialog shows it, as after a long day with it kept open.
+  const record = { ...structuredClone(oldest), rawTerminalStream: '',
+    commands: oldest.commands.map((c) => ({ ...structuredClone(c), rawTerminalOutput: '' })) };
+  page.saver.keepForDialogOnly(record);
+  page.state.sessionHistoryRecords.push(record);
+
+  page.backend.calls.length = 0;
+  await page.manage.deleteHistoryItem(record, 0);
+  assert.deepEqual(page.status, ['Session History item deleted.']);
+  assert.deepEqual(page.backend.calls.map((c) => [c.command, c.args?.sessionHistoryId ?? c.args?.session?.id]), [
+    ['session_history_get', oldest.id],
+    ['session_history_save', oldest.id],
+  ]);
+  const stored = page.backend.stored.get(oldest.id);
+  assert.deepEqual(stored.commands.map((c) => [c.command, c.rawTerminalOutput]), [['show 1b', 'show 1b out\r\nR1# ']]);
+  assert.equal(stored.rawTerminalStream, oldest.rawTerminalStream);
+  assert.equal(page.backend.stored.size, 25);
 });
 
 test('sealing passes by recordings stored as shown and saves the others whole', async () => {
@@ -181,7 +216,7 @@ test('sealing passes by recordings stored as shown and saves the others whole', 
   await page.recording.sealWorkSessionHistory('ws-1');
   assert.deepEqual(page.backend.calls.map((c) => [c.command, c.args?.session?.id, c.args?.session?.status]), [
     ['session_history_save', unsaved.id, 'ended'],
-    ['session_history_list', undefined, undefined],
+    ['session_history_get', undefined, undefined],
     ['session_history_save', stored.id, 'interrupted'],
   ]);
   assert.ok(page.backend.calls[0].args.session.rawTerminalStream.includes('b out'));

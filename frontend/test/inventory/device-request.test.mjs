@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
-  buildDeviceSaveRequest, editorFieldsOf, portAfterProtocolChange, quickOpenRequest, readDeviceEditorFields,
+  buildDeviceSaveRequest, deviceStatusChoices, editorFieldsOf, portAfterProtocolChange, quickOpenRequest, readDeviceEditorFields,
 } from '../../src/inventory/device-request.js';
 
 const core1 = {
@@ -32,6 +32,10 @@ describe('device save request', () => {
     assert.deepEqual([fresh.id, fresh.credentialId, fresh.group, fresh.connectionPort], [null, 'ask-at-connect', 'Manual', 22]);
     const noCredential = quickOpenRequest([{ ...core1, credentialId: null }], 'CORE1', '10.0.0.1');
     assert.equal(noCredential.credentialId, 'ask-at-connect');
+    // A port typed with the address replaces the device's and a new device's default.
+    assert.equal(quickOpenRequest([core1], 'core1', '10.0.0.1', 30399).connectionPort, 30399);
+    assert.deepEqual(Object.values(quickOpenRequest([], 'edge9', '2001:db8::3', 2200)).slice(1, 5),
+      ['edge9', '2001:db8::3', 'ssh', 2200]);
   });
 
   test('the port follows the protocol unless one was typed', () => {
@@ -62,5 +66,20 @@ describe('device save request', () => {
     assert.deepEqual([back.id, back.connectionPort, back.credentialId, back.tags, back.status],
       ['dev-1', 2222, 'c1', ['core'], 'offline']);
     assert.equal(editorFieldsOf(null).connectionPort, '22');
+  });
+
+  test('a status the editor does not list is a choice of its own and is saved unchanged', () => {
+    const cases = [
+      ['online', ['online', 'offline']],
+      ['offline', ['online', 'offline']],
+      ['decommissioning', ['online', 'offline', 'decommissioning']],
+      ['Online', ['online', 'offline', 'Online']],
+    ];
+    for (const [status, choices] of cases) {
+      const fields = editorFieldsOf({ ...core1, status });
+      assert.deepEqual(deviceStatusChoices(fields.status), choices, status);
+      assert.equal(readDeviceEditorFields(fields).status, status);
+    }
+    assert.deepEqual(deviceStatusChoices(editorFieldsOf(null).status), ['online', 'offline']);
   });
 });

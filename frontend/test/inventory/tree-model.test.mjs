@@ -53,6 +53,7 @@ describe('device tree model', () => {
       [{ id: 's', hostname: 'r1', managementIp: '10.0.0.1', role: 'pe', credentialId: 'c1' }, false, 'SSH', '10.0.0.1:22 - pe'],
       [{ id: 'n', hostname: 'r2', managementIp: '10.0.0.2', role: 'p' }, true, null, '10.0.0.2:22 - p'],
       [{ id: 't', hostname: 'sw', managementIp: '10.0.0.3', connectionProtocol: 'telnet', role: 'sw' }, false, 'TELNET', '10.0.0.3:23 - sw'],
+      [{ id: 'v6', hostname: 'r6', managementIp: '2001:db8:100::3', role: 'pe', credentialId: 'c1' }, false, 'SSH', '[2001:db8:100::3]:22 - pe'],
     ];
     for (const [device, notConnectable, badge, meta] of cases) {
       const view = deviceRowView(device, 's');

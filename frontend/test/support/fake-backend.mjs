@@ -1,7 +1,8 @@
 // A stand-in for the page's `invoke` in pure-module tests: records every call and fails the
 // calls it is told to fail, with the back end's error text. It keeps the recordings saved to it
 // as the store does (a save replaces one whole, or with `storedStreamBytes` appends its raw
-// stream and raw outputs to the stored ones) and lists them, newest start first.
+// stream and raw outputs to the stored ones), lists the 20 newest, newest start first, and
+// gives any one by id.
 export function fakeBackend() {
   const calls = [];
   const failures = [];
@@ -26,6 +27,10 @@ export function fakeBackend() {
     },
     session_history_list: () => [...stored.values()].sort((a, b) => (a.startedAt < b.startedAt ? 1 : -1))
       .slice(0, 20).map((r) => structuredClone(r)),
+    session_history_get: ({ sessionHistoryId }) => {
+      if (!stored.has(sessionHistoryId)) throw 'Session History not found.';
+      return structuredClone(stored.get(sessionHistoryId));
+    },
     session_history_delete: ({ sessionHistoryId }) => { stored.delete(sessionHistoryId); },
     session_history_clear: () => { stored.clear(); },
   };
