@@ -35,7 +35,7 @@ Result<CompactJsonList> inventory_list_devices(const ApplicationHandle& app) {
   list.text += '[';
   bool first = true;
   RETURN_IF_ERROR(with_inventory_db_error(
-      for_each_device_row(connection, [&](const InventoryDeviceRecord& device) -> Status {
+      for_each_device_row(connection, [&](const InventoryDeviceRowView& device) -> Status {
         if (!first) list.text += ',';
         first = false;
         append_record_compact(list.text, device);
