@@ -9,14 +9,6 @@
 #include "worksessions/session_history_save.h"
 
 namespace halvion {
-namespace {
-
-const std::string kCommandsOfSessionSql = std::string("SELECT ") +
-                                          kSessionHistoryCommandColumnsSql.c_str() +
-                                          " FROM session_history_commands WHERE session_id = ?1"
-                                          " ORDER BY command_index ASC";
-
-}  // namespace
 
 Result<std::vector<SessionHistoryRecord>> session_history_list(const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
@@ -24,7 +16,7 @@ Result<std::vector<SessionHistoryRecord>> session_history_list(const Application
                    with_inventory_db_error(
                        collect_recent_session_history_rows(connection, kPageListLimit)));
   RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
-      connection, kCommandsOfSessionSql, sessions,
+      connection, kSessionHistoryCommandsOfSessionSql.view(), sessions,
       [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; })));
   return sessions;
 }
