@@ -9,10 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_main.h"
 #include "program_application.h"
@@ -157,8 +159,16 @@ void BM_ListDevicesBareLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDevices);
 }
 
-BENCHMARK(BM_ListDevicesBareLoop)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ListDevicesThroughDispatcher)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+// The fastest repetition besides the median: on a machine shared with other work, what the
+// others take away only ever adds time.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_ListDevicesBareLoop)->Unit(benchmark::kMillisecond)->Repetitions(10)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListDevicesThroughDispatcher)->Unit(benchmark::kMillisecond)->Repetitions(10)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace halvion

@@ -20,10 +20,9 @@ JsonValue redact_forwarded_event_payload(JsonValue payload,
   const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
   const std::vector<std::string> typed = texts_typed_at_password_prompts(package.session_history);
   const std::set<std::string, std::less<>> prompted(typed.begin(), typed.end());
-  for_each_text(payload, [&](std::string& text) {
-    if (redactor.is_sensitive(text) || prompted.contains(trim_unicode_whitespace(text))) {
-      text = kRedactedSensitiveText;
-    }
+  payload = redact_json_value(std::move(payload), redactor);
+  for_each_text(payload, [&prompted](std::string& text) {
+    if (prompted.contains(trim_unicode_whitespace(text))) text = kRedactedSensitiveText;
   });
   return payload;
 }

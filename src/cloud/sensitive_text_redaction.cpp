@@ -1,5 +1,7 @@
 #include "cloud/sensitive_text_redaction.h"
 
+#include <utility>
+
 #include "cloud/device_secret_markers.h"
 
 namespace halvion {
@@ -65,7 +67,11 @@ std::string redact_sensitive_text(std::string_view text) {
 }
 
 JsonValue redact_json_value(JsonValue value) {
-  SensitiveTextRedactor().redact_tree(value);
+  return redact_json_value(std::move(value), SensitiveTextRedactor());
+}
+
+JsonValue redact_json_value(JsonValue value, const SensitiveTextRedactor& redactor) {
+  for_each_text(value, [&redactor](std::string& text) { redactor.redact(text); });
   return value;
 }
 
@@ -82,10 +88,6 @@ std::string_view SensitiveTextRedactor::published(std::string_view text) const {
 
 void SensitiveTextRedactor::redact(std::string& text) const {
   if (is_sensitive(text)) text = kRedactedSensitiveText;
-}
-
-void SensitiveTextRedactor::redact_tree(JsonValue& value) const {
-  for_each_text(value, [this](std::string& text) { redact(text); });
 }
 
 std::string SensitiveTextRedactor::redact_lines(std::string_view text) const {

@@ -24,10 +24,6 @@ bool holds_sensitive_marker(std::string_view text);
 // The text itself, or the replacement text when it holds a marker.
 std::string redact_sensitive_text(std::string_view text);
 
-// The same tree with every text passed through redact_sensitive_text; keys, numbers, booleans
-// and null untouched.
-JsonValue redact_json_value(JsonValue value);
-
 // The marker test together with the secrets typed at password prompts of one Work Session.
 class SensitiveTextRedactor {
  public:
@@ -40,8 +36,6 @@ class SensitiveTextRedactor {
   std::string_view published(std::string_view text) const;
   // Replaces the whole text when it is sensitive.
   void redact(std::string& text) const;
-  // Every text of the tree, in place.
-  void redact_tree(JsonValue& value) const;
   // Each line (cut at "\n") that is sensitive becomes the replacement text; other lines and
   // the line ends stay as they are.
   std::string redact_lines(std::string_view text) const;
@@ -49,5 +43,10 @@ class SensitiveTextRedactor {
  private:
   SubstringSet typed_secrets_;
 };
+
+// The same tree with every text passed through redact_sensitive_text, or with every text the
+// redactor finds sensitive replaced; keys, numbers, booleans and null untouched.
+JsonValue redact_json_value(JsonValue value);
+JsonValue redact_json_value(JsonValue value, const SensitiveTextRedactor& redactor);
 
 }  // namespace halvion

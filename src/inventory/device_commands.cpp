@@ -35,7 +35,7 @@ Result<CompactJsonList> inventory_list_devices(const ApplicationHandle& app) {
   list.text += '[';
   bool first = true;
   RETURN_IF_ERROR(with_inventory_db_error(
-      for_each_device_row(connection, [&](const InventoryDeviceRecord& device) -> Status {
+      for_each_device_row(connection, [&](const InventoryDeviceRowView& device) -> Status {
         if (!first) list.text += ',';
         first = false;
         append_record_compact(list.text, device);
@@ -49,10 +49,9 @@ Result<InventoryDeviceRecord> inventory_save_device(const InventoryDeviceSaveReq
                                                     const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   ASSIGN_OR_RETURN(const PreparedDeviceRow row, prepare_device_save_row(device));
-  ASSIGN_OR_RETURN(DeviceUpsert upsert, DeviceUpsert::prepare(connection));
-  RETURN_IF_ERROR(upsert.import_row(row));
+  RETURN_IF_ERROR(inventory_import_device_row(connection, row));
   // Found again the way the upsert found it, so the answer is the row the write went to.
-  ASSIGN_OR_RETURN(const std::optional<std::string> id, upsert.find_device_id(row));
+  ASSIGN_OR_RETURN(const std::optional<std::string> id, inventory_find_device_id(connection, row));
   if (!id) return make_error("Device was not saved.");
   RowResult<InventoryDeviceRecord> stored = query_device_row(connection, *id);
   if (stored.is_no_row()) return make_error(kDeviceNotFound);

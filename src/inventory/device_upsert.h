@@ -47,7 +47,7 @@ class DeviceUpsert {
   SqliteStatement insert_;
 };
 
-// One row on its own: the statements are prepared for this call.
+// One row on its own (a save from the editor): the statements are prepared for this call.
 Result<std::optional<std::string>> inventory_find_device_id(SqliteConnection& connection,
                                                             const PreparedDeviceRow& row);
 Result<bool> inventory_import_device_row(SqliteConnection& connection,

@@ -17,10 +17,6 @@ struct CspDirective {
 // The policy of the program as shipped.
 std::span<const CspDirective> production_content_security_policy();
 
-// The same, with the development server on 127.0.0.1:5173 (HTTP and WebSocket) allowed to be
-// connected to.
-std::span<const CspDirective> development_content_security_policy();
-
 // The value of the Content-Security-Policy header: "name sources; name sources; ...".
 std::string content_security_policy_header(std::span<const CspDirective> policy);
 

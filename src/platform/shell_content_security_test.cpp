@@ -13,14 +13,5 @@ TEST(ContentSecurityPolicy, ProductionHeaderIsExactlyThePolicy) {
             "style-src 'self' 'unsafe-inline'; worker-src 'none'");
 }
 
-TEST(ContentSecurityPolicy, DevelopmentAddsOnlyTheDevelopmentServerToConnectSrc) {
-  EXPECT_EQ(content_security_policy_header(development_content_security_policy()),
-            "base-uri 'none'; "
-            "connect-src ipc: http://ipc.localhost http://127.0.0.1:5173 ws://127.0.0.1:5173; "
-            "default-src 'self'; font-src 'self'; form-action 'none'; frame-ancestors 'none'; "
-            "frame-src 'none'; img-src 'self' data:; object-src 'none'; script-src 'self'; "
-            "style-src 'self' 'unsafe-inline'; worker-src 'none'");
-}
-
 }  // namespace
 }  // namespace halvion

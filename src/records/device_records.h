@@ -1,10 +1,15 @@
 // Inventory devices as the page sees them, and the outcome of a CSV import. Written only, as
 // compact JSON; key order is declaration order.
+//
+// A device is declared once over its text type: InventoryDeviceRecord owns its texts;
+// InventoryDeviceRowView views the texts of the database row a list walk stands on, valid
+// until the walk steps on, so that a list of thousands is written without a copy of each text.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/engine/record_table.h"
@@ -12,19 +17,21 @@
 namespace halvion {
 
 // The health summary, written only nested under `health` of a device.
-struct InventoryDeviceHealth {
-  std::string bgp_value;    // bgpValue
-  std::string bgp_status;   // bgpStatus
-  std::string isis_value;   // isisValue
-  std::string isis_status;  // isisStatus
-  std::string cpu;          // cpu
-  std::string memory;       // memory
+template <typename Text>
+struct BasicInventoryDeviceHealth {
+  Text bgp_value;    // bgpValue
+  Text bgp_status;   // bgpStatus
+  Text isis_value;   // isisValue
+  Text isis_status;  // isisStatus
+  Text cpu;          // cpu
+  Text memory;       // memory
 
-  bool operator==(const InventoryDeviceHealth&) const = default;
+  bool operator==(const BasicInventoryDeviceHealth&) const = default;
 };
 
-constexpr auto describe_record(const InventoryDeviceHealth*) {
-  using R = InventoryDeviceHealth;
+template <typename Text>
+constexpr auto describe_record(const BasicInventoryDeviceHealth<Text>*) {
+  using R = BasicInventoryDeviceHealth<Text>;
   return record_table<R>("InventoryDeviceHealth",
                          required_field("bgpValue", &R::bgp_value),
                          required_field("bgpStatus", &R::bgp_status),
@@ -34,31 +41,33 @@ constexpr auto describe_record(const InventoryDeviceHealth*) {
                          required_field("memory", &R::memory));
 }
 
-struct InventoryDeviceRecord {
-  std::string id;
-  std::string hostname;
-  std::string management_ip;        // managementIp
-  std::string connection_protocol;  // connectionProtocol
+template <typename Text>
+struct BasicInventoryDeviceRecord {
+  Text id;
+  Text hostname;
+  Text management_ip;        // managementIp
+  Text connection_protocol;  // connectionProtocol
   std::uint16_t connection_port = 0;  // connectionPort
-  std::string vendor;
-  std::string model;
-  std::string role;
-  std::string location;
-  std::string os;
-  std::string uptime;
-  std::string status;
-  std::string group;                         // column device_group
-  std::optional<std::string> credential_id;  // credentialId: null without a credential
+  Text vendor;
+  Text model;
+  Text role;
+  Text location;
+  Text os;
+  Text uptime;
+  Text status;
+  Text group;                         // column device_group
+  std::optional<Text> credential_id;  // credentialId: null without a credential
   bool favorite = false;
   bool recent = false;
-  std::vector<std::string> tags;
-  InventoryDeviceHealth health;
+  std::vector<Text> tags;
+  BasicInventoryDeviceHealth<Text> health;
 
-  bool operator==(const InventoryDeviceRecord&) const = default;
+  bool operator==(const BasicInventoryDeviceRecord&) const = default;
 };
 
-constexpr auto describe_record(const InventoryDeviceRecord*) {
-  using R = InventoryDeviceRecord;
+template <typename Text>
+constexpr auto describe_record(const BasicInventoryDeviceRecord<Text>*) {
+  using R = BasicInventoryDeviceRecord<Text>;
   return record_table<R>("InventoryDeviceRecord",
                          required_field("id", &R::id),
                          required_field("hostname", &R::hostname),
@@ -79,6 +88,10 @@ constexpr auto describe_record(const InventoryDeviceRecord*) {
                          required_field("tags", &R::tags),
                          required_field("health", &R::health));
 }
+
+using InventoryDeviceHealth = BasicInventoryDeviceHealth<std::string>;
+using InventoryDeviceRecord = BasicInventoryDeviceRecord<std::string>;
+using InventoryDeviceRowView = BasicInventoryDeviceRecord<std::string_view>;
 
 struct InventoryCsvImportResult {
   std::uint64_t inserted = 0;

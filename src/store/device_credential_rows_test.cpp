@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "records/engine/record_writer.h"
 #include "store/credential_rows.h"
 #include "store/device_rows.h"
 #include "store/testing/inventory_database_test_fixture.h"
@@ -98,6 +99,45 @@ TEST_F(DeviceRows, TheListIsOrderedByGroupThenHostnameInByteOrder) {
   std::string order;
   for (const auto& device : *devices) order += device.id;
   EXPECT_EQ(order, "dbeac");
+}
+
+// The walk hands out views of each row, reused from one row to the next: each must write
+// exactly what the list's own record of that row writes, and a bad row fails the walk with
+// the list's text.
+TEST_F(DeviceRows, TheWalkWritesEachRowAsTheListDoes) {
+  run(db(), "INSERT INTO credentials (id, label, auth_type, secret_ref, source) "
+            "VALUES ('lab', 'Lab', 'stored-password', 'Ferrow/ssh/lab', 'user')");
+  insert_device(db(), "a", "Zürich \"core\"", "Core", ", tags, credential_id",
+                ", 'wan,lab,edge,x', 'lab'");
+  insert_device(db(), "b", "R2\tback", "Core", ", tags, favorite, cpu", ", ' solo ', 1, '12%'");
+  insert_device(db(), "c", "r3", "access", ", tags", ", ''");
+  auto listed = collect_device_rows(db());
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  ASSERT_EQ(listed->size(), 3u);
+
+  std::vector<std::string> walked;
+  Status walk = for_each_device_row(db(), [&](const InventoryDeviceRowView& device) -> Status {
+    walked.push_back(record_to_compact_json(device));
+    return ok_status();
+  });
+  ASSERT_TRUE(walk.ok()) << walk.error();
+  ASSERT_EQ(walked.size(), 3u);
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    EXPECT_EQ(walked[i], record_to_compact_json((*listed)[i])) << i;
+  }
+  EXPECT_EQ(walked[0],
+            R"({"id":"b","hostname":"R2\tback","managementIp":"10.0.0.1","connectionProtocol":"ssh",)"
+            R"("connectionPort":22,"vendor":"Vendor","model":"Model","role":"core","location":"Lab",)"
+            R"("os":"OS 1","uptime":"3d","status":"online","group":"Core","credentialId":null,)"
+            R"("favorite":true,"recent":false,"tags":["solo"],"health":{"bgpValue":"-",)"
+            R"("bgpStatus":"not connected","isisValue":"-","isisStatus":"not connected",)"
+            R"("cpu":"12%","memory":"-"}})");
+
+  run(db(), "UPDATE devices SET os = CAST(x'4fff' AS TEXT) WHERE id = 'c'");
+  const std::string bad = "Conversion error from type Text at index: 9, invalid utf-8 sequence of 1 bytes from index 1";
+  EXPECT_EQ(collect_device_rows(db()).error(), bad);
+  EXPECT_EQ(for_each_device_row(db(), [](const InventoryDeviceRowView&) { return ok_status(); }).error(),
+            bad);
 }
 
 TEST_F(DeviceRows, APortOutOfRangeFailsTheWholeList) {

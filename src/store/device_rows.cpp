@@ -1,5 +1,7 @@
 #include "store/device_rows.h"
 
+#include <array>
+
 #include "base/unicode_text.h"
 
 namespace halvion {
@@ -11,8 +13,41 @@ const std::string kSelectDeviceByIdSql =
 const std::string kSelectAllDevicesSql = std::string("SELECT ") + kDeviceColumnsSql +
                                          " FROM devices ORDER BY device_group ASC, hostname ASC";
 
-// The tags of `stored` into `tags`, reusing the strings it holds.
-void split_device_tags_into(std::string_view stored, std::vector<std::string>& tags) {
+// A text into an owned text, reusing its storage, or into a view.
+void assign_text(std::string& into, std::string_view text) { into.assign(text); }
+void assign_text(std::string_view& into, std::string_view text) { into = text; }
+
+// The text columns `indexes` into `into`, in that order, with one statement call.
+template <std::size_t N>
+Status read_text_columns(const SqliteStatement& row, const std::array<int, N>& indexes,
+                         const std::array<std::string_view*, N>& into) {
+  return row.column_text_views(indexes, into);
+}
+template <std::size_t N>
+Status read_text_columns(const SqliteStatement& row, const std::array<int, N>& indexes,
+                         const std::array<std::string*, N>& into) {
+  std::array<std::string_view, N> views;
+  std::array<std::string_view*, N> at;
+  for (std::size_t i = 0; i < N; ++i) at[i] = &views[i];
+  RETURN_IF_ERROR(row.column_text_views(indexes, at));
+  for (std::size_t i = 0; i < N; ++i) into[i]->assign(views[i]);
+  return ok_status();
+}
+
+Status read_optional_text_column(const SqliteStatement& row, int index,
+                                 std::optional<std::string>& into) {
+  ASSIGN_OR_RETURN(into, row.column_optional_text(index));
+  return ok_status();
+}
+Status read_optional_text_column(const SqliteStatement& row, int index,
+                                 std::optional<std::string_view>& into) {
+  ASSIGN_OR_RETURN(into, row.column_optional_text_view(index));
+  return ok_status();
+}
+
+// The tags of `stored` into `tags`, reusing the elements it holds.
+template <typename Text>
+void split_device_tags_into(std::string_view stored, std::vector<Text>& tags) {
   std::size_t count = 0;
   std::size_t start = 0;
   while (start <= stored.size()) {
@@ -21,7 +56,7 @@ void split_device_tags_into(std::string_view stored, std::vector<std::string>& t
     const std::string_view piece = trim_unicode_whitespace(stored.substr(start, comma - start));
     if (!piece.empty()) {
       if (count < tags.size()) {
-        tags[count].assign(piece);
+        assign_text(tags[count], piece);
       } else {
         tags.emplace_back(piece);
       }
@@ -33,26 +68,28 @@ void split_device_tags_into(std::string_view stored, std::vector<std::string>& t
 }
 
 // Fills `device` from the row in place, so that a walk over thousands of rows reuses one
-// record's storage instead of building, moving and dropping a record for each.
-Status read_device_row_into(const SqliteStatement& row, InventoryDeviceRecord& device) {
+// record's storage instead of building, moving and dropping a record for each; a view record
+// takes no copy at all.
+template <typename Text>
+Status read_device_row_into(const SqliteStatement& row, BasicInventoryDeviceRecord<Text>& device) {
   ASSIGN_OR_RETURN(device.favorite, row.column_flag(14));
   ASSIGN_OR_RETURN(device.recent, row.column_flag(15));
   ASSIGN_OR_RETURN(const std::string_view tags, row.column_text_view(16));
   split_device_tags_into(tags, device.tags);
-  RETURN_IF_ERROR(row.column_text_into(0, device.id));
-  RETURN_IF_ERROR(row.column_text_into(1, device.hostname));
-  RETURN_IF_ERROR(row.column_text_into(2, device.management_ip));
-  RETURN_IF_ERROR(row.column_text_into(3, device.connection_protocol));
+  RETURN_IF_ERROR(read_text_columns<4>(
+      row, {0, 1, 2, 3},
+      {&device.id, &device.hostname, &device.management_ip, &device.connection_protocol}));
   ASSIGN_OR_RETURN(device.connection_port, row.column_port(4));
-  std::string* const descriptions[] = {&device.vendor, &device.model,  &device.role,
-                                       &device.location, &device.os,   &device.uptime,
-                                       &device.status,  &device.group};
-  for (int i = 0; i < 8; ++i) RETURN_IF_ERROR(row.column_text_into(5 + i, *descriptions[i]));
-  ASSIGN_OR_RETURN(device.credential_id, row.column_optional_text(13));
-  std::string* const health[] = {&device.health.bgp_value,  &device.health.bgp_status,
-                                 &device.health.isis_value, &device.health.isis_status,
-                                 &device.health.cpu,        &device.health.memory};
-  for (int i = 0; i < 6; ++i) RETURN_IF_ERROR(row.column_text_into(17 + i, *health[i]));
+  RETURN_IF_ERROR(read_text_columns<8>(
+      row, {5, 6, 7, 8, 9, 10, 11, 12},
+      {&device.vendor, &device.model, &device.role, &device.location, &device.os, &device.uptime,
+       &device.status, &device.group}));
+  RETURN_IF_ERROR(read_optional_text_column(row, 13, device.credential_id));
+  BasicInventoryDeviceHealth<Text>& health = device.health;
+  RETURN_IF_ERROR(read_text_columns<6>(
+      row, {17, 18, 19, 20, 21, 22},
+      {&health.bgp_value, &health.bgp_status, &health.isis_value, &health.isis_status,
+       &health.cpu, &health.memory}));
   return ok_status();
 }
 
@@ -81,9 +118,9 @@ Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection&
 }
 
 Status for_each_device_row(SqliteConnection& connection,
-                           const std::function<Status(const InventoryDeviceRecord&)>& visit) {
+                           const std::function<Status(const InventoryDeviceRowView&)>& visit) {
   ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kSelectAllDevicesSql));
-  InventoryDeviceRecord device;
+  InventoryDeviceRowView device;
   while (true) {
     ASSIGN_OR_RETURN(const bool has_row, statement.step());
     if (!has_row) return ok_status();

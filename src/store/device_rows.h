@@ -38,9 +38,10 @@ Result<std::vector<InventoryDeviceRecord>> collect_device_rows(SqliteConnection&
 
 // The same devices in the same order, each handed to `visit` as soon as its row is mapped,
 // for callers that write them out one by one instead of gathering a list of thousands. The
-// first failure of a step, a mapping or a visit ends the walk and is the result.
+// view holds the row's texts, with the same checks as the list, only until `visit` returns.
+// The first failure of a step, a mapping or a visit ends the walk and is the result.
 Status for_each_device_row(SqliteConnection& connection,
-                           const std::function<Status(const InventoryDeviceRecord&)>& visit);
+                           const std::function<Status(const InventoryDeviceRowView&)>& visit);
 
 struct DeviceConnectionTarget {
   std::string hostname;

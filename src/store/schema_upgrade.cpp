@@ -136,11 +136,14 @@ Status add_column(SqliteConnection& connection, const char* table, const char* c
   return inventory_db_error(std::move(added).take_error());
 }
 
+// The snapshot answers for the columns a current file has, without a table_info query each;
+// only those it lacks go to add_column_if_missing.
 Status add_missing_columns(SqliteConnection& connection, SchemaSnapshot& snapshot,
                            std::span<const ColumnAddition> additions) {
   for (const ColumnAddition& addition : additions) {
     if (snapshot.has_column(addition.table, addition.column)) continue;
-    RETURN_IF_ERROR(add_column(connection, addition.table, addition.column, addition.definition));
+    RETURN_IF_ERROR(
+        add_column_if_missing(connection, addition.table, addition.column, addition.definition));
     snapshot.add_column(addition.table, addition.column);
   }
   return ok_status();

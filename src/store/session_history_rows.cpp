@@ -24,11 +24,6 @@ constexpr auto kWorkSessionSessionsSql = work_session_sessions_sql(kSessionHisto
 constexpr auto kWorkSessionSessionsWithoutRawSql =
     work_session_sessions_sql(kSessionHistoryColumnsWithoutRawSql);
 
-const std::string kSessionCommandsSql = std::string("SELECT ") +
-                                        kSessionHistoryCommandColumnsSql.c_str() +
-                                        " FROM session_history_commands WHERE session_id = ?1"
-                                        " ORDER BY command_index ASC";
-
 }  // namespace
 
 Result<SessionHistoryRecord> map_session_history_row(const SqliteStatement& row) {
@@ -91,7 +86,8 @@ Result<std::vector<SessionHistoryCommandRecord>> collect_session_history_command
 
 Result<std::vector<SessionHistoryRecord>> collect_recent_session_history_rows(
     SqliteConnection& connection, std::int64_t limit) {
-  return collect_rows_sql(connection, kRecentSessionsSql, {limit}, map_session_history_row);
+  ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(kRecentSessionsSql));
+  return collect_session_history_rows(statement, {limit});
 }
 
 Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
@@ -99,7 +95,8 @@ Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
   const std::string_view sql = raw == RawTerminalText::included
                                    ? kWorkSessionSessionsSql.view()
                                    : kWorkSessionSessionsWithoutRawSql.view();
-  return collect_rows_sql(connection, sql, {work_session_id}, map_session_history_row);
+  ASSIGN_OR_RETURN(SqliteStatement statement, connection.prepare(sql));
+  return collect_session_history_rows(statement, {work_session_id});
 }
 
 Status fill_session_history_commands(
@@ -112,12 +109,6 @@ Status fill_session_history_commands(
                                            commands, params_of(session)));
   }
   return ok_status();
-}
-
-Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
-    SqliteConnection& connection, std::string_view session_id) {
-  return collect_rows_sql(connection, kSessionCommandsSql, {session_id},
-                          map_session_history_command_row);
 }
 
 }  // namespace halvion

@@ -51,6 +51,11 @@ inline constexpr auto kSessionHistoryCommandColumnsWithoutRawSql =
     kSessionHistoryCommandColumnsBeforeOutputSql + "'' AS raw_terminal_output" +
     kSessionHistoryCommandColumnsAfterOutputSql;
 
+// Every command of one session (?1), in capture order.
+inline constexpr auto kSessionHistoryCommandsOfSessionSql =
+    "SELECT " + kSessionHistoryCommandColumnsSql +
+    " FROM session_history_commands WHERE session_id = ?1 ORDER BY command_index ASC";
+
 // A list of session rows from `statement` (one of the statements below or the caller's own
 // over the same columns), without their commands.
 Result<std::vector<SessionHistoryRecord>> collect_session_history_rows(SqliteStatement& statement,
@@ -72,8 +77,4 @@ Result<std::vector<SessionHistoryRecord>> collect_work_session_history_rows(
 Status fill_session_history_commands(SqliteConnection& connection, std::string_view command_sql,
                                      std::vector<SessionHistoryRecord>& sessions,
                                      const std::function<SqlParams(const SessionHistoryRecord&)>& params_of);
-// Every command of one session, in capture order.
-Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
-    SqliteConnection& connection, std::string_view session_id);
-
 }  // namespace halvion

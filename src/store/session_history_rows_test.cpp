@@ -23,6 +23,13 @@ void insert_session(SqliteConnection& db, const std::string& id, const std::stri
               "', 'closed')");
 }
 
+// Every command of one session, through the collector the readers use.
+Result<std::vector<SessionHistoryCommandRecord>> collect_session_command_rows(
+    SqliteConnection& db, std::string_view session_id) {
+  ASSIGN_OR_RETURN(SqliteStatement statement, db.prepare(kSessionHistoryCommandsOfSessionSql.view()));
+  return collect_session_history_command_rows(statement, {session_id});
+}
+
 // One command row of session s1; `columns`/`values` override the defaults.
 void insert_command(SqliteConnection& db, int index, const std::string& columns,
                     const std::string& values) {

@@ -90,12 +90,29 @@ Error SqliteStatement::conversion_error(int index, const Utf8Error& bad) const {
                     bad.describe());
 }
 
-Result<std::string_view> SqliteStatement::read_text_view(int index) const {
+std::string_view SqliteStatement::raw_text(int index) const {
+  // Text first, then its size: the order in which SQLite converts each at most once.
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
   const int size = sqlite3_column_bytes(statement_.get(), index);
-  const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(size));
+  return std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size));
+}
+
+Result<std::string_view> SqliteStatement::read_text_view(int index) const {
+  const std::string_view text = raw_text(index);
   if (const auto bad = find_utf8_error(text)) return conversion_error(index, *bad);
   return text;
+}
+
+Status SqliteStatement::column_text_views(std::span<const int> indexes,
+                                          std::span<std::string_view* const> views) const {
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    const int index = indexes[i];
+    if (sqlite3_column_type(statement_.get(), index) != SQLITE_TEXT) return not_text_error(index);
+    const std::string_view text = raw_text(index);
+    if (const auto bad = find_utf8_error(text)) return conversion_error(index, *bad);
+    *views[i] = text;
+  }
+  return ok_status();
 }
 
 Result<std::string> SqliteStatement::read_text(int index) const {
@@ -109,19 +126,21 @@ Result<std::string> SqliteStatement::column_text(int index) const {
   return read_text(index);
 }
 
+Error SqliteStatement::not_text_error(int index) const {
+  Result<int> storage_class = column_class(index);
+  if (!storage_class.ok()) return std::move(storage_class).take_error();
+  return column_type_error(index, *storage_class);
+}
+
 Result<std::string_view> SqliteStatement::column_text_view(int index) const {
-  ASSIGN_OR_RETURN(const int storage_class, column_class(index));
-  if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
+  // SQLite answers NULL for a column past the row, so a text is always in range: the index
+  // is checked only on the way to a failure, which a list of thousands of rows never takes.
+  if (sqlite3_column_type(statement_.get(), index) != SQLITE_TEXT) return not_text_error(index);
   return read_text_view(index);
 }
 
 Status SqliteStatement::column_text_into(int index, std::string& into) const {
-  ASSIGN_OR_RETURN(const int storage_class, column_class(index));
-  if (storage_class != SQLITE_TEXT) return column_type_error(index, storage_class);
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
-  const int size = sqlite3_column_bytes(statement_.get(), index);
-  const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(size));
-  if (const auto bad = find_utf8_error(text)) return conversion_error(index, *bad);
+  ASSIGN_OR_RETURN(const std::string_view text, column_text_view(index));
   into.assign(text);
   return ok_status();
 }

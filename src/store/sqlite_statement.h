@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,11 @@ class SqliteStatement {
   // the next step or reset.
   Result<std::string_view> column_text_view(int index) const;
   Result<std::optional<std::string_view>> column_optional_text_view(int index) const;
+  // Views of the text columns `indexes`, in that order, into `views` (one per index), with
+  // the checks and failures of column_text_view: the first column that fails is the one
+  // reported. One call for a row's texts instead of a result for each.
+  Status column_text_views(std::span<const int> indexes,
+                           std::span<std::string_view* const> views) const;
   // The same checks and failures as column_text, the text assigned to `into`, whose storage a
   // caller reading many rows reuses.
   Status column_text_into(int index, std::string& into) const;
@@ -76,8 +82,12 @@ class SqliteStatement {
   // The storage class of the column, or the column-index failure.
   Result<int> column_class(int index) const;
   Error column_type_error(int index, int storage_class) const;
+  // The failure of a column that is not a text: past the row, or of another storage class.
+  Error not_text_error(int index) const;
   Error conversion_error(int index, const Utf8Error& bad) const;
   Result<std::string_view> read_text_view(int index) const;
+  // The text of a column known to be a text, unchecked.
+  std::string_view raw_text(int index) const;
   Result<std::string> read_text(int index) const;
 
   sqlite3* connection_;  // not owned: the statement never outlives its connection

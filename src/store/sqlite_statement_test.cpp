@@ -21,8 +21,8 @@ SqliteConnection memory_database() {
 template <typename T>
 std::string shown(const Result<T>& read) {
   if (!read.ok()) return "error: " + read.error();
-  if constexpr (std::is_same_v<T, std::string>) {
-    return *read;
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    return std::string(*read);
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
     return read->has_value() ? **read : "none";
   } else if constexpr (std::is_same_v<T, std::optional<std::int64_t>> ||
@@ -45,6 +45,10 @@ TEST(SqliteStatement, TypedColumnReadsAcceptOnlyTheirStorageClasses) {
   const Read optional_double = [](const SqliteStatement& s) { return shown(s.column_optional_double(0)); };
   const Read flag = [](const SqliteStatement& s) { return shown(s.column_flag(0)); };
   const Read past_the_row = [](const SqliteStatement& s) { return shown(s.column_text(1)); };
+  // The view takes its own road to the same answers.
+  const Read view = [](const SqliteStatement& s) { return shown(s.column_text_view(0)); };
+  const Read view_past_the_row = [](const SqliteStatement& s) { return shown(s.column_text_view(1)); };
+  const Read view_before_the_row = [](const SqliteStatement& s) { return shown(s.column_text_view(-1)); };
 
   struct Case {
     const char* select;
@@ -80,6 +84,14 @@ TEST(SqliteStatement, TypedColumnReadsAcceptOnlyTheirStorageClasses) {
       {"SELECT 0 AS v", flag, "false"},
       {"SELECT NULL AS v", flag, "error: Invalid column type Null at index: 0, name: v"},
       {"SELECT 'a' AS v", past_the_row, "error: Invalid column index: 1"},
+      {"SELECT 'abc' AS v", view, "abc"},
+      {"SELECT NULL AS v", view, "error: Invalid column type Null at index: 0, name: v"},
+      {"SELECT 5 AS v", view, "error: Invalid column type Integer at index: 0, name: v"},
+      {"SELECT x'41' AS label", view, "error: Invalid column type Blob at index: 0, name: label"},
+      {"SELECT CAST(x'61ff62' AS TEXT) AS v", view,
+       "error: Conversion error from type Text at index: 0, invalid utf-8 sequence of 1 bytes from index 1"},
+      {"SELECT 'a' AS v", view_past_the_row, "error: Invalid column index: 1"},
+      {"SELECT 'a' AS v", view_before_the_row, "error: Invalid column index: -1"},
   };
   SqliteConnection connection = memory_database();
   for (const Case& c : cases) {

@@ -90,14 +90,4 @@ RowResult<WorkSessionRecord> query_work_session_row(SqliteConnection& connection
   return query_one_row_sql(connection, kSelectWorkSessionByIdSql, {id}, map_work_session_row);
 }
 
-Result<std::string> map_work_session_id_row(const SqliteStatement& row) {
-  return row.column_text(0);
-}
-
-Result<std::vector<std::string>> collect_work_session_id_rows(SqliteConnection& connection) {
-  return collect_rows_sql(connection,
-                          std::string("SELECT id FROM work_sessions") + kWorkSessionListOrderSql,
-                          {}, map_work_session_id_row);
-}
-
 }  // namespace halvion

@@ -1,5 +1,5 @@
 // Work Session rows: the 27-column Work Session mapping with the running active duration,
-// and the ordered list of Work Session ids.
+// and the list order the Work Session list reads them in.
 #pragma once
 
 #include <string>
@@ -44,11 +44,5 @@ Status check_work_session_row(const SqliteStatement& row);
 // The Work Session `id`, or no row.
 RowResult<WorkSessionRecord> query_work_session_row(SqliteConnection& connection,
                                                     std::string_view id);
-
-Result<std::string> map_work_session_id_row(const SqliteStatement& row);
-
-// Every Work Session id: Active, Paused, Completed, Archived, then any other status; within
-// one status the latest start first.
-Result<std::vector<std::string>> collect_work_session_id_rows(SqliteConnection& connection);
 
 }  // namespace halvion

@@ -177,32 +177,10 @@ TEST_F(WorkSessionRows, AnUnreadableActiveStartReadsTheStoredDuration) {
   EXPECT_EQ(duration_of(db(), "garbled"), 42);
   EXPECT_EQ(duration_of(db(), "empty"), 7);
 
-  auto ids = collect_work_session_id_rows(db());
-  ASSERT_TRUE(ids.ok()) << ids.error();
-  for (const std::string& id : *ids) {
+  for (const char* id : {"garbled", "empty", "fine"}) {
     auto session = query_work_session_row(db(), id);
     EXPECT_TRUE(session.ok()) << id << ": " << session.error();
   }
-}
-
-TEST_F(WorkSessionRows, IdsComeByStatusRankThenLatestStart) {
-  struct Row {
-    const char* id;
-    const char* status;
-    const char* started_at;
-  } rows[] = {
-      {"archived", "Archived", "2024-01-09"}, {"other", "Draft", "2024-01-10"},
-      {"completed", "Completed", "2024-01-08"}, {"paused", "Paused", "2024-01-07"},
-      {"active-old", "Active", "2024-01-01"}, {"active-new", "Active", "2024-01-02"},
-      {"lower", "active", "2024-01-11"},
-  };
-  for (const Row& row : rows) {
-    insert_work_session(db(), row.id, row.status, ", started_at", std::string(", '") + row.started_at + "'");
-  }
-  auto ids = collect_work_session_id_rows(db());
-  ASSERT_TRUE(ids.ok()) << ids.error();
-  EXPECT_EQ(*ids, (std::vector<std::string>{"active-new", "active-old", "paused", "completed",
-                                            "archived", "lower", "other"}));
 }
 
 TEST_F(WorkSessionRows, OpenLinksComeOldestFirstWithoutEmptySessionIds) {

@@ -15,13 +15,16 @@
 namespace halvion {
 namespace {
 
-const std::string kCommandsOfSessionSql = std::string("SELECT ") +
-                                          kSessionHistoryCommandColumnsSql.c_str() +
-                                          " FROM session_history_commands WHERE session_id = ?1"
-                                          " ORDER BY command_index ASC";
-
 const std::string kSessionByIdSql = std::string("SELECT ") + kSessionHistoryColumnsSql.c_str() +
                                     " FROM session_history_sessions WHERE id = ?1";
+
+// Every command of each session, in capture order.
+Status fill_commands_of_sessions(SqliteConnection& connection,
+                                 std::vector<SessionHistoryRecord>& sessions) {
+  return with_inventory_db_error(fill_session_history_commands(
+      connection, kSessionHistoryCommandsOfSessionSql.view(), sessions,
+      [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; }));
+}
 
 }  // namespace
 
@@ -30,9 +33,7 @@ Result<std::vector<SessionHistoryRecord>> session_history_list(const Application
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
                    with_inventory_db_error(
                        collect_recent_session_history_rows(connection, kPageListLimit)));
-  RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
-      connection, kCommandsOfSessionSql, sessions,
-      [](const SessionHistoryRecord& session) -> SqlParams { return {session.id}; })));
+  RETURN_IF_ERROR(fill_commands_of_sessions(connection, sessions));
   return sessions;
 }
 
@@ -49,10 +50,11 @@ Result<SessionHistoryRecord> session_history_get(const std::string& session_hist
                        connection, kSessionByIdSql, {trim_unicode_whitespace(session_history_id)},
                        map_session_history_row))));
   if (!session) return make_error("Session History not found.");
-  ASSIGN_OR_RETURN(session->commands, with_inventory_db_error(
-                                          collect_session_command_rows(connection, session->id)));
+  std::vector<SessionHistoryRecord> found;
+  found.push_back(std::move(*session));
+  RETURN_IF_ERROR(fill_commands_of_sessions(connection, found));
   RETURN_IF_ERROR(with_inventory_db_error(snapshot.commit()));
-  return std::move(*session);
+  return std::move(found.front());
 }
 
 Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app) {

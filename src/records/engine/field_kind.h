@@ -3,6 +3,8 @@
 // both reading roads share.
 //
 //   std::string                  text          "a string"
+//   std::string_view             text, written only: a record that views the row it was read
+//                                from until it is written (never read into)
 //   SecretString                 text holding a secret: "a string"; a value of the wrong kind
 //                                is named by its kind only, never quoted
 //   bool                         boolean       "a boolean"

@@ -26,7 +26,8 @@
 // a test of the value beyond its kind (Status fn(const Member&)), whose error becomes the
 // reading error on both roads.
 //
-// Kinds follow from the member types (field_kind.h): std::string, bool, std::int64_t,
+// Kinds follow from the member types (field_kind.h): std::string (std::string_view in records
+// that are only written), bool, std::int64_t,
 // std::uint16_t / uint32_t / uint64_t, double, std::optional<X>, std::vector<X>, another
 // described record, JsonValue.
 //

@@ -24,8 +24,72 @@ namespace record_writer_detail {
 template <typename T>
 void write_field_value(std::string& out, const T& value, JsonLayout layout, int level);
 
+// Record keys are constants written as they stand, with no escape scan: a key that would need
+// one fails to compile.
+template <DescribedRecord R>
+constexpr bool keys_need_no_escape() {
+  bool plain = true;
+  for_each_field(kRecordTable<R>, [&](const auto& field, std::size_t) {
+    for (const char c : field.key) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') plain = false;
+    }
+  });
+  return plain;
+}
+
+// What comes before each field's value in the compact form, one text per field: `{"id":` for
+// the first, `,"hostname":` for each after it. A record of thousands in a list then costs one
+// append per field for its keys and separators.
+template <DescribedRecord R>
+struct CompactKeyTexts {
+  static constexpr std::size_t kCount = std::remove_cvref_t<decltype(kRecordTable<R>)>::kFieldCount;
+  static constexpr std::size_t kSize = [] {
+    std::size_t size = 0;
+    // The opening bracket or the comma, two quotes and the colon around each key.
+    for_each_field(kRecordTable<R>, [&](const auto& field, std::size_t) { size += field.key.size() + 4; });
+    return size;
+  }();
+
+  std::array<char, kSize> chars{};
+  std::array<std::size_t, kCount + 1> starts{};
+
+  constexpr std::string_view before(std::size_t index) const {
+    return std::string_view(chars.data() + starts[index], starts[index + 1] - starts[index]);
+  }
+};
+
+template <DescribedRecord R>
+constexpr CompactKeyTexts<R> compact_key_texts() {
+  CompactKeyTexts<R> texts;
+  std::size_t at = 0;
+  for_each_field(kRecordTable<R>, [&](const auto& field, std::size_t index) {
+    texts.starts[index] = at;
+    texts.chars[at++] = index == 0 ? '{' : ',';
+    texts.chars[at++] = '"';
+    for (const char c : field.key) texts.chars[at++] = c;
+    texts.chars[at++] = '"';
+    texts.chars[at++] = ':';
+  });
+  texts.starts[CompactKeyTexts<R>::kCount] = at;
+  return texts;
+}
+
+template <DescribedRecord R>
+inline constexpr CompactKeyTexts<R> kCompactKeyTexts = compact_key_texts<R>();
+
 template <DescribedRecord R>
 void write_record_object(std::string& out, const R& record, JsonLayout layout, int level) {
+  static_assert(keys_need_no_escape<R>(), "a record key must need no escape");
+  if (layout == JsonLayout::compact) {
+    constexpr auto& kKeys = kCompactKeyTexts<R>;
+    if constexpr (CompactKeyTexts<R>::kCount == 0) out.push_back('{');
+    for_each_field(kRecordTable<R>, [&](const auto& field, std::size_t index) {
+      out.append(kKeys.before(index));
+      write_field_value(out, record.*field.member, layout, level + 1);
+    });
+    out.push_back('}');
+    return;
+  }
   JsonContainerWriter object(out, layout, level, JsonContainer::object);
   for_each_field(kRecordTable<R>, [&](const auto& field, std::size_t) {
     object.key(field.key);
@@ -35,8 +99,29 @@ void write_record_object(std::string& out, const R& record, JsonLayout layout, i
 }
 
 template <typename T>
+void write_list(std::string& out, const T& list, JsonLayout layout, int level) {
+  if (layout == JsonLayout::compact) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& element : list) {
+      if (!first) out.push_back(',');
+      first = false;
+      write_field_value(out, element, layout, level + 1);
+    }
+    out.push_back(']');
+    return;
+  }
+  JsonContainerWriter writer(out, layout, level, JsonContainer::array);
+  for (const auto& element : list) {
+    writer.element();
+    write_field_value(out, element, layout, writer.inner_level());
+  }
+  writer.end();
+}
+
+template <typename T>
 void write_field_value(std::string& out, const T& value, JsonLayout layout, int level) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     append_json_string(out, value);
   } else if constexpr (std::is_same_v<T, SecretString>) {
     append_json_string(out, value.view());
@@ -59,13 +144,7 @@ void write_field_value(std::string& out, const T& value, JsonLayout layout, int 
   } else if constexpr (DescribedRecord<T>) {
     write_record_object(out, value, layout, level);
   } else {
-    // A list.
-    JsonContainerWriter list(out, layout, level, JsonContainer::array);
-    for (const auto& element : value) {
-      list.element();
-      write_field_value(out, element, layout, list.inner_level());
-    }
-    list.end();
+    write_list(out, value, layout, level);
   }
 }
 
@@ -94,6 +173,8 @@ JsonValue field_to_value(const T& value) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
                 std::is_same_v<T, JsonValue>) {
     return JsonValue(value);
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return JsonValue(std::string(value));
   } else if constexpr (std::is_same_v<T, SecretString>) {
     return JsonValue(value.view());
   } else if constexpr (std::is_same_v<T, double>) {
