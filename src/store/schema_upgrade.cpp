@@ -11,6 +11,7 @@
 #include "store/schema_snapshot.h"
 #include "store/settings.h"
 #include "store/setup_stamp.h"
+#include "store/sound_file_memo.h"
 #include "store/sql_transaction.h"
 #include "store/value_lookups.h"
 
@@ -210,13 +211,26 @@ Status set_up(SqliteConnection& connection) {
       connection, !snapshot.has_object(unique_hostname.type, unique_hostname.name)));
 }
 
-Result<bool> has_rows_to_mend(SqliteConnection& connection) {
+Result<bool> run_rows_to_mend_check(SqliteConnection& connection) {
   ASSIGN_OR_RETURN(SqliteStatement check,
                    with_inventory_db_error(connection.prepare(kRowsToMendSql)));
   ASSIGN_OR_RETURN(const bool has_row, with_inventory_db_error(check.step()));
   if (!has_row) return false;  // the SELECT always gives one row
   ASSIGN_OR_RETURN(const std::int64_t found, with_inventory_db_error(check.column_int64(0)));
   return found != 0;
+}
+
+// The check runs once for each state of the file: an open of a file nobody wrote since it was
+// last found sound reads two header words instead (sound_file_memo.h). A file found sound is
+// remembered only when its counter did not move during the check, so that the state remembered
+// is the one checked.
+Result<bool> has_rows_to_mend(SqliteConnection& connection) {
+  const std::optional<std::uint32_t> before = read_file_change_counter(connection);
+  if (before && found_sound_at(connection, *before)) return false;
+  ASSIGN_OR_RETURN(const bool rows_to_mend, run_rows_to_mend_check(connection));
+  if (rows_to_mend || !before) return rows_to_mend;
+  if (read_file_change_counter(connection) == before) remember_sound_at(connection, *before);
+  return false;
 }
 
 // Whether the file needs the set-up: its stamp is missing or another release's (an older or
