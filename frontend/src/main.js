@@ -37,6 +37,10 @@ export const {
 } = page;
 export { invoke, listen };
 
+// The window calls this when the user closes it, and closes once it settles (or after a
+// while, whatever the page does).
+Object.defineProperty(window, 'halvionWindowClosing', { value: () => sessionHistory.endRecordingsAtClose() });
+
 /** Runs the start-up; a failure keeps the loading overlay and shows why. */
 export async function runStartup() {
   try {

@@ -86,6 +86,32 @@ describe('the composition root', () => {
     assert.deepEqual([saved[0].id, saved[0].workSessionId, saved[0].commands[0].workSessionId], ['sh-1', null, null]);
   });
 
+  test('closing the window ends each connected tab\'s recording as a disconnect does, and waits until it is stored', async () => {
+    const b = backEnd();
+    const landed = [];
+    const slow = async (command, args) => {
+      // The back end answers late: the close must wait for the answers, not only the sending.
+      if (command === 'session_history_save' || command === 'operational_timeline_record') {
+        await new Promise((resolve) => realSetTimeout(resolve, 50));
+        landed.push([command, command === 'session_history_save' ? args.session.status : args.event.eventType]);
+      }
+      return b.invoke(command, args);
+    };
+    const made = createPage(platform(slow));
+    await made.startApp();
+    const tab = (id, sshState, sessionRecord) => (/** @type {any} */ ({ id, title: id, device: { id: 'r1', hostname: 'r1' },
+      sshState, sessionId: sshState === 'connected' ? `s-${id}` : null, workSessionId: 'local', sessionRecord,
+      activeCommandRecord: null }));
+    const live = { id: 'history-live', workSessionId: 'local', deviceId: 'r1', hostname: 'r1', startedAt: '2026-03-01T08:00:00.000Z',
+      endedAt: null, status: 'active', rawTerminalStream: '', commands: [] };
+    made.state.terminalTabs.push(tab('connected', 'connected', live), tab('closed', 'disconnected', null));
+
+    await made.sessionHistory.endRecordingsAtClose();
+    assert.deepEqual([live.status, typeof live.endedAt], ['ended', 'string']);
+    assert.deepEqual(landed.sort(), [['operational_timeline_record', 'ssh_session_ended'], ['session_history_save', 'ended']]);
+    assert.equal(made.state.terminalTabs[0].sessionRecord, null);
+  });
+
   test('a missing dependency is reported when the page is made, naming the part and the dependency', () => {
     const state = { terminalTabs: [] };
     const cases = [

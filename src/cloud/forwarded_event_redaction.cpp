@@ -12,12 +12,13 @@
 
 namespace halvion {
 
-JsonValue redact_forwarded_event_payload(JsonValue payload,
+JsonValue redact_forwarded_event_payload(JsonValue payload, std::string_view work_session_id,
                                          std::vector<SessionHistoryRecord> recordings) {
   // The recordings as the trace reads them: in a package.
   WorkSessionExportPackage package;
+  package.work_session.id = std::string(work_session_id);
   package.session_history = std::move(recordings);
-  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
+  const SensitiveTextRedactor redactor = package_redactor(package);
   const std::vector<std::string> typed = texts_typed_at_password_prompts(package.session_history);
   const std::set<std::string, std::less<>> prompted(typed.begin(), typed.end());
   payload = redact_json_value(std::move(payload), redactor);

@@ -5,6 +5,7 @@
 // short (the trace masks those commands whole too).
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "records/json/json_value.h"
@@ -13,8 +14,10 @@
 namespace halvion {
 
 // `recordings`: the Work Session's saved recordings with their commands; only what was typed
-// and the commands' cleaned output are looked at, never the raw stream or raw output.
-JsonValue redact_forwarded_event_payload(JsonValue payload,
+// and the commands' cleaned output are looked at, never the raw stream or raw output. The
+// Work Session's id and its recordings' ids are the program's own and pass the typed-secret
+// test, as timestamps do.
+JsonValue redact_forwarded_event_payload(JsonValue payload, std::string_view work_session_id,
                                          std::vector<SessionHistoryRecord> recordings);
 
 }  // namespace halvion

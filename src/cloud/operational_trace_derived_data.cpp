@@ -18,7 +18,7 @@ JsonValue operational_trace_derived_data(const WorkSessionExportPackage& package
   for (const SessionHistoryRecord& recording : package.session_history) {
     commands += recording.commands.size();
   }
-  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
+  const SensitiveTextRedactor redactor = package_redactor(package);
   return JsonValue(JsonObject::from_members({
       {"counts", JsonValue(JsonObject::from_members({
                      {"commands", count(commands)},

@@ -147,7 +147,7 @@ void append_list(std::string& out, const List& items, Element element) {
 
 void append_operational_trace_observed_data(std::string& out,
                                             const WorkSessionExportPackage& package) {
-  const SensitiveTextRedactor redactor(secrets_typed_at_password_prompts(package));
+  const SensitiveTextRedactor redactor = package_redactor(package);
   // The package's records stand in the section twice (in their own members and in the
   // snapshot): each is written once, redacted on the way, and its text copied.
   const auto written = [&redactor](const auto& records) {

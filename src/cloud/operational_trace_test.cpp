@@ -87,12 +87,12 @@ TEST(OperationalTraceObservedData, FixtureGivesTheWrittenSection) {
       R"("analysis","hld","lld"],"device":"edge-1","device_id":"dev-1","ended_at":null,"hostname":"edge-1",)"
       R"("input":"[redacted sensitive terminal text]","location":"lab","management_ip":"10.0.0.1",)"
       R"("normalization_confidence":null,"normalized_command":"[redacted sensitive terminal text]",)"
-      R"("occurred_at":"[redacted sensitive terminal text]","output":"[redacted sensitive terminal text]",)"
+      R"("occurred_at":"t3","output":"[redacted sensitive terminal text]",)"
       R"("output_bytes":0,"output_summary":{"hasError":false,"hasOutput":false,"hasWarning":false,)"
       R"("outputBytes":0,"outputLines":0,"truncated":false},"output_truncated":false,"parser_version":"[redacted sensitive terminal text]",)"
       R"("raw_terminal_output":"[redacted sensitive terminal text]","role":"edge","terminal_session_id":"rec-1",)"
-      R"("timestamp":"[redacted sensitive terminal text]","type":"command_observation","vendor":"Acme",)"
-      R"("work_session_id":"[redacted sensitive terminal text]"},{"command":"id","derivation_use":["handoff",)"
+      R"("timestamp":"t3","type":"command_observation","vendor":"Acme",)"
+      R"("work_session_id":"ws-7"},{"command":"id","derivation_use":["handoff",)"
       R"("audit","compliance","topology","documentation","troubleshooting_plan","analysis",)"
       R"("hld","lld"],"device":"edge-1","device_id":"dev-1","ended_at":null,"hostname":"edge-1",)"
       R"("input":"","location":"lab","management_ip":"10.0.0.1","normalization_confidence":null,)"
@@ -115,7 +115,7 @@ TEST(OperationalTraceObservedData, FixtureGivesTheWrittenSection) {
       R"("hasOutput":false,"hasWarning":false,"outputBytes":0,"outputLines":0,"truncated":false},)"
       R"("outputTruncated":false,"parserVersion":"[redacted sensitive terminal text]","rawInput":"[redacted sensitive terminal text]",)"
       R"("rawTerminalOutput":"[redacted sensitive terminal text]","submittedCommand":"[redacted sensitive terminal text]",)"
-      R"("timestamp":"[redacted sensitive terminal text]","workSessionId":"[redacted sensitive terminal text]"},)"
+      R"("timestamp":"t3","workSessionId":"ws-7"},)"
       R"({"command":"id","endedAt":null,"normalizationConfidence":null,"normalizedCommand":"",)"
       R"("output":"uid=0\n\nok","outputBytes":10,"outputSummary":null,"outputTruncated":true,)"
       R"("parserVersion":"","rawInput":"","rawTerminalOutput":"","submittedCommand":"","timestamp":"t4",)"
@@ -296,6 +296,41 @@ TEST(PasswordPrompt, TypedSecretsAreTakenTrimmedFromFourCharacters) {
   package.session_history[0].commands[1].submitted_command = " abcd ";
   package.session_history[0].commands[1].raw_input = "";
   EXPECT_EQ(secrets_typed_at_password_prompts(package), (std::vector<std::string>{"abcd"}));
+}
+
+// A secret of digits is found in the program's own timestamps and ids by coincidence: those
+// stay, and every other text that holds it is still replaced.
+TEST(PasswordPrompt, ATypedSecretLeavesTheProgramsTimestampsAndIds) {
+  WorkSessionExportPackage package = fixture_package();
+  package.session_history[0].id = "history-2026-a";
+  for (std::string* typed : {&package.session_history[0].commands[1].command,
+                             &package.session_history[0].commands[1].submitted_command,
+                             &package.session_history[0].commands[1].raw_input}) {
+    *typed = "2026";
+  }
+  const SensitiveTextRedactor redactor = package_redactor(package);
+  const struct {
+    const char* text;
+    bool kept;
+  } cases[] = {
+      {"2026-03-01T10:00:00.000Z", true},
+      {"2026-03-01 09:05:00", true},
+      {"Started 2026-03-01 09:02:00, ended 2026-03-01 10:02:00", true},
+      {"history-2026-a", true},  // the package's recording
+      {"ws-7", true},
+      {"tl-1772359200202600000", true},
+      {"ev-1772359200202600000-2", true},
+      {"history-3f2c2026-1b4e-4c1a-9d2e-0a1b2c3d4e5f", true},
+      {"wst-import-1772359200202600000-3", true},
+      {"history-2026-b", false},  // not one of the package's
+      {"2026", false},
+      {"build 2026 ready", false},
+      {"2026-03-01T10:00:00.000Z pin 2026", false},
+      {"ws-2026", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(redactor.published(c.text), c.kept ? std::string_view(c.text) : kRedacted) << c.text;
+  }
 }
 
 TEST(OperationalTraceObservedData, DerivedOutputLinesCountBlankLines) {

@@ -36,9 +36,6 @@ std::size_t code_point_count(std::string_view text) {
 }
 
 void mask(std::string& text) { text = kRedactedSensitiveText; }
-void mask(std::optional<std::string>& text) {
-  if (text) *text = kRedactedSensitiveText;
-}
 
 bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -148,15 +145,12 @@ std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& 
 
 SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command) {
   SessionHistoryCommandRecord masked = command;
-  mask(masked.work_session_id);
   mask(masked.command);
   mask(masked.raw_input);
   mask(masked.submitted_command);
   mask(masked.normalized_command);
   mask(masked.parser_version);
   mask(masked.raw_terminal_output);
-  mask(masked.timestamp);
-  mask(masked.ended_at);
   mask(masked.output);
   return masked;
 }
@@ -186,6 +180,23 @@ std::vector<std::string> secrets_typed_at_password_prompts(
     return code_point_count(text) < kShortestTypedSecret;
   });
   return secrets;
+}
+
+SensitiveTextRedactor package_redactor(const WorkSessionExportPackage& package) {
+  std::vector<std::string> own_ids{package.work_session.id};
+  for (const WorkSessionLinkedDevice& device : package.work_session.linked_devices) {
+    if (device.terminal_session_id) own_ids.push_back(*device.terminal_session_id);
+  }
+  for (const SessionHistoryRecord& recording : package.session_history) {
+    own_ids.push_back(recording.id);
+  }
+  for (const OperationalTimelineEventRecord& event : package.timeline_events) {
+    own_ids.push_back(event.id);
+  }
+  for (const OperationalEvidenceRecord& evidence : package.evidence) {
+    own_ids.push_back(evidence.id);
+  }
+  return SensitiveTextRedactor(secrets_typed_at_password_prompts(package), std::move(own_ids));
 }
 
 }  // namespace halvion

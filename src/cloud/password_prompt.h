@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/sensitive_text_redaction.h"
 #include "records/session_history_records.h"
 #include "records/work_session_export.h"
 
@@ -30,8 +31,9 @@ bool output_ends_at_password_prompt(std::string_view output);
 // For each command of the recording, whether it was typed at a password prompt.
 std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& recording);
 
-// The command with every one of its own texts replaced by the redaction text (absent optional
-// texts stay absent; numbers, flags and the output summary stay).
+// The command with every text typed or printed in it replaced by the redaction text (absent
+// optional texts stay absent; its times, its Work Session id, numbers, flags and the output
+// summary stay: the program wrote them, not the engineer).
 SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command);
 
 // What was typed at every prompt of the recordings: the command, submitted and raw input
@@ -42,5 +44,10 @@ std::vector<std::string> texts_typed_at_password_prompts(
 // Those of the package's recordings of at least 4 characters (shorter ones would hide too much
 // innocent text).
 std::vector<std::string> secrets_typed_at_password_prompts(const WorkSessionExportPackage& package);
+
+// The redaction of the package's texts: the markers, and those secrets everywhere but in the
+// ids the program gave the package's rows (the Work Session's, its recordings', terminals',
+// timeline events' and evidence's) and in timestamps.
+SensitiveTextRedactor package_redactor(const WorkSessionExportPackage& package);
 
 }  // namespace halvion

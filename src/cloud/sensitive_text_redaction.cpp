@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cloud/device_secret_markers.h"
+#include "cloud/generated_texts.h"
 
 namespace halvion {
 namespace {
@@ -75,11 +76,22 @@ JsonValue redact_json_value(JsonValue value, const SensitiveTextRedactor& redact
   return value;
 }
 
-SensitiveTextRedactor::SensitiveTextRedactor(const std::vector<std::string>& typed_secrets)
-    : typed_secrets_(typed_secrets) {}
+SensitiveTextRedactor::SensitiveTextRedactor(const std::vector<std::string>& typed_secrets,
+                                             std::vector<std::string> own_ids)
+    : typed_secrets_(typed_secrets),
+      own_ids_(std::make_move_iterator(own_ids.begin()), std::make_move_iterator(own_ids.end())) {}
+
+// The common case, no typed secret in the text, costs the one pass; only a text that holds one
+// is looked at again.
+bool SensitiveTextRedactor::holds_typed_secret(std::string_view text) const {
+  if (!typed_secrets_.found_in(text)) return false;
+  if (own_ids_.contains(text) || has_generated_id_shape(text)) return false;
+  const std::string outside_timestamps = without_timestamps(text);
+  return outside_timestamps.size() == text.size() || typed_secrets_.found_in(outside_timestamps);
+}
 
 bool SensitiveTextRedactor::is_sensitive(std::string_view text) const {
-  return holds_sensitive_marker(text) || typed_secrets_.found_in(text);
+  return holds_sensitive_marker(text) || holds_typed_secret(text);
 }
 
 std::string_view SensitiveTextRedactor::published(std::string_view text) const {

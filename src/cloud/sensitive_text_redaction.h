@@ -6,6 +6,8 @@
 // its own.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +27,15 @@ bool holds_sensitive_marker(std::string_view text);
 std::string redact_sensitive_text(std::string_view text);
 
 // The marker test together with the secrets typed at password prompts of one Work Session.
+// The typed secrets are not looked for in what the program writes itself: a text that is one
+// of the Work Session's own ids (`own_ids`: its id, its recordings', events' and evidence's)
+// or has the shape of a generated id, and the timestamps inside any text (generated_texts.h).
 class SensitiveTextRedactor {
  public:
   // Each typed secret is looked for exactly, as a substring; empty ones are ignored. One pass
   // over a text finds any of them.
-  explicit SensitiveTextRedactor(const std::vector<std::string>& typed_secrets = {});
+  explicit SensitiveTextRedactor(const std::vector<std::string>& typed_secrets = {},
+                                 std::vector<std::string> own_ids = {});
 
   bool is_sensitive(std::string_view text) const;
   // The text itself, or the replacement text when it is sensitive.
@@ -41,7 +47,10 @@ class SensitiveTextRedactor {
   std::string redact_lines(std::string_view text) const;
 
  private:
+  bool holds_typed_secret(std::string_view text) const;
+
   SubstringSet typed_secrets_;
+  std::set<std::string, std::less<>> own_ids_;
 };
 
 // The same tree with every text passed through redact_sensitive_text, or with every text the

@@ -120,7 +120,8 @@ Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string w
   body.set("event_type", std::move(event_type));
   // The event leaves the machine: its texts pass the trace's redaction, whatever the page did.
   body.set("payload",
-           redact_forwarded_event_payload(std::move(payload), std::move(recordings).value()));
+           redact_forwarded_event_payload(std::move(payload), work_session_id,
+                                          std::move(recordings).value()));
   CloudJsonResult sent =
       co_await cloud_post_json(start->tokened.base_url, cloud_work_session_path(*backend_id) +
                                                             "/events",

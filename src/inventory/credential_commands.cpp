@@ -13,6 +13,7 @@
 #include "store/db_error.h"
 #include "store/inventory_database.h"
 #include "store/row_query.h"
+#include "store/sql_transaction.h"
 #include "store/value_lookups.h"
 
 namespace halvion {
@@ -49,6 +50,10 @@ Result<InventoryCredentialRecord> credential_create(const std::string& label,
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   const std::string trimmed(trim_unicode_whitespace(label));
   if (trimmed.empty()) return make_error(kCredentialNameRequired);
+  // The write lock before the search, so that two programs creating the same label cannot
+  // both find one id free.
+  ASSIGN_OR_RETURN(SqlTransaction transaction,
+                   with_inventory_db_error(SqlTransaction::begin(connection, TransactionMode::immediate)));
   ASSIGN_OR_RETURN(const std::string id, free_credential_id(connection, trimmed));
   InventoryCredentialRecord created;
   created.id = id;
@@ -63,6 +68,7 @@ Result<InventoryCredentialRecord> credential_create(const std::string& label,
       "INSERT INTO credentials (id, label, auth_type, secret_ref, source) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
       {created.id, created.label, created.auth_type, created.secret_ref, created.source})));
+  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
   return created;
 }
 

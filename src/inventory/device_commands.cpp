@@ -14,6 +14,7 @@
 #include "store/inventory_database.h"
 #include "store/row_query.h"
 #include "store/schema_upgrade.h"
+#include "store/sql_transaction.h"
 
 namespace halvion {
 namespace {
@@ -49,10 +50,15 @@ Result<InventoryDeviceRecord> inventory_save_device(const InventoryDeviceSaveReq
                                                     const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   ASSIGN_OR_RETURN(const PreparedDeviceRow row, prepare_device_save_row(device));
+  // The write lock first: the match, the free id and the write read one state of the file,
+  // and another program's save cannot slip in between.
+  ASSIGN_OR_RETURN(SqlTransaction transaction,
+                   with_inventory_db_error(SqlTransaction::begin(connection, TransactionMode::immediate)));
   RETURN_IF_ERROR(inventory_import_device_row(connection, row));
   // Found again the way the upsert found it, so the answer is the row the write went to.
   ASSIGN_OR_RETURN(const std::optional<std::string> id, inventory_find_device_id(connection, row));
   if (!id) return make_error("Device was not saved.");
+  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
   RowResult<InventoryDeviceRecord> stored = query_device_row(connection, *id);
   if (stored.is_no_row()) return make_error(kDeviceNotFound);
   return with_inventory_db_error(std::move(stored).to_result());

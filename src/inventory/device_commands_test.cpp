@@ -68,7 +68,7 @@ TEST_F(DeviceCommands, SaveMatchesByIdThenByHostnameAndNeverMovesAnId) {
                                       "ghost|new-host|Nokia|7750|0|0"}));
 }
 
-TEST_F(DeviceCommands, SaveCollisionsAnswerTheDatabaseErrorAndChangeNothing) {
+TEST_F(DeviceCommands, SaveRefusalsChangeNothing) {
   run_sql(
       "INSERT INTO devices (id, hostname, management_ip, vendor, model, role, location, os, "
       "uptime, status, device_group) VALUES "
@@ -79,14 +79,12 @@ TEST_F(DeviceCommands, SaveCollisionsAnswerTheDatabaseErrorAndChangeNothing) {
       rows("SELECT id, hostname, management_ip, vendor, updated_at FROM devices ORDER BY id");
   const auto answers = invoke({
       {"inventory_save_device", save_args("B-host", R"(,"id":"a")")},
-      {"inventory_save_device", save_args("R1")},
       {"inventory_save_device", save_args(" ")},
       {"inventory_save_device", save_args("x", R"(,"connectionPort":0)")},
       {"inventory_save_device", R"({"device":{"hostname":"x"}})"},
   });
   EXPECT_EQ(answers, (std::vector<InvokeAnswer>{
-                         failed("Inventory database error: UNIQUE constraint failed: devices.hostname"),
-                         failed("Inventory database error: UNIQUE constraint failed: devices.id"),
+                         failed("Device hostname B-host is already used by another device."),
                          failed("Device hostname is required."),
                          failed("Connection port must be greater than zero."),
                          failed("invalid args `device` for command `inventory_save_device`: "

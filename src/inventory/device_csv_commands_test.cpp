@@ -138,8 +138,8 @@ TEST(DeviceCsvCommands, SkipsEachBadRowWithItsNumberAndReason) {
                      R"("Row 6 skipped: Connection protocol must be ssh or telnet.",)"
                      R"("Row 7 skipped: Connection port must be a number: 22.0",)"
                      R"("Row 9 skipped: Connection port must be greater than zero.",)"
-                     R"("Row 10 skipped: Inventory database error: UNIQUE constraint failed: )"
-                     R"(devices.hostname"],"inserted":2,"skipped":7,"updated":1})"));
+                     R"("Row 10 skipped: Device hostname r8 is already used by another )"
+                     R"(device."],"inserted":2,"skipped":7,"updated":1})"));
   EXPECT_THAT(devices_in(dir, "SELECT id, hostname, management_ip, connection_protocol, "
                               "connection_port, credential_id"),
               ElementsAre("good-1|good-1|10.0.0.11|ssh|22|vault-7", "r8|r8|10.0.0.8|telnet|23|NULL"));
@@ -147,6 +147,14 @@ TEST(DeviceCsvCommands, SkipsEachBadRowWithItsNumberAndReason) {
   EXPECT_EQ(testing::value(db, "SELECT id || '|' || label || '|' || auth_type || '|' || "
                                "secret_ref || '|' || source FROM credentials WHERE id = 'vault-7'"),
             "vault-7|vault-7|unknown|vault-7|import");
+}
+
+TEST(DeviceCsvCommands, HostnamesWithOneSlugEachImportUnderAnIdOfTheirOwn) {
+  TempAppDir dir;
+  EXPECT_EQ(import_csv(dir, "hostname,managementIp\nsw1.dc1,10.0.0.1\nsw1-dc1,10.0.0.2\n"),
+            answered(R"({"errors":[],"inserted":2,"skipped":0,"updated":0})"));
+  EXPECT_THAT(devices_in(dir, "SELECT id, hostname"),
+              ElementsAre("sw1-dc1|sw1.dc1", "sw1-dc1-2|sw1-dc1"));
 }
 
 TEST(DeviceCsvCommands, AHeaderWithoutARequiredColumnImportsNothing) {

@@ -79,7 +79,9 @@ Result<InventoryCsvImportResult> import_devices_csv(SqliteConnection& connection
   // Prepared once for all rows: preparing the statements anew for each row took about two
   // thirds of a large import.
   ASSIGN_OR_RETURN(DeviceUpsert upsert, DeviceUpsert::prepare(connection));
-  RETURN_IF_ERROR(with_inventory_db_error(connection.execute_batch("BEGIN DEFERRED")));
+  // The write lock at the start: a transaction that first reads and then writes cannot wait
+  // for another writer, and would fail at once with "database is locked".
+  RETURN_IF_ERROR(with_inventory_db_error(connection.execute_batch("BEGIN IMMEDIATE")));
   InventoryCsvImportResult result;
   // Row numbers count every record the reader gives, readable or not, and the rows a stray
   // quote took into one; the header is row 1.

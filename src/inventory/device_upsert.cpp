@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/free_identifier.h"
 #include "app/slug.h"
 #include "store/db_error.h"
 #include "store/row_query.h"
@@ -67,27 +68,55 @@ Result<std::optional<std::string>> DeviceUpsert::find_device_id(const PreparedDe
   // An id that matches no device does not stop the host-name match: the device owning the
   // host name is updated and keeps its own id.
   if (row.id) {
-    ASSIGN_OR_RETURN(std::optional<std::string> by_id,
-                     with_inventory_db_error(
-                         optional_row(query_single_text_param(find_by_id_, {*row.id}))));
+    ASSIGN_OR_RETURN(std::optional<std::string> by_id, device_with_id(*row.id));
     if (by_id) return by_id;
   }
-  return with_inventory_db_error(
-      optional_row(query_single_text_param(find_by_hostname_, {row.hostname})));
+  return device_with_hostname(row.hostname);
+}
+
+Result<std::optional<std::string>> DeviceUpsert::device_with_id(const std::string& id) {
+  return with_inventory_db_error(optional_row(query_single_text_param(find_by_id_, {id})));
+}
+
+Result<std::optional<std::string>> DeviceUpsert::device_with_hostname(const std::string& hostname) {
+  return with_inventory_db_error(optional_row(query_single_text_param(find_by_hostname_, {hostname})));
+}
+
+// Host names that differ only in punctuation (sw1.dc1, sw1-dc1) give the same slug: the later
+// device takes the first free of slug, slug-2 ... slug-1000.
+Result<std::string> DeviceUpsert::free_device_id(const std::string& hostname) {
+  return find_free_identifier(
+      slugify_id(hostname),
+      [this](const std::string& candidate) -> Result<bool> {
+        ASSIGN_OR_RETURN(const std::optional<std::string> holder, device_with_id(candidate));
+        return holder.has_value();
+      },
+      kDeviceIdsExhausted);
 }
 
 Result<bool> DeviceUpsert::import_row(const PreparedDeviceRow& row) {
+  ASSIGN_OR_RETURN(std::optional<std::string> found, find_device_id(row));
+  if (found) {
+    // The match was by id: the host name it is given may be another device's.
+    ASSIGN_OR_RETURN(const std::optional<std::string> holder, device_with_hostname(row.hostname));
+    if (holder && *holder != *found) return make_error(hostname_taken_error(row.hostname));
+  }
   if (row.credential_id) {
     RETURN_IF_ERROR(with_inventory_db_error(execute_statement(ensure_credential_, {*row.credential_id})));
   }
-  ASSIGN_OR_RETURN(std::optional<std::string> found, find_device_id(row));
   if (found) {
     RETURN_IF_ERROR(with_inventory_db_error(execute_statement(update_, device_params(*found, row))));
     return false;
   }
-  const std::string new_id = row.id ? *row.id : slugify_id(row.hostname);
+  // A given id that matched no device is free.
+  ASSIGN_OR_RETURN(const std::string new_id, row.id ? Result<std::string>(*row.id)
+                                                    : free_device_id(row.hostname));
   RETURN_IF_ERROR(with_inventory_db_error(execute_statement(insert_, device_params(new_id, row))));
   return true;
+}
+
+std::string hostname_taken_error(std::string_view hostname) {
+  return "Device hostname " + std::string(hostname) + " is already used by another device.";
 }
 
 Result<std::optional<std::string>> inventory_find_device_id(SqliteConnection& connection,

@@ -93,14 +93,35 @@ TEST_F(DeviceUpsertTest, ANewDeviceTakesTheGivenIdOrTheSlugOfItsHostname) {
   }
 }
 
-TEST_F(DeviceUpsertTest, CollisionsFailWithTheDatabaseTextAndChangeNothing) {
+TEST_F(DeviceUpsertTest, AHostnameHeldByAnotherDeviceIsRefusedAndChangesNothing) {
   const std::vector<std::string> before = devices();
   Result<bool> hostname_taken = inventory_import_device_row(db(), device("a", "core-r1"));
-  EXPECT_EQ(hostname_taken.error(),
-            "Inventory database error: UNIQUE constraint failed: devices.hostname");
-  Result<bool> slug_taken = inventory_import_device_row(db(), device(std::nullopt, "R1"));
-  EXPECT_EQ(slug_taken.error(), "Inventory database error: UNIQUE constraint failed: devices.id");
+  EXPECT_EQ(hostname_taken.error(), "Device hostname core-r1 is already used by another device.");
   EXPECT_EQ(devices(), before);
+}
+
+TEST_F(DeviceUpsertTest, ASlugAnotherDeviceHoldsTakesTheNextFreeSuffix) {
+  run(db(), "INSERT INTO devices (id, hostname, management_ip, vendor, model, role, location, "
+            "os, uptime, status, device_group) VALUES "
+            "('sw1-dc1-2', 'old', '10.1.1.3', 'V', 'M', 'R', 'L', 'O', 'U', 'S', 'G')");
+  for (const char* hostname : {"sw1.dc1", "sw1-dc1", "SW1 DC1", "R1"}) {
+    Result<bool> inserted = inventory_import_device_row(db(), device(std::nullopt, hostname));
+    ASSERT_TRUE(inserted.ok()) << hostname << ": " << inserted.error();
+  }
+  EXPECT_EQ(rows(db(), "SELECT hostname || ' ' || id FROM devices WHERE hostname <> 'old' "
+                       "AND id NOT IN ('a') ORDER BY rowid"),
+            (std::vector<std::string>{"core-r1 r1", "sw1.dc1 sw1-dc1", "sw1-dc1 sw1-dc1-3",
+                                      "SW1 DC1 sw1-dc1-4", "R1 r1-2"}));
+}
+
+TEST_F(DeviceUpsertTest, ASlugWithEveryIdTakenFailsWithItsOwnText) {
+  run(db(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO devices (id, hostname, management_ip, vendor, model, role, location, "
+            "os, uptime, status, device_group) "
+            "SELECT CASE i WHEN 1 THEN 'x' ELSE 'x-' || i END, 'taken-' || i, '10.0.0.1', "
+            "'V', 'M', 'R', 'L', 'O', 'U', 'S', 'G' FROM n");
+  EXPECT_EQ(inventory_import_device_row(db(), device(std::nullopt, "X")).error(),
+            "Could not generate a unique device id.");
 }
 
 TEST_F(DeviceUpsertTest, ANamedCredentialIsCreatedAsAPlaceholderOnlyWhenMissing) {

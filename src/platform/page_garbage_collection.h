@@ -15,7 +15,8 @@
 namespace halvion {
 
 // Call once at start, before any thread and before the web view starts its processes: they
-// take the engine's options from the environment. An option the user set is kept.
+// take the engine's options from the environment. An option the user set is kept; one set
+// here is not handed to the programs the opener starts (web_process_environment.h).
 void collect_page_heap_whole();
 
 }  // namespace halvion

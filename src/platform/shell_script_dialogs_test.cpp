@@ -9,19 +9,12 @@
 #include <string>
 
 #include "platform/shell_web_view.h"
+#include "platform/testing/spin_main_loop.h"
 
 namespace halvion {
 namespace {
 
-// Runs the window's loop until `done` holds or 20 seconds pass; whether it held.
-bool spin_until(const std::function<bool()>& done) {
-  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using testing::spin_until;
 
 GtkMessageDialog* shown_message_box() {
   GList* windows = gtk_window_list_toplevels();

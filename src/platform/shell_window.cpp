@@ -18,6 +18,7 @@
 #include "platform/shell_script_dialogs.h"
 #include "platform/shell_startup_trace.h"
 #include "platform/shell_web_view.h"
+#include "platform/shell_window_closing.h"
 
 namespace halvion {
 namespace {
@@ -232,6 +233,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   gtk_window_set_geometry_hints(gtk_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   set_window_icon(gtk_window, context.icon);
   g_signal_connect(window.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  WindowClosing closing(window.window, window.view);
   gtk_container_add(GTK_CONTAINER(window.window), GTK_WIDGET(window.view));
 
   g_signal_connect(window.view, "destroy", G_CALLBACK(on_view_destroyed), events_.get());

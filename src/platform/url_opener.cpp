@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/glib_handles.h"
+#include "platform/web_process_environment.h"
 
 namespace halvion {
 namespace {
@@ -29,6 +30,15 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// The environment the program was started with: without what it set for its web processes.
+GAppLaunchContext* new_user_launch_context() {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const std::string& name : variables_set_for_web_processes()) {
+    g_app_launch_context_unsetenv(context, name.c_str());
+  }
+  return context;
+}
+
 }  // namespace
 
 bool is_openable_in_browser(std::string_view uri) {
@@ -45,7 +55,8 @@ Status GioUrlOpener::open(std::string_view uri) {
     return make_error("Only http, https, mailto and tel addresses can be opened.");
   }
   const std::string text(uri);
-  g_app_info_launch_default_for_uri_async(text.c_str(), nullptr, nullptr, on_launched, nullptr);
+  UniqueGObject<GAppLaunchContext> context(new_user_launch_context());
+  g_app_info_launch_default_for_uri_async(text.c_str(), context.get(), nullptr, on_launched, nullptr);
   return ok_status();
 }
 
@@ -55,7 +66,8 @@ Status GioUrlOpener::open_and_wait(std::string_view uri) {
   }
   const std::string text(uri);
   GError* raw = nullptr;
-  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &raw)) {
+  UniqueGObject<GAppLaunchContext> context(new_user_launch_context());
+  if (!g_app_info_launch_default_for_uri(text.c_str(), context.get(), &raw)) {
     UniqueGError error(raw);
     return make_error(std::string("Could not open the address: ") +
                       (error ? error->message : "unknown error"));

@@ -17,6 +17,7 @@
 #include "platform/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/shell_window.h"
+#include "worksessions/recording_recovery.h"
 
 namespace halvion {
 namespace {
@@ -133,6 +134,12 @@ int run(const RunOptions& options) {
   // The shell first, so that the back end has the page's event sink from its start.
   GioUrlOpener opener;
   auto paths = std::make_unique<XdgAppPathResolver>();
+  // Before the page loads the recordings: those a program that died left active read as
+  // ended. The data stays usable when this fails; the page then reads them as interrupted.
+  if (Result<std::uint64_t> ended = end_recordings_left_active(*paths); !ended.ok()) {
+    std::fprintf(stderr, "halvion: recordings left active were not ended: %s\n",
+                 ended.error().c_str());
+  }
   ShellOptions shell_options;
   shell_options.allow_automation = options.allow_automation;
   shell_options.web_data_dir = web_data_dir(*paths);

@@ -11,6 +11,7 @@
 #include "store/schema_snapshot.h"
 #include "store/settings.h"
 #include "store/setup_stamp.h"
+#include "store/sound_file_memo.h"
 #include "store/sql_transaction.h"
 #include "store/value_lookups.h"
 
@@ -94,6 +95,22 @@ UPDATE work_sessions
   WHERE status = 'Active'
     AND id <> (SELECT id FROM work_sessions WHERE status = 'Active'
                ORDER BY started_at DESC, created_at DESC LIMIT 1);
+)sql";
+
+// Whether the file holds a row the set-up would mend. This program never leaves one (its saves
+// refuse a blank protocol and port 0, the built-in credential cannot be deleted, one Work
+// Session at a time is Active), so on a file only it wrote the answer is no; an older release
+// or a database tool may leave them in a file whose stamp is current. Each test is one probe of
+// an index (the two back-fill indexes, the primary keys, idx_work_sessions_status).
+constexpr char kRowsToMendSql[] = R"sql(
+SELECT EXISTS (SELECT 1 FROM devices
+               WHERE connection_protocol IS NULL OR TRIM(connection_protocol) = '')
+    OR EXISTS (SELECT 1 FROM devices WHERE connection_port IS NULL OR connection_port <= 0)
+    OR NOT EXISTS (SELECT 1 FROM credentials WHERE id = 'ask-at-connect')
+    OR NOT EXISTS (SELECT 1 FROM app_settings WHERE key = 'inventory_seeded' AND value = '1')
+    OR EXISTS (SELECT 1 FROM work_sessions WHERE status IN ('Open', 'Cancelled', 'Canceled'))
+    OR EXISTS (SELECT 1 FROM work_sessions WHERE status = 'Active' AND active_started_at IS NULL)
+    OR (SELECT COUNT(*) FROM (SELECT 1 FROM work_sessions WHERE status = 'Active' LIMIT 2)) > 1
 )sql";
 
 constexpr char kSeedBuiltinCredential[] =
@@ -197,12 +214,37 @@ Status set_up(SqliteConnection& connection) {
       connection, !snapshot.has_object(unique_hostname.type, unique_hostname.name)));
 }
 
+Result<bool> run_rows_to_mend_check(SqliteConnection& connection) {
+  ASSIGN_OR_RETURN(SqliteStatement check,
+                   with_inventory_db_error(connection.prepare(kRowsToMendSql)));
+  ASSIGN_OR_RETURN(const bool has_row, with_inventory_db_error(check.step()));
+  if (!has_row) return false;  // the SELECT always gives one row
+  ASSIGN_OR_RETURN(const std::int64_t found, with_inventory_db_error(check.column_int64(0)));
+  return found != 0;
+}
+
+// The check runs once for each state of the file: an open of a file nobody wrote since it was
+// last found sound reads two header words instead (sound_file_memo.h). A file found sound is
+// remembered only when its counter did not move during the check, so that the state remembered
+// is the one checked.
+Result<bool> has_rows_to_mend(SqliteConnection& connection) {
+  const std::optional<std::uint32_t> before = read_file_change_counter(connection);
+  if (before && found_sound_at(connection, *before)) return false;
+  ASSIGN_OR_RETURN(const bool rows_to_mend, run_rows_to_mend_check(connection));
+  if (rows_to_mend || !before) return rows_to_mend;
+  if (read_file_change_counter(connection) == before) remember_sound_at(connection, *before);
+  return false;
+}
+
 // Whether the file needs the set-up: its stamp is missing or another release's (an older or
-// a newer file), its layout changed since (another program), or it waits for the unique
-// host-name index and the duplicates that kept it out are gone.
+// a newer file), its layout changed since (another program), another program left rows the
+// set-up mends, or it waits for the unique host-name index and the duplicates that kept it
+// out are gone.
 Result<bool> set_up_needed(SqliteConnection& connection) {
   ASSIGN_OR_RETURN(const StampedFile file, with_inventory_db_error(read_setup_stamp(connection)));
   if (!file.is_current()) return true;
+  ASSIGN_OR_RETURN(const bool rows_to_mend, has_rows_to_mend(connection));
+  if (rows_to_mend) return true;
   if (!file.stamp.unique_hostname_index_left_out) return false;
   ASSIGN_OR_RETURN(const bool has_duplicates, has_duplicate_hostnames(connection));
   return !has_duplicates;

@@ -254,6 +254,57 @@ TEST_F(SchemaUpgrade, SetsUpAgainOnceAFileOfAnotherReleaseOrChangedByAnotherProg
   }
 }
 
+// Rows that another program (an older release, a database tool) left in a file whose stamp is
+// current, each on its own: the next open mends them in one write, and the open after writes
+// nothing.
+TEST_F(SchemaUpgrade, MendsRowsAnotherProgramLeftInACurrentFile) {
+  struct Case {
+    const char* name;
+    const char* change;
+    const char* probe;
+    std::vector<std::string> mended;
+  } cases[] = {
+      {"a device with a blank protocol and port 0",
+       "INSERT INTO devices (id, hostname, management_ip, connection_protocol, connection_port, "
+       "vendor, model, role, location, os, uptime, status, device_group) VALUES "
+       "('r9', 'r9', '10.0.0.9', '  ', 0, 'v', 'm', 'r', 'l', 'o', 'u', 's', 'g')",
+       "SELECT id, connection_protocol, connection_port FROM devices", {"r9|ssh|22"}},
+      {"the built-in credential deleted", "DELETE FROM credentials WHERE id = 'ask-at-connect'",
+       "SELECT id, label FROM credentials", {"ask-at-connect|Ask at connect"}},
+      {"two Active Work Sessions",
+       "INSERT INTO work_sessions (id, session_type, reference, status, started_at, "
+       "active_started_at, updated_at) VALUES "
+       "('ws-a', 'Audit', 'A', 'Active', '2024-01-01 09:00:00', '2024-01-01 09:00:00', "
+       "'2024-01-01 09:30:00'), "
+       "('ws-b', 'Audit', 'B', 'Active', '2024-01-01 10:00:00', '2024-01-01 10:00:00', "
+       "'2024-01-01 10:30:00')",
+       "SELECT id, status, paused_at FROM work_sessions ORDER BY id",
+       {"ws-a|Paused|2024-01-01 09:30:00", "ws-b|Active|NULL"}},
+      {"a legacy status", "INSERT INTO work_sessions (id, session_type, reference, status, "
+       "started_at) VALUES ('ws-c', 'Audit', 'C', 'Open', '2024-01-01 08:00:00')",
+       "SELECT id, status, active_started_at FROM work_sessions",
+       {"ws-c|Active|2024-01-01 08:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempAppDir dir;
+    {
+      auto connection = open_inventory_database(dir);
+      ASSERT_TRUE(connection.ok()) << connection.error();
+      run(*connection, c.change);
+    }
+    const std::uint32_t before = file_change_counter(dir.database_file());
+    {
+      auto connection = open_inventory_database(dir);
+      ASSERT_TRUE(connection.ok()) << connection.error();
+      EXPECT_EQ(rows(*connection, c.probe), c.mended);
+    }
+    EXPECT_EQ(file_change_counter(dir.database_file()), before + 1);
+    ASSERT_TRUE(open_inventory_database(dir).ok());
+    EXPECT_EQ(file_change_counter(dir.database_file()), before + 1);
+  }
+}
+
 TEST_F(SchemaUpgrade, KeepsARelabelledBuiltinCredential) {
   {
     SqliteConnection connection = open();

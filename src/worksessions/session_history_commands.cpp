@@ -10,6 +10,7 @@
 #include "store/session_history_rows.h"
 #include "store/sql_transaction.h"
 #include "worksessions/list_limits.h"
+#include "worksessions/recording_holds.h"
 #include "worksessions/session_history_save.h"
 
 namespace halvion {
@@ -64,6 +65,9 @@ Status session_history_delete(const std::string& session_history_id, const Appli
                        connection, "DELETE FROM session_history_sessions WHERE id = ?1",
                        {trim_unicode_whitespace(session_history_id)})));
   if (deleted == 0) return make_error("Session History not found.");
+  if (auto data_dir = app.paths().app_data_dir(); data_dir.ok()) {
+    release_recording(*data_dir, trim_unicode_whitespace(session_history_id));
+  }
   return ok_status();
 }
 
@@ -72,6 +76,7 @@ Result<std::uint64_t> session_history_clear(const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(const std::int64_t deleted,
                    with_inventory_db_error(
                        execute_sql(connection, "DELETE FROM session_history_sessions", {})));
+  if (auto data_dir = app.paths().app_data_dir(); data_dir.ok()) release_all_recordings(*data_dir);
   return static_cast<std::uint64_t>(deleted);
 }
 

@@ -13,6 +13,7 @@
 #include "store/row_query.h"
 #include "store/sql_transaction.h"
 #include "worksessions/activity_texts.h"
+#include "worksessions/recording_holds.h"
 #include "worksessions/session_history_writes.h"
 #include "worksessions/work_session_guards.h"
 
@@ -107,11 +108,19 @@ Status session_history_save(const SessionHistoryRecord& session,
   if (id.empty()) return make_error("Session history id is required.");
   const std::string_view hostname = trim_unicode_whitespace(session.hostname);
   if (hostname.empty()) return make_error("Session history hostname is required.");
-  RETURN_IF_ERROR(ensure_save_accepted(connection, session));
+  // A recording still under way is held before it is stored, so that a window starting
+  // meanwhile never takes it for one left by a program that died (recording_holds.h).
+  ASSIGN_OR_RETURN(const std::filesystem::path data_dir, app.paths().app_data_dir());
+  const bool recording = trim_unicode_whitespace(session.status) == kRecordingUnderWayStatus;
+  if (recording) RETURN_IF_ERROR(hold_recording(data_dir, id));
 
+  // The write lock first: a transaction that begins as a read cannot wait for another
+  // writer when it comes to write, and the Work Session checks hold until the commit.
   ASSIGN_OR_RETURN(SqlTransaction transaction,
                    with_inventory_db_error(
-                       SqlTransaction::begin(connection, TransactionMode::deferred)));
+                       SqlTransaction::begin(connection, TransactionMode::immediate)));
+  RETURN_IF_ERROR(ensure_save_accepted(connection, session));
+
   const bool appends = stored_stream_bytes.has_value();
   if (appends) RETURN_IF_ERROR(ensure_save_continues(connection, id, *stored_stream_bytes));
   RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
@@ -127,7 +136,9 @@ Status session_history_save(const SessionHistoryRecord& session,
   RETURN_IF_ERROR(insert_session_history_commands(
       connection, id, session.commands, saved_command_choices,
       appends ? CommandOutputWrite::append : CommandOutputWrite::insert));
-  return with_inventory_db_error(transaction.commit());
+  RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
+  if (!recording) release_recording(data_dir, id);
+  return ok_status();
 }
 
 }  // namespace halvion

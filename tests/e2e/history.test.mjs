@@ -171,7 +171,7 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     assert.deepEqual(await storedHistory(ctx.dataHome), []);
   });
 
-  test('a recording left active by a closed window reads back interrupted', async (t) => {
+  test('a recording a window left active is ended at the next start, at its last save', async (t) => {
     if (peer.skipped) return t.skip(peer.skipped);
     await ctx.session.executeScript("document.querySelector('#historyModal [data-bs-dismiss=\"modal\"]')?.click();");
     await ctx.session.wait(until.elementIsNotVisible(ctx.session.findElement(By.id('historyModal'))), 5000);
@@ -183,9 +183,13 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     ctx.session = await openWindow(ctx.driver, program);
     await dismissFirstStartPrompt(ctx.session);
     const records = await inPage(ctx.session, 'return bridge.state.sessionHistoryRecords;');
+    // The window went without asking the page (as a killed program does): the program that
+    // starts next ends the recording no running program holds, at the time of its last save
+    // (the store keeps it to the second).
     assert.equal(records.length, 1);
-    assert.equal(records[0].status, 'interrupted');
-    assert.equal(records[0].endedAt, records[0].startedAt);
+    assert.equal(records[0].status, 'ended');
+    assert.match(records[0].endedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z$/);
+    assert.ok(Date.parse(records[0].endedAt) >= Date.parse(records[0].startedAt) - 1000, records[0].endedAt);
     assert.deepEqual(records[0].commands.map((c) => c.command), ['echo kept']);
   });
 });

@@ -25,7 +25,7 @@ import { createHistorySaver } from './saving.js';
  *   confirm: (text: string) => boolean,
  *   setTimer: (callback: () => void, ms: number) => unknown,
  *   clearTimer: (handle: unknown) => void,
- *   recordTimelineEvent: (event: Record<string, unknown>) => unknown,
+ *   recordTimelineEvent: (event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown,
  *   recordActivityEvent: (tab: TerminalTab, command: SessionHistoryCommandRecord) => unknown,
  *   evidenceExcerpt: (command: SessionHistoryCommandRecord) => string,
  *   captureCommandEvidence: (record: SessionRecording, command: SessionHistoryCommandRecord) => unknown,
@@ -42,12 +42,22 @@ export function installSessionHistory(state, page) {
   const { setTimer, clearTimer } = page;
   const saver = createHistorySaver({ state, invoke: page.invoke, nowText: nowIso, setTimer, clearTimer });
   const render = () => dialog.renderSessionHistory();
+  /** The timeline events of recordings that end, until each is stored. @type {Set<Promise<unknown>>} */
+  const endEventsUnderWay = new Set();
   const recording = createSessionRecording(state, {
     saver,
     setTimer,
     clearTimer,
     renderSessionHistory: render,
-    recordTimelineEvent: page.recordTimelineEvent,
+    recordTimelineEvent: (event, from) => {
+      const recorded = page.recordTimelineEvent(event, from);
+      if (event.eventType === 'ssh_session_ended') {
+        const settled = Promise.resolve(recorded).catch(() => {});
+        endEventsUnderWay.add(settled);
+        void settled.then(() => endEventsUnderWay.delete(settled));
+      }
+      return recorded;
+    },
     recordActivityEvent: page.recordActivityEvent,
     applyPendingRecordingBoundary: page.applyPendingRecordingBoundary,
     refreshActiveWorkSessionTimers: page.refreshWorkSessionCounters,
@@ -90,9 +100,21 @@ export function installSessionHistory(state, page) {
     });
   }
 
+  /**
+   * The window is closing: every tab still connected ends its recording as a disconnect does,
+   * and the window waits until the ends are stored.
+   */
+  async function endRecordingsAtClose() {
+    for (const tab of state.terminalTabs) {
+      if (tab.sshState !== 'disconnected' && tab.sessionRecord) recording.endTabSessionRecord(tab, 'ended');
+    }
+    await Promise.all([saver.whenSaved(), ...endEventsUnderWay]);
+  }
+
   return {
     saver,
     recording,
+    endRecordingsAtClose,
     manage,
     dialog,
     normalizeLoadedHistory,

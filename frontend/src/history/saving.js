@@ -291,8 +291,14 @@ export function createHistorySaver(dependencies) {
     }
   }
 
+  /** Settles once every save under way now has landed or failed. */
+  function whenSaved() {
+    return Promise.all([...savesUnderWay.values()]).then(() => {});
+  }
+
   return {
     pendingHistorySaves,
+    whenSaved,
     keepForDialogOnly,
     writeStream,
     cancelPendingSave,

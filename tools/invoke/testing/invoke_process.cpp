@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -56,8 +57,11 @@ std::map<long long, InvokeAnswer> answers_by_id(const std::string& output) {
 std::string run_halvion_invoke_on_input(const std::filesystem::path& xdg_data_home,
                                         const std::string& input) {
   std::filesystem::create_directories(xdg_data_home);
+  // One file per run: a test may run several programs at once from its threads.
+  static std::atomic<unsigned> runs{0};
   const std::filesystem::path input_file =
-      xdg_data_home / ("invoke-requests-" + std::to_string(::getpid()) + ".jsonl");
+      xdg_data_home / ("invoke-requests-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(runs.fetch_add(1)) + ".jsonl");
   std::ofstream(input_file) << input;
   const std::string command = "XDG_DATA_HOME=" + quoted_for_shell(xdg_data_home.string()) + " " +
                               quoted_for_shell(HALVION_INVOKE_BINARY) + " < " +
