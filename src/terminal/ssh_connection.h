@@ -79,7 +79,8 @@ struct SshConnectRequest {
 // or password rejected.", "SSH channel open error: {e}", "SSH PTY request error: {e}", "SSH
 // shell request error: {e}". A server that refuses the PTY or the shell does not fail it. The
 // password is wiped once it was sent. A step cut off by its limit fails with its own prefix
-// and "TCP connect timed out after {n} s" or "SSH handshake timed out after {n} s".
+// and "TCP connect timed out after {n} s", "SSH authentication timed out after {n} s" (the
+// login) or "SSH handshake timed out after {n} s" (the steps before and after it).
 Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
                                                 SshConnectRequest request);
 

@@ -10,6 +10,7 @@
 #include "terminal/session_events.h"
 #include "terminal/session_output.h"
 #include "terminal/session_registry.h"
+#include "terminal/timer_fd.h"
 
 namespace halvion {
 namespace {
@@ -118,14 +119,17 @@ class SessionLoop {
     co_return Turn::end;
   }
 
-  // Sends all of `data`, waiting for the remote's window as long as it takes, unless a
-  // disconnect asks to stop: from then on nothing waits for the remote, the rest of this
-  // write is dropped and the queued disconnect is taken next. While the write waits, output
-  // that arrives is forwarded (as far as the screen has room): libssh opens the local window
-  // only as output is taken, and a remote that echoes what it reads would otherwise never
-  // take the rest of the write.
+  // Sends all of `data`, waiting for the remote's window as long as it takes. After a
+  // disconnect has asked to stop, the write waits only while the remote keeps taking: once it
+  // has taken nothing for kStoppedWriteStall the rest is dropped, and so is every later write,
+  // so that the remote never gets a write glued to one cut short; the queued disconnect then
+  // closes the channel. While the write waits, output that arrives is forwarded (as far as the
+  // screen has room): libssh opens the local window only as output is taken, and a remote that
+  // echoes what it reads would otherwise never take the rest of the write.
   Task<Turn> send(std::string_view data) {
+    if (cut_) co_return Turn::next;
     std::size_t sent = 0;
+    bool stall_started = false;
     for (;;) {
       Result<std::size_t> taken = channel_.write_some(data.substr(sent));
       if (!taken.ok()) {
@@ -134,8 +138,19 @@ class SessionLoop {
         co_return Turn::end;
       }
       sent += *taken;
-      if (sent >= data.size() || session_.stop_requested()) co_return Turn::next;
-      co_await wait(session_.stop_fd());
+      if (sent >= data.size()) co_return Turn::next;
+      if (!session_.stop_requested()) {
+        co_await wait(session_.stop_fd());
+      } else {
+        if (*taken > 0 || !stall_started) {
+          stall_.start(kStoppedWriteStall);
+          stall_started = true;
+        } else if (stall_.passed()) {
+          cut_ = true;
+          co_return Turn::next;
+        }
+        co_await wait(stall_.fd());
+      }
       while (output_.has_room()) {
         std::optional<SshChannelMessage> message = channel_.take_message();
         if (!message) break;
@@ -151,6 +166,8 @@ class SessionLoop {
   SshSessionChannel& channel_;
   SessionOutput output_;
   std::minstd_rand coin_;
+  TimerFd stall_;
+  bool cut_ = false;  // a write was cut short after the stop: no later write goes out
 };
 
 }  // namespace

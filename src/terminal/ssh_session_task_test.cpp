@@ -51,7 +51,11 @@ class ScriptedChannel final : public SshSessionChannel {
   Result<std::size_t> write_some(std::string_view bytes) override {
     log("write:" + std::string(bytes));
     if (write_error) return make_error(*write_error);
-    return window_full ? 0 : bytes.size();
+    if (window_full) return 0;
+    std::lock_guard lock(mutex_);
+    const std::size_t taken = std::min(bytes.size(), window_left);
+    window_left -= taken;
+    return taken;
   }
   Status change_size(std::uint32_t cols, std::uint32_t rows) override {
     log("resize:" + std::to_string(cols) + "x" + std::to_string(rows));
@@ -94,6 +98,8 @@ class ScriptedChannel final : public SshSessionChannel {
   // Set before the loop starts.
   std::optional<std::string> write_error, resize_error, eof_error, close_error;
   bool window_full = false;
+  // What the remote's window takes from now on, all writes together.
+  std::size_t window_left = std::string::npos;
   // What a write during the wait sends; none unless a test asks, so that the other tests see
   // every write go through the loop whatever the timing.
   std::size_t caller_write_room = 0;
@@ -275,6 +281,26 @@ TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
   EXPECT_EQ(events_.events(), (std::vector<std::string>{output("echo"), status("SSH disconnecting"),
+                                                        status("SSH disconnected")}));
+}
+
+// After a disconnect, a write the remote stops taking is the last one anything of goes out:
+// the remote never gets a later write glued to a cut one.
+TEST_F(SessionLoopTest, AfterADisconnectNoWriteFollowsOneTheRemoteStoppedTaking) {
+  channel_.window_left = 6;
+  start();
+  for (const char* data : {"AAAA", "BBBB", "CCCC"}) send(TerminalWrite{data});
+  ASSERT_TRUE(eventually([&] { return channel_.calls().size() >= 2; }));
+  send(TerminalDisconnect{});
+  ASSERT_TRUE(ended(10s));
+  const std::vector<std::string> calls = channel_.calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "write:AAAA");
+  EXPECT_EQ(calls[1], "write:BBBB");
+  for (std::size_t i = 2; i + 2 < calls.size(); ++i) EXPECT_EQ(calls[i], "write:BB");
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"eof", "close"}));
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{status("SSH disconnecting"),
                                                         status("SSH disconnected")}));
 }
 

@@ -17,6 +17,7 @@
 #include "terminal/session_output.h"
 #include "terminal/session_registry.h"
 #include "terminal/telnet_filter.h"
+#include "terminal/timer_fd.h"
 
 namespace halvion {
 namespace {
@@ -84,7 +85,7 @@ class TelnetTask {
         if (std::optional<TerminalCommand> command = session_->take()) {
           co_return co_await handle(std::move(*command));
         }
-      } else if (output_.has_room()) {
+      } else if (output_.has_room() && replies_.size() < kTelnetRepliesHeld) {
         asio::error_code error;
         const std::size_t n = socket_.read_some(asio::buffer(buffer_), error);
         if (error != asio::error::would_block && error != asio::error::try_again) {
@@ -116,7 +117,7 @@ class TelnetTask {
 
   Task<bool> handle(TerminalCommand command) {
     if (auto* write = std::get_if<TerminalWrite>(&command)) {
-      WriteResult result = co_await write_all(write->data);
+      WriteResult result = co_await write_all(write->data, true);
       if (result.outcome == WriteOutcome::ended) co_return false;
       if (result.outcome == WriteOutcome::failed) {
         output_.finish();
@@ -179,7 +180,7 @@ class TelnetTask {
   Task<bool> send_replies() {
     while (!replies_.empty()) {
       const std::string due = std::exchange(replies_, {});
-      WriteResult result = co_await write_all(due);
+      WriteResult result = co_await write_all(due, false);
       if (result.outcome == WriteOutcome::ended) co_return false;
       if (result.outcome != WriteOutcome::written) replies_.clear();
     }
@@ -187,12 +188,18 @@ class TelnetTask {
   }
 
   // Every byte of `bytes`, continuing after partial writes. While the socket takes nothing the
-  // device's output is still read and shown: a device that echoes a long paste stops reading
-  // once its own output fills our side, so a write that waited without reading would wait for
-  // good. Once a disconnect has asked the session to stop, the task no longer waits for a
-  // device that takes nothing: what the socket does not take at once is given up.
-  Task<WriteResult> write_all(std::string_view bytes) {
+  // device's output is still read and shown when `reading` (a write of the page's): a device
+  // that echoes a long paste stops reading once its own output fills our side, so a write that
+  // waited without reading would wait for good. The refusals that those reads ask for wait in
+  // replies_, and past kTelnetRepliesHeld the task stops reading until the write is through.
+  // Refusals themselves are written without reading. After a disconnect has asked to stop, a
+  // write waits only while the device keeps taking: once it has taken nothing for
+  // kStoppedWriteStall the write is given up, and so is everything after it, so that the
+  // device never gets a write glued to one cut short.
+  Task<WriteResult> write_all(std::string_view bytes, bool reading) {
+    if (cut_) co_return WriteResult{WriteOutcome::given_up, {}};
     std::size_t done = 0;
+    std::optional<std::size_t> stall_from;  // what was written when the stall timer started
     writing_ = true;
     struct Done {
       bool& writing;
@@ -209,10 +216,21 @@ class TelnetTask {
       if (error != asio::error::would_block && error != asio::error::try_again) {
         co_return WriteResult{WriteOutcome::failed, error.message()};
       }
-      if (session_->stop_requested()) co_return WriteResult{WriteOutcome::given_up, {}};
-      watch_while_writing();
+      if (session_->stop_requested()) {
+        if (!stall_from || done > *stall_from) {
+          stall_.start(kStoppedWriteStall);
+          stall_from = done;
+        } else if (stall_.passed()) {
+          cut_ = true;
+          co_return WriteResult{WriteOutcome::given_up, {}};
+        }
+        write_waits_.forget(session_->stop_fd());
+        write_waits_.watch(stall_.fd());
+      }
+      const bool read_now = reading && replies_.size() < kTelnetRepliesHeld;
+      watch_while_writing(read_now);
       co_await write_waits_.wait();
-      if (output_.has_room()) {
+      if (read_now && output_.has_room()) {
         asio::error_code read_error;
         const std::size_t got = socket_.read_some(asio::buffer(buffer_), read_error);
         if (read_error != asio::error::would_block && read_error != asio::error::try_again &&
@@ -224,16 +242,21 @@ class TelnetTask {
     co_return WriteResult{};
   }
 
-  // The socket's room to write, and its input while the screen has room, else that room.
-  void watch_while_writing() {
+  // The socket's room to write; when `reading`, its input while the screen has room, else
+  // that room.
+  void watch_while_writing(bool reading) {
     const bool room = output_.has_room();
     const int fd = socket_.native_handle();
-    if (room) {
+    if (reading && room) {
       write_waits_.forget(output_.room_fd());
       write_waits_.watch(fd, true);
     } else {
       write_waits_.watch_for_writing(fd);
-      write_waits_.watch(output_.room_fd());
+      if (reading) {
+        write_waits_.watch(output_.room_fd());
+      } else {
+        write_waits_.forget(output_.room_fd());
+      }
     }
   }
 
@@ -250,6 +273,8 @@ class TelnetTask {
   std::array<char, kTelnetReadSize> buffer_{};
   std::string replies_;   // refusals the socket has not taken yet
   bool writing_ = false;  // a write is under way: refusals wait until it is through
+  TimerFd stall_;
+  bool cut_ = false;  // a write was given up after the stop: nothing more goes out
   std::minstd_rand random_{std::random_device{}()};
   std::bernoulli_distribution coin_{0.5};
 };

@@ -19,6 +19,9 @@
 namespace halvion {
 
 inline constexpr std::size_t kTelnetReadSize = 4096;
+// Refusals waiting for the socket past which the task reads no more from the device: a device
+// that asks and asks and never reads is held back by TCP, not by our memory.
+inline constexpr std::size_t kTelnetRepliesHeld = 16 * 1024;
 
 // Starts the task on the runtime and returns at once.
 void spawn_telnet_session_task(const ApplicationHandle& app, std::string session_id,

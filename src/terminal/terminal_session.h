@@ -10,8 +10,10 @@
 //   write or a resize is held and answered when it gets its place: a full queue makes the page
 //   wait, and a slow device holds back only its own session.
 // - A disconnect goes past a full queue at once and stops the session: the commands still held
-//   are answered "SSH channel ended.", and the task, from then on, waits for nothing the device
-//   does not take at once.
+//   are answered "SSH channel ended.". The writes queued before it still go out whole and in
+//   order while the device takes them; a device that takes nothing for kStoppedWriteStall has
+//   its connection closed at the write it stalls in, so that no byte of a later write follows
+//   a write cut short.
 // - While the task waits idle with nothing queued, it may lend an IdleWriter: a write then goes
 //   out on the submitting thread itself (a keystroke costs no thread hand-off), whole or in
 //   part; what it leaves is queued for the task. Whether it can is the connection's decision.
@@ -19,6 +21,7 @@
 //   answered "SSH channel ended." (a disconnect: "SSH disconnect channel error: channel closed").
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,6 +49,12 @@ struct TerminalDisconnect {};
 using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisconnect>;
 
 inline constexpr std::size_t kTerminalCommandCapacity = 100;
+
+// Once a disconnect has stopped a session, how long a write waits for a device that takes
+// nothing more before the task closes the connection at that write. Writes queued before the
+// disconnect go out whole while the device takes them; a device that has taken nothing for
+// this long is not waited for.
+inline constexpr std::chrono::milliseconds kStoppedWriteStall{2000};
 
 inline constexpr char kSshChannelEnded[] = "SSH channel ended.";
 inline constexpr char kSshDisconnectChannelClosed[] =

@@ -1,7 +1,7 @@
 // Test support: a device stand-in on a loopback TCP port whose bytes the test writes and
 // reads exactly. It accepts one connection, records every byte it receives (or none, until
-// told to read, for a device that stalls; or sends each back as it comes, for a device that
-// echoes), and notes when the other side ends its data.
+// told to read, for a device that stalls; a little at a time, for a slow device; or sends each
+// back as it comes, for a device that echoes), and notes when the other side ends its data.
 #pragma once
 
 #include <arpa/inet.h>
@@ -47,13 +47,15 @@ inline bool bind_loopback(int fd, int family, std::uint16_t& port) {
 class ScriptedPeer {
  public:
   // echoing: reads at once and sends every byte back before it reads on, as a terminal that
-  // echoes does; while its own sending waits, it reads nothing.
-  enum class Reading { at_once, when_told, echoing };
+  // echoes does; while its own sending waits, it reads nothing. slowly: a kilobyte every two
+  // milliseconds.
+  enum class Reading { at_once, when_told, echoing, slowly };
 
   // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
   explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
                         int family = AF_INET)
-      : reading_now_(reading != Reading::when_told), echoing_(reading == Reading::echoing) {
+      : reading_now_(reading != Reading::when_told), echoing_(reading == Reading::echoing),
+        slowly_(reading == Reading::slowly) {
     listen_fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error("socket failed");
     // A small receive buffer makes a stalled device fill up quickly.
@@ -104,6 +106,13 @@ class ScriptedPeer {
     if (connection_fd_ >= 0) shutdown(connection_fd_, SHUT_RDWR);
   }
   void start_reading() { reading_now_ = true; }
+  // From now on the device reads nothing, until start_reading().
+  void stop_reading() { reading_now_ = false; }
+  // A slow device reads all it gets at once from now on.
+  void read_at_once() {
+    slowly_ = false;
+    reading_now_ = true;
+  }
 
   std::string received() {
     std::lock_guard lock(mutex_);
@@ -129,10 +138,14 @@ class ScriptedPeer {
       std::lock_guard lock(mutex_);
       connection_fd_ = fd;
     }
-    while (!reading_now_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     char buffer[65536];
     for (;;) {
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (!reading_now_ && !stopping_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      if (slowly_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const ssize_t n = recv(fd, buffer, slowly_ ? 1024 : sizeof buffer, 0);
       if (n <= 0) {
         if (n == 0) end_of_data_ = true;
         return;
@@ -158,6 +171,7 @@ class ScriptedPeer {
   std::uint16_t port_ = 0;
   std::atomic<bool> reading_now_;
   const bool echoing_;
+  std::atomic<bool> slowly_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> end_of_data_{false};
   std::mutex mutex_;
