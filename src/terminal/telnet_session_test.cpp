@@ -12,8 +12,8 @@
 
 #include "base/testing/utf8_cuts.h"
 #include "terminal/session_output.h"
-#include "terminal/session_registry.h"
-#include "terminal/telnet_session_task.h"
+#include "terminal/session_task.h"
+#include "terminal/telnet_transport.h"
 #include "terminal/testing/scripted_peer.h"
 #include "terminal/testing/telnet_app_fixture.h"
 
@@ -444,8 +444,9 @@ TEST_F(TelnetSessionTest, ATaskWhoseSessionNoSlotNamesKeepsReading) {
   asio::ip::tcp::socket socket(app_->runtime().executor());
   socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
   ASSERT_TRUE(device.wait_connected());
-  spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
-                            std::make_shared<TerminalSession>());
+  start_terminal_session_task(app_->handle(), "session-7", std::make_shared<TerminalSession>(),
+                              std::make_unique<TelnetTransport>(std::move(socket)),
+                              app_->runtime().executor());
 
   device.send("still here");
   ASSERT_TRUE(events_.wait_for_count(1));

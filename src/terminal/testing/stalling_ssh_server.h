@@ -6,13 +6,10 @@
 
 #include <libssh/libssh.h>
 #include <libssh/server.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -44,27 +41,17 @@ class StallingSshServer {
     ssh_clean_pubkey_hash(&hash);
     // The bind owns the key from here on.
     ssh_bind_options_set(bind_.get(), SSH_BIND_OPTIONS_IMPORT_KEY, key);
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || !bind_loopback(listen_fd_, AF_INET, port_) ||
-        listen(listen_fd_, 1) != 0) {
-      throw std::runtime_error("loopback listen failed");
-    }
     worker_ = std::thread([this] { serve(); });
   }
   ~StallingSshServer() {
     stopping_ = true;
-    shutdown(listen_fd_, SHUT_RDWR);
-    {
-      std::lock_guard lock(mutex_);
-      if (connection_fd_ >= 0) shutdown(connection_fd_, SHUT_RDWR);
-    }
+    listener_.stop();
     worker_.join();
-    close(listen_fd_);
   }
   StallingSshServer(const StallingSshServer&) = delete;
   StallingSshServer& operator=(const StallingSshServer&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return listener_.port(); }
   const SshHostKeyFingerprint& fingerprint() const { return fingerprint_; }
   // Whether the step the server leaves unanswered was asked for.
   bool stalled() const { return stalled_; }
@@ -75,12 +62,8 @@ class StallingSshServer {
   };
 
   void serve() {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = listener_.accept_one();
     if (fd < 0) return;
-    {
-      std::lock_guard lock(mutex_);
-      connection_fd_ = fd;
-    }
     SshSessionHandle session(ssh_new());
     // libssh closes the connection with the session.
     if (!session || ssh_bind_accept_fd(bind_.get(), session.get(), fd) != SSH_OK ||
@@ -119,12 +102,9 @@ class StallingSshServer {
   const Stall stall_;
   std::unique_ptr<ssh_bind_struct, BindFree> bind_;
   SshHostKeyFingerprint fingerprint_;
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
+  OneConnectionListener listener_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> stalled_{false};
-  std::mutex mutex_;
-  int connection_fd_ = -1;
   std::thread worker_;
 };
 
