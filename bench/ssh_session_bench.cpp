@@ -12,8 +12,8 @@
 // reads, the same algorithms as ours: the floor of any program built on the library), in
 // turns, nine rounds (each round's ratio is printed too);
 // with the process's CPU time and context switches per echoed key, and the time the caller's
-// thread spends in the dispatcher's submit of each write (for a session that sits idle, the
-// write itself goes out there).
+// thread spends in the dispatcher's submit of each write (it queues the write and wakes the
+// session's task, which alone writes to the connection).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -71,8 +71,7 @@ Result<std::string> reply_text() { return std::string("a \"quoted\"\nline\x1b");
 Status reply_failure() { return make_error("Session History not found."); }
 
 Task<Result<std::string>> next_session_id(AppState& state) {
-  auto counter = co_await state.next_session_number.lock();
-  co_return "session-" + std::to_string((*counter)++);
+  co_return state.terminal_sessions.allocate_id();
 }
 
 Task<Status> slow_async(std::string, ApplicationHandle app) {

@@ -13,10 +13,14 @@ struct ConnectTimeLimits {
   // The TCP connect, every resolved address tried in turn included (the name lookup before it
   // is the system resolver's, with its own limits).
   std::chrono::seconds tcp_connect{15};
-  // The SSH steps after it, together: identification and key exchange, the password login,
-  // the session channel, the PTY and the shell. Slow gear with a large Diffie-Hellman group
-  // and a login checked against a remote server fit well inside.
+  // The SSH steps after it but the login, in two spans: identification and key exchange
+  // first; after the login the session channel, the PTY and the shell together. Slow gear with
+  // a large Diffie-Hellman group fits well inside.
   std::chrono::seconds ssh_handshake{30};
+  // The password login on its own: a server that checks it against a remote AAA server, or
+  // waits for the user to approve a push on a phone, takes its time. OpenSSH's own server gives
+  // a login as long (LoginGraceTime).
+  std::chrono::seconds ssh_authentication{120};
 };
 
 inline constexpr ConnectTimeLimits kConnectTimeLimits{};

@@ -60,6 +60,13 @@ void DescriptorWaiter::forget(int fd) {
   watched_.erase(found);
 }
 
+void DescriptorWaiter::replace(std::vector<int>& watched, std::vector<int> wanted) {
+  if (watched == wanted) return;
+  for (int fd : watched) forget(fd);
+  for (int fd : wanted) watch(fd);
+  watched = std::move(wanted);
+}
+
 Task<void> DescriptorWaiter::wait() {
   // asio arms the set's descriptor anew for every wait (epoll_ctl with EPOLL_CTL_MOD), and the
   // kernel then reports a set that is ready already at once: no look at the set beforehand.

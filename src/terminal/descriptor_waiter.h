@@ -29,6 +29,9 @@ class DescriptorWaiter {
   // Watches `fd` for writing alone: a writer waiting for room is not woken by what it could read.
   void watch_for_writing(int fd);
   void forget(int fd);
+  // Watches `wanted` for reading in place of `watched` (what the caller asked for last time),
+  // which becomes `wanted`.
+  void replace(std::vector<int>& watched, std::vector<int> wanted);
 
   // Returns once a watched descriptor is ready (at once when one is already). It may also
   // return when none is ready any more (another reader took what woke it): callers look at

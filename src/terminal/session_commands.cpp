@@ -1,19 +1,30 @@
 #include "terminal/session_commands.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
-#include "terminal/session_registry.h"
 #include "terminal/terminal_session.h"
 
 namespace halvion {
 namespace {
 
+// The session of a known id: none when its slot vanished since the first look, null while it
+// connects.
+Result<std::optional<std::shared_ptr<TerminalSession>>> known_session(
+    const AppState& state, const std::string& session_id) {
+  RETURN_IF_ERROR(state.terminal_sessions.ensure_known(session_id));
+  return state.terminal_sessions.find(session_id);
+}
+
 void submit_command(AppState& state, const std::string& session_id, TerminalCommand command,
                     const SessionCommandDone& done) {
-  Result<std::shared_ptr<TerminalSession>> session = connected_terminal_session(state, session_id);
-  if (!session.ok()) return done(std::move(session).take_error());
-  session.value()->submit(std::move(command), [done](Status status) { done(std::move(status)); });
+  auto found = known_session(state, session_id);
+  if (!found.ok()) return done(std::move(found).take_error());
+  if (!found->has_value()) return done(make_error(kNoSshSessionOpen));
+  const std::shared_ptr<TerminalSession>& session = **found;
+  if (!session) return done(make_error(kSshSessionNotConnected));
+  session->submit(std::move(command), [done](Status status) { done(std::move(status)); });
 }
 
 }  // namespace
@@ -29,31 +40,15 @@ void ssh_resize(std::string session_id, std::uint32_t cols, std::uint32_t rows, 
 }
 
 void ssh_disconnect(std::string session_id, AppState& state, SessionCommandDone done) {
-  if (Status known = ssh_session_ensure_known(state, session_id); !known.ok()) {
-    return done(std::move(known));
-  }
-  std::shared_ptr<TerminalSession> session;
-  {
-    std::lock_guard lock(state.terminal_sessions.mutex);
-    auto slot = state.terminal_sessions.slots.find(session_id);
-    if (slot == state.terminal_sessions.slots.end()) return done(ok_status());
-    switch (slot->second.state) {
-      case TerminalSessionState::disconnecting:
-        return done(ok_status());
-      case TerminalSessionState::connecting:
-        return done(make_error(kSshConnectStillInProgress));
-      case TerminalSessionState::connected:
-        slot->second.state = TerminalSessionState::disconnecting;
-        session = slot->second.session;
-        break;
-    }
-  }
-  if (!session) {
-    ssh_session_remove(state, session_id);
-    return done(ok_status());
-  }
+  auto found = known_session(state, session_id);
+  if (!found.ok()) return done(std::move(found).take_error());
+  // Gone since the first look: there is nothing left to disconnect.
+  if (!found->has_value()) return done(ok_status());
+  const std::shared_ptr<TerminalSession>& session = **found;
+  if (!session) return done(make_error(kSshConnectStillInProgress));
+  // A session already disconnecting is sent nothing again; one whose task ended is removed.
   Status queued = session->submit_disconnect();
-  if (!queued.ok()) ssh_session_remove(state, session_id);
+  if (!queued.ok()) state.terminal_sessions.remove(session_id);
   done(std::move(queued));
 }
 

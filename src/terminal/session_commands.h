@@ -20,18 +20,18 @@ inline constexpr char kSshConnectStillInProgress[] = "SSH connection is still in
 
 using SessionCommandDone = CommandCompletion<Status>;
 
-// Queues the text, held while 100 commands wait; "SSH channel ended." once the session's task
-// is gone (or the session is being disconnected and there is no room).
+// Queues the text, held while 100 commands wait; "SSH session is not connected." while the
+// session connects or is being disconnected, "SSH channel ended." once its task is gone.
 void ssh_write(std::string session_id, std::string data, AppState& state, SessionCommandDone done);
 
 // The same with the size, unchanged (0 x 0 passes); Telnet sessions ignore it.
 void ssh_resize(std::string session_id, std::uint32_t cols, std::uint32_t rows, AppState& state,
                 SessionCommandDone done);
 
-// Marks a connected session disconnecting and queues the disconnect past the bound: the
-// commands still held for room give up, and so does the task's wait for a device that takes
-// nothing. A session still connecting: "SSH connection is still in progress." (the connect
-// goes on).
+// Stops a connected session and queues the disconnect past the bound: the commands still held
+// for room give up, the writes queued before it go out while the device takes them. A session
+// already disconnecting is sent nothing again; a session still connecting: "SSH connection is
+// still in progress." (the connect goes on).
 void ssh_disconnect(std::string session_id, AppState& state, SessionCommandDone done);
 
 CommandRows terminal_session_command_rows();

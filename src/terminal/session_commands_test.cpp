@@ -11,7 +11,6 @@
 
 #include "app/application.h"
 #include "store/testing/temp_app_dir.h"
-#include "terminal/session_registry.h"
 #include "terminal/testing/terminal_test_support.h"
 
 namespace halvion {
@@ -22,40 +21,28 @@ using testing::AnswerLog;
 using testing::describe;
 using testing::drain_commands;
 using testing::eventually;
-using testing::run_task;
 
 // The program's session commands over a real dispatcher and AppState. The session task is a
 // stand-in: the test holds the receiving end and looks at what arrived.
 class SessionCommandsTest : public ::testing::Test {
  protected:
   AppState& state() { return app_.state(); }
-  AsyncRuntime& runtime() { return app_.runtime(); }
 
-  void register_slot(const std::string& id) {
-    ASSERT_TRUE(register_terminal_session(state(), id).ok());
-  }
+  TerminalSessionRegistry& registry() { return state().terminal_sessions; }
+  void register_slot(const std::string& id) { ASSERT_TRUE(registry().add(id).ok()); }
   // A connected session whose stand-in task is the test.
   std::shared_ptr<TerminalSession> connect_slot(const std::string& id) {
     register_slot(id);
     auto session = std::make_shared<TerminalSession>();
-    EXPECT_TRUE(mark_terminal_session_connected(state(), id, session).ok());
+    EXPECT_TRUE(registry().mark_connected(id, session).ok());
     return session;
-  }
-  void set_state(const std::string& id, TerminalSessionState to) {
-    std::lock_guard lock(state().terminal_sessions.mutex);
-    state().terminal_sessions.slots[id].state = to;
   }
   // "absent", "connecting", "connected" or "disconnecting".
   std::string slot_state(const std::string& id) {
-    std::lock_guard lock(state().terminal_sessions.mutex);
-    auto slot = state().terminal_sessions.slots.find(id);
-    if (slot == state().terminal_sessions.slots.end()) return "absent";
-    switch (slot->second.state) {
-      case TerminalSessionState::connecting: return "connecting";
-      case TerminalSessionState::connected: return "connected";
-      case TerminalSessionState::disconnecting: return "disconnecting";
-    }
-    return "?";
+    auto found = registry().find(id);
+    if (!found) return "absent";
+    if (!*found) return "connecting";
+    return (*found)->stop_requested() ? "disconnecting" : "connected";
   }
   std::string call(const std::string& name, const std::string& args_json) {
     const std::string label = name + std::to_string(++calls_);
@@ -70,7 +57,7 @@ class SessionCommandsTest : public ::testing::Test {
   int calls_ = 0;
 };
 
-enum class Setup { none, other_session, connecting, connected, connected_no_sender, disconnecting, task_ended };
+enum class Setup { none, other_session, connecting, connected, disconnecting, task_ended };
 
 struct CommandCase {
   const char* name;
@@ -93,13 +80,10 @@ TEST_P(SessionCommandTable, AnswersAndDelivers) {
     case Setup::other_session: task = connect_slot("session-9"); break;
     case Setup::connecting: register_slot("session-1"); break;
     case Setup::connected: task = connect_slot("session-1"); break;
-    case Setup::connected_no_sender:
-      register_slot("session-1");
-      set_state("session-1", TerminalSessionState::connected);
-      break;
     case Setup::disconnecting:
       task = connect_slot("session-1");
-      set_state("session-1", TerminalSessionState::disconnecting);
+      ASSERT_TRUE(task->submit_disconnect().ok());
+      ASSERT_EQ(testing::describe(*task->take()), "disconnect");
       break;
     case Setup::task_ended:
       // The task has closed its session but not yet removed its slot.
@@ -149,10 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"resize:4294967295x40"}, "connected"},
         CommandCase{"DisconnectQueued", Setup::connected, "ssh_disconnect", kS1, "null",
                     {"disconnect"}, "disconnecting"},
-        CommandCase{"WriteToConnectedSlotWithoutSender", Setup::connected_no_sender, "ssh_write",
-                    kWriteLs, "err: No SSH session is open.", {}, "connected"},
-        CommandCase{"DisconnectSlotWithoutSenderRemovesIt", Setup::connected_no_sender,
-                    "ssh_disconnect", kS1, "null", {}, "absent"},
         CommandCase{"WriteWhileDisconnecting", Setup::disconnecting, "ssh_write", kWriteLs,
                     "err: SSH session is not connected.", {}, "disconnecting"},
         CommandCase{"SecondDisconnectSendsNothing", Setup::disconnecting, "ssh_disconnect", kS1,
@@ -166,21 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionCommandsTest, IdsCountUpAndRegistryRefusesTakenOrLostSlots) {
-  EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-1");
-  EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-2");
+  EXPECT_EQ(registry().allocate_id(), "session-1");
+  EXPECT_EQ(registry().allocate_id(), "session-2");
   register_slot("session-2");
-  EXPECT_EQ(register_terminal_session(state(), "session-2").error(),
-            "SSH session id is already active.");
+  EXPECT_EQ(registry().add("session-2").error(), "SSH session id is already active.");
 
-  // The slot vanished while connecting: the fresh session ends with the refusal.
+  // The slot vanished while connecting.
   auto session = std::make_shared<TerminalSession>();
-  Status lost = mark_terminal_session_connected(state(), "session-3", session);
-  EXPECT_EQ(lost.error(), "SSH connection state was lost.");
-  EXPECT_TRUE(session->closed());
+  EXPECT_EQ(registry().mark_connected("session-3", session).error(),
+            "SSH connection state was lost.");
   EXPECT_EQ(slot_state("session-3"), "absent");
   // A removal of what is not there is no error; the counter never goes back.
-  ssh_session_remove(state(), "session-2");
-  EXPECT_EQ(run_task(runtime(), allocate_terminal_session_id(state())), "session-3");
+  registry().remove("session-2");
+  registry().remove("session-2");
+  EXPECT_EQ(registry().allocate_id(), "session-3");
 }
 
 TEST_F(SessionCommandsTest, HundredWritesQueueAndTheNextWaitsForRoom) {

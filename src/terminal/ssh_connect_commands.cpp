@@ -11,12 +11,12 @@
 #include "store/device_rows.h"
 #include "store/inventory_database.h"
 #include "terminal/address_text.h"
-#include "terminal/session_registry.h"
+#include "terminal/session_task.h"
 #include "terminal/ssh_client_config.h"
 #include "terminal/ssh_connection.h"
 #include "terminal/ssh_effective_port.h"
 #include "terminal/ssh_host_key_store.h"
-#include "terminal/ssh_session_task.h"
+#include "terminal/ssh_transport.h"
 
 namespace halvion {
 namespace {
@@ -78,10 +78,6 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
                                                     std::uint16_t port, std::string username,
                                                     SecretString password,
                                                     std::optional<SshHostKeyFingerprint> expected) {
-  AppState& state = app.state();
-  const std::string session_id = co_await allocate_terminal_session_id(state);
-  Status registered = register_terminal_session(state, session_id);
-  if (!registered.ok()) co_return std::move(registered).take_error();
   SshConnectRequest request;
   request.host = host;
   request.port = port;
@@ -89,20 +85,19 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
   request.password = std::move(password);
   request.expected_fingerprint = expected;
   request.config = build_ssh_client_config();
-  // The connection waits on the worker of its session id, where its task runs.
-  asio::any_io_executor executor = app.runtime().executor_for(session_id);
-  Result<SshConnection> connection = co_await ssh_connection_open(executor, std::move(request));
-  if (!connection.ok()) {
-    ssh_session_remove(state, session_id);
-    co_return std::move(connection).take_error();
+  const OpenSessionTransport open =
+      [&request](asio::any_io_executor executor) -> Task<Result<std::unique_ptr<SessionTransport>>> {
+    Result<SshConnection> connection = co_await ssh_connection_open(executor, std::move(request));
+    if (!connection.ok()) co_return std::move(connection).take_error();
+    co_return std::make_unique<SshTransport>(std::move(connection).value());
+  };
+  Result<std::string> session_id = co_await open_terminal_session(app, open);
+  if (!session_id.ok()) {
+    request.password.wipe();
+    co_return std::move(session_id).take_error();
   }
-  auto session = std::make_shared<TerminalSession>();
-  Status marked = mark_terminal_session_connected(state, session_id, session);
-  if (!marked.ok()) co_return std::move(marked).take_error();
-  app.runtime().spawn(executor, ssh_session_task(app, session_id, std::move(session),
-                                                 std::move(connection).value()));
   TerminalMessageEvent reply;
-  reply.session_id = session_id;
+  reply.session_id = std::move(session_id).value();
   reply.message = "SSH shell opened on " + address_with_port(host, port) + " as " + username;
   co_return reply;
 }

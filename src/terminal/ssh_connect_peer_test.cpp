@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,53 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
   // Every write is answered: taken, or refused once the session is gone.
   EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 150; }))
       << answers_.answered_count();
+}
+
+// Writes queued behind each other to a device that takes them slowly (a terminal read a few
+// kilobytes at a time: the window holds the rest back), then a disconnect while most wait: the
+// writes still go out, whole and in order, while the device takes them, and only then does the
+// session end. What reaches the device is always the writes in the order sent, never a write cut
+// and another glued to it.
+TEST_F(SshConnectTest, WritesQueuedBeforeADisconnectReachASlowDeviceWholeAndInOrder) {
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
+  char pattern[] = "/tmp/halvion-slow-device-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  const std::string received = (dir / "received").string();
+  EXPECT_EQ(write(1, "stty raw -echo; while :; do dd bs=4096 count=1 status=none; sleep 0.01; "
+                     "done > " + received + R"(\n)"),
+            "null");
+  std::this_thread::sleep_for(500ms);
+  std::string sent;
+  for (int i = 0; i < 40; ++i) {
+    const std::string chunk(16 * 1024, static_cast<char>('A' + i % 26));
+    sent += chunk;
+    answers_.submit(app_.dispatcher(), "w" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":")" + chunk + R"("})");
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH disconnected"})";
+  }, 30s)) << last_event();
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(answers_.answer("w" + std::to_string(i)), "null") << i;
+  // The device's last reads land once the session is gone.
+  std::string got;
+  std::size_t size = 0;
+  do {
+    size = got.size();
+    std::this_thread::sleep_for(300ms);
+    std::ifstream in(received, std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  } while (got.size() != size);
+  std::filesystem::remove_all(dir);
+  ASSERT_LE(got.size(), sent.size());
+  EXPECT_TRUE(got == sent.substr(0, got.size())) << "the writes, in order, none cut into another";
+  // The server drops what it had not passed to the terminal when the connection goes: at most
+  // the data this client lets be in flight.
+  EXPECT_GE(got.size(), sent.size() - 256 * 1024) << "the queued writes went on after the request";
 }
 
 // OpenSSH answers each write to a terminal without echo by an ignore message as long as the

@@ -73,7 +73,7 @@ Task<Result<int>> connect_tcp(asio::any_io_executor executor, const std::string&
 }
 
 // Calls `step` until it answers something other than `again`, waiting for the socket in
-// between; none once the handshake's deadline has passed.
+// between; none once the step's deadline has passed.
 template <typename Step>
 Task<std::optional<int>> run_ssh_step(const Step& step, int again, DescriptorWaiter& waiter,
                                       int socket_fd, const WaiterDeadline& deadline) {
@@ -85,9 +85,12 @@ Task<std::optional<int>> run_ssh_step(const Step& step, int again, DescriptorWai
   co_return rc;
 }
 
-Error timed_out(std::string_view prefix, const WaiterDeadline& deadline) {
-  return make_error(std::string(prefix) + timed_out_text("SSH handshake", deadline.limit()));
+Error timed_out(std::string_view prefix, std::string_view step, const WaiterDeadline& deadline) {
+  return make_error(std::string(prefix) + timed_out_text(step, deadline.limit()));
 }
+
+constexpr char kHandshakeStep[] = "SSH handshake";
+constexpr char kLoginStep[] = "SSH authentication";
 
 // True when the request failed only because the server said no: the session and the channel
 // are still up. libssh always asks for a reply to the PTY and shell requests; the connect
@@ -145,14 +148,15 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
   ssh_options_set(s, SSH_OPTIONS_FD, &fd);
   ssh_set_blocking(s, 0);
   auto waiter = std::make_unique<DescriptorWaiter>(executor);
-  // Every step up to the shell shares it; it is gone before the waiter is handed on.
+  // The key exchange's span, then the login's own, then one for the channel, the PTY and the
+  // shell; the last is gone before the waiter is handed on.
   std::optional<WaiterDeadline> deadline(std::in_place, *waiter, request.limits.ssh_handshake);
 
   const auto handshake = [s] { return ssh_connect(s); };
   std::optional<int> rc = co_await run_ssh_step(handshake, SSH_AGAIN, *waiter, fd, *deadline);
   if (!rc) {
     request.password.wipe();
-    co_return timed_out("SSH connect error: ", *deadline);
+    co_return timed_out("SSH connect error: ", kHandshakeStep, *deadline);
   }
   if (*rc != SSH_OK) {
     request.password.wipe();
@@ -168,21 +172,23 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
         refused_host_key_text(request.host, request.port, verifier.expected(), *observed));
   }
 
+  deadline.emplace(*waiter, request.limits.ssh_authentication);
   const auto login = [s, &request] {
     return ssh_userauth_password(s, request.username.c_str(), request.password.data());
   };
   rc = co_await run_ssh_step(login, SSH_AUTH_AGAIN, *waiter, fd, *deadline);
   request.password.wipe();
-  if (!rc) co_return timed_out("SSH authentication error: ", *deadline);
+  if (!rc) co_return timed_out("SSH authentication error: ", kLoginStep, *deadline);
   if (*rc == SSH_AUTH_ERROR) co_return prefixed("SSH authentication error: ", s);
   if (*rc != SSH_AUTH_SUCCESS) co_return make_error("SSH username or password rejected.");
+  deadline.emplace(*waiter, request.limits.ssh_handshake);
 
   SshChannelHandle channel(ssh_channel_new(s));
   if (!channel) co_return prefixed("SSH channel open error: ", s);
   ssh_channel c = channel.get();
   const auto open_channel = [c] { return ssh_channel_open_session(c); };
   rc = co_await run_ssh_step(open_channel, SSH_AGAIN, *waiter, fd, *deadline);
-  if (!rc) co_return timed_out("SSH channel open error: ", *deadline);
+  if (!rc) co_return timed_out("SSH channel open error: ", kHandshakeStep, *deadline);
   if (*rc != SSH_OK) co_return prefixed("SSH channel open error: ", s);
   auto inbox = std::make_unique<SshChannelInbox>();
   attach_inbox(c, *inbox);
@@ -192,11 +198,11 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
                                         kSshTerminalRows);
   };
   rc = co_await run_ssh_step(request_pty, SSH_AGAIN, *waiter, fd, *deadline);
-  if (!rc) co_return timed_out("SSH PTY request error: ", *deadline);
+  if (!rc) co_return timed_out("SSH PTY request error: ", kHandshakeStep, *deadline);
   if (*rc != SSH_OK && !refused_by_server(s, c)) co_return prefixed("SSH PTY request error: ", s);
   const auto request_shell = [c] { return ssh_channel_request_shell(c); };
   rc = co_await run_ssh_step(request_shell, SSH_AGAIN, *waiter, fd, *deadline);
-  if (!rc) co_return timed_out("SSH shell request error: ", *deadline);
+  if (!rc) co_return timed_out("SSH shell request error: ", kHandshakeStep, *deadline);
   if (*rc != SSH_OK && !refused_by_server(s, c)) {
     co_return prefixed("SSH shell request error: ", s);
   }

@@ -22,13 +22,22 @@
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_client_config.h"
 #include "terminal/ssh_host_key_verifier.h"
-#include "terminal/ssh_session_channel.h"
 
 namespace halvion {
 
 inline constexpr char kSshTerminalType[] = "xterm-256color";
 inline constexpr int kSshTerminalColumns = 120;
 inline constexpr int kSshTerminalRows = 40;
+
+// One message the remote side sent on the channel: data and extended data (the error stream)
+// alike, its end of data, or its close.
+struct SshChannelMessage {
+  enum class Kind { data, eof, close };
+  Kind kind = Kind::data;
+  std::string bytes;  // data: one SSH message's
+
+  bool operator==(const SshChannelMessage&) const = default;
+};
 
 // What the remote side sent on the channel, one entry per SSH message, in arrival order; libssh's
 // channel callbacks fill it from the moment the channel exists, so nothing sent while the
@@ -79,7 +88,8 @@ struct SshConnectRequest {
 // or password rejected.", "SSH channel open error: {e}", "SSH PTY request error: {e}", "SSH
 // shell request error: {e}". A server that refuses the PTY or the shell does not fail it. The
 // password is wiped once it was sent. A step cut off by its limit fails with its own prefix
-// and "TCP connect timed out after {n} s" or "SSH handshake timed out after {n} s".
+// and "TCP connect timed out after {n} s", "SSH authentication timed out after {n} s" (the
+// login) or "SSH handshake timed out after {n} s" (the steps before and after it).
 Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
                                                 SshConnectRequest request);
 

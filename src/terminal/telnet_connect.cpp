@@ -11,9 +11,9 @@
 #include "store/inventory_database.h"
 #include "terminal/address_text.h"
 #include "terminal/connect_time_limits.h"
-#include "terminal/session_registry.h"
+#include "terminal/session_task.h"
 #include "terminal/tcp_connect.h"
-#include "terminal/telnet_session_task.h"
+#include "terminal/telnet_transport.h"
 
 namespace halvion {
 namespace {
@@ -49,30 +49,19 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
   if (!loaded.ok()) co_return std::move(loaded).take_error();
   const TelnetTarget target = std::move(loaded).value();
 
-  AppState& state = app.state();
-  const std::string session_id = co_await allocate_terminal_session_id(state);
-  Status registered = register_terminal_session(state, session_id);
-  if (!registered.ok()) co_return std::move(registered).take_error();
-
-  // The socket waits on the worker of its session id, where its task runs.
-  const asio::any_io_executor executor = app.runtime().executor_for(session_id);
-  Result<tcp::socket> connected = co_await connect_tcp_within(
-      executor, target.management_ip, target.port, kConnectTimeLimits.tcp_connect);
-  if (!connected.ok()) {
-    ssh_session_remove(state, session_id);
-    co_return make_error("Telnet connect error: " + connected.error());
-  }
-  tcp::socket socket = std::move(connected).value();
-
-  auto session = std::make_shared<TerminalSession>();
-  Status marked = mark_terminal_session_connected(state, session_id, session);
-  if (!marked.ok()) co_return std::move(marked).take_error();  // the socket closes here
-
-  spawn_telnet_session_task(app, session_id, std::move(socket), std::move(session));
-  co_return TerminalMessageEvent{session_id, "Telnet session opened on " +
-                                                 address_with_port(target.management_ip,
-                                                                   target.port) +
-                                                 " (" + target.hostname + ")"};
+  const OpenSessionTransport open =
+      [&target](asio::any_io_executor executor) -> Task<Result<std::unique_ptr<SessionTransport>>> {
+    Result<tcp::socket> connected = co_await connect_tcp_within(
+        executor, target.management_ip, target.port, kConnectTimeLimits.tcp_connect);
+    if (!connected.ok()) co_return make_error("Telnet connect error: " + connected.error());
+    co_return std::make_unique<TelnetTransport>(std::move(connected).value());
+  };
+  Result<std::string> session_id = co_await open_terminal_session(app, open);
+  if (!session_id.ok()) co_return std::move(session_id).take_error();
+  co_return TerminalMessageEvent{std::move(session_id).value(),
+                                 "Telnet session opened on " +
+                                     address_with_port(target.management_ip, target.port) + " (" +
+                                     target.hostname + ")"};
 }
 
 CommandRows telnet_command_rows() {

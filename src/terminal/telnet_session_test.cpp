@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@
 
 #include "base/testing/utf8_cuts.h"
 #include "terminal/session_output.h"
-#include "terminal/session_registry.h"
-#include "terminal/telnet_session_task.h"
+#include "terminal/session_task.h"
+#include "terminal/telnet_transport.h"
 #include "terminal/testing/scripted_peer.h"
 #include "terminal/testing/telnet_app_fixture.h"
 
@@ -325,14 +326,128 @@ TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
   EXPECT_TRUE(device.wait_end_of_data());
 }
 
+// Writes queued behind each other to a slow device, then a disconnect while most wait: they
+// still go out whole and in order while the device takes them. A device that stops taking has
+// its connection closed at the write it stalls in: what it got is the writes in order, the
+// last perhaps cut short, never another write glued to a cut one.
+TEST_F(TelnetSessionTest, WritesQueuedBeforeADisconnectReachTheDeviceWholeAndInOrder) {
+  for (const bool stops : {false, true}) {
+    SCOPED_TRACE(stops ? "the device stops taking" : "the device takes slowly");
+    ScriptedPeer device(ScriptedPeer::Reading::slowly, 4096);
+    const std::string id = "edge-" + std::to_string(stops);
+    add_device(id, "telnet", device.port());
+    const std::string session = stops ? "session-2" : "session-1";
+    ASSERT_EQ(connect(id).substr(0, 27), R"({"sessionId":")" + session + R"(","m)");
+    ASSERT_TRUE(device.wait_connected());
+    std::string sent;
+    // Enough for a device that stops to leave more than the sockets' buffers take.
+    const std::size_t size = stops ? 256 * 1024 : 16 * 1024;
+    for (int i = 0; i < 40; ++i) {
+      const std::string chunk(size, static_cast<char>('A' + i % 26));
+      sent += chunk;
+      answers_.submit(app_->dispatcher(), id + std::to_string(i), "ssh_write",
+                      R"({"sessionId":")" + session + R"(","data":")" + chunk + R"("})");
+    }
+    std::this_thread::sleep_for(50ms);
+    if (stops) {
+      ASSERT_TRUE(device.wait_received(64 * 1024));
+      device.stop_reading();
+    }
+    EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + session + R"("})"), "null");
+    const std::string ended =
+        R"(ssh-status {"sessionId":")" + session + R"(","message":"Telnet disconnected"})";
+    ASSERT_TRUE(eventually([&] { return events_.last() == ended; }, 30s)) << events_.last();
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(answers_.answer(id + std::to_string(i)), "null");
+    device.read_at_once();
+    ASSERT_TRUE(device.wait_end_of_data());
+    const std::string got = device.received();
+    if (!stops) {
+      EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
+    } else {
+      ASSERT_LT(got.size(), sent.size());
+      EXPECT_TRUE(got == sent.substr(0, got.size())) << "none cut into another";
+    }
+  }
+}
+
+// Bytes of a device's option requests, WILL and DO in turn over every option code, and the
+// refusals they ask for.
+std::string option_requests(std::size_t bytes) {
+  std::string requests;
+  for (int i = 0; requests.size() + 3 <= bytes; ++i) requests += b({255, i % 2 ? 253 : 251, i % 256});
+  return requests;
+}
+std::string refusals_of(const std::string& requests) {
+  std::string refusals = requests;
+  for (std::size_t at = 1; at < refusals.size(); at += 3) {
+    refusals[at] = static_cast<char>(refusals[at] == static_cast<char>(251) ? 254 : 252);
+  }
+  return refusals;
+}
+
+std::size_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// A device that floods option requests and never reads: the refusals the task holds stay
+// bounded, it stops reading, and TCP holds the device back. Once the device reads, every
+// request has its refusal, in order.
+TEST_F(TelnetSessionTest, ADeviceThatFloodsOptionRequestsAndNeverReadsIsHeldBack) {
+  ScriptedPeer device(ScriptedPeer::Reading::when_told, 4096);
+  open_session(device);
+  const std::string chunk = option_requests(64 * 1024);
+  // Far more than the sockets' buffers hold (a few megabytes, tens at most).
+  constexpr int kChunks = 2048;
+  const std::size_t before = resident_bytes();
+  std::atomic<int> chunks_sent{0};
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    try {
+      while (!stop && chunks_sent < kChunks) {
+        device.send(chunk);
+        ++chunks_sent;
+      }
+    } catch (const std::exception&) {
+    }
+  });
+  // Held back: the device gets nothing more through for a second.
+  bool held_back = false;
+  for (int seen = -1; !held_back && chunks_sent < kChunks;) {
+    seen = chunks_sent;
+    std::this_thread::sleep_for(1s);
+    held_back = chunks_sent == seen;
+  }
+  stop = true;
+  EXPECT_TRUE(held_back) << chunks_sent << " chunks went through";
+  EXPECT_LT(resident_bytes(), before + (50u << 20));
+  device.start_reading();
+  flood.join();
+  const int sent_chunks = chunks_sent;
+  const std::string refusals = refusals_of(chunk);
+  ASSERT_TRUE(device.wait_received(refusals.size() * sent_chunks, 60s)) << device.received_size();
+  const std::string got = device.received();
+  bool every_one = got.size() == refusals.size() * sent_chunks;
+  for (std::size_t at = 0; every_one && at < got.size(); at += refusals.size()) {
+    every_one = got.compare(at, refusals.size(), refusals) == 0;
+  }
+  EXPECT_TRUE(every_one) << "every WILL and DO refused, in order";
+  EXPECT_TRUE(events().empty()) << "nothing for the screen";
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+}
+
 // A task started by hand, its session named by no slot: it reads and ends as any other.
 TEST_F(TelnetSessionTest, ATaskWhoseSessionNoSlotNamesKeepsReading) {
   ScriptedPeer device;
   asio::ip::tcp::socket socket(app_->runtime().executor());
   socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
   ASSERT_TRUE(device.wait_connected());
-  spawn_telnet_session_task(app_->handle(), "session-7", std::move(socket),
-                            std::make_shared<TerminalSession>());
+  start_terminal_session_task(app_->handle(), "session-7", std::make_shared<TerminalSession>(),
+                              std::make_unique<TelnetTransport>(std::move(socket)),
+                              app_->runtime().executor());
 
   device.send("still here");
   ASSERT_TRUE(events_.wait_for_count(1));

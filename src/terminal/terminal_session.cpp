@@ -13,12 +13,6 @@ void answer_all(std::deque<TerminalSession::Completion>& answers, const Status& 
 
 TerminalSession::TerminalSession(std::size_t capacity) : capacity_(capacity) {}
 
-TerminalSession::IdleLease::~IdleLease() {
-  if (session_ == nullptr) return;
-  std::lock_guard lock(session_->mutex_);
-  session_->idle_writer_ = nullptr;
-}
-
 void TerminalSession::queue(TerminalCommand command) {
   queued_.push_back(std::move(command));
   ready_.raise();
@@ -27,32 +21,16 @@ void TerminalSession::queue(TerminalCommand command) {
 void TerminalSession::submit(TerminalCommand command, Completion done) {
   {
     std::unique_lock lock(mutex_);
-    if (closed_) {
-      lock.unlock();
-      done(make_error(kSshChannelEnded));
-      return;
-    }
-    auto* write = std::get_if<TerminalWrite>(&command);
-    // The task waits idle with nothing before this write: it may go out from here.
-    if (write != nullptr && idle_writer_ != nullptr && queued_.empty() && held_.empty() &&
-        !stop_requested_) {
-      const std::size_t sent = idle_writer_->write_now(write->data);
-      if (sent > 0 && sent >= write->data.size()) {
-        lock.unlock();
-        done(ok_status());
-        return;
-      }
-      // The rest waits for the connection in the task, as any write does.
-      write->data.erase(0, sent);
-    }
-    if (held_.empty() && queued_.size() < capacity_) {
+    const char* refused = closed_ ? kSshChannelEnded : stop_.raised() ? kSshSessionNotConnected
+                                                                     : nullptr;
+    if (refused == nullptr && held_.empty() && queued_.size() < capacity_) {
       queue(std::move(command));
-    } else if (stop_requested_) {
-      lock.unlock();
-      done(make_error(kSshChannelEnded));
+    } else if (refused == nullptr) {
+      held_.push_back(Held{std::move(command), std::move(done)});
       return;
     } else {
-      held_.push_back(Held{std::move(command), std::move(done)});
+      lock.unlock();
+      done(make_error(refused));
       return;
     }
   }
@@ -64,8 +42,8 @@ Status TerminalSession::submit_disconnect() {
   {
     std::lock_guard lock(mutex_);
     if (closed_) return make_error(kSshDisconnectChannelClosed);
+    if (stop_.raised()) return ok_status();
     queue(TerminalDisconnect{});
-    stop_requested_ = true;
     stop_.raise();
     for (Held& held : held_) refused.push_back(std::move(held.done));
     held_.clear();
@@ -99,14 +77,7 @@ std::optional<TerminalCommand> TerminalSession::take() {
 
 bool TerminalSession::stop_requested() const {
   std::lock_guard lock(mutex_);
-  return stop_requested_;
-}
-
-TerminalSession::IdleLease TerminalSession::lend_while_idle(IdleWriter& writer) {
-  std::lock_guard lock(mutex_);
-  if (!queued_.empty() || closed_) return IdleLease(nullptr);
-  idle_writer_ = &writer;
-  return IdleLease(this);
+  return stop_.raised();
 }
 
 void TerminalSession::close() {
@@ -115,17 +86,11 @@ void TerminalSession::close() {
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    idle_writer_ = nullptr;
     dropped.swap(queued_);
     for (Held& held : held_) refused.push_back(std::move(held.done));
     held_.clear();
   }
   answer_all(refused, make_error(kSshChannelEnded));
-}
-
-bool TerminalSession::closed() const {
-  std::lock_guard lock(mutex_);
-  return closed_;
 }
 
 }  // namespace halvion

@@ -1,7 +1,7 @@
 // One terminal session, SSH or Telnet, as the registry holds it: the mailbox between the page's
 // session commands and the session's one task, in the shape of asio's chat server (a session's
 // deliver() queues a message and wakes its one writer). The task owns the connection; the
-// commands reach it only through submit().
+// commands reach it only through submit(), and only the task touches the connection.
 //
 //   session->submit(TerminalWrite{"ls\r"}, done);   // any thread, never waits
 //
@@ -9,16 +9,17 @@
 //   queued ("null": queued, not delivered). While kTerminalCommandCapacity commands wait, a
 //   write or a resize is held and answered when it gets its place: a full queue makes the page
 //   wait, and a slow device holds back only its own session.
-// - A disconnect goes past a full queue at once and stops the session: the commands still held
-//   are answered "SSH channel ended.", and the task, from then on, waits for nothing the device
-//   does not take at once.
-// - While the task waits idle with nothing queued, it may lend an IdleWriter: a write then goes
-//   out on the submitting thread itself (a keystroke costs no thread hand-off), whole or in
-//   part; what it leaves is queued for the task. Whether it can is the connection's decision.
+// - A disconnect goes past a full queue at once and stops the session: the session is then
+//   disconnecting, the commands still held are answered "SSH channel ended.", and later ones
+//   "SSH session is not connected.". The writes queued before it still go out whole and in
+//   order while the device takes them; a device that takes nothing for kStoppedWriteStall has
+//   its connection closed at the write it stalls in, so that no byte of a later write follows
+//   a write cut short.
 // - Once the task has ended (close()), every command still held and every later submit is
 //   answered "SSH channel ended." (a disconnect: "SSH disconnect channel error: channel closed").
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,8 +27,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <variant>
 
 #include "base/fd_signal.h"
@@ -47,21 +46,14 @@ using TerminalCommand = std::variant<TerminalWrite, TerminalResize, TerminalDisc
 
 inline constexpr std::size_t kTerminalCommandCapacity = 100;
 
+// Once a disconnect has stopped a session, how long a write waits for a device that takes
+// nothing more before the task closes the connection at that write.
+inline constexpr std::chrono::milliseconds kStoppedWriteStall{2000};
+
+inline constexpr char kSshSessionNotConnected[] = "SSH session is not connected.";
 inline constexpr char kSshChannelEnded[] = "SSH channel ended.";
 inline constexpr char kSshDisconnectChannelClosed[] =
     "SSH disconnect channel error: channel closed";
-
-// What a task lends while it waits idle: its connection's write, made on the submitting thread.
-class IdleWriter {
- public:
-  // How many bytes of `data` went out at once; 0 when none did (the write then takes the
-  // queue, and the task meets a failure itself). Called under the session's lock, only while
-  // the task waits idle, so it must not call into the session.
-  virtual std::size_t write_now(std::string_view data) = 0;
-
- protected:
-  ~IdleWriter() = default;
-};
 
 class TerminalSession {
  public:
@@ -74,7 +66,8 @@ class TerminalSession {
   // Queues a write or a resize (or holds it while the queue is full) and answers through `done`,
   // at once or when it gets its place. Any thread; never waits; `done` runs without the lock.
   void submit(TerminalCommand command, Completion done);
-  // Queues the disconnect past the bound and stops the session; the closed text once it ended.
+  // Queues the disconnect past the bound and stops the session; nothing again for a session
+  // already disconnecting; the closed text once it ended.
   Status submit_disconnect();
 
   // ---- The task's side ----
@@ -87,25 +80,8 @@ class TerminalSession {
   // Reads as ready once a disconnect stopped the session.
   int stop_fd() const { return stop_.fd(); }
 
-  // Lends `writer` for the wait that follows, until the lease goes. No lease (false) when a
-  // command is queued already: the task takes it instead of waiting.
-  class IdleLease {
-   public:
-    IdleLease(IdleLease&& other) noexcept : session_(std::exchange(other.session_, nullptr)) {}
-    IdleLease& operator=(IdleLease&&) = delete;
-    ~IdleLease();
-    explicit operator bool() const { return session_ != nullptr; }
-
-   private:
-    friend class TerminalSession;
-    explicit IdleLease(TerminalSession* session) : session_(session) {}
-    TerminalSession* session_;
-  };
-  [[nodiscard]] IdleLease lend_while_idle(IdleWriter& writer);
-
   // The task has ended: what is held or queued is answered or dropped, later submits refused.
   void close();
-  bool closed() const;
 
  private:
   struct Held {
@@ -122,11 +98,9 @@ class TerminalSession {
   const std::size_t capacity_;
   std::deque<TerminalCommand> queued_;
   std::deque<Held> held_;  // waiting for room, in the order submitted
-  IdleWriter* idle_writer_ = nullptr;
-  bool stop_requested_ = false;
   bool closed_ = false;
   FdSignal ready_;
-  FdSignal stop_;
+  FdSignal stop_;  // raised: the session is disconnecting
 };
 
 }  // namespace halvion

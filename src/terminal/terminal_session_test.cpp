@@ -1,13 +1,12 @@
 // What a terminal session promises its commands and its task, against a scripted task: the
-// test submits, takes and lends a scripted connection write, step by step, and looks at every
-// answer, every byte written at once and every command the task gets.
+// test submits and takes, step by step, and looks at every answer and every command the task
+// gets.
 #include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,27 +25,13 @@ bool ready(int fd) {
   return poll(&p, 1, 0) == 1;
 }
 
-// The connection's write on the submitting thread: takes up to `room` bytes of each write.
-class ScriptedWrite final : public IdleWriter {
- public:
-  std::size_t write_now(std::string_view data) override {
-    const std::size_t n = std::min(room, data.size());
-    if (n > 0) log.push_back("now:" + std::string(data.substr(0, n)));
-    return n;
-  }
-  std::size_t room = 0;
-  std::vector<std::string> log;
-};
-
 struct SessionCase {
   const char* name;
-  // "write X", "resize", "disconnect", "fill" (writes until 100 wait), "take", "lend N" (the
-  // task waits idle and the connection takes N bytes of a write at once), "wake" (the wait
-  // ends), "close" (the task ended).
+  // "write X", "resize", "disconnect", "fill" (writes until 100 wait), "take", "close" (the
+  // task ended).
   std::vector<std::string> steps;
-  // Answers as they came ("X null", "X err: text"; "fill" answers are left out), bytes written
-  // at once ("now:X"), commands the task took ("took write:X"), and what the step "ready?"
-  // saw of the descriptors.
+  // Answers as they came ("X null", "X err: text"; "fill" answers are left out), commands the
+  // task took ("took write:X"), and what the step "ready?" saw of the descriptors.
   std::vector<std::string> seen;
   std::vector<std::string> left_queued;
 };
@@ -56,8 +41,6 @@ class TerminalSessionTable : public ::testing::TestWithParam<SessionCase> {};
 TEST_P(TerminalSessionTable, AnswersOrdersAndHandsOver) {
   const SessionCase& c = GetParam();
   TerminalSession session;
-  ScriptedWrite writer;
-  std::optional<TerminalSession::IdleLease> lease;
   std::vector<std::string> seen;
   auto answer_to = [&seen](std::string label) {
     return [&seen, label](Status status) {
@@ -81,22 +64,13 @@ TEST_P(TerminalSessionTable, AnswersOrdersAndHandsOver) {
     } else if (verb == "take") {
       std::optional<TerminalCommand> command = session.take();
       seen.push_back(command ? "took " + describe(*command) : "took nothing");
-    } else if (verb == "lend") {
-      writer.room = std::stoul(word);
-      lease.emplace(session.lend_while_idle(writer));
-      if (!*lease) seen.push_back("no lease");
-    } else if (verb == "wake") {
-      lease.reset();
     } else if (verb == "close") {
       session.close();
     } else if (verb == "ready?") {
       seen.push_back(std::string("ready ") + (ready(session.ready_fd()) ? "yes" : "no") +
                      ", stop " + (ready(session.stop_fd()) ? "yes" : "no"));
     }
-    for (std::string& now : writer.log) seen.push_back(std::move(now));
-    writer.log.clear();
   }
-  lease.reset();
   EXPECT_EQ(seen, c.seen);
   std::vector<std::string> left = drain_commands(session);
   // A full queue's fill is summed up: its writes are all alike.
@@ -130,32 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"ADisconnectGoesPastAFullQueueAndStopsTheSession",
                     {"fill", "write held", "disconnect", "write after", "ready?"},
                     {"held err: SSH channel ended.", "disconnect null",
-                     "after err: SSH channel ended.", "ready yes, stop yes"},
+                     "after err: SSH session is not connected.", "ready yes, stop yes"},
                     {"write:f x100", "disconnect"}},
-        SessionCase{"ADisconnectWithRoomLeavesLaterWritesTheirPlace",
-                    {"write a", "disconnect", "write b"},
-                    {"a null", "disconnect null", "b null"},
-                    {"write:a", "disconnect", "write:b"}},
+        SessionCase{"ADisconnectingSessionTakesNothingMore",
+                    {"write a", "disconnect", "write b", "resize", "disconnect"},
+                    {"a null", "disconnect null", "b err: SSH session is not connected.",
+                     "resize err: SSH session is not connected.", "disconnect null"},
+                    {"write:a", "disconnect"}},
         SessionCase{"ASessionThatEndedRefusesEveryCommand",
                     {"fill", "write held", "close", "write after", "resize", "disconnect"},
                     {"held err: SSH channel ended.", "after err: SSH channel ended.",
                      "resize err: SSH channel ended.",
                      "disconnect err: SSH disconnect channel error: channel closed"},
                     {}},
-        SessionCase{"WhileTheTaskWaitsIdleAWriteGoesOutOnTheSubmittingThread",
-                    {"lend 100", "write abc", "resize", "write de", "wake", "write fg"},
-                    {"abc null", "now:abc", "resize null", "de null", "fg null"},
-                    {"resize:80x24", "write:de", "write:fg"}},
-        SessionCase{"WhatTheConnectionDoesNotTakeAtOnceWaitsForTheTask",
-                    {"lend 2", "write xyz", "lend 0", "write q"},
-                    {"xyz null", "now:xy", "no lease", "q null"},
-                    {"write:z", "write:q"}},
-        SessionCase{"NothingIsWrittenAtOnceAheadOfQueuedCommandsOrAfterAStop",
-                    {"write a", "lend 100", "take", "lend 100", "disconnect", "write b"},
-                    {"a null", "no lease", "took write:a", "disconnect null", "b null"},
-                    {"disconnect", "write:b"}},
         SessionCase{"AnEmptyWriteIsQueuedAsAnyOther",
-                    {"lend 100", "write"},
+                    {"write"},
                     {" null"},
                     {"write:"}}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });

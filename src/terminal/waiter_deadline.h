@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "terminal/descriptor_waiter.h"
+#include "terminal/timer_fd.h"
 
 namespace halvion {
 
@@ -19,13 +20,12 @@ class WaiterDeadline {
   WaiterDeadline& operator=(const WaiterDeadline&) = delete;
 
   std::chrono::seconds limit() const { return limit_; }
-  bool passed() const { return std::chrono::steady_clock::now() >= deadline_; }
+  bool passed() const { return timer_.passed(); }
 
  private:
   DescriptorWaiter& waiter_;
   std::chrono::seconds limit_;
-  std::chrono::steady_clock::time_point deadline_;
-  int timer_fd_;
+  TimerFd timer_;
 };
 
 }  // namespace halvion

@@ -1,7 +1,7 @@
 // Test support: a device stand-in on a loopback TCP port whose bytes the test writes and
 // reads exactly. It accepts one connection, records every byte it receives (or none, until
-// told to read, for a device that stalls; or sends each back as it comes, for a device that
-// echoes), and notes when the other side ends its data.
+// told to read, for a device that stalls; a little at a time, for a slow device; or sends each
+// back as it comes, for a device that echoes), and notes when the other side ends its data.
 #pragma once
 
 #include <arpa/inet.h>
@@ -44,66 +44,99 @@ inline bool bind_loopback(int fd, int family, std::uint16_t& port) {
   return true;
 }
 
-class ScriptedPeer {
+// A socket listening on the loopback address for one connection. stop() shuts it and that
+// connection down, which ends an accept or a read blocked on another thread; the connection's
+// descriptor stays its taker's to close.
+class OneConnectionListener {
  public:
-  // echoing: reads at once and sends every byte back before it reads on, as a terminal that
-  // echoes does; while its own sending waits, it reads nothing.
-  enum class Reading { at_once, when_told, echoing };
-
-  // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
-  explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
-                        int family = AF_INET)
-      : reading_now_(reading != Reading::when_told), echoing_(reading == Reading::echoing) {
+  // `receive_buffer`, when set, is the connection's (a small one fills up quickly).
+  explicit OneConnectionListener(int family = AF_INET, int receive_buffer = 0) {
     listen_fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error("socket failed");
-    // A small receive buffer makes a stalled device fill up quickly.
     if (receive_buffer > 0) {
       setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     }
     if (!bind_loopback(listen_fd_, family, port_) || listen(listen_fd_, 1) != 0) {
       throw std::runtime_error("loopback listen failed");
     }
+  }
+  ~OneConnectionListener() { close(listen_fd_); }
+  OneConnectionListener(const OneConnectionListener&) = delete;
+  OneConnectionListener& operator=(const OneConnectionListener&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Waits for the connection; -1 once stopped.
+  int accept_one() {
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    std::lock_guard lock(mutex_);
+    connection_fd_ = fd;
+    return fd;
+  }
+  int connection() {
+    std::lock_guard lock(mutex_);
+    return connection_fd_;
+  }
+  void stop() {
+    shutdown(listen_fd_, SHUT_RDWR);
+    shut_connection();
+  }
+  void shut_connection() {
+    std::lock_guard lock(mutex_);
+    if (connection_fd_ >= 0) shutdown(connection_fd_, SHUT_RDWR);
+  }
+
+ private:
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  int connection_fd_ = -1;
+};
+
+class ScriptedPeer {
+ public:
+  // echoing: reads at once and sends every byte back before it reads on, as a terminal that
+  // echoes does; while its own sending waits, it reads nothing. slowly: a kilobyte every two
+  // milliseconds.
+  enum class Reading { at_once, when_told, echoing, slowly };
+
+  // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
+  explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
+                        int family = AF_INET)
+      : listener_(family, receive_buffer), reading_now_(reading != Reading::when_told),
+        echoing_(reading == Reading::echoing), slowly_(reading == Reading::slowly) {
     worker_ = std::thread([this] { serve(); });
   }
   ~ScriptedPeer() {
     stopping_ = true;
-    shutdown(listen_fd_, SHUT_RDWR);
-    {
-      std::lock_guard lock(mutex_);
-      if (connection_fd_ >= 0) shutdown(connection_fd_, SHUT_RDWR);
-    }
+    listener_.stop();
     worker_.join();
-    close(listen_fd_);
-    if (connection_fd_ >= 0) close(connection_fd_);
+    if (listener_.connection() >= 0) close(listener_.connection());
   }
   ScriptedPeer(const ScriptedPeer&) = delete;
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return listener_.port(); }
 
   bool wait_connected() {
-    return eventually([&] {
-      std::lock_guard lock(mutex_);
-      return connection_fd_ >= 0;
-    });
+    return eventually([&] { return listener_.connection() >= 0; });
   }
   void send(std::string_view bytes) {
-    int fd = -1;
-    {
-      std::lock_guard lock(mutex_);
-      fd = connection_fd_;
-    }
+    const int fd = listener_.connection();
     if (fd < 0 || ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
                       static_cast<ssize_t>(bytes.size())) {
       throw std::runtime_error("peer send failed");
     }
   }
   // Ends the connection from the device's side.
-  void close_connection() {
-    std::lock_guard lock(mutex_);
-    if (connection_fd_ >= 0) shutdown(connection_fd_, SHUT_RDWR);
-  }
+  void close_connection() { listener_.shut_connection(); }
   void start_reading() { reading_now_ = true; }
+  // From now on the device reads nothing, until start_reading().
+  void stop_reading() { reading_now_ = false; }
+  // A slow device reads all it gets at once from now on.
+  void read_at_once() {
+    slowly_ = false;
+    reading_now_ = true;
+  }
 
   std::string received() {
     std::lock_guard lock(mutex_);
@@ -123,16 +156,16 @@ class ScriptedPeer {
 
  private:
   void serve() {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = listener_.accept_one();
     if (fd < 0) return;
-    {
-      std::lock_guard lock(mutex_);
-      connection_fd_ = fd;
-    }
-    while (!reading_now_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     char buffer[65536];
     for (;;) {
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (!reading_now_ && !stopping_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      if (slowly_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const ssize_t n = recv(fd, buffer, slowly_ ? 1024 : sizeof buffer, 0);
       if (n <= 0) {
         if (n == 0) end_of_data_ = true;
         return;
@@ -154,14 +187,13 @@ class ScriptedPeer {
     return true;
   }
 
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
+  OneConnectionListener listener_;
   std::atomic<bool> reading_now_;
   const bool echoing_;
+  std::atomic<bool> slowly_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> end_of_data_{false};
   std::mutex mutex_;
-  int connection_fd_ = -1;
   std::string received_;
   std::thread worker_;
 };

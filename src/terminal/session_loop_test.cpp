@@ -1,7 +1,7 @@
-// The session task's loop over a scripted channel: the cases no real server produces on
-// demand (a failed write, failed end of data and close, the channel gone, a character split
-// over two messages, a write the remote's window never takes).
-#include "terminal/ssh_session_task.h"
+// The session loop over a scripted connection: the cases no real device produces on demand (a
+// failed write, failed hang-up steps, a character split over two reads, a write the device
+// never takes, a device that stops taking after a disconnect).
+#include "terminal/session_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,100 +19,87 @@
 #include "store/testing/temp_app_dir.h"
 #include "terminal/descriptor_waiter.h"
 #include "terminal/session_output.h"
-#include "terminal/session_registry.h"
 #include "terminal/testing/terminal_test_support.h"
 
 namespace halvion {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = SshChannelMessage::Kind;
+using Kind = TransportInput::Kind;
 using testing::eventually;
 using testing::run_task;
 
-// Messages the test hands in while the loop runs; every other operation answers from the
-// script and is logged.
-class ScriptedChannel final : public SshSessionChannel {
+TransportInput data(std::string bytes) { return {Kind::data, std::move(bytes), "", "", false}; }
+TransportInput end_with(std::string message) { return {Kind::end, "", "", std::move(message), false}; }
+
+// Input the test hands in while the loop runs; every other operation answers from the script
+// and is logged.
+class ScriptedTransport final : public SessionTransport {
  public:
-  void push(SshChannelMessage message) {
+  void push(TransportInput input) {
     std::lock_guard lock(mutex_);
-    messages_.push_back(std::move(message));
-    has_messages_.raise();
+    inputs_.push_back(std::move(input));
+    has_input_.raise();
   }
 
-  std::optional<SshChannelMessage> take_message() override {
+  const char* name() const override { return "SSH"; }
+  std::optional<TransportInput> read() override {
     std::lock_guard lock(mutex_);
-    if (messages_.empty()) return std::nullopt;
-    SshChannelMessage message = std::move(messages_.front());
-    messages_.pop_front();
-    if (messages_.empty()) has_messages_.lower();
-    return message;
+    if (inputs_.empty()) return std::nullopt;
+    TransportInput input = std::move(inputs_.front());
+    inputs_.pop_front();
+    if (inputs_.empty()) has_input_.lower();
+    return input;
   }
   Result<std::size_t> write_some(std::string_view bytes) override {
     log("write:" + std::string(bytes));
     if (write_error) return make_error(*write_error);
-    return window_full ? 0 : bytes.size();
+    if (window_full) return 0;
+    std::lock_guard lock(mutex_);
+    const std::size_t taken = std::min(bytes.size(), window_left_);
+    window_left_ -= taken;
+    return taken;
   }
-  Status change_size(std::uint32_t cols, std::uint32_t rows) override {
+  // What the device takes from now on, all writes together.
+  void set_window(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    window_left_ = bytes;
+  }
+  Status resize(std::uint32_t cols, std::uint32_t rows) override {
     log("resize:" + std::to_string(cols) + "x" + std::to_string(rows));
     return resize_error ? Status(make_error(*resize_error)) : Status();
   }
-  Status send_eof() override {
-    log("eof");
-    return eof_error ? Status(make_error(*eof_error)) : Status();
+  std::vector<std::string> hang_up() override {
+    log("hang up");
+    return hang_up_errors;
   }
-  Status close() override {
-    log("close");
-    return close_error ? Status(make_error(*close_error)) : Status();
-  }
-  Task<void> wait(bool remote, std::vector<int> others) override {
+  Task<void> wait(bool input, bool, std::vector<int> others) override {
     DescriptorWaiter waiter(co_await asio::this_coro::executor);
-    if (remote) waiter.watch(has_messages_.fd());
+    if (input) waiter.watch(has_input_.fd());
     for (int fd : others) waiter.watch(fd);
-    set_lent(true);
     co_await waiter.wait();
-    set_lent(false);
-  }
-  std::optional<std::size_t> write_during_wait(std::string_view bytes) override {
-    std::lock_guard lock(mutex_);
-    // A failure declines: the loop's own write meets it and reports it.
-    if (!lent_ || write_error || window_full) return std::nullopt;
-    const std::size_t sent = std::min(bytes.size(), caller_write_room);
-    if (sent > 0) calls_.push_back("write from the caller:" + std::string(bytes));
-    return sent;
   }
   std::vector<std::string> calls() {
     std::lock_guard lock(mutex_);
     return calls_;
   }
-  // The loop waits in wait(): a write may go out from another thread now.
-  bool lent() {
-    std::lock_guard lock(mutex_);
-    return lent_;
-  }
 
   // Set before the loop starts.
-  std::optional<std::string> write_error, resize_error, eof_error, close_error;
+  std::optional<std::string> write_error, resize_error;
+  std::vector<std::string> hang_up_errors;
   bool window_full = false;
-  // What a write during the wait sends; none unless a test asks, so that the other tests see
-  // every write go through the loop whatever the timing.
-  std::size_t caller_write_room = 0;
 
  private:
-  void set_lent(bool lent) {
-    std::lock_guard lock(mutex_);
-    lent_ = lent;
-  }
   void log(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
 
   std::mutex mutex_;
-  std::deque<SshChannelMessage> messages_;
-  FdSignal has_messages_;
+  std::deque<TransportInput> inputs_;
+  FdSignal has_input_;
   std::vector<std::string> calls_;
-  bool lent_ = false;
+  std::size_t window_left_ = std::string::npos;
 };
 
 class SessionLoopTest : public ::testing::Test {
@@ -121,8 +108,8 @@ class SessionLoopTest : public ::testing::Test {
   // returns.
   void start() {
     auto loop = [](SessionLoopTest* test) -> Task<void> {
-      co_await run_ssh_session_loop(test->app_.handle(), "session-7", test->session_,
-                                    test->channel_);
+      co_await run_session_loop(test->app_.handle(), "session-7", test->session_,
+                                    test->transport_);
       test->ended_.set_value();
     };
     app_.runtime().spawn(app_.runtime().executor_for("session-7"), loop(this));
@@ -147,7 +134,7 @@ class SessionLoopTest : public ::testing::Test {
 
   testing::RecordingEvents events_;
   Application app_{CommandRows{}, std::make_unique<testing::TempAppDir>(), events_};
-  ScriptedChannel channel_;
+  ScriptedTransport transport_;
   TerminalSession session_;
   std::promise<void> ended_;
   std::future<void> done_ = ended_.get_future();
@@ -165,28 +152,28 @@ std::string error(const std::string& message) {
 
 TEST_F(SessionLoopTest, CharactersStayWholeAcrossMessagesAndTheEndsOfTheChannelEndTheLoop) {
   struct Case {
-    std::vector<SshChannelMessage> messages;
+    std::vector<TransportInput> inputs;
     std::vector<std::string> events;
   } cases[] = {
       // A euro sign split over two messages comes out whole with the second.
-      {{{Kind::data, "a\xE2\x82"}, {Kind::data, "\xAC" "b"}, {Kind::eof, ""},
-        {Kind::data, "after the end"}},
+      {{data("a\xE2\x82"), data("\xAC" "b"), end_with("SSH EOF received"),
+        data("after the end")},
        {output("a"), output("\xE2\x82\xAC" "b"), status("SSH EOF received")}},
       // A character the end cuts off shows as one replacement before the last event.
-      {{{Kind::data, "a\xF0\x9F"}, {Kind::close, ""}},
+      {{data("a\xF0\x9F"), end_with("SSH disconnected")},
        {output("a"), output("\xEF\xBF\xBD"), status("SSH disconnected")}},
-      {{{Kind::data, "\xE2"}, {Kind::data, "\x82"}, {Kind::ended, ""}},
+      {{data("\xE2"), data("\x82"), end_with("SSH channel ended")},
        {output("\xEF\xBF\xBD"), status("SSH channel ended")}},
-      {{{Kind::data, "x"}, {Kind::close, ""}}, {output("x"), status("SSH disconnected")}},
-      {{{Kind::ended, ""}, {Kind::close, ""}}, {status("SSH channel ended")}},
+      {{data("x"), end_with("SSH disconnected")}, {output("x"), status("SSH disconnected")}},
+      {{end_with("SSH channel ended"), end_with("SSH disconnected")}, {status("SSH channel ended")}},
   };
   for (const Case& c : cases) {
     testing::RecordingEvents events;
     Application app{CommandRows{}, std::make_unique<testing::TempAppDir>(), events};
-    ScriptedChannel channel;
-    for (const SshChannelMessage& message : c.messages) channel.push(message);
+    ScriptedTransport transport;
+    for (const TransportInput& input : c.inputs) transport.push(input);
     TerminalSession session;
-    run_task(app.runtime(), run_ssh_session_loop(app.handle(), "session-7", session, channel));
+    run_task(app.runtime(), run_session_loop(app.handle(), "session-7", session, transport));
     EXPECT_EQ(events.events(), c.events);
   }
 }
@@ -195,11 +182,11 @@ TEST_F(SessionLoopTest, ACharacterCutAtAnyByteBetweenMessagesComesOutWhole) {
   start();
   std::string sent;
   for (const testing::Utf8Cut& cut : testing::utf8_cuts()) {
-    channel_.push({Kind::data, "<" + cut.first});
-    channel_.push({Kind::data, cut.rest + ">"});
+    transport_.push(data("<" + cut.first));
+    transport_.push(data(cut.rest + ">"));
     sent += "<" + cut.character + ">";
   }
-  channel_.push({Kind::close, ""});
+  transport_.push(end_with("SSH disconnected"));
   ASSERT_TRUE(ended());
   std::string shown;
   const std::string prefix = R"(ssh-output {"sessionId":"session-7","data":")";
@@ -212,20 +199,20 @@ TEST_F(SessionLoopTest, ACharacterCutAtAnyByteBetweenMessagesComesOutWhole) {
 TEST_F(SessionLoopTest, WhileTheScreenIsBehindNothingMoreIsTakenButCommandsGoThrough) {
   const std::string part(kSessionOutputSizing.first / 2, 'x');
   events_.hold_output();
-  for (int i = 0; i < 3; ++i) channel_.push({Kind::data, part});
+  for (int i = 0; i < 3; ++i) transport_.push(data(part));
   start();
   // Two parts fill the session's allowance; the third stays with the remote.
   ASSERT_TRUE(events_.wait_for_count(2));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(events_.count(), 2u);
   send(TerminalResize{90, 30});
-  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return transport_.calls().size() == 1; }));
   events_.release_output();
   ASSERT_TRUE(events_.wait_for_count(3));
   // And a disconnect ends a session whose output is held.
   events_.hold_output();
-  channel_.push({Kind::data, part});
-  channel_.push({Kind::data, part});
+  transport_.push(data(part));
+  transport_.push(data(part));
   ASSERT_TRUE(events_.wait_for_count(4));
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
@@ -233,12 +220,12 @@ TEST_F(SessionLoopTest, WhileTheScreenIsBehindNothingMoreIsTakenButCommandsGoThr
 }
 
 TEST_F(SessionLoopTest, AFailedResizeGoesOnAndAFailedWriteEndsTheSession) {
-  channel_.resize_error = "no such size";
-  channel_.write_error = "broken pipe";
+  transport_.resize_error = "SSH PTY resize error: no such size";
+  transport_.write_error = "SSH write error: broken pipe";
   start();
   send(TerminalResize{0, 0});
   EXPECT_EQ(events_after(1), std::vector<std::string>{error("SSH PTY resize error: no such size")});
-  channel_.push({Kind::data, "still here"});
+  transport_.push(data("still here"));
   events_after(2);
   send(TerminalWrite{"ls\r"});
   ASSERT_TRUE(ended());
@@ -246,12 +233,11 @@ TEST_F(SessionLoopTest, AFailedResizeGoesOnAndAFailedWriteEndsTheSession) {
             (std::vector<std::string>{error("SSH PTY resize error: no such size"),
                                       output("still here"),
                                       error("SSH write error: broken pipe")}));
-  EXPECT_EQ(channel_.calls(), (std::vector<std::string>{"resize:0x0", "write:ls\r"}));
+  EXPECT_EQ(transport_.calls(), (std::vector<std::string>{"resize:0x0", "write:ls\r"}));
 }
 
 TEST_F(SessionLoopTest, ADisconnectReportsEachFailureAndCompletes) {
-  channel_.eof_error = "eof refused";
-  channel_.close_error = "close refused";
+  transport_.hang_up_errors = {"SSH EOF error: eof refused", "SSH channel close error: close refused"};
   start();
   send(TerminalWrite{"exit"});
   send(TerminalDisconnect{});
@@ -260,16 +246,16 @@ TEST_F(SessionLoopTest, ADisconnectReportsEachFailureAndCompletes) {
             (std::vector<std::string>{status("SSH disconnecting"), error("SSH EOF error: eof refused"),
                                       error("SSH channel close error: close refused"),
                                       status("SSH disconnected")}));
-  EXPECT_EQ(channel_.calls(), (std::vector<std::string>{"write:exit", "eof", "close"}));
+  EXPECT_EQ(transport_.calls(), (std::vector<std::string>{"write:exit", "hang up"}));
 }
 
 TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
-  channel_.window_full = true;
+  transport_.window_full = true;
   start();
   send(TerminalWrite{"stuck"});
-  ASSERT_TRUE(eventually([&] { return !channel_.calls().empty(); }));
+  ASSERT_TRUE(eventually([&] { return !transport_.calls().empty(); }));
   // Output still comes through while the write waits.
-  channel_.push({Kind::data, "echo"});
+  transport_.push(data("echo"));
   events_after(1);
   EXPECT_FALSE(ended(50ms));
   send(TerminalDisconnect{});
@@ -278,9 +264,28 @@ TEST_F(SessionLoopTest, AWriteTheRemoteNeverTakesGivesWayToADisconnect) {
                                                         status("SSH disconnected")}));
 }
 
+// After a disconnect, a write the remote stops taking is the last one anything of goes out:
+// the remote never gets a later write glued to a cut one.
+TEST_F(SessionLoopTest, AfterADisconnectNoWriteFollowsOneTheRemoteStoppedTaking) {
+  transport_.set_window(6);
+  start();
+  for (const char* data : {"AAAA", "BBBB", "CCCC"}) send(TerminalWrite{data});
+  ASSERT_TRUE(eventually([&] { return transport_.calls().size() >= 2; }));
+  send(TerminalDisconnect{});
+  ASSERT_TRUE(ended(10s));
+  const std::vector<std::string> calls = transport_.calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "write:AAAA");
+  EXPECT_EQ(calls[1], "write:BBBB");
+  for (std::size_t i = 2; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], "write:BB");
+  EXPECT_EQ(calls.back(), "hang up");
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{status("SSH disconnecting"),
+                                                        status("SSH disconnected")}));
+}
+
 TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
   constexpr std::size_t kMessages = 100000;
-  for (std::size_t i = 0; i < kMessages; ++i) channel_.push({Kind::data, "x"});
+  for (std::size_t i = 0; i < kMessages; ++i) transport_.push(data("x"));
   start();
   ASSERT_TRUE(events_.wait_for_count(1));
   // A task for the same worker (a command of this session, another session) comes in while
@@ -295,16 +300,14 @@ TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
   ASSERT_EQ(probed.wait_for(10s), std::future_status::ready);
   EXPECT_LT(probed.get(), kMessages / 2);
   ASSERT_TRUE(events_.wait_for_count(kMessages));
-  channel_.push({Kind::close, ""});
+  transport_.push(end_with("SSH disconnected"));
   ASSERT_TRUE(ended());
 }
 
 TEST_F(SessionLoopTest, WritesFromTwoThreadsAllGoOutInEachSendersOrder) {
   // Submitted one after another while the loop keeps going to sleep, so that many land between
-  // its last look and its wait, some written at once while it waits. A wake lost there leaves a
-  // write behind.
+  // its last look and its wait. A wake lost there leaves a write behind.
   constexpr int kWrites = 2000;
-  channel_.caller_write_room = std::string::npos;
   start();
   auto writes = [this](std::string prefix) {
     for (int i = 0; i < kWrites; ++i) {
@@ -315,11 +318,10 @@ TEST_F(SessionLoopTest, WritesFromTwoThreadsAllGoOutInEachSendersOrder) {
   std::thread second(writes, "e");
   first.join();
   second.join();
-  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 2 * kWrites; }))
-      << channel_.calls().size();
+  ASSERT_TRUE(eventually([&] { return transport_.calls().size() == 2 * kWrites; }))
+      << transport_.calls().size();
   std::vector<std::string> from_first, from_second, first_sent, second_sent;
-  for (std::string call : channel_.calls()) {
-    if (call.rfind("write from the caller:", 0) == 0) call = "write:" + call.substr(22);
+  for (const std::string& call : transport_.calls()) {
     (call.rfind("write:h", 0) == 0 ? from_first : from_second).push_back(call);
   }
   for (int i = 0; i < kWrites; ++i) {
@@ -332,40 +334,36 @@ TEST_F(SessionLoopTest, WritesFromTwoThreadsAllGoOutInEachSendersOrder) {
   ASSERT_TRUE(ended());
 }
 
-TEST_F(SessionLoopTest, AWriteSubmittedWhileTheLoopWaitsIdleGoesOutFromTheSubmittingThread) {
-  channel_.caller_write_room = 2;
+// The answers the protocol asks for go out before the input's output is shown and between
+// writes, never inside one: a write the device takes slowly is followed by them.
+TEST_F(SessionLoopTest, AnswersTheDeviceAskedForGoOutBetweenWritesNeverInside) {
+  transport_.set_window(2);
   start();
-  // Whole, then in part: the loop sends the rest itself, in its place.
-  ASSERT_TRUE(eventually([&] { return channel_.lent(); }));
-  send(TerminalWrite{"a"});
-  ASSERT_TRUE(eventually([&] { return channel_.lent(); }));
-  send(TerminalWrite{"xyz"});
-  ASSERT_TRUE(eventually([&] { return channel_.calls().size() == 3; }));
-  send(TerminalResize{80, 24});
+  send(TerminalWrite{"abcd"});
+  ASSERT_TRUE(eventually([&] { return !transport_.calls().empty(); }));
+  // While the write waits, the device asks twice; the loop reads on, the answers wait.
+  transport_.push({Kind::data, "one", "R1", "", false});
+  transport_.push({Kind::data, "two", "R2", "", false});
+  ASSERT_TRUE(events_.wait_for_count(2));
+  transport_.set_window(std::string::npos);
+  transport_.push(data("wake"));
+  ASSERT_TRUE(events_.wait_for_count(3));
+  ASSERT_TRUE(eventually([&] { return transport_.calls().back() == "write:R1R2"; }));
+  // Idle, an answer goes out at once.
+  transport_.push({Kind::data, "", "R3", "", false});
+  ASSERT_TRUE(eventually([&] { return transport_.calls().back() == "write:R3"; }));
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended());
-  EXPECT_EQ(channel_.calls(),
-            (std::vector<std::string>{"write from the caller:a", "write from the caller:xyz",
-                                      "write:z", "resize:80x24", "eof", "close"}));
-}
-
-TEST_F(SessionLoopTest, AWriteWaitingForTheWindowIsNeverOvertakenByOneSubmittedLater) {
-  channel_.window_full = true;
-  channel_.caller_write_room = std::string::npos;
-  start();
-  send(TerminalWrite{"held"});
-  ASSERT_TRUE(eventually([&] { return !channel_.calls().empty(); }));
-  // The loop waits for the remote inside the write: nothing goes out at once meanwhile.
-  for (int i = 0; i < 20; ++i) {
-    send(TerminalWrite{"next"});
-    std::this_thread::sleep_for(1ms);
+  std::vector<std::string> writes;
+  for (const std::string& call : transport_.calls()) {
+    if (call.rfind("write:", 0) == 0 && (writes.empty() || writes.back() != call)) {
+      writes.push_back(call);
+    }
   }
-  send(TerminalDisconnect{});
-  ASSERT_TRUE(ended());
-  std::vector<std::string> calls = channel_.calls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), "write:held");
-  for (const std::string& call : calls) EXPECT_NE(call, "write from the caller:next");
+  EXPECT_EQ(writes, (std::vector<std::string>{"write:abcd", "write:cd", "write:R1R2", "write:R3"}));
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{output("one"), output("two"), output("wake"),
+                                                        status("SSH disconnecting"),
+                                                        status("SSH disconnected")}));
 }
 
 }  // namespace

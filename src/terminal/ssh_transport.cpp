@@ -1,8 +1,9 @@
-#include "terminal/libssh_session_channel.h"
+#include "terminal/ssh_transport.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace halvion {
 
@@ -13,34 +14,34 @@ bool server_is_openssh(ssh_session session) {
   return banner != nullptr && std::strstr(banner, "OpenSSH") != nullptr;
 }
 
+TransportInput ended_by_remote(std::string message) {
+  TransportInput end;
+  end.kind = TransportInput::Kind::end;
+  end.message = std::move(message);
+  return end;
+}
+
 }  // namespace
 
-LibsshSessionChannel::LibsshSessionChannel(SshConnection& connection)
-    : connection_(connection), event_(ssh_event_new()),
-      limit_in_flight_(server_is_openssh(connection.session())) {
+SshTransport::SshTransport(SshConnection connection)
+    : connection_(std::move(connection)), event_(ssh_event_new()),
+      limit_in_flight_(server_is_openssh(connection_.session())) {
   if (!event_ || ssh_event_add_session(event_.get(), connection_.session()) != SSH_OK) {
     throw std::bad_alloc();
   }
   ssh_set_counters(connection_.session(), &socket_counter_, nullptr);
-  connection_.waiter().watch(look_again_.fd());
 }
 
-LibsshSessionChannel::~LibsshSessionChannel() {
-  {
-    // A task ended while suspended (the runtime's shutdown) lends nothing any more.
-    std::lock_guard lock(lend_mutex_);
-    lent_ = false;
-  }
-  connection_.waiter().forget(look_again_.fd());
+SshTransport::~SshTransport() {
   ssh_set_counters(connection_.session(), nullptr, nullptr);
   ssh_event_remove_session(event_.get(), connection_.session());
 }
 
-Error LibsshSessionChannel::library_error() const {
-  return make_error(ssh_error_text(connection_.session()));
+std::string SshTransport::library_error() const {
+  return ssh_error_text(connection_.session());
 }
 
-std::optional<SshChannelMessage> LibsshSessionChannel::take_message() {
+std::optional<TransportInput> SshTransport::read() {
   auto& messages = connection_.inbox().messages;
   bool failed = false;
   // Handles what the socket holds now, without waiting: the channel callbacks queue each data
@@ -54,15 +55,25 @@ std::optional<SshChannelMessage> LibsshSessionChannel::take_message() {
   if (messages.empty()) {
     const bool gone = failed || !ssh_is_connected(connection_.session()) ||
                       ssh_channel_is_closed(connection_.channel());
-    if (gone) return SshChannelMessage{SshChannelMessage::Kind::ended, {}};
+    if (gone) return ended_by_remote(kSshSessionChannelEnded);
     return std::nullopt;
   }
   SshChannelMessage message = std::move(messages.front());
   messages.pop_front();
-  return message;
+  switch (message.kind) {
+    case SshChannelMessage::Kind::data:
+      break;
+    case SshChannelMessage::Kind::eof:
+      return ended_by_remote(kSshEofReceived);
+    case SshChannelMessage::Kind::close:
+      return ended_by_remote(kSshDisconnected);
+  }
+  TransportInput data;
+  data.bytes = std::move(message.bytes);
+  return data;
 }
 
-std::size_t LibsshSessionChannel::room_in_flight(std::size_t bytes) {
+std::size_t SshTransport::room_in_flight(std::size_t bytes) {
   if (!limit_in_flight_) return bytes;
   const std::uint32_t window = ssh_channel_window_size(connection_.channel());
   widest_window_ = std::max(widest_window_, window);
@@ -71,7 +82,7 @@ std::size_t LibsshSessionChannel::room_in_flight(std::size_t bytes) {
   return std::min<std::size_t>(bytes, kOpenSshDataInFlight - in_flight);
 }
 
-Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
+Result<std::size_t> SshTransport::write_some(std::string_view bytes) {
   const std::size_t asked = bytes.size();
   bytes = bytes.substr(0, room_in_flight(bytes.size()));
   const std::int64_t window_before = ssh_channel_window_size(connection_.channel());
@@ -79,7 +90,7 @@ Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
   if (!bytes.empty()) {
     const int sent = ssh_channel_write(connection_.channel(), bytes.data(),
                                        static_cast<std::uint32_t>(bytes.size()));
-    if (sent == SSH_ERROR) return library_error();
+    if (sent == SSH_ERROR) return make_error("SSH write error: " + library_error());
     written = static_cast<std::size_t>(sent);
   }
   // Counted from the window before the write, so that an adjustment the write itself read
@@ -91,7 +102,7 @@ Result<std::size_t> LibsshSessionChannel::write_some(std::string_view bytes) {
   return written;
 }
 
-bool LibsshSessionChannel::held_write_may_go_on() const {
+bool SshTransport::held_write_may_go_on() const {
   // Only growth counts: a write that sent nothing for another reason (libssh holds writes
   // during a key re-exchange) waits for the socket as before.
   return window_left_by_held_write_ &&
@@ -99,32 +110,31 @@ bool LibsshSessionChannel::held_write_may_go_on() const {
              *window_left_by_held_write_;
 }
 
-Status LibsshSessionChannel::change_size(std::uint32_t cols, std::uint32_t rows) {
+Status SshTransport::resize(std::uint32_t cols, std::uint32_t rows) {
   // The sizes travel as they came: libssh takes ints and writes their bits as uint32.
   if (ssh_channel_change_pty_size(connection_.channel(), static_cast<int>(cols),
                                   static_cast<int>(rows)) != SSH_OK) {
-    return library_error();
+    return make_error("SSH PTY resize error: " + library_error());
   }
   return {};
 }
 
-Status LibsshSessionChannel::send_eof() {
-  if (ssh_channel_send_eof(connection_.channel()) != SSH_OK) return library_error();
-  return {};
+std::vector<std::string> SshTransport::hang_up() {
+  std::vector<std::string> failures;
+  if (ssh_channel_send_eof(connection_.channel()) != SSH_OK) {
+    failures.push_back("SSH EOF error: " + library_error());
+  }
+  if (ssh_channel_close(connection_.channel()) == SSH_ERROR) {
+    failures.push_back("SSH channel close error: " + library_error());
+  }
+  return failures;
 }
 
-Status LibsshSessionChannel::close() {
-  if (ssh_channel_close(connection_.channel()) == SSH_ERROR) return library_error();
-  return {};
-}
-
-Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
+// A write waits for the remote's window, which comes in what the socket brings: `output`
+// asks for nothing of its own.
+Task<void> SshTransport::wait(bool input, bool /*output*/, std::vector<int> others) {
   DescriptorWaiter& waiter = connection_.waiter();
-  if (watched_others_ != others) {
-    for (int fd : watched_others_) waiter.forget(fd);
-    for (int fd : others) waiter.watch(fd);
-    watched_others_ = std::move(others);
-  }
+  waiter.replace(watched_others_, std::move(others));
   // Sends what libssh still holds, as far as the socket takes it; that may also read
   // messages, which are then there at once.
   const bool output_waits = ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
@@ -133,9 +143,9 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   // Nothing else may come from a remote that does not echo, so the write goes on now.
   if (held_write_may_go_on()) co_return;
   const int fd = connection_.socket_fd();
-  // A connection libssh gave up has no socket left to wait on; take_message tells the end.
+  // A connection libssh gave up has no socket left to wait on; read() tells the end.
   const bool gone = fd < 0 || !ssh_is_connected(connection_.session());
-  if (remote) {
+  if (input) {
     if (!connection_.inbox().messages.empty() || gone) co_return;
     waiter.watch(fd, output_waits);
   } else if (!gone && output_waits) {
@@ -143,31 +153,8 @@ Task<void> LibsshSessionChannel::wait(bool remote, std::vector<int> others) {
   } else if (!gone) {
     waiter.forget(fd);
   }
-  {
-    std::lock_guard lock(lend_mutex_);
-    lent_ = true;
-  }
   co_await waiter.wait();
-  {
-    std::lock_guard lock(lend_mutex_);
-    lent_ = false;
-    look_again_.lower();
-  }
   input_may_wait_ = true;
-}
-
-std::optional<std::size_t> LibsshSessionChannel::write_during_wait(std::string_view bytes) {
-  std::lock_guard lock(lend_mutex_);
-  if (!lent_) return std::nullopt;
-  Result<std::size_t> written = write_some(bytes);
-  if (!written.ok()) return std::nullopt;
-  // The write flushes, and a flush reads the socket too: what it read is queued for the task,
-  // and the socket may not show it any more. Data the socket did not take needs the task's
-  // wait for writing.
-  const bool task_has_work = !connection_.inbox().messages.empty() ||
-                             ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN;
-  if (task_has_work) look_again_.raise();
-  return *written;
 }
 
 }  // namespace halvion

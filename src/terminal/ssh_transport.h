@@ -1,5 +1,6 @@
-// The session channel of an SshConnection as the session task uses it: libssh non-blocking,
-// its packets handled when the socket has something, each SSH data message kept on its own.
+// An SSH session's connection as its task uses it (session_transport.h): libssh non-blocking,
+// its packets handled when the socket has something, each SSH data message kept on its own, the
+// error stream merged in.
 //
 // An OpenSSH server answers each write to a terminal that has echo off (a password prompt, a
 // script's `stty -echo`) with an ignore message as long as that write, and it writes all it
@@ -9,23 +10,18 @@
 // once three of its 32 KiB packets are used up, well below that, so the data still flows.
 //
 // libssh reads the socket only inside a poll of its own, a system call each time even when
-// nothing came. So the channel asks it to read only while input may be there: after a wake,
+// nothing came. So the transport asks it to read only while input may be there: after a wake,
 // and for as long as each read fills libssh's whole read buffer (the socket may hold more).
 // A shorter read emptied the socket; until the next wake there is nothing to read. Data that
 // arrives meanwhile keeps the socket ready in the waiter's set, so the next wait returns at once.
-//
-// A keystroke for an idle session is written by the thread that submits it (write_during_wait),
-// while the task is suspended in its wait: the session is never used by two threads at once.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
-#include "base/fd_signal.h"
 #include "terminal/libssh_handles.h"
+#include "terminal/session_transport.h"
 #include "terminal/ssh_connection.h"
-#include "terminal/ssh_session_channel.h"
 
 namespace halvion {
 
@@ -33,32 +29,36 @@ inline constexpr std::uint32_t kOpenSshDataInFlight = 128 * 1024;
 // How much libssh reads from the socket at a time (its internal buffer size).
 inline constexpr std::uint64_t kLibsshReadChunk = 4096;
 
-class LibsshSessionChannel final : public SshSessionChannel {
+inline constexpr char kSshDisconnected[] = "SSH disconnected";
+inline constexpr char kSshEofReceived[] = "SSH EOF received";
+// Without the full stop of the registry's "SSH channel ended.": the page reads both by words.
+inline constexpr char kSshSessionChannelEnded[] = "SSH channel ended";
+
+class SshTransport final : public SessionTransport {
  public:
   // Throws std::bad_alloc when libssh cannot make its event context.
-  explicit LibsshSessionChannel(SshConnection& connection);
+  explicit SshTransport(SshConnection connection);
   // Gives the session back to its own poll context, without the counter, before they go.
-  ~LibsshSessionChannel() override;
-  LibsshSessionChannel(const LibsshSessionChannel&) = delete;
-  LibsshSessionChannel& operator=(const LibsshSessionChannel&) = delete;
+  ~SshTransport() override;
+  SshTransport(const SshTransport&) = delete;
+  SshTransport& operator=(const SshTransport&) = delete;
 
-  std::optional<SshChannelMessage> take_message() override;
+  const char* name() const override { return "SSH"; }
+  std::optional<TransportInput> read() override;
   Result<std::size_t> write_some(std::string_view bytes) override;
-  Status change_size(std::uint32_t cols, std::uint32_t rows) override;
-  Status send_eof() override;
-  Status close() override;
-  Task<void> wait(bool remote, std::vector<int> others) override;
-  std::optional<std::size_t> write_during_wait(std::string_view bytes) override;
+  Task<void> wait(bool input, bool output, std::vector<int> others) override;
+  Status resize(std::uint32_t cols, std::uint32_t rows) override;
+  std::vector<std::string> hang_up() override;
 
  private:
-  Error library_error() const;
+  std::string library_error() const;
 
   // How much of `bytes` may go now under the in-flight limit.
   std::size_t room_in_flight(std::size_t bytes);
   // Whether the last write sent less than it was given and the remote's window grew since.
   bool held_write_may_go_on() const;
 
-  SshConnection& connection_;
+  SshConnection connection_;
   SshEventHandle event_;
   std::vector<int> watched_others_;
   // Bytes libssh read from the socket, which tells a read that emptied it.
@@ -71,12 +71,6 @@ class LibsshSessionChannel final : public SshSessionChannel {
   // Set while the caller waits to send the rest of its last write_some: the window as that
   // write left it before any adjustment, also one libssh read inside the write.
   std::optional<std::int64_t> window_left_by_held_write_;
-  // A write from another thread uses libssh only while the task is suspended in its waiter
-  // (lent_); the task takes the session back under the same lock when the wait ends.
-  std::mutex lend_mutex_;
-  bool lent_ = false;
-  // Watched in every wait: raised by such a write when it left the task something to do.
-  FdSignal look_again_;
 };
 
 }  // namespace halvion

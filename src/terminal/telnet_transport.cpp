@@ -1,0 +1,85 @@
+#include "terminal/telnet_transport.h"
+
+#include <string_view>
+#include <utility>
+
+namespace halvion {
+namespace {
+
+using asio::ip::tcp;
+
+bool would_block(const asio::error_code& error) {
+  return error == asio::error::would_block || error == asio::error::try_again;
+}
+
+TransportInput ended(std::string message, bool failed) {
+  TransportInput end;
+  end.kind = TransportInput::Kind::end;
+  end.message = std::move(message);
+  end.failed = failed;
+  return end;
+}
+
+}  // namespace
+
+TelnetTransport::TelnetTransport(tcp::socket socket)
+    : socket_(std::move(socket)), waiter_(socket_.get_executor()) {
+  asio::error_code ignored;
+  // Reads and writes are tried at once and waited for only when they would block.
+  socket_.non_blocking(true, ignored);
+}
+
+TelnetTransport::~TelnetTransport() {
+  waiter_.forget(socket_.native_handle());
+  asio::error_code ignored;
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  socket_.close(ignored);
+}
+
+std::optional<TransportInput> TelnetTransport::read() {
+  asio::error_code error;
+  const std::size_t n = socket_.read_some(asio::buffer(buffer_), error);
+  if (would_block(error)) return std::nullopt;
+  if (error == asio::error::eof) return ended("Telnet disconnected", false);
+  if (error) return ended("Telnet read error: " + error.message(), true);
+  TelnetFilterOutput filtered =
+      telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
+  TransportInput input;
+  input.bytes = std::move(filtered.data);
+  input.replies = std::move(filtered.replies);
+  return input;
+}
+
+Result<std::size_t> TelnetTransport::write_some(std::string_view bytes) {
+  if (bytes.empty()) return std::size_t{0};
+  asio::error_code error;
+  const std::size_t n = socket_.write_some(asio::buffer(bytes), error);
+  if (would_block(error)) return std::size_t{0};
+  if (error) return make_error("Telnet write error: " + error.message());
+  if (n == 0) return make_error("Telnet write error: the connection took no bytes");
+  return n;
+}
+
+Task<void> TelnetTransport::wait(bool input, bool output, std::vector<int> others) {
+  waiter_.replace(watched_others_, std::move(others));
+  const int fd = socket_.native_handle();
+  if (input) {
+    waiter_.watch(fd, output);
+  } else if (output) {
+    waiter_.watch_for_writing(fd);
+  } else {
+    waiter_.forget(fd);
+  }
+  co_await waiter_.wait();
+}
+
+Status TelnetTransport::resize(std::uint32_t, std::uint32_t) { return {}; }
+
+std::vector<std::string> TelnetTransport::hang_up() {
+  // A failure here is of no interest: the session ends either way.
+  asio::error_code ignored;
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  return {};
+}
+
+}  // namespace halvion

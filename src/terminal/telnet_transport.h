@@ -1,0 +1,43 @@
+// A Telnet session's connection as its task uses it (session_transport.h): the TCP socket,
+// non-blocking, read 4096 bytes at a time through the option filter (telnet_filter.h), whose
+// refusals go back to the device before anything else. Nothing is negotiated, so a resize sends
+// nothing.
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+
+#include <array>
+#include <vector>
+
+#include "terminal/descriptor_waiter.h"
+#include "terminal/session_transport.h"
+#include "terminal/telnet_filter.h"
+
+namespace halvion {
+
+inline constexpr std::size_t kTelnetReadSize = 4096;
+
+class TelnetTransport final : public SessionTransport {
+ public:
+  explicit TelnetTransport(asio::ip::tcp::socket socket);
+  // Shuts the sending direction down and closes the connection.
+  ~TelnetTransport() override;
+  TelnetTransport(const TelnetTransport&) = delete;
+  TelnetTransport& operator=(const TelnetTransport&) = delete;
+
+  const char* name() const override { return "Telnet"; }
+  std::optional<TransportInput> read() override;
+  Result<std::size_t> write_some(std::string_view bytes) override;
+  Task<void> wait(bool input, bool output, std::vector<int> others) override;
+  Status resize(std::uint32_t cols, std::uint32_t rows) override;
+  std::vector<std::string> hang_up() override;
+
+ private:
+  asio::ip::tcp::socket socket_;
+  DescriptorWaiter waiter_;
+  std::vector<int> watched_others_;
+  TelnetFilterState filter_;
+  std::array<char, kTelnetReadSize> buffer_{};
+};
+
+}  // namespace halvion
