@@ -2,6 +2,7 @@
 // what it holds; the cases of each are in its file.
 export const sessions = [
   ['bash-edit', 'Ctrl-R, Up, Alt-B Alt-B Ctrl-K, Tab, a line wider than the screen, Ctrl-C'],
+  ['bash-edit-burst', 'the same in bursts'],
   ['bash-paste', 'a bracketed paste of three lines run on one Enter'],
   ['bash-type-ahead', 'a line typed during a flood, a line typed during sleep 3'],
   ['bash-full-screen', 'top, less and vi, each followed at once by a command'],
@@ -10,6 +11,7 @@ export const sessions = [
   ['ios-edit', 'Tab, ambiguous Tab, ?, Up, Backspace, a pager erased with backspaces, configuration mode, a line scrolled sideways'],
   ['ios-edit-burst', 'the same in bursts, a pager erased with a carriage return'],
   ['junos-config', 'ambiguous Tab that lists, ?, a pager, configuration mode with [edit], a wrapped line'],
+  ['junos-config-burst', 'the same in bursts'],
   ['ios-late-echo', 'echo 1.5 s late, with ? and Tab'],
   ['junos-later-echo', 'echo 5 s late, the next line typed before it came'],
   ['ios-upper-echo', 'echo in upper case, a password at its prompt'],
