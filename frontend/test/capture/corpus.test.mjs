@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 import { replay, loadSession, score, mistakes, sessionNames } from './corpus-harness.mjs';
 import { sessions } from './corpus-sessions.mjs';
 
-
-// Output as recorded, and cut into pieces of one and of seven units.
+// Output as recorded, and cut into pieces of one and of seven units (keys go as they were typed).
 const pieceSizes = [0, 1, 7];
 
 test('the corpus names every recorded session', () => {
