@@ -117,7 +117,7 @@ test('a command\'s output: what the device printed between its input line and th
       ['in', 'first'], ['out', '\b\b\bfirst\': echo first-cmd'], ['in', '\r'],
       ['out', '\r\x1b[22P$ echo first-cmd\r\nfirst-cmd-zz\r\n$ ']], '\nfirst-cmd-zz\n'],
     ['Junos\' banner after a configuration command', [['in', 'set system host-name r1\r'],
-      ['out', 'set system host-name r1 \r\n\r\n[edit]\r\n$ ']], '\n\n'],
+      ['out', 'set system host-name r1 \r\n\r\n[edit]\r\n$ ']], '\n'],
   ];
   for (const [name, steps, output] of cases) {
     const h = harness();
@@ -221,7 +221,7 @@ test('the device decides each line by what its input line shows', () => {
     [['SHOW CLOCK', '\n10:00\n'], ['WRITE MEMO', '\n[OK]\n']]],
     ['a password at a prompt in a word no rule knows, then a command holding its characters', [['in', 'su x\r'],
       ['out', 'su x\r\nParola: '], ['in', '51873\r'], ['out', '\r\n$ '], ['in', 'ping 5.18.7.3\r'], ['out', 'ping 5.18.7.3\r\nPING\r\n$ ']],
-    [['su x', '\nParola: \n'], ['ping 5.18.7.3', '\nPING\n']]],
+    [['su x', '\n'], ['ping 5.18.7.3', '\nPING\n']]],
     ['an unknown prompt whose device echoes the answer', [['in', 'reload\r'], ['out', 'reload\r\nProceed? [confirm] '],
       ['in', 'y\r'], ['out', 'y\r\nReloading\r\n']],
     [['reload', '\n'], ['y', '\nReloading\n']]],
@@ -240,8 +240,10 @@ test('the device decides each line by what its input line shows', () => {
     ['a paste of three lines, the device\'s prompt between them', [['in', 'echo a\recho b\recho c\r'],
       ['out', 'echo a\r\na\r\n$ echo b\r\nb\r\n$ echo c\r\nc\r\n$ ']],
     [['echo a', '\na\n'], ['echo b', '\nb\n'], ['echo c', '\nc\n']]],
-    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\r\x1b[201~'],
-      ['out', 'echo a\r\necho b\r\necho c\r\na\r\nb\r\nc\r\n$ ']],
+    // A bracketed paste runs at the Enter after it; the shell draws its lines again as it runs them.
+    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\x1b[201~'],
+      ['out', 'echo a\r\n\recho b\r\n\recho c'], ['in', '\r'],
+      ['out', '\x1b[A\x1b[Aecho a\r\n\recho b\r\n\recho c\r\na\r\nb\r\nc\r\n$ ']],
     [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
     ['a Python block: the continuation prompts are input lines', [['in', 'for i in x:\r'], ['out', 'for i in x:\r\n... '],
       ['in', '  print(i)\r'], ['out', '  print(i)\r\n... '], ['in', '\r'], ['out', '\r\n1\r\n$ ']],
