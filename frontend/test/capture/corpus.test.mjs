@@ -54,3 +54,29 @@ test('keys a full-screen program took and did not echo hold back no command afte
     assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(5)));
   }
 });
+
+test('the scoring costs a wrong line one case, and finds a withheld line anywhere in the record', () => {
+  const cases = [
+    { line: 'show clock', command: 'show clock', output: '\nnow\n' },
+    { line: '51873', command: null, why: 'a password', output: null },
+    { line: 'show users', command: 'show users', output: '\nops\n' },
+    { line: 'exit', command: 'exit', output: '\n' },
+  ];
+  const recorded = (/** @type {Array<[string, string, string?]>} */ commands, input = '') => ({
+    commands: commands.map(([command, output, rawInput]) => ({ command, output, rawInput: rawInput ?? `${command}\r` })), input,
+  });
+  const table = [
+    // [what the record holds, the cases decided right, outputs exact, the extra commands]
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n'], ['exit', '\n']]), [true, true, true, true], [true, true, true], []],
+    [recorded([['show clock', '\nnow\n'], ['show u', '\nops\n'], ['exit', '\n']]), [true, true, false, true], [true, false, true], ['show u']],
+    [recorded([['show clock', '\nnow\nR1#'], ['51873', '\n'], ['show users', '\nops\n'], ['exit', '\n']]), [true, false, true, true], [false, true, true], ['51873']],
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n', 'x51873\rshow users\r'], ['exit', '\n']]), [true, false, true, true], [true, true, true], []],
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n'], ['exit', '\n']], 'show clock\r51873\r'), [true, false, true, true], [true, true, true], []],
+  ];
+  for (const [record, decided, exact, extra] of table) {
+    const scored = score(cases, record);
+    assert.deepEqual(scored.results.map((r) => r.decided), decided, JSON.stringify(record));
+    assert.deepEqual(scored.results.flatMap((r) => (r.outputExact === null ? [] : [r.outputExact])), exact, JSON.stringify(record));
+    assert.deepEqual(scored.extra, extra, JSON.stringify(record));
+  }
+});
