@@ -140,16 +140,15 @@ export function historyItemLabel(record, command) {
 }
 
 /**
- * The first six non-blank lines of the output, each trimmed at its end; empty without output.
+ * The first six lines of the full output, each trimmed at its end. Blank lines stay: a
+ * device's output is often laid out in blocks, and the preview shows it as printed.
  * @param {CommandOutput} command
  */
 export function outputPreview(command) {
-  return String(command?.output ?? '')
-    .replace(/\r/g, '')
+  return fullOutputText(command)
     .split('\n')
-    .map((line) => line.trimEnd())
-    .filter((line) => line !== '')
     .slice(0, 6)
+    .map((line) => line.trimEnd())
     .join('\n');
 }
 
