@@ -26,7 +26,8 @@ import {
 } from './prompt-shapes.js';
 import { ScreenLine } from './screen-line.js';
 import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
-import { collapseWhitespace } from './text.js';
+import { collapseWhitespace, utf8Length } from './text.js';
+import { commandOutputLimit } from '../core/constants.js';
 import { followsEnter, lineEndOf, replayDraft, splitKeys } from './typed-line.js';
 
 // Bounds on what waits in memory: a device that never draws a line end (a program drawing
@@ -121,21 +122,26 @@ export class TabCapture {
     /** @type {SessionHistoryCommandRecord | null} */
     this.pendingFor = null;
     this.pendingText = '';
+    // Past the command's output limit only the bytes count: a flood's text is not kept.
+    this.pendingBytesPastLimit = 0;
   }
 
   /** @param {SessionHistoryCommandRecord} command @param {string} text */
   appendOutput(command, text) {
     if (this.pendingFor !== command) this.flushOutput();
     this.pendingFor = command;
-    this.pendingText += text;
+    if (command.output.length + this.pendingText.length < commandOutputLimit) this.pendingText += text;
+    else this.pendingBytesPastLimit += utf8Length(text);
   }
 
   flushOutput() {
     const command = this.pendingFor;
     const text = this.pendingText;
+    const bytesPastLimit = this.pendingBytesPastLimit;
     this.pendingFor = null;
     this.pendingText = '';
-    if (command && text && appendCommandOutput(this.road, this.tab, command, text)) this.road.renderSessionHistory();
+    this.pendingBytesPastLimit = 0;
+    if (command && appendCommandOutput(this.road, this.tab, command, text, bytesPastLimit)) this.road.renderSessionHistory();
   }
 
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */
@@ -531,7 +537,7 @@ export class TabCapture {
         return;
       }
       if (decision.kind === 'none') {
-        if (!line.atPrompt) this.outputLine(ended);
+        if (!line.atPrompt) this.pairedOutputLine(ended);
         return;
       }
       if (cut === 0 && answeredBeforeEnter(draft, shown, keys)) {
@@ -553,7 +559,7 @@ export class TabCapture {
     }
     // What the device printed while it took the line is output; the prompt it was typed at is
     // the line's own.
-    if (!line.atPrompt) this.outputLine(ended);
+    if (!line.atPrompt) this.pairedOutputLine(ended);
   }
 
   /** @param {PendingLine} line */
@@ -607,15 +613,17 @@ export class TabCapture {
       return;
     }
     if (isContinuationPrompt(text) || isPagerPrompt(text)) return;
-    const shown = collapseWhitespace(text);
-    if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
-      this.redrawn.shift();
-      return;
+    if (this.redrawn.length > 0 || this.withheld.length > 0 || this.waiting.length > 0) {
+      const shown = collapseWhitespace(text);
+      if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
+        this.redrawn.shift();
+        return;
+      }
+      this.redrawn = [];
+      // The terminal's own echo of a line typed ahead is no output.
+      const typedAhead = (/** @type {PendingLine} */ line) => collapseWhitespace(replayDraft(withoutEnd(keysOf(line))).text) === shown;
+      if (shown && (this.withheld.some(typedAhead) || this.waiting.some(typedAhead))) return;
     }
-    this.redrawn = [];
-    // The terminal's own echo of a line typed ahead is no output.
-    const typedAhead = (/** @type {PendingLine} */ line) => collapseWhitespace(replayDraft(withoutEnd(keysOf(line))).text) === shown;
-    if (shown && (this.withheld.some(typedAhead) || this.waiting.some(typedAhead))) return;
     this.outputLine(ended);
   }
 
@@ -663,7 +671,19 @@ export class TabCapture {
     this.heldBlanks = 0;
   }
 
-  /** @param {EndedLine} ended */
+  /**
+   * A line a typed line was paired with that shows no command: output, unless the CLI drew it.
+   * @param {EndedLine} ended
+   */
+  pairedOutputLine(ended) {
+    if (isCliBanner(ended.text)) this.heldBlanks = 0;
+    else if (!isPagerPrompt(ended.text)) this.outputLine(ended);
+  }
+
+  /**
+   * A line of output; the prompts, banners and pager prompts of the CLI are sorted out before.
+   * @param {EndedLine} ended
+   */
   outputLine(ended) {
     if (!this.target || !this.recording()) return;
     if (!ended.text && ended.end === 'break' && !ended.placed) {
@@ -675,7 +695,6 @@ export class TabCapture {
     // A full-screen program's drawing is no output of lines, nor is an empty line the cursor
     // was placed on (it may stand on a line already drawn).
     if ((ended.end === 'moved' || ended.placed) && (!ended.text || ended.alternate)) return;
-    if (isPagerPrompt(ended.text) || isCliBanner(ended.text)) return;
     this.appendOutput(this.target, `${ended.text}\n`);
   }
 }

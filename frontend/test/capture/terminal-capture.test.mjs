@@ -155,23 +155,26 @@ test('an ended command takes no more output; output beyond the limit', () => {
   assert.equal(e.tab.sessionRecord.commands[0].output, '\n');
   assert.equal(e.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it');
 
-  const h = harness();
-  h.output('R1# ');
-  h.input('show log\r');
-  h.output('show log\r\n');
+  // In 4 KiB chunks and in one: the limit falls inside a chunk either way.
   const line = `${'x'.repeat(99)}\r\n`;
   const log = line.repeat(2000);
-  for (let i = 0; i < log.length; i += 4096) h.output(log.slice(i, i + 4096));
-  const [command] = h.tab.sessionRecord.commands;
-  const kept = `\n${'x'.repeat(99)}\n`.repeat(1).slice(0, 1) + `${'x'.repeat(99)}\n`.repeat(2000);
-  assert.equal(command.output.length, 120000);
-  assert.equal(command.output, kept.slice(0, 120000));
-  assert.equal(command.outputTruncated, true);
-  assert.equal(command.outputBytes, 200001);
-  assert.equal(command.rawTerminalOutput, log);
-  assert.deepEqual(command.outputSummary, {
-    outputLines: 1200, outputBytes: 200001, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
-  });
+  const kept = `\n${`${'x'.repeat(99)}\n`.repeat(2000)}`.slice(0, 120000);
+  for (const size of [4096, log.length]) {
+    const h = harness();
+    h.output('R1# ');
+    h.input('show log\r');
+    h.output('show log\r\n');
+    for (let i = 0; i < log.length; i += size) h.output(log.slice(i, i + size));
+    h.output('R1# ');
+    const [command] = h.tab.sessionRecord.commands;
+    assert.equal(command.output, kept, `chunks of ${size}`);
+    assert.equal(command.outputTruncated, true);
+    assert.equal(command.outputBytes, 200001);
+    assert.equal(command.rawTerminalOutput, `${log}R1# `);
+    assert.deepEqual(command.outputSummary, {
+      outputLines: 1200, outputBytes: 200001, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
+    });
+  }
 });
 
 test('a pager holds output_received back until the output after "q" settles', () => {
