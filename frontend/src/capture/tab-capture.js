@@ -103,6 +103,8 @@ export class TabCapture {
     this.withheld = [];
     // The prompt the device showed at the last line decided a command.
     this.knownPrompt = '';
+    // The same without the white space after it: read for every line the device ends.
+    this.knownPromptWord = '';
     /** @type {SessionHistoryCommandRecord | null} the command the output lines go to */
     this.target = null;
     // The commands of a paste whose rows the device draws again when it runs it.
@@ -126,12 +128,17 @@ export class TabCapture {
     this.pendingBytesPastLimit = 0;
   }
 
-  /** @param {SessionHistoryCommandRecord} command @param {string} text */
-  appendOutput(command, text) {
+  /**
+   * @param {SessionHistoryCommandRecord} command
+   * @param {string} text
+   * @param {string} [lineEnd] an ASCII line end added after the text (the two are not joined
+   *   past the limit, where only their bytes count)
+   */
+  appendOutput(command, text, lineEnd = '') {
     if (this.pendingFor !== command) this.flushOutput();
     this.pendingFor = command;
-    if (command.output.length + this.pendingText.length < commandOutputLimit) this.pendingText += text;
-    else this.pendingBytesPastLimit += utf8Length(text);
+    if (command.output.length + this.pendingText.length < commandOutputLimit) this.pendingText += text + lineEnd;
+    else this.pendingBytesPastLimit += utf8Length(text) + lineEnd.length;
   }
 
   flushOutput() {
@@ -472,7 +479,7 @@ export class TabCapture {
    * @param {string} text
    */
   promptEndOf(text) {
-    const known = this.knownPrompt.trimEnd();
+    const known = this.knownPromptWord;
     if (!known) return commandStart(text, '');
     if (text.startsWith(this.knownPrompt)) return this.knownPrompt.length;
     return text.startsWith(known) ? known.length : -1;
@@ -532,6 +539,7 @@ export class TabCapture {
       if (decision.kind === 'command') {
         if (line.atPrompt && ended.id === line.start.id && endsLikePrompt(line.start.before)) {
           this.knownPrompt = line.start.before;
+          this.knownPromptWord = line.start.before.trimEnd();
         }
         this.recordCommand(line, decision.text, cut);
         return;
@@ -695,6 +703,6 @@ export class TabCapture {
     // A full-screen program's drawing is no output of lines, nor is an empty line the cursor
     // was placed on (it may stand on a line already drawn).
     if ((ended.end === 'moved' || ended.placed) && (!ended.text || ended.alternate)) return;
-    this.appendOutput(this.target, `${ended.text}\n`);
+    this.appendOutput(this.target, ended.text, '\n');
   }
 }
