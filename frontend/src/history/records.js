@@ -152,9 +152,13 @@ export function outputPreview(command) {
     .join('\n');
 }
 
-/** @param {CommandOutput} command */
+/**
+ * The output as the dialog shows it: CR removed, the end trimmed, and without the line end
+ * that ended the command's own line (a command's output starts with it).
+ * @param {CommandOutput} command
+ */
 export function fullOutputText(command) {
-  return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
+  return String(command?.output ?? '').replace(/\r/g, '').replace(/^\n/, '').trimEnd();
 }
 
 /** @typedef {{ record: any, command: any, recordIndex: number, commandIndex: number }} HistoryEntry */
