@@ -116,9 +116,9 @@ async function untilEchoed(session) {
   throw new Error('the device never echoed what was typed');
 }
 
-/** The commands of the active tab's recording, and how many typed lines wait for the device. */
+/** The commands of the active tab's recording, and its held keystrokes. */
 const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), undecided: (tab.capture?.waiting.length ?? 0) + (tab.capture?.withheld.length ?? 0) };`);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), held: tab.typeAhead?.held ?? [] };`);
 
 /** Types a line and waits for the line `answered` and the prompt after it, and for the line's record. */
 async function line(session, text, answered, ms) {
