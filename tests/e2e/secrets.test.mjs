@@ -327,8 +327,11 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await sleep(300);
     await keys(session, 'echo typed-ahead', Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.includes('typed-ahead') && atPrompt(tab), 'the typed-ahead line', 120_000);
+    // Each piece of output the stream keeps carries its time and direction as well: the fewer
+    // bytes the terminal gets at a time (a machine with time to spare reads small pieces), the
+    // more that adds, so each fill leaves a quarter of the gap to it.
     for (let gap = limit - await streamLength(); gap > 3000; gap = limit - await streamLength()) {
-      await line(session, `fill ${Math.floor(gap * 0.9) - 1000}`, /^Z+$/, 120_000);
+      await line(session, `fill ${Math.floor(gap * 0.75) - 1000}`, /^Z+$/, 120_000);
     }
     // In one piece, so that the command and its echo add a line each and no more.
     const before = await recordId();
