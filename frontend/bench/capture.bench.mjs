@@ -1,12 +1,11 @@
-// Benchmark of the page's command capture (not a test): the capture model and the per-command
-// output walk on a long single-line output and on many short lines, each at two sizes, so the
-// times show whether the cost grows linearly. The baseline is a bare loop reading every unit of
-// the same text.
+// Benchmark of the page's command capture (not a test): the line the device draws and the
+// per-command output walk on a long single-line output and on many short lines, each at two
+// sizes, so the times show whether the cost grows linearly. The baseline is a bare loop reading
+// every unit of the same text.
 //
 //   node --expose-gc frontend/bench/capture.bench.mjs
-import { createCommandCapture } from '../src/capture/command-capture.js';
 import { createTerminalCapture } from '../src/capture/terminal-capture.js';
-import { createInputFallback } from '../src/capture/input-fallback.js';
+import { ScreenLine } from '../src/capture/screen-line.js';
 
 function baseline(text) {
   let sum = 0;
@@ -40,30 +39,29 @@ function recordingTab() {
     device: { connectionProtocol: 'ssh' },
     sessionRecord: { id: 'history-1', hostname: 'R1', managementIp: '10.0.0.1', deviceId: 'd', commands: [] },
     activeCommandRecord: null,
-    commandCapture: createCommandCapture(),
-    remoteCommandFallback: createInputFallback(),
   };
   return tab;
 }
 
-const timers = { setTimer: () => 0, clearTimer: () => {} };
+// The page's side of the capture, doing nothing: the bench times the capture alone.
+const road = {
+  now: () => 0, setTimer: () => 0, clearTimer: () => {}, ensureSessionRecord: (tab) => Boolean(tab.sessionRecord),
+  appendStreamLine: () => {}, scheduleSessionHistorySave: () => {}, renderSessionHistory: () => {},
+  recordTimelineEvent: () => {}, recordActivityEvent: () => {}, applyPendingRecordingBoundary: () => {},
+  refreshActiveWorkSessionTimers: () => {}, isActiveTab: () => true, tabCaptureChanged: () => {},
+};
 
 const workloads = {
-  'model': (text, size) => () => {
-    const model = createCommandCapture();
-    for (const piece of chunks(text, size)) model.handleOutput(piece);
-  },
-  'model, draft following the echo': (text, size) => () => {
-    const model = createCommandCapture();
-    model.handleOutput('R1# ');
-    model.handleInput('sh\t');
-    for (const piece of chunks(text, size)) model.handleOutput(piece);
+  'screen line': (text, size) => () => {
+    const screen = new ScreenLine(() => {}, () => {});
+    for (const piece of chunks(text, size)) screen.write(piece);
   },
   'output walk': (text, size) => () => {
-    const capture = createTerminalCapture(timers);
+    const capture = createTerminalCapture(road);
     const tab = recordingTab();
     capture.captureTerminalOutput('R1# ', tab);
     capture.captureTerminalInput('show log\r', tab);
+    capture.captureTerminalOutput('show log\r\n', tab);
     for (const piece of chunks(text, size)) capture.captureTerminalOutput(piece, tab);
   },
 };
@@ -80,7 +78,6 @@ const rows = [];
 for (const [inputName, text] of Object.entries(inputs)) {
   const bare = time(() => baseline(text));
   for (const [workloadName, make] of Object.entries(workloads)) {
-    if (workloadName.includes('draft') && !inputName.includes('single')) continue;
     for (const [chunking, size] of [['one chunk', text.length], ['4 KiB chunks', 4096]]) {
       const ms = time(make(text, size));
       rows.push({ input: inputName, workload: workloadName, chunking, ms: ms.toFixed(1), 'x baseline': (ms / bare).toFixed(1), 'baseline ms': bare.toFixed(2) });

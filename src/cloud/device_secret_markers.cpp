@@ -13,7 +13,8 @@ constexpr std::array<std::string_view, 3> kKeyContexts = {"tacacs-server", "radi
                                                           "isakmp"};
 // A line that names one of these (HSRP, VRRP, GLBP) takes its plain-text authentication string
 // as the value after "authentication".
-constexpr std::array<std::string_view, 3> kGroupContexts = {"standby", "vrrp", "glbp"};
+// NHRP's network-wide password ("ip nhrp authentication X") takes the same form.
+constexpr std::array<std::string_view, 4> kGroupContexts = {"standby", "vrrp", "glbp", "nhrp"};
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -147,6 +148,8 @@ bool Line::holds_secret() const {
       return true;
     }
     if (c == 's' && word_at(pos, "snmp") && snmp_community_at(pos)) return true;
+    // A wireless SSID's pre-shared key: "wpa-psk ascii 0 X" (a filter that names it holds none).
+    if (c == 'w' && word_at(pos, "wpa-psk") && value_after(pos + 7) != npos) return true;
     if (c == 'c' && starts_line && word_at(pos, "community") && junos_community_at(pos)) {
       return true;
     }

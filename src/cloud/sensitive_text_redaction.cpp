@@ -52,6 +52,9 @@ bool holds_sensitive_marker(std::string_view text) {
       case 'k':
         device_words = device_words || marker_at(text, pos, "key");
         break;
+      case 'w':
+        device_words = device_words || marker_at(text, pos, "wpa-psk");
+        break;
       default:
         break;
     }

@@ -11,6 +11,7 @@
 // guard on every tab; user-name prompts only on Telnet.
 
 import { deviceProtocol } from '../core/devices.js';
+import { endsLikeShellPrompt } from './prompt-shapes.js';
 
 const LOGIN_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio|password|senha)\s*[:>]\s*$/i;
 const USER_NAME_PROMPT = /(?:^|\s)(?:login|username|user name|usuario|usu[aá]rio)\s*[:>]\s*$/i;
@@ -29,7 +30,6 @@ const SECRET_PROMPT_WORDS = [
 // Short words that name a secret only as words of their own: "Enter PIN:", "Token:", not
 // "Spinning up:" or "Tokens:".
 const SECRET_PROMPT_SHORT_WORDS = /(?:^|[^a-z0-9])(?:otp|pin|key|token|secret|clave|heslo)(?:[^a-z0-9]|$)/;
-const SHELL_PROMPT_END = /(?:[#>$]|[%])\s*$/;
 const PROMPT_LAST_UNIT = /[:>#$%\uff1a]$/;
 const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 
@@ -41,7 +41,6 @@ export const PROMPT_BUFFER_UNITS = 500;
  * @property {string} [telnetPromptBuffer]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
- * @property {{ reset(): void } | null} [commandCapture]
  */
 
 /** @param {string} text */
@@ -81,7 +80,7 @@ export function isUserNamePrompt(text) {
 /** @param {string} text */
 export function isShellPrompt(text) {
   const trimmed = String(text ?? '').trim();
-  return !isLoginPrompt(trimmed) && SHELL_PROMPT_END.test(trimmed);
+  return !isLoginPrompt(trimmed) && endsLikeShellPrompt(trimmed);
 }
 
 /** @param {GuardedTab} tab */
@@ -102,7 +101,7 @@ export function clearSecretGuard(tab) {
 /**
  * Follows the output's current line; arms the guard at a prompt that asks for a secret (any
  * log-in prompt on Telnet, a password prompt on any tab) and disarms it at a shell prompt.
- * Returns whether such a prompt is showing; the caller then resets the capture model.
+ * Returns whether such a prompt is showing; the caller then drops what was typed for it.
  * @param {GuardedTab} tab
  * @param {string} outputChunk
  */
@@ -151,8 +150,8 @@ function lineEndAfter(text, from) {
 
 /**
  * The part of a keystroke chunk that may be recorded. While the guard is armed the next line
- * (up to and including its first CR or LF) is withheld, and the capture model is reset so it
- * never holds a withheld character.
+ * (up to and including its first CR or LF) is withheld; the caller drops the line being typed
+ * with it, so nothing holds a withheld character.
  * @param {GuardedTab} tab
  * @param {string} inputChunk
  * @returns {string}
@@ -177,6 +176,5 @@ export function filterSensitiveInput(tab, inputChunk) {
     tab.telnetRedactNextPastedLine = false;
     result = chunk.slice(rest);
   }
-  tab.commandCapture?.reset();
   return result;
 }

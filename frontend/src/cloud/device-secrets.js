@@ -1,8 +1,8 @@
 // @ts-check
 // The secrets that network devices write in their configurations and take on their command
 // lines without any of the redaction's marker words: SNMP community strings, key strings,
-// pre-shared keys, SNMPv3 users' pass phrases, HSRP and VRRP authentication strings, and the
-// keys of TACACS+, RADIUS (and its dynamic authorization), IKE, OSPF and NTP, in the forms of
+// pre-shared keys (IKE and wireless), SNMPv3 users' pass phrases, HSRP, VRRP and NHRP
+// authentication strings, and the keys of TACACS+, RADIUS (and its dynamic authorization), IKE, OSPF and NTP, in the forms of
 // Cisco IOS, NX-OS, Junos and Arista EOS. The back end applies the same rule
 // (src/cloud/device_secret_markers.h); tests/fixtures/sensitive-text-cases.json holds the cases
 // both are tested against. Written as a scan, not patterns, so that it stays linear in the
@@ -10,12 +10,13 @@
 
 // Anywhere, inside longer words too ("pre-shared-key", "hello-authentication-key").
 const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key', 'server-key'];
-const DEVICE_WORDS = ['key', 'snmp', 'community', 'authentication'];
+const DEVICE_WORDS = ['key', 'snmp', 'community', 'authentication', 'wpa-psk'];
 // A line that names one of these takes the key as any value after "key".
 const KEY_CONTEXTS = ['tacacs-server', 'radius-server', 'isakmp'];
 // A line that names one of these (HSRP, VRRP, GLBP) takes its plain-text authentication string
 // as the value after "authentication".
-const GROUP_CONTEXTS = ['standby', 'vrrp', 'glbp'];
+// NHRP's network-wide password ("ip nhrp authentication X") takes the same form.
+const GROUP_CONTEXTS = ['standby', 'vrrp', 'glbp', 'nhrp'];
 
 /** @param {string} c */
 const isBlank = (c) => c === ' ' || c === '\t';
@@ -117,6 +118,8 @@ class Line {
       if (KEY_WORDS.some((word) => word[0] === c && this.text.startsWith(word, pos))) return true;
       if (c === 'k' && this.text.startsWith('key', pos) && this.keyValueAt(pos, startsLine, inKeyContext)) return true;
       if (c === 's' && this.text.startsWith('snmp', pos) && this.snmpCommunityAt(pos)) return true;
+      // A wireless SSID's pre-shared key: "wpa-psk ascii 0 X" (a filter that names it holds none).
+      if (c === 'w' && this.text.startsWith('wpa-psk', pos) && this.valueAfter(pos + 7) >= 0) return true;
       if (c === 'c' && startsLine && this.text.startsWith('community', pos) && this.junosCommunityAt(pos)) {
         return true;
       }
@@ -136,7 +139,7 @@ class Line {
  * community after "snmp-server community", "snmp community" or "snmp-server host", or in a
  * line "community X {" or "community X;"; a user after "snmp-server user"; a group's
  * authentication string ("authentication text X", or "authentication X" on a "standby",
- * "vrrp" or "glbp" line); the word "key" followed by a quoted value, by an encryption type (one
+ * "vrrp", "glbp" or "nhrp" line); "wpa-psk" followed by a value; the word "key" followed by a quoted value, by an encryption type (one
  * digit) and a value, or by any value on a line that names "tacacs-server", "radius-server" or
  * "isakmp" before it, or that "key" starts (but "key chain" and "key <number>" alone).
  * @param {string} folded

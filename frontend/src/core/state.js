@@ -17,11 +17,9 @@ import { deviceRowPageSize } from './constants.js';
  *   fitAddon: import('@xterm/addon-fit').FitAddon | null, element: any,
  *   dataDisposable: { dispose(): void } | null, sessionRecord: SessionRecording | null,
  *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
- *   commandCapture: import('../capture/command-capture.js').TerminalCommandCapture | null,
- *   remoteCommandFallback: import('../capture/input-fallback.js').InputFallbackState | null,
+ *   capture: import('../capture/tab-capture.js').TabCapture | null,
  *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
  *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
- *   outputEscapes: { sessionId: string | null, reader: import('../capture/output-escapes.js').OutputEscapeReader } | null
  * }} TerminalTab
  */
 
@@ -119,15 +117,12 @@ export function newTerminalTabRecord(state, given = {}) {
     dataDisposable: null,
     sessionRecord: null,
     activeCommandRecord: null,
-    // The capture model and the fallback parser are set by the capture code when it exists.
-    commandCapture: null,
-    remoteCommandFallback: null,
+    // The tab's capture, made by the capture code for each connection.
+    capture: null,
     pendingWorkSessionRecordingBoundary: null,
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
     telnetPromptBuffer: '',
-    // The reader of the output's escape sequences, set by the capture code per session.
-    outputEscapes: null,
   };
 }
 

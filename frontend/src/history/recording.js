@@ -3,11 +3,8 @@
 // Session. Starts and ends them, writes their raw stream, and runs the tab's command capture
 // into them (the capture's recording calls are the ones here).
 
-import { createCommandCapture } from '../capture/command-capture.js';
-import { createInputFallback } from '../capture/input-fallback.js';
 import { clearSecretGuard } from '../capture/secret-guard.js';
-import { createTerminalCapture } from '../capture/terminal-capture.js';
-import { createTypeAhead } from '../capture/type-ahead.js';
+import { createTerminalCapture, disposeTabCapture } from '../capture/terminal-capture.js';
 import { recordingStreamLimit } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { deviceProtocolLabel } from '../core/devices.js';
@@ -48,26 +45,18 @@ export function createSessionRecording(state, dependencies) {
   const streamLimit = dependencies.streamLimit ?? recordingStreamLimit;
 
   // What capture knows of the device's line comes in two lifetimes. The secret guard, the
-  // keystrokes held until the device tells what they were, the line being typed and a recording
-  // boundary waiting for its command belong to the connection: a recording that ends while the
-  // connection goes on ("continued": a Work Session boundary, the stream limit) hands them to the
-  // next one, so a password typed at a prompt that showed before the boundary is still withheld
-  // and a line typed across it is recorded once. They go only with the connection.
+  // tab's capture (the lines typed and not yet decided, the line the device draws) and a
+  // recording boundary waiting for its command belong to the connection: a recording that ends
+  // while the connection goes on ("continued": a Work Session boundary, the stream limit) hands
+  // them to the next one, so a password typed at a prompt that showed before the boundary is
+  // still withheld and a line typed across it is recorded once. They go only with the
+  // connection, and so does every line still undecided.
 
   /** A connection's capture ends: nothing of it is kept for the next one. @param {any} tab */
   function endConnectionCapture(tab) {
-    tab.commandCapture = createCommandCapture();
-    tab.remoteCommandFallback = createInputFallback();
-    tab.typeAhead = createTypeAhead();
+    disposeTabCapture(tab);
     tab.pendingWorkSessionRecordingBoundary = null;
     clearSecretGuard(tab);
-  }
-
-  /** The capture state a connection's next recording starts from. @param {any} tab */
-  function ensureConnectionCapture(tab) {
-    if (!tab.commandCapture) tab.commandCapture = createCommandCapture();
-    if (!tab.remoteCommandFallback) tab.remoteCommandFallback = createInputFallback();
-    if (!tab.typeAhead) tab.typeAhead = createTypeAhead();
   }
 
   /**
@@ -107,9 +96,6 @@ export function createSessionRecording(state, dependencies) {
     };
     tab.sessionRecord = record;
     state.sessionHistoryRecords = [record, ...state.sessionHistoryRecords].slice(0, historyKept);
-    // The guard follows the output, which went on while the tab connected or joined a Work
-    // Session: a log-in prompt seen then still withholds the next line.
-    ensureConnectionCapture(tab);
     tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record);
     recordTimelineEvent({
@@ -204,18 +190,16 @@ export function createSessionRecording(state, dependencies) {
   }
 
   /**
-   * Drops the tab's recording (Clear, or its recording deleted): the command capture starts
-   * afresh, but the connection's guard and held keystrokes stay, since the device still shows
-   * what it showed and a password typed next is still a password.
+   * Drops the tab's recording (Clear, or its recording deleted): its commands go, but the
+   * connection's guard and the lines not yet decided stay, since the device still shows what it
+   * showed and a password typed next is still a password.
    * @param {any} tab
    */
   function dropTabRecording(tab) {
     if (tab.activeCommandRecord) capture.cancelOutputSettleTimer(tab.activeCommandRecord);
     tab.sessionRecord = null;
     tab.activeCommandRecord = null;
-    if (tab.commandCapture) tab.commandCapture.reset();
-    else tab.commandCapture = createCommandCapture();
-    tab.remoteCommandFallback = createInputFallback();
+    tab.capture?.forgetCommands();
     tabCaptureChanged(tab);
   }
 

@@ -7,7 +7,6 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import xterm from '@xterm/xterm';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
 import { terminalOptions } from '../../src/terminal/emulator-options.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
@@ -29,7 +28,7 @@ export async function replay(session, size) {
   const tab = {
     sessionId: 'session-1', device: { connectionProtocol: 'ssh' }, sshState: 'connected', terminal,
     sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
-    activeCommandRecord: null, commandCapture: createCommandCapture(),
+    activeCommandRecord: null,
     telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
   };
   for (const [direction, data] of session) {
@@ -107,14 +106,14 @@ test('recorded sessions give the commands the device ran, their output up to the
   }
 });
 
-test('where the screen cannot tell, the keys decide', async () => {
+test('the line the device ends after the Enter decides the typed line', async () => {
   const cases = [
-    // [steps, commands]: typed before any echo came; the echo lagging behind the keys; a prompt
-    // redrawn elsewhere. A device that echoes nothing (the screen shows only the prompt) gets a
-    // secret: the line is withheld.
+    // [steps, commands]: typed before any echo came; the echo lagging behind the keys; the
+    // line drawn again without what was typed before; a device that echoes nothing (the
+    // screen shows only the prompt): without an echo a command cannot be told from a secret.
     [[['out', 'R1#'], ['in', 'show ver\r'], ['out', 'show ver\r\n']], ['show ver']],
     [[['out', 'R1#'], ['in', 'show version'], ['out', 'show ver'], ['in', '\r'], ['out', 'sion\r\n']], ['show version']],
-    [[['out', 'R1#'], ['in', 'sh'], ['out', 'sh\r\n\r\nR2#'], ['in', 'ow clock\r'], ['out', 'ow clock\r\n']], ['show clock']],
+    [[['out', 'R1#'], ['in', 'sh'], ['out', 'sh\r\n\r\nR2#'], ['in', 'ow clock\r'], ['out', 'ow clock\r\n']], []],
     [[['out', 'ops@r1> '], ['in', 'show clock'], ['in', '\r'], ['out', '\r\nops@r1> ']], []],
   ];
   for (const [session, commands] of cases) {

@@ -5,7 +5,6 @@ import {
   filterSensitiveInput, isLoginPrompt, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
 } from '../../src/capture/secret-guard.js';
 import { sensitiveTextCases } from '../support/sensitive-text-cases.mjs';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
 
 function tab(protocol = 'telnet') {
   return {
@@ -13,7 +12,6 @@ function tab(protocol = 'telnet') {
     telnetPromptBuffer: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
-    commandCapture: createCommandCapture(),
   };
 }
 
@@ -80,8 +78,7 @@ function guard(target, steps) {
   const recorded = [];
   for (const [direction, text] of steps) {
     if (direction === 'out') {
-      target.commandCapture.handleOutput(text);
-      if (trackTelnetPrompt(target, text)) target.commandCapture.reset();
+      trackTelnetPrompt(target, text);
     } else {
       recorded.push(filterSensitiveInput(target, text));
     }
@@ -125,14 +122,11 @@ test('SSH tabs withhold passwords but not user names', () => {
   }
 });
 
-test('the filter resets the capture model and keeps the buffer bounded', () => {
+test('the filter withholds a line in pieces and the buffer stays bounded', () => {
   const target = tab('telnet');
   trackTelnetPrompt(target, 'Password: ');
-  target.commandCapture.handleInput('partial');
   assert.equal(filterSensitiveInput(target, 's3c'), '');
   assert.equal(target.sensitiveInputLinesRemaining, 1);
-  assert.equal(target.commandCapture.line, '');
-  assert.equal(target.commandCapture.rawInput, '');
 
   trackTelnetPrompt(target, 'z'.repeat(2000));
   assert.equal(target.telnetPromptBuffer.length, 500);

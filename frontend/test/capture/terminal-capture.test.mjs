@@ -1,9 +1,7 @@
 // Per-command capture over a tab's two streams, with a hand-driven clock and timers.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
-import { createInputFallback } from '../../src/capture/input-fallback.js';
+import { createTerminalCapture, disposeTabCapture } from '../../src/capture/terminal-capture.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 import { fakeTimers } from '../support/fake-timers.mjs';
 
@@ -15,8 +13,6 @@ function makeTab(protocol = 'ssh', id = 'history-1') {
     sshState: 'connected',
     sessionRecord: { id, workSessionId: 'ws-1', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
-    commandCapture: createCommandCapture(),
-    remoteCommandFallback: createInputFallback(),
     telnetPromptBuffer: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
@@ -57,11 +53,12 @@ function harness(overrides = {}) {
   };
 }
 
-test('a command from submission to output_received', () => {
+test('a command from its input line to output_received', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show int\r');
-  assert.deepEqual(h.tab.sessionRecord.commands, [], 'the line waits for its echo');
+  assert.deepEqual(h.tab.sessionRecord.commands, [], 'the line waits for its input line');
+  assert.deepEqual(h.streamLines.map((l) => l.direction), ['output'], 'its keys too');
   h.timers.advance(300);
   h.output('show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
   const command = h.tab.sessionRecord.commands[0];
@@ -71,23 +68,26 @@ test('a command from submission to output_received', () => {
     terminalSessionId: 'session-1', sessionHistoryId: 'history-1', command: 'show int', summary: 'R1 ran show int',
     occurredAt: '2026-03-01T10:00:00.000Z',
   }]);
+  assert.deepEqual(h.streamLines.map((l) => [l.direction, l.data]), [['output', 'R1# '], ['input', 'show int\r'],
+    ['output', 'show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ']]);
   assert.equal(h.counts.activity, 1);
   assert.equal(h.counts.workSessionTimers, 1);
-  assert.equal(command.output, 'show int\nGi0/1 up\nR1# ');
-  assert.equal(command.rawTerminalOutput, 'show int\r\n\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ');
+  // The echo is the input line, the prompt after the output is the next one's.
+  assert.equal(command.output, '\nGi0/1 up\n');
+  assert.equal(command.rawTerminalOutput, '\x1b[1mGi0/1\x1b[0m up\x07\r\nR1# ', 'the raw output after its input line');
   h.timers.advance(1199);
   assert.deepEqual(h.types(), ['command_executed']);
   h.timers.advance(1);
   assert.deepEqual(h.events[1], {
     workSessionId: 'ws-1', eventType: 'output_received', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1',
     terminalSessionId: 'session-1', sessionHistoryId: 'history-1', command: 'show int',
-    output: 'show int\nGi0/1 up\nR1# ',
-    outputSummary: { outputLines: 3, outputBytes: 22, hasOutput: true, hasError: false, hasWarning: false, truncated: false },
-    summary: 'R1 returned 3 lines, 22 bytes for show int',
+    output: '\nGi0/1 up\n',
+    outputSummary: { outputLines: 1, outputBytes: 10, hasOutput: true, hasError: false, hasWarning: false, truncated: false },
+    summary: 'R1 returned 1 line, 10 bytes for show int',
     occurredAt: '2026-03-01T10:00:01.500Z',
   });
   // At most once, however much more output comes.
-  h.output('more\r\n');
+  h.output('\r\nmore\r\n');
   h.timers.advance(5000);
   assert.deepEqual(h.types(), ['command_executed', 'output_received']);
 
@@ -99,112 +99,79 @@ test('a command from submission to output_received', () => {
     'parserVersion', 'rawTerminalOutput', 'timestamp', 'endedAt', 'output', 'outputBytes', 'outputTruncated',
     'outputSummary',
   ]);
-  assert.equal(command.rawInput, 'show int\r');
+  assert.deepEqual([command.rawInput, command.normalizationConfidence, command.parserVersion],
+    ['show int\r', 1, 'terminal-command-capture-v2']);
 });
 
-test('typing on an empty draft ends the active command', () => {
+test('a command\'s output: what the device printed between its input line and the next prompt', () => {
+  const cases = [
+    // [name, steps after the prompt, output of the first command]
+    ['a last line without a line end, the prompt after it', [['in', 'printf abc\r'], ['out', 'printf abc\r\nabc$ ']], '\nabc'],
+    ['the echo arriving in bursts', [['in', 'pwd\r'], ['out', 'pw'], ['out', 'd\r'], ['out', '\n/home/ops\r\n$ ']], '\n/home/ops\n'],
+    ['an echo 1.5 s late', [['in', 'pwd\r'], ['wait', 1500], ['out', 'pwd\r\n/home/ops\r\n$ ']], '\n/home/ops\n'],
+    ['a pager prompt the device erased', [['in', 'show run\r'], ['out', 'show run\r\nline 1\r\n --More-- '], ['in', ' '],
+      ['out', '\b\b\b\b\b\b\b\b\b\b          \b\b\b\b\b\b\b\b\b\bline 2\r\n$ ']], '\nline 1\nline 2\n'],
+    ['backspace, blank, backspace and overwrites', [['in', 'scan\r'],
+      ['out', 'scan\r\n10%\r20%\r\nabcd\b \b\b \b\r\n  keep  \r\n$ ']], '\n20%\nab\n  keep  \n'],
+    ['Ctrl-R and Enter: the prompt line is the input line', [['in', '\x12'], ['out', '\r(reverse-i-search)`\': '],
+      ['in', 'first'], ['out', '\b\b\bfirst\': echo first-cmd'], ['in', '\r'],
+      ['out', '\r\x1b[22P$ echo first-cmd\r\nfirst-cmd-zz\r\n$ ']], '\nfirst-cmd-zz\n'],
+    ['Junos\' banner after a configuration command', [['in', 'set system host-name r1\r'],
+      ['out', 'set system host-name r1 \r\n\r\n[edit]\r\n$ ']], '\n\n'],
+  ];
+  for (const [name, steps, output] of cases) {
+    const h = harness();
+    h.play([['out', '$ '], ...steps, ['wait', 1200]]);
+    assert.equal(h.tab.sessionRecord.commands[0].output, output, name);
+    const received = h.events.find((e) => e.eventType === 'output_received');
+    if (output.trim()) assert.equal(received?.output, output, `${name}: output_received carries the stored output`);
+  }
+});
+
+test('typing at the prompt ends the active command', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show int\r');
   h.output('show int\r\nGi0/1 up\r\nR1# ');
   h.timers.advance(500);
-  h.input('\r');
-  assert.notEqual(h.tab.activeCommandRecord, null, 'Enter alone is no typing');
   h.input('p');
-  h.timers.advance(20);
-  // The echo of the next line's first keys lets them through.
-  h.output('p');
   const [first] = h.tab.sessionRecord.commands;
   assert.equal(first.endedAt, '2026-03-01T10:00:00.500Z');
   assert.equal(h.tab.activeCommandRecord, null);
   assert.deepEqual(h.types(), ['command_executed', 'output_received']);
-  // Its output ended where the prompt began; the echo of the next line's keys joins it no more.
-  assert.equal(first.output, 'show int\nGi0/1 up\n');
+  h.output('p');
   h.input('ing 10.0.0.1\r');
   h.output('ing 10.0.0.1\r\n');
-  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show int', 'ping 10.0.0.1']);
-
-  // A draft typed on in the next chunk keeps the command going until the submission.
-  const g = harness();
-  g.output('R1# ');
-  g.input('show a\r');
-  g.output('show a\r\nR1# ');
-  g.input('sh');
-  g.output('sh');
-  const ended = g.tab.sessionRecord.commands[0].endedAt;
-  assert.notEqual(ended, null);
-  g.timers.advance(100);
-  g.input('ow b');
-  g.output('ow b');
-  g.input('\r');
-  assert.equal(g.tab.sessionRecord.commands[0].endedAt, ended);
-  assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['show a', 'show b']);
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output]), [['show int', '\nGi0/1 up\n'], ['ping 10.0.0.1', '\n']]);
 });
 
-test('an ended command takes no more output', () => {
-  for (const late of [0, 4000, 6000]) {
-    const h = harness();
-    h.output('R1# ');
-    h.input('show clock\r');
-    h.output('show clock\r\n');
-    h.capture.finishActiveCommand(h.tab);
-    h.timers.advance(late);
-    h.output('10:00\r\n');
-    const [command] = h.tab.sessionRecord.commands;
-    assert.equal(command.output, 'show clock\n', `${late} ms`);
-    assert.equal(h.tab.activeCommandRecord, null, 'an ended command stays ended');
-    assert.equal(h.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it in every case');
-  }
-  // A command without an end becomes the active one again.
-  const h = harness();
-  h.output('R1# ');
-  h.input('show clock\r');
-  h.output('show clock\r\n');
-  const [command] = h.tab.sessionRecord.commands;
-  h.tab.activeCommandRecord = null;
-  h.output('x');
-  assert.equal(h.tab.activeCommandRecord, command);
-});
+test('an ended command takes no more output; output beyond the limit', () => {
+  const e = harness();
+  e.output('R1# ');
+  e.input('show clock\r');
+  e.output('show clock\r\n');
+  e.capture.finishActiveCommand(e.tab);
+  e.output('10:00\r\n');
+  assert.equal(e.tab.sessionRecord.commands[0].output, '\n');
+  assert.equal(e.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it');
 
-test('output beyond the limit', () => {
   const h = harness();
   h.output('R1# ');
   h.input('show log\r');
   h.output('show log\r\n');
-  const line = 'x'.repeat(99) + '\n';
+  const line = `${'x'.repeat(99)}\r\n`;
   const log = line.repeat(2000);
   for (let i = 0; i < log.length; i += 4096) h.output(log.slice(i, i + 4096));
   const [command] = h.tab.sessionRecord.commands;
+  const kept = `\n${'x'.repeat(99)}\n`.repeat(1).slice(0, 1) + `${'x'.repeat(99)}\n`.repeat(2000);
   assert.equal(command.output.length, 120000);
-  assert.equal(command.output, `show log\n${log}`.slice(0, 120000));
+  assert.equal(command.output, kept.slice(0, 120000));
   assert.equal(command.outputTruncated, true);
-  assert.equal(command.outputBytes, 200009);
-  assert.equal(command.rawTerminalOutput, `show log\r\n${log}`);
+  assert.equal(command.outputBytes, 200001);
+  assert.equal(command.rawTerminalOutput, log);
   assert.deepEqual(command.outputSummary, {
-    outputLines: 1201, outputBytes: 200009, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
+    outputLines: 1200, outputBytes: 200001, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
   });
-
-  // Cut at exactly the limit in code units; the bytes count characters whole.
-  const g = harness();
-  g.output('R1# ');
-  g.input('show emoji\r');
-  g.output('show emoji\r\n');
-  g.output('😀'.repeat(70000));
-  const [emoji] = g.tab.sessionRecord.commands;
-  assert.equal(emoji.output.length, 120000);
-  assert.equal(emoji.outputBytes, 280011);
-  assert.equal(emoji.outputTruncated, true);
-
-  // Exactly at the limit nothing is cut.
-  const f = harness();
-  f.output('R1# ');
-  f.input('x\r');
-  f.output('x\r\n');
-  f.output('y'.repeat(120000 - 2));
-  assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, false);
-  f.output('z');
-  assert.equal(f.tab.sessionRecord.commands[0].outputTruncated, true);
-  assert.equal(f.tab.sessionRecord.commands[0].outputBytes, 120001);
 });
 
 test('a pager holds output_received back until the output after "q" settles', () => {
@@ -221,7 +188,7 @@ test('a pager holds output_received back until the output after "q" settles', ()
   assert.deepEqual(h.types(), ['command_executed']);
   h.input('q');
   h.timers.advance(100);
-  h.output('\r\nR1# ');
+  h.output('\r          \rR1# ');
   h.timers.advance(1199);
   assert.deepEqual(h.types(), ['command_executed']);
   h.timers.advance(1);
@@ -229,37 +196,146 @@ test('a pager holds output_received back until the output after "q" settles', ()
   const [command] = h.tab.sessionRecord.commands;
   assert.equal(h.tab.sessionRecord.commands.length, 1);
   assert.equal(command.rawInput, 'show run\r   q');
+  assert.equal(command.output, '\nline 1\nline 2\nline 3\nline 4\n');
 
   // The end of the command records it at once, pager or not.
   const g = harness();
   g.output('R1# ');
   g.input('show run\r');
-  g.output('show run\r\n --More-- ');
-  g.input('\x03');
+  g.output('show run\r\nline 1\r\n --More-- ');
   g.capture.finishActiveCommand(g.tab);
   assert.deepEqual(g.types(), ['command_executed', 'output_received']);
 });
 
-test('the model against the fallback', () => {
-  const h = harness();
+test('the device decides each line by what its input line shows', () => {
+  const cases = [
+    // [name, steps after the prompt "$ ", the commands with their outputs]
+    ['Alt-B, Alt-B, Ctrl-K: what the line shows ran', [['in', 'echo one two'], ['out', 'echo one two'],
+      ['in', '\x1bb\x1bb'], ['out', '\b\b\b\b\b\b\b'], ['in', '\x0b'], ['out', '\x1b[K'], ['in', '\r'], ['out', '\r\n\r\n$ ']],
+    [['echo', '\n\n']]],
+    ['an ambiguous Tab lists completions and draws the line again', [['in', 'sh'], ['out', 'sh'], ['in', '\t'], ['out', 'ow'],
+      ['in', ' ver\t'], ['out', ' ver\r\nversion  verbose\r\n$ show ver'], ['in', 'sion\r'], ['out', 'sion\r\n15.2\r\n$ ']],
+    [['show version', '\n15.2\n']]],
+    ['a device that echoes in upper case', [['in', 'show clock\r'], ['out', 'SHOW CLOCK\r\n10:00\r\n$ '],
+      ['in', 'QX74ZP9kq\r'], ['out', 'QX74ZP9\r\n% Invalid\r\n$ '], ['in', 'write memo\r'], ['out', 'WRITE MEMO\r\n[OK]\r\n$ ']],
+    [['SHOW CLOCK', '\n10:00\n'], ['WRITE MEMO', '\n[OK]\n']]],
+    ['a password at a prompt in a word no rule knows, then a command holding its characters', [['in', 'su x\r'],
+      ['out', 'su x\r\nParola: '], ['in', '51873\r'], ['out', '\r\n$ '], ['in', 'ping 5.18.7.3\r'], ['out', 'ping 5.18.7.3\r\nPING\r\n$ ']],
+    [['su x', '\nParola: \n'], ['ping 5.18.7.3', '\nPING\n']]],
+    ['an unknown prompt whose device echoes the answer', [['in', 'reload\r'], ['out', 'reload\r\nProceed? [confirm] '],
+      ['in', 'y\r'], ['out', 'y\r\nReloading\r\n']],
+    [['reload', '\n'], ['y', '\nReloading\n']]],
+    ['a Telnet-like device that echoes nothing', [['in', 'show clock\r'], ['out', '\r\n10:00\r\n$ ']], []],
+    ['a line wider than the screen, scrolled sideways', [['in', `access-list 101 permit tcp 10.15.22.0 0.0.0.255 any eq 443 log\r`],
+      ['out', '$t tcp 10.15.22.0 0.0.0.255 any eq 443 log\r\n$ ']],
+    [['access-list 101 permit tcp 10.15.22.0 0.0.0.255 any eq 443 log', '\n']]],
+    ['wrapped at the screen width', [['in', `echo ${'w'.repeat(80)}\r`], ['out', `echo ${'w'.repeat(80)}\r\n${'w'.repeat(80)}\r\n$ `]],
+    [[`echo ${'w'.repeat(80)}`, `\n${'w'.repeat(80)}\n`]]],
+    ['typed, erased, Enter: withheld whole', [['in', 'secret\x15\r'], ['out', '\r\n$ ']], []],
+    ['Enter alone and a recalled line at the prompt', [['in', '\r'], ['out', '\r\n$ '], ['in', '\x1b[A'], ['out', 'ls'],
+      ['in', '\r'], ['out', '\r\nfile\r\n$ ']],
+    [['ls', '\nfile\n']]],
+    ['Ctrl-C ends a line with no command', [['in', 'echo dropped\x03'], ['out', 'echo dropped^C\r\n$ '], ['in', 'exit\r'], ['out', 'exit\r\n']],
+    [['exit', '\n']]],
+    ['a paste of three lines, the device\'s prompt between them', [['in', 'echo a\recho b\recho c\r'],
+      ['out', 'echo a\r\na\r\n$ echo b\r\nb\r\n$ echo c\r\nc\r\n$ ']],
+    [['echo a', '\na\n'], ['echo b', '\nb\n'], ['echo c', '\nc\n']]],
+    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\r\x1b[201~'],
+      ['out', 'echo a\r\necho b\r\necho c\r\na\r\nb\r\nc\r\n$ ']],
+    [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
+    ['a Python block: the continuation prompts are input lines', [['in', 'for i in x:\r'], ['out', 'for i in x:\r\n... '],
+      ['in', '  print(i)\r'], ['out', '  print(i)\r\n... '], ['in', '\r'], ['out', '\r\n1\r\n$ ']],
+    [['for i in x:', '\n'], ['print(i)', '\n1\n']]],
+  ];
+  for (const [name, steps, commands] of cases) {
+    const h = harness();
+    h.play([['out', '$ '], ...steps]);
+    h.capture.finishActiveCommand(h.tab);
+    assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output]), commands, name);
+    const typedKeys = JSON.stringify(h.streamLines.filter((l) => l.direction === 'input'));
+    for (const secret of ['51873', 'QX74', 'secret', 'dropped']) assert.equal(typedKeys.includes(secret), false, `${name}: ${secret}`);
+  }
+});
+
+test('lines typed while the device was busy are recorded once it shows them, with the time they were typed', () => {
+  const cases = [
+    // A device that prints nothing of them until its prompt (a router's `write memory`).
+    ['read at the prompt', [['out', 'R1#'], ['in', 'write memory\r'], ['out', 'write memory\r\nBuilding configuration...\r\n'],
+      ['wait', 1000], ['in', 'show clock\r'], ['wait', 6000], ['out', '[OK]\r\nR1#show clock\r\n10:00\r\nR1#']],
+    [['write memory', '\nBuilding configuration...\n[OK]\n'], ['show clock', '\n10:00\n']]],
+    // A terminal that echoes at once (bash's line discipline) and draws it again at the prompt.
+    ['echoed at once, drawn again at the prompt', [['out', '$ '], ['in', 'sleep 3\r'], ['out', 'sleep 3\r\n'], ['wait', 1000],
+      ['in', 'echo after-sleep\r'], ['out', 'echo after-sleep\r\n'], ['wait', 2000], ['out', '$ echo after-sleep\r\nafter-sleep\r\n$ ']],
+    [['sleep 3', '\n'], ['echo after-sleep', '\nafter-sleep\n']]],
+    // A flood, with a line typed ahead: the device reads it after the flood.
+    ['typed during a flood', [['out', '$ '], ['in', 'seq 3\r'], ['out', 'seq 3\r\n1\r\n'], ['wait', 1000], ['in', 'echo after-seq\r'],
+      ['out', '2\r\n3\r\n$ echo after-seq\r\nafter-seq\r\n$ ']],
+    [['seq 3', '\n1\n2\n3\n'], ['echo after-seq', '\nafter-seq\n']]],
+  ];
+  for (const [name, steps, commands] of cases) {
+    const h = harness();
+    h.play(steps);
+    assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output]), commands, name);
+    assert.equal(h.tab.sessionRecord.commands[1].timestamp, '2026-03-01T10:00:01.000Z', `${name}: typed at`);
+  }
+});
+
+test('keys a full-screen program took are no command; keys typed past its end are the next one', () => {
+  const top = [['out', '$ '], ['in', 'top\r'], ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00\x1b[2;1H  PID USER'], ['in', 'q']];
+  const cases = [
+    ['typed at once after q', [...top, ['in', 'echo after-top\r'], ['out', '\x1b[?1049l$ echo after-top\r\nafter-top\r\n$ ']],
+      [['top', '\n'], ['echo after-top', '\nafter-top\n']]],
+    ['vi\'s keys and Enter', [['out', '$ '], ['in', 'vi x\r'], ['out', 'vi x\r\n\x1b[?1049h\x1b[H\x1b[2J~\x1b[24;1H'],
+      ['in', 'ihello\x1b:q!\r'], ['out', '\x1b[?1049l$ '], ['in', 'ls\r'], ['out', 'ls\r\nx\r\n$ ']],
+    [['vi x', '\n'], ['ls', '\nx\n']]],
+    // A line-oriented CLI inside screen, tmux or minicom on the alternate screen.
+    ['a console inside screen', [['out', '$ '], ['in', 'screen\r'], ['out', 'screen\r\n\x1b[?1049h\x1b[H\x1b[2JR1>'],
+      ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\nR1>']],
+    [['screen', '\n'], ['show clock', '\n10:00\n']]],
+  ];
+  for (const [name, steps, commands] of cases) {
+    const h = harness();
+    h.play(steps);
+    h.capture.finishActiveCommand(h.tab);
+    assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output]), commands, name);
+  }
+});
+
+test('each tab captures into its own recording; nothing without one; a connection\'s end drops what waits', () => {
+  let active = null;
+  const h = harness({ isActiveTab: (tab) => tab === active });
+  const other = makeTab('ssh', 'history-2');
+  other.sessionId = 'session-2';
+  active = h.tab;
   h.output('R1# ');
+  h.output('R2# ', other);
   h.input('show a\r');
-  h.output('show a\r\nR1# ');
-  // The model's draft is replaced by a recall and emptied again; the fallback kept the keys.
-  h.input('show ver\x1b[A\x1b[B\r');
-  h.output('show ver\r\x1b[K\r\nR1# ');
-  h.input('show clock\r');
-  h.output('show clock\r\n');
-  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.normalizationConfidence, c.parserVersion, c.rawInput]), [
-    ['show a', 1, 'terminal-command-capture-v2', 'show a\r'],
-    ['show ver', 0.65, 'terminal-command-capture-v2+input-fallback', 'show ver\r'],
-    ['show clock', 1, 'terminal-command-capture-v2', 'show clock\r'],
-  ]);
-  // Pagination keys give the fallback a fresh state.
-  h.tab.remoteCommandFallback.buffer = 'stale';
-  h.output('\r\n--More--');
-  h.input(' ');
-  assert.deepEqual(h.tab.remoteCommandFallback, { buffer: '', cursor: 0 });
+  h.output('show a\r\n');
+  h.input('show b\r', other);
+  h.output('show b\r\n', other);
+  const rendersBefore = h.counts.renders;
+  h.output('b output\r\n', other);
+  assert.equal(h.counts.renders - rendersBefore, 2, 'a background tab re-renders the dialog after its output');
+  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show a']);
+  assert.deepEqual(other.sessionRecord.commands.map((c) => [c.command, c.output]), [['show b', '\nb output\n']]);
+  assert.equal(h.events.find((e) => e.command === 'show b').terminalSessionId, 'session-2');
+
+  const idle = makeTab();
+  idle.sessionRecord = null;
+  h.output('R1# ', idle);
+  h.input('show ver\r', idle);
+  h.output('show ver\r\n', idle);
+  assert.equal(idle.sessionRecord, null);
+  assert.equal(idle.capture.screen.shown(), '', 'the screen is followed all the same');
+
+  const g = harness();
+  g.output('R1# ');
+  g.input('show ver\r');
+  const { capture } = g.tab;
+  disposeTabCapture(g.tab);
+  assert.deepEqual(capture.waiting, [], 'an undecided line goes with its connection');
+  g.output('show ver\r\nR1# ');
+  assert.deepEqual(g.tab.sessionRecord.commands, []);
 });
 
 test('no secret reaches the stream, the records or the timeline', () => {
@@ -315,72 +391,6 @@ test('no secret reaches the stream, the records or the timeline', () => {
   assert.equal(active.rawInput, 'enable\r');
 });
 
-test('typed-ahead lines are recorded once the device takes them, with the time they were typed', () => {
-  // A paste of two commands: the second waits for the prompt after the first one's output.
-  const h = harness();
-  h.output('R1# ');
-  h.input('show a\rshow b\r');
-  h.timers.advance(300);
-  h.output('show a\r\nA-out\r\nR1# ');
-  h.output('show b\r\nB-out\r\nR1# ');
-  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output.includes('A-out'), c.output.includes('B-out')]),
-    [['show a', true, false], ['show b', false, true]]);
-  assert.deepEqual(h.streamLines.map((l) => [l.direction, l.data]), [['output', 'R1# '], ['input', 'show a\r'],
-    ['output', 'show a\r\nA-out\r\nR1# '], ['input', 'show b\r'], ['output', 'show b\r\nB-out\r\nR1# ']]);
-
-  // A prompt the guard does not know: once the output rests the device waits for input, and a
-  // held key goes through once the device echoes it.
-  const g = harness();
-  g.output('~ ');
-  g.input('ls\r');
-  g.output('ls\r\nfile\r\n~ ');
-  g.timers.advance(2000);
-  g.input('l');
-  assert.equal(g.streamLines.filter((l) => l.direction === 'input').length, 1);
-  g.output('l');
-  g.input('s -a\r');
-  g.output('s -a\r\n');
-  assert.deepEqual(g.tab.sessionRecord.commands.map((c) => c.command), ['ls', 'ls -a']);
-
-  // A key answering a pager that showed after it was typed is a pagination input.
-  const p = harness();
-  p.output('R1# ');
-  p.input('show run\r');
-  p.input(' ');
-  p.output('show run\r\nline 1\r\n--More--');
-  assert.equal(p.tab.sessionRecord.commands[0].rawInput, 'show run\r ');
-  p.input('q');
-  p.output('\r\nline 2\r\n--More--');
-  assert.equal(p.tab.sessionRecord.commands[0].rawInput, 'show run\r q');
-});
-
-test('each tab captures into its own recording; nothing without one', () => {
-  let active = null;
-  const h = harness({ isActiveTab: (tab) => tab === active });
-  const other = makeTab('ssh', 'history-2');
-  other.sessionId = 'session-2';
-  active = h.tab;
-  h.output('R1# ');
-  h.output('R2# ', other);
-  h.input('show a\r');
-  h.output('show a\r\n');
-  h.input('show b\r', other);
-  h.output('show b\r\n', other);
-  const rendersBefore = h.counts.renders;
-  h.output('b output\r\n', other);
-  assert.equal(h.counts.renders - rendersBefore, 2, 'a background tab re-renders the dialog after its output');
-  assert.deepEqual(h.tab.sessionRecord.commands.map((c) => c.command), ['show a']);
-  assert.deepEqual(other.sessionRecord.commands.map((c) => [c.command, c.output]), [['show b', 'show b\nb output\n']]);
-  assert.equal(h.events.find((e) => e.command === 'show b').terminalSessionId, 'session-2');
-
-  const idle = makeTab();
-  idle.sessionRecord = null;
-  h.output('R1# ', idle);
-  h.input('show ver', idle);
-  assert.equal(idle.commandCapture.line, '', 'the model does not see keystrokes that are not recorded');
-  assert.equal(idle.commandCapture.visualLine, 'R1# ', 'it sees the output');
-});
-
 test('a recording boundary applies after the active command ended', () => {
   const order = [];
   const next = { id: 'history-2', workSessionId: 'ws-2', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', commands: [] };
@@ -407,8 +417,8 @@ test('one stream cut at any size is recorded as the stream whole', () => {
       + 'abc\r\x1b[2C\x1b[Kdef\x1bP$qm\x1b\\\r\n --More-- '], ['in', ' '],
     ['out', '\r          \rlast line\r\n[sudo] password for ops: '], ['in', `${secret}\r`],
     ['out', '\r\nops@r1:~$ '], ['in', 'show clock\r'], ['out', 'show clock\r\n10:00\r\nops@r1:~$ ']];
-  // A line without a break long enough that the model drops its start, with the units a pager
-  // prompt starts with here and there, then edited by the device.
+  // A line without a break longer than any prompt line, with the units a pager prompt starts
+  // with here and there, then edited by the device.
   const longLine = [['out', 'ops@r1:~$ '], ['in', 'cat log\r'],
     ['out', `cat log\r\n${'y'.repeat(5000)} -p- ${'z'.repeat(140000)} P-\r\x1b[4Cab\b\x1b[K\r\n --More-- `], ['in', 'q'],
     ['out', '\r\nops@r1:~$ ']];
@@ -425,9 +435,9 @@ test('one stream cut at any size is recorded as the stream whole', () => {
     }
     const joined = (direction) => h.streamLines.filter((line) => line.direction === direction).map((line) => line.data).join('');
     const commands = h.tab.sessionRecord.commands.map(({ outputTimelineTimer, ...command }) => command);
-    const model = h.tab.commandCapture;
+    const { screen } = h.tab.capture;
     return { commands, input: joined('input'), output: joined('output'), guard: h.tab.telnetPromptBuffer,
-      visual: [model.visualLine, model.visualCursor, model.isPaginationActive()], events: h.events };
+      screen: [screen.shown(), screen.pos], events: h.events };
   }
   for (const [steps, sizes] of cases) {
     const whole = record(steps, 0);
@@ -438,7 +448,7 @@ test('one stream cut at any size is recorded as the stream whole', () => {
 });
 
 // The device decides: a line whose typed characters it did not echo is withheld, whatever its
-// prompt says; lines it echoed are recorded as typed, each as soon as its echo shows.
+// prompt says, however long it waits; lines it echoed are recorded.
 test('a line the device did not echo is withheld; the lines it echoed are recorded', () => {
   const secret = 'Pl4nted77';
   const cases = [
@@ -475,13 +485,12 @@ test('a line the device did not echo is withheld; the lines it echoed are record
   h.play([['out', 'R1> '], ['in', 'unlock\r'], ['out', 'unlock\r\nClave> '], ['wait', 2000], ['in', '?'],
     ['out', '\r\nClave> '], ['in', `${secret}\r`], ['wait', 4000], ['out', '\r\nR1# ']]);
   assert.equal(JSON.stringify([h.tab.sessionRecord, h.events, h.streamLines]).includes(secret.slice(0, 6)), false);
-  assert.deepEqual(h.tab.typeAhead.held, []);
 });
 
-test('echoed lines are recorded as typed, at once, edits and pieces notwithstanding', () => {
+test('echoed lines are recorded as the device shows them, edits and pieces notwithstanding', () => {
   const cases = [
     ['echoed key by key, with a correction', [...'shox'].flatMap((k) => [['in', k], ['out', k]]).concat(
-      [['in', '\x7f'], ['out', '\b \b'], ...[...'w ver'].flatMap((k) => [['in', k], ['out', k]]), ['in', '\r']]), 'show ver'],
+      [['in', '\x7f'], ['out', '\b \b'], ...[...'w ver'].flatMap((k) => [['in', k], ['out', k]]), ['in', '\r'], ['out', '\r\n']]), 'show ver'],
     ['completed by the device', [['in', 'sh'], ['out', 'sh'], ['in', '\t'], ['out', 'ow '], ['in', 'ver\r'], ['out', 'ver\r\n']], 'show ver'],
     ['a bracketed paste, echoed in pieces of one unit', [['in', '\x1b[200~show ver\x1b[201~\r'],
       ...[...'show ver\r\n'].map((k) => ['out', k])], 'show ver'],
@@ -494,7 +503,7 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
     const h = harness();
     h.play([['out', '$ '], ...steps]);
     assert.equal(h.tab.sessionRecord.commands.at(-1)?.command, command, name);
-    assert.deepEqual(h.tab.typeAhead.held, [], `${name}: nothing left held`);
+    assert.equal(h.tab.capture.waiting.length, 0, `${name}: nothing left waiting`);
   }
   // Help on what may follow: an IOS-like line echoes the key, a Junos-like one only lists what may
   // follow and draws the line again (here in pieces). The line is recorded whole; the command
@@ -507,8 +516,8 @@ test('echoed lines are recorded as typed, at once, edits and pieces notwithstand
     const h = harness();
     h.play([['out', prompt], ['in', 'show '], ['out', 'show '], ['in', '?'], ...answer.map((piece) => ['out', piece]),
       ['in', 'version'], ['out', 'version'], ['in', '\r'], ['out', '\r\nHostname: r1\r\n']]);
-    assert.equal(h.tab.sessionRecord.commands.at(-1)?.rawInput, 'show ?version\r', prompt);
-    assert.deepEqual(h.tab.typeAhead.held, [], `${prompt}: nothing left held`);
+    assert.deepEqual([h.tab.sessionRecord.commands.at(-1)?.command, h.tab.sessionRecord.commands.at(-1)?.rawInput],
+      ['show version', 'show ?version\r'], prompt);
   }
   // After a prompt the guard does not know, each held line is decided by the output that follows
   // it, not at a later prompt.

@@ -4,8 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
-import { createCommandCapture } from '../../src/capture/command-capture.js';
+import { createTerminalCapture, disposeTabCapture } from '../../src/capture/terminal-capture.js';
 import { withoutOutputEscapes, OutputEscapeReader } from '../../src/capture/output-escapes.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
@@ -40,7 +39,6 @@ function capture(steps, protocol) {
     sshState: 'connected',
     sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
-    commandCapture: createCommandCapture(),
     telnetPromptBuffer: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
@@ -55,17 +53,15 @@ function capture(steps, protocol) {
   return tab;
 }
 
-const tildeLine = `~${' '.repeat(79)}`;
-
 // Per transcript: the commands recorded, the output they hold together (where one command's
-// output ends and the next one's starts depends on when the prompt's last unit arrives; the
-// prompt the session ends at belongs to none), and the line count of their summaries.
+// output ends where the next one's input line starts; the prompt the session ends at belongs
+// to none), and the line count of their summaries.
 const cases = [
   {
     name: 'top',
     commands: ['top -n 1'],
     outputStart: [
-      'top -n 1',
+      '',
       'top - 10:11:00 up 9 min,  0 user,  load average: 9.26, 7.21, 3.54',
       'Tasks: 176 total,  11 running, 165 sleeping,   0 stopped,   0 zombie',
       '%Cpu(s): 60.0 us, 40.0 sy,  0.0 ni,  0.0 id,  0.0 wa,  0.0 hi,  0.0 si,  0.0 st ',
@@ -76,20 +72,18 @@ const cases = [
       '17070 root      20   0  479344 456940  28056 R  94.1   1.9   0:13.10 cc1plus    ',
     ].join('\n'),
     outputEnd: '\n17211 root      20   0  292072 273348  27860 R  82.4   1.1   0:07.10 cc1plus    \n',
-    outputLines: 12,
+    outputLines: 11,
   },
   {
-    // ":q" is typed while vi runs: it is held until the shell's prompt is back.
+    // ":q" is typed while vi runs: vi took it, it is no command.
     name: 'vi',
-    commands: ['vi -u NONE -N uplink.cfg', ':q'],
-    // Without a screen to tell, where the prompt after vi ends up depends on the chunks.
-    outputStart: `vi -u NONE -N uplink.cfg\n"uplink.cfg" 3L, 49B▽             interface Gi0/1\n description uplink no shutdown${tildeLine.repeat(8)}:q`,
+    commands: ['vi -u NONE -N uplink.cfg'],
   },
   {
     name: 'title-prompt',
     commands: ['echo show version'],
-    output: 'echo show version\nshow version\n',
-    outputLines: 2,
+    output: '\nshow version\n',
+    outputLines: 1,
   },
 ];
 
@@ -106,7 +100,7 @@ test('recorded transcripts leave no escape residue in what is recorded', () => {
         if (expected.outputStart !== undefined) assert.ok(output.startsWith(expected.outputStart), label);
         if (expected.outputEnd !== undefined) assert.ok(output.endsWith(expected.outputEnd), label);
         if (expected.outputLines !== undefined) assert.equal(recorded[0].outputSummary.outputLines, expected.outputLines, label);
-        assert.equal(tab.commandCapture.visualLine, 'ops@r1:~$ ', label);
+        assert.equal(tab.capture.screen.shown(), 'ops@r1:~$ ', label);
         assert.equal(tab.telnetPromptBuffer, 'ops@r1:~$ ', label);
       }
     }
@@ -150,11 +144,11 @@ test('a new session reads its output afresh', () => {
   const road = createTerminalCapture(captureStandIns({ now: () => 0, setTimer: () => 0, clearTimer: () => {} }));
   const tab = {
     sessionId: 'session-1', device: { connectionProtocol: 'telnet' }, sshState: 'connected', sessionRecord: null,
-    commandCapture: createCommandCapture(), telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0,
+    telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0,
   };
   road.captureTerminalOutput('bye\r\n\x1b]0;clos', tab);
   tab.sessionId = 'session-2';
-  tab.commandCapture = createCommandCapture();
+  disposeTabCapture(tab);
   road.captureTerminalOutput('login: ', tab);
   assert.equal(tab.telnetPromptBuffer, 'login: ');
   assert.equal(tab.sensitiveInputLinesRemaining, 1);

@@ -115,7 +115,7 @@ test('deleting a command of an ended recording saves it whole from the stored st
   const { page, tab, record } = withCommands([]);
   for (const command of ['show a', 'show b', 'show c']) {
     page.input(tab, `${command}\r`);
-    page.output(tab, `${command} out\r\nR1# `);
+    page.output(tab, `${command}\r\n${command} out\r\nR1# `);
   }
   page.recording.endTabSessionRecord(tab, 'ended');
   await page.settle();
@@ -130,7 +130,7 @@ test('deleting a command of an ended recording saves it whole from the stored st
     ['show a', 'show a out\r\nR1# '], ['show c', 'show c out\r\nR1# '],
   ]);
   assert.deepEqual(record.commands.map((c) => [c.command, c.rawTerminalOutput, c.output]), [
-    ['show a', '', 'show a out\n'], ['show c', '', 'show c out\n'],
+    ['show a', '', '\nshow a out\n'], ['show c', '', '\nshow c out\n'],
   ]);
   // Kept for the dialog again, with the places of the shortened stored copy.
   await page.manage.deleteHistoryItem(record, 1);

@@ -34,10 +34,10 @@ test('connect, three commands, disconnect: one ended recording', async () => {
   const saved = page.backend.calls.at(-1);
   assert.equal(saved.command, 'session_history_save');
   assert.equal(saved.args.session.rawTerminalStream.includes('"data":"show half"'), true, 'the half-typed line stays in the raw stream');
-  assert.equal(saved.args.session.commands[1].rawTerminalOutput, 'show ver\r\nresult\r\nR1# ');
+  assert.equal(saved.args.session.commands[1].rawTerminalOutput, 'result\r\nR1# ');
   assert.equal(record.rawTerminalStream, '');
   assert.deepEqual(record.commands.map((c) => c.rawTerminalOutput), ['', '', '']);
-  assert.equal(record.commands[1].output, 'show ver\nresult\n', 'the prompt after it is no output');
+  assert.equal(record.commands[1].output, '\nresult\n', 'its echo and the prompt after it are no output');
   assert.deepEqual(page.events.map((e) => e.eventType), [
     'ssh_session_started', 'command_executed', 'output_received', 'command_executed', 'output_received',
     'command_executed', 'output_received', 'ssh_session_ended',
@@ -133,7 +133,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   // The command ends with its recording and keeps its output; later output is in the raw streams.
   assert.equal(ended[0].commands[0].command, 'show tech');
   assert.ok(ended[0].commands[0].endedAt);
-  assert.equal(ended[0].commands[0].output, `show tech\n${chunk.repeat(3)}`);
+  assert.equal(ended[0].commands[0].output, `\n${chunk.repeat(3)}`);
   assert.equal(ended[1].commands.length, 0);
   assert.deepEqual(page.events.map((e) => e.summary).filter((s) => /session/.test(s)), [
     'SSH session started on R1', 'SSH session continued on R1', 'SSH session started on R1',
@@ -150,7 +150,7 @@ test('a recording whose stream reaches the limit goes on in a new one, each save
   assert.deepEqual(page.state.sessionHistoryRecords.map((r) => [r.status, r.rawTerminalStream]), [
     ['ended', ''], ['continued', ''], ['continued', ''], ['continued', ''],
   ]);
-  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, `show tech\n${chunk.repeat(3)}`);
+  assert.equal(page.state.sessionHistoryRecords[3].commands[0].output, `\n${chunk.repeat(3)}`);
 });
 
 // Every way a recording ends while its connection goes on, each at a password prompt: the line
@@ -236,7 +236,7 @@ test('a connection that ends drops its guard, its held keystrokes and a boundary
   page.recording.endTabSessionRecord(tab, 'ended');
   assert.equal(tab.pendingWorkSessionRecordingBoundary, null);
   assert.equal(tab.sensitiveInputLinesRemaining, 0);
-  assert.deepEqual(tab.typeAhead.held, []);
+  assert.equal(tab.capture, null, 'the lines typed and not decided go with it');
   // The next connection records from its first line.
   tab.sessionId = 'session-2';
   page.output(tab, 'R1# ');

@@ -3,8 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  commandAfterLoosePrompt, commandAfterPrompt, echoedCommand, isPagerPrompt, lineSyncCandidate, preparePromptLine,
-} from '../../src/capture/prompt.js';
+  commandAfterLoosePrompt, commandAfterPrompt, echoedCommand, isPagerPrompt, preparePromptLine,
+} from '../../src/capture/prompt-shapes.js';
 
 const PROMPT = /.*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+(.*)$/;
 const LOOSE = /.*[#>$]\s+(.*)$/;
@@ -53,7 +53,6 @@ test('echoed command and line-sync candidate', () => {
   ];
   for (const [line, echoed, candidate] of cases) {
     assert.equal(echoedCommand(line), echoed, line);
-    assert.equal(lineSyncCandidate(line), candidate, line);
   }
 });
 

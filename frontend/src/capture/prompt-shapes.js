@@ -1,5 +1,7 @@
 // @ts-check
-// Finding the command after a device prompt, and recognising pager prompts.
+// The shapes of what a device draws for its command line, in one place: its prompt (and where
+// the command after it starts), the line editors' search prompts that stand in for it, the
+// continuation prompts and banners a CLI draws between commands, and pager prompts.
 //
 // The command after a prompt is what the two patterns
 //   prompt: .*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+(.*)$
@@ -103,21 +105,79 @@ export function echoedCommand(visualLine) {
 }
 
 /**
- * Like `echoedCommand`, but a line without a recognisable prompt counts whole: after a Tab or a
- * history key the device may redraw the line without one.
- * @param {string} visualLine
- */
-export function lineSyncCandidate(visualLine) {
-  const prepared = preparePromptLine(visualLine);
-  if (!prepared.trim()) return '';
-  const command = matchCommand(prepared);
-  return collapseKeepTrailingSpace(command === null ? prepared : command);
-}
-
-/**
  * Whether the text shows a pager prompt ("--More--", "Press any key to continue (Q to quit)").
  * @param {string} text
  */
 export function isPagerPrompt(text) {
   return PAGER_PATTERN.test(text);
+}
+
+// Readline's incremental search shows "(reverse-i-search)`text': line" in place of the prompt
+// (also "(i-search)", "(failed reverse-i-search)", and bash's "(arg: 2) " before them).
+const SEARCH_PROMPT = /^(?:\(arg: \d+\) )?\((?:failed )?(?:reverse-)?i-search\)`[^']*': /;
+// A shell's or a device's prompt ends in one of these (white space aside).
+const SHELL_PROMPT_END = /[#>$%]\s*$/;
+// What a prompt of any kind ends in: a shell's, a question's (":"), a bracketed mode's.
+const PROMPT_END = /[#>$%:\]\uff1a]\s*$/;
+// Continuation prompts: Python's "... ", a shell's "> " (PS2).
+const CONTINUATION_PROMPT = /^(?:\.\.\.|>)\s?$/;
+// A line a CLI draws between commands, no output of theirs: Junos' "[edit]" and
+// "[edit interfaces ge-0/0/0]" banners.
+const CLI_BANNER = /^\[edit(?:\s[^\]]*)?\]\s*$/;
+
+/**
+ * Where the command starts on a line that the search prompt leads; -1 when it does not.
+ * @param {string} line
+ */
+export function searchPromptEnd(line) {
+  const search = SEARCH_PROMPT.exec(line);
+  return search ? search[0].length : -1;
+}
+
+/**
+ * Whether the text ends like a shell's or a device's prompt ("R1#", "ops@r1> ", "$ ").
+ * @param {string} text
+ */
+export function endsLikeShellPrompt(text) {
+  return SHELL_PROMPT_END.test(text);
+}
+
+/**
+ * Whether the text left of where a line's first key was typed ends like a prompt of any kind:
+ * the device waits for a line there (rather than being busy printing).
+ * @param {string} text
+ */
+export function endsLikePrompt(text) {
+  return Boolean(text.trim()) && (PROMPT_END.test(text) || CONTINUATION_PROMPT.test(text));
+}
+
+/** @param {string} line */
+export function isContinuationPrompt(line) {
+  return CONTINUATION_PROMPT.test(line);
+}
+
+/** @param {string} line */
+export function isCliBanner(line) {
+  return CLI_BANNER.test(line);
+}
+
+// The first prompt-like token followed by white space, as the prompt pattern knows them.
+const LEADING_PROMPT = /^\s*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+/;
+// Lines longer than this are output, not a prompt with a command.
+const PROMPT_LINE_UNITS = 4096;
+
+/**
+ * Where the command starts on a line the device drew: after `knownPrompt` (the prompt the tab's
+ * device showed last) when the line starts with it, after a search prompt, after a leading
+ * prompt shape; -1 when no prompt can be told.
+ * @param {string} line
+ * @param {string} knownPrompt
+ */
+export function commandStart(line, knownPrompt) {
+  if (knownPrompt.trim() && line.startsWith(knownPrompt)) return knownPrompt.length;
+  if (line.length > PROMPT_LINE_UNITS) return -1;
+  const search = searchPromptEnd(line);
+  if (search >= 0) return search;
+  const prompt = LEADING_PROMPT.exec(line);
+  return prompt ? prompt[0].length : -1;
 }
