@@ -26,11 +26,17 @@ const skip = !env.DISPLAY ? 'needs an X display (run inside scripts/with-test-en
     : false;
 
 const routerCli = fileURLToPath(new URL('../peers/router-cli/router-cli', import.meta.url));
+// Started from a script: typed at the shell, its options would show "password-prompt 'Parola:" on
+// the input line, which reads as a password prompt while the line is typed.
+const parolaRouter = `exec python3 ${routerCli} ios --pager bs --password-prompt 'Parola: ' --ping-seconds 0.2 --log ~/ios.log\n`;
 // Bash's prompt differs from the login shell's ("$ "), so that a wait can tell which one shows.
 const bashRc = "PS1='dev$ '\n";
 const bash = 'exec bash --rcfile ~/.device-rc -i';
 const atBash = cursorLineMatches(/^dev\$ ?$/);
 const atLoginShell = cursorLineMatches(/^\$ ?$/);
+
+/** A recording's commands and the start of their outputs, for the messages of failed checks. */
+const described = (recording) => JSON.stringify(recording.commands.map((c) => [c.command, c.output.slice(0, 160)]));
 
 /** A stored output as the device's text: line ends as LF, without the line feed of the command's own Enter. */
 const printed = (output) => output.replace(/\r/g, '').replace(/^\n/, '');
@@ -59,7 +65,7 @@ async function pageThrough(session, atPrompt) {
 const answered = (line, prompt) => (tab) => tab.lines.includes(line) && prompt(tab);
 
 describe('the capture road in the real window, against a shell and router command lines over SSH', { skip }, () => {
-  const { server, ctx } = windowWithSshDevice('ssh-cap', 'halvion-capture-sshd-', { '.device-rc': bashRc });
+  const { server, ctx } = windowWithSshDevice('ssh-cap', 'halvion-capture-sshd-', { '.device-rc': bashRc, 'parola-router': parolaRouter });
   let connected = 0;
   const home = () => path.join(server.dir, 'home');
   // A test that failed half-way leaves its connection open: the next one connects afresh.
@@ -84,23 +90,30 @@ describe('the capture road in the real window, against a shell and router comman
   /**
    * The recording's commands after `launch` must be the router's lines that were no secret, each
    * with the output the router printed for it (not checked before a secret: the password prompt
-   * the router prints there is no part of its log), and no secret may be anywhere in what is stored.
+   * the router prints there is no part of its log). A secret must be in nothing typed that is
+   * stored (commands, their keys, the input side of the raw stream), and where the router did not
+   * echo it, nowhere at all.
    */
   function assertLikeTruth(recording, launch, lines) {
     const commands = recording.commands.map((c) => c.command);
     const start = commands.indexOf(launch);
-    assert.notEqual(start, -1, `${launch} in ${JSON.stringify(commands)}`);
+    assert.notEqual(start, -1, `${launch} in ${described(recording)}`);
     const taken = recording.commands.slice(start + 1);
     const expected = lines.filter((l) => !l.secret && l.line.trim());
-    assert.deepEqual(taken.map((c) => c.command), expected.map((l) => l.line));
+    assert.deepEqual(taken.map((c) => c.command), expected.map((l) => l.line), described(recording));
     expected.forEach((line, index) => {
       const next = lines[lines.indexOf(line) + 1];
       if (next?.secret) return;
       assert.equal(printed(taken[index].output), line.output, `the output of ${line.line}`);
     });
-    const stored = [JSON.stringify(recording), ...joinedStreams([recording])].join('\n').toLowerCase();
-    for (const secret of lines.filter((l) => l.secret).map((l) => l.line)) {
-      assert.equal(stored.includes(secret.toLowerCase()), false, `the secret ${secret} is stored`);
+    const [typedStream] = joinedStreams([recording]);
+    const typed = [typedStream, ...recording.commands.flatMap((c) => [c.command, c.submittedCommand, c.normalizedCommand, c.rawInput])]
+      .join('\n').toLowerCase();
+    const everything = [JSON.stringify(recording), ...joinedStreams([recording])].join('\n').toLowerCase();
+    for (const secret of lines.filter((l) => l.secret)) {
+      const word = secret.line.toLowerCase();
+      assert.equal(typed.includes(word), false, `the secret ${secret.line} is in what was typed: ${described(recording)}`);
+      if (!secret.echoed) assert.equal(everything.includes(word), false, `the secret ${secret.line} is stored`);
     }
   }
 
@@ -117,7 +130,8 @@ describe('the capture road in the real window, against a shell and router comman
 
     const recording = await endedRecording(ctx.dataHome, id);
     const commands = recording.commands.map((c) => c.command);
-    assert.deepEqual(commands.slice(commands.indexOf(tmux)), [tmux, 'echo in-tmux-1', 'echo in-tmux-2', 'exit', 'echo after-tmux']);
+    assert.deepEqual(commands.slice(commands.indexOf(tmux)), [tmux, 'echo in-tmux-1', 'echo in-tmux-2', 'exit', 'echo after-tmux'],
+      described(recording));
     for (const word of ['in-tmux-1', 'in-tmux-2', 'after-tmux']) {
       assert.equal(printed(recording.commands.find((c) => c.command === `echo ${word}`).output), `${word}\n`, word);
     }
@@ -139,7 +153,8 @@ describe('the capture road in the real window, against a shell and router comman
 
     const recording = await endedRecording(ctx.dataHome, id);
     const commands = recording.commands.map((c) => c.command);
-    assert.deepEqual(commands.slice(commands.indexOf('seq 1 200000')), ['seq 1 200000', 'echo after-seq', 'echo p1', 'echo p2', 'echo p3']);
+    assert.deepEqual(commands.slice(commands.indexOf('seq 1 200000')), ['seq 1 200000', 'echo after-seq', 'echo p1', 'echo p2', 'echo p3'],
+      described(recording));
     const output = (command) => printed(recording.commands.find((c) => c.command === command).output);
     // The flood's output is cut at the stored limit; it starts with what seq printed first.
     assert.equal(output('seq 1 200000').slice(0, 12), '1\n2\n3\n4\n5\n6\n');
@@ -152,7 +167,7 @@ describe('the capture road in the real window, against a shell and router comman
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
     const atRouter = cursorLineMatches(/^R1#$/);
-    const launch = `python3 ${routerCli} ios --pager bs --password-prompt 'Parola: ' --ping-seconds 0.2 --log ~/ios.log`;
+    const launch = 'sh parola-router';
     const id = await startDevice(session, launch, atRouter);
     await run(session, 'enable', cursorLineMatches(/^Parola: ?$/));
     await run(session, '51873', atRouter, 'the answer at "Parola: "');
