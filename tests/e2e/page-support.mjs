@@ -273,13 +273,14 @@ export async function stopTelnetPeer(peer) {
 }
 
 /**
- * Waits until `predicate` holds for what `readTab(session)` answers, and resolves with what it
- * answered; the error names `what` and the last lines seen.
+ * Waits until `predicate` holds for what `readTab(session)` answers, and resolves with that
+ * answer; the error names `what` and the last lines seen.
  */
 export async function waitForTabState(session, readTab, predicate, what, ms = 15_000) {
   let seen;
-  return session.wait(async () => predicate(seen = await readTab(session)), ms)
+  await session.wait(async () => predicate(seen = await readTab(session)), ms)
     .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
+  return seen;
 }
 
 /**

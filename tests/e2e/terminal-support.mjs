@@ -16,17 +16,21 @@ import {
 export const DEVICE_WAIT_MS = 60_000;
 
 /**
- * The active tab: its state, its emulator's lines (wrapped lines joined, blank lines at the end
- * dropped), the text of the line the cursor stands on, and the screen shown ('normal' or
- * 'alternate', where full-screen programs and multiplexers such as tmux draw).
+ * The active tab: its state and session, its emulator's lines (wrapped lines joined, blank lines at the end
+ * dropped), the text of the line the cursor stands on, the screen shown ('normal' or
+ * 'alternate', where full-screen programs and multiplexers such as tmux draw), and whether the
+ * cursor has left the line where the last `typeLine` was typed.
  */
 export const activeTab = (session) => inPage(session, `${tabLinesScript}
   const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
   if (!tab) return null;
   const shown = await lines(tab);
   const buffer = tab.terminal.buffer.active;
-  return { state: tab.sshState, lines: shown, screen: buffer.type,
-    cursorLine: buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) ?? '' };`);
+  const mark = window.__typedLineMark;
+  return { state: tab.sshState, sessionId: tab.sessionId ?? null, lines: shown, screen: buffer.type,
+    cursorLine: buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) ?? '',
+    // A marked line scrolled out of the emulator's memory lies far behind the cursor.
+    pastMark: !mark || mark.isDisposed || mark.line < buffer.baseY + buffer.cursorY };`);
 
 /** Waits until `predicate` holds for the active tab. */
 export const waitForTab = (session, predicate, what, ms = DEVICE_WAIT_MS) => waitForTabState(session, activeTab, predicate, what, ms);
@@ -41,6 +45,19 @@ export const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(
 export async function typeKeys(session, ...typed) {
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
   await session.actions().sendKeys(...typed).perform();
+}
+
+/**
+ * Types `text` and Enter where the active tab's cursor stands, and waits until the cursor has left
+ * that line (the device took the line) and `shown` holds for the tab. What the screen showed
+ * before the line cannot answer for it, however alike.
+ */
+export async function typeLine(session, text, shown, what = text, ms = DEVICE_WAIT_MS) {
+  await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+    window.__typedLineMark?.dispose();
+    window.__typedLineMark = tab.terminal.registerMarker(0);`);
+  await typeKeys(session, text, Key.ENTER);
+  return waitForTab(session, (tab) => tab.pastMark && shown(tab), what, ms);
 }
 
 /** Pastes `text` into the active tab as the emulator pastes (line ends as Enter, bracketed where the device asked). */
@@ -102,28 +119,45 @@ export function windowWithSshDevice(id, prefix, homeFiles = {}) {
   return { server, ctx };
 }
 
+/** Starts connecting the inventory's device `deviceId` as its row's connect does. */
+export const startConnect = (session, deviceId) => inPage(session,
+  'void bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === args[0]));', deviceId);
+
+/** The lines a tab shows since its last connect began (a tab used before still shows its earlier connections). */
+export const sinceConnect = (tab) => tab.lines.slice(Math.max(0, tab.lines.findLastIndex((l) => l.includes('Conectando em '))));
+
 /**
- * Connects the selected SSH device with the sshd's login (accepting its host key when asked) and
- * resolves once the login shell ("$ ") shows a fresh prompt under the connect's own lines, so that
- * what is typed next is echoed after a prompt.
+ * Runs `connect` and waits until the active tab holds a new connection and `shown` holds for its
+ * lines since the connect began.
+ * @param {any} session
+ * @param {() => Promise<unknown>} connect
+ * @param {(lines: string[]) => boolean} shown
+ */
+export async function newConnection(session, connect, shown, what) {
+  const known = await inPage(session, 'return bridge.state.terminalTabs.map((t) => t.sessionId).filter(Boolean);');
+  await connect();
+  return waitForTab(session, (tab) => tab.state === 'connected' && tab.sessionId && !known.includes(tab.sessionId)
+    && shown(sinceConnect(tab)), what);
+}
+
+/**
+ * Connects an SSH device (the selected one, or `deviceId`) with the sshd's login (accepting its
+ * host key when asked) and resolves once the login shell ("$ ") shows a fresh prompt under the
+ * connect's own lines, so that what is typed next is echoed after a prompt.
  * @param {any} session
  * @param {{ env: Record<string, string> }} server
- * @param {{ trustHostKey?: boolean }} [options]
+ * @param {{ trustHostKey?: boolean, deviceId?: string }} [options]
  */
-export async function connectSsh(session, server, { trustHostKey = true } = {}) {
-  // A tab used before still shows its earlier connections.
-  const connects = (tab) => tab?.lines.filter((l) => l === 'SSH conectado.').length ?? 0;
-  const before = connects(await activeTab(session));
-  await session.findElement(By.id('connectSelectedButton')).click();
-  await typeSshLogin(session, server, { trustHostKey });
-  await waitForTab(session, (tab) => connects(tab) > before, 'the connect');
-  // The login shell's first prompt may stand above the connect's lines: once the shell has
-  // started, an empty line gives one where the cursor is.
-  const prompts = (tab) => tab.lines.slice(tab.lines.findLastIndex((l) => l.includes('Conectando em ')))
-    .filter((l) => /^\$ ?$/.test(l)).length;
-  const started = await waitForTab(session, prompts, 'the login shell\'s prompt');
-  await typeKeys(session, Key.ENTER);
-  await waitForTab(session, (tab) => prompts(tab) > started && cursorLineMatches(/^\$ ?$/)(tab), 'the prompt after an empty line');
+export async function connectSsh(session, server, { trustHostKey = true, deviceId = '' } = {}) {
+  // The login shell's first prompt may stand above the connect's last line, or share a line with
+  // one of them.
+  await newConnection(session, async () => {
+    if (deviceId) await startConnect(session, deviceId);
+    else await session.findElement(By.id('connectSelectedButton')).click();
+    await typeSshLogin(session, server, { trustHostKey });
+  }, (lines) => lines.includes('SSH conectado.') && lines.some((l) => /^\$(\s|$)/.test(l)), 'the connect and the login shell\'s prompt');
+  // An empty line gives a prompt where the cursor is.
+  await typeLine(session, '', cursorLineMatches(/^\$ ?$/), 'the prompt after an empty line');
 }
 
 /**
