@@ -109,15 +109,15 @@ async function untilEchoed(session) {
   throw new Error(`the device never echoed what was typed: ${JSON.stringify((await activeTab(session)).lines.slice(-8))}`);
 }
 
-/** The commands of the active tab's recording. */
+/** The commands of the active tab's recording, and how many typed lines wait for the device. */
 const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return (tab.sessionRecord?.commands ?? []).map((c) => c.command);`);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), undecided: (tab.capture?.waiting.length ?? 0) + (tab.capture?.withheld.length ?? 0) };`);
 
 /** Types a line and waits for a line `answered` and the prompt after it, and for the line's record. */
 async function line(session, text, answered, ms = DEVICE_WAIT_MS) {
   await typeLine(session, text, (tab) => tab.lines.some((l) => answered.test(l)) && atPrompt(tab), text, ms);
   let seen;
-  await session.wait(async () => (seen = await recorded(session)).includes(text), DEVICE_WAIT_MS)
+  await session.wait(async () => (seen = await recorded(session)).commands.includes(text), DEVICE_WAIT_MS)
     .catch(() => { throw new Error(`${text} not recorded: ${JSON.stringify(seen)}`); });
 }
 

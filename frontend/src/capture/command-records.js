@@ -107,24 +107,26 @@ export function resolveCurrentCommand(road, tab) {
 
 /**
  * Appends output text to a command, up to `commandOutputLimit` units; the byte count covers
- * everything offered. Returns whether the command took it (the settle timer is the caller's).
+ * everything offered, `bytesPastLimit` those of output offered past the limit without its text.
+ * Returns whether the command took it (the settle timer is the caller's).
  * @param {CaptureDependencies} road
  * @param {CaptureTab} tab
  * @param {SessionHistoryCommandRecord | null} command
  * @param {string} text
+ * @param {number} [bytesPastLimit]
  */
-export function appendCommandOutput(road, tab, command, text) {
-  if (!command || !text) return false;
-  command.outputBytes = (Number(command.outputBytes) || 0) + utf8Length(text);
+export function appendCommandOutput(road, tab, command, text, bytesPastLimit = 0) {
+  if (!command || (!text && !bytesPastLimit)) return false;
+  command.outputBytes = (Number(command.outputBytes) || 0) + utf8Length(text) + bytesPastLimit;
   const room = commandOutputLimit - command.output.length;
-  if (room <= 0) {
+  if (room <= 0 || !text) {
     command.outputTruncated = true;
     refreshLiveOutputSummary(command, '');
     return true;
   }
   const appended = text.length > room ? text.slice(0, room) : text;
   command.output += appended;
-  if (appended.length < text.length) command.outputTruncated = true;
+  if (appended.length < text.length || bytesPastLimit > 0) command.outputTruncated = true;
   refreshLiveOutputSummary(command, appended);
   if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);
   return true;

@@ -41,6 +41,8 @@ const BLANKS = /^ +$/;
  * @property {number} offset the cursor's offset in the line's text
  * @property {string} before the line's text left of the cursor
  * @property {boolean} alternate
+ * @property {boolean} placed the cursor stands where a program put it, past the start of a line
+ *   drawn before (a terminal multiplexer's prompt line): what is left of it is not known
  */
 
 export class ScreenLine {
@@ -59,6 +61,7 @@ export class ScreenLine {
     this.inkEnd = 0;
     this.alternate = false;
     this.placed = false;
+    this.placedAt = 0;
     // The index in the chunk being written just after the unit or sequence read last: where a
     // line that ends there ends in the stream.
     this.unitEnd = 0;
@@ -73,7 +76,8 @@ export class ScreenLine {
   /** @returns {LinePosition} */
   position() {
     const offset = Math.min(this.pos, this.text.length);
-    return { id: this.id, offset, before: this.text.slice(0, offset), alternate: this.alternate };
+    const placed = this.placed && this.placedAt > 0 && this.pos === this.placedAt;
+    return { id: this.id, offset, before: this.text.slice(0, offset), alternate: this.alternate, placed };
   }
 
   /** What the line shows now, the blanks only erasing left out. */
@@ -166,6 +170,7 @@ export class ScreenLine {
     const ended = { id: this.id, text: this.endedText(), alternate: this.alternate, end: how, placed: this.placed };
     this.id += 1;
     this.placed = how === 'moved';
+    this.placedAt = column;
     this.text = '';
     this.pos = Math.max(0, Math.min(column, this.cols - 1));
     this.wrapPending = false;
@@ -212,7 +217,10 @@ export class ScreenLine {
       case 'P': this.deleteCharacters(n, rowStart); break;
       case '@': this.insertBlanks(n, rowStart); break;
       case 'X': this.overwriteBlanks(this.pos, Math.min(n, rowStart + this.cols - this.pos)); break;
-      case 'H': case 'f': case 'd': case 'B': case 'e': case 'r': case 'S': case 'T': case 'L': case 'M':
+      case 'H': case 'f':
+        this.end('moved', Math.max(0, (Number(parameters.split(';')[1]) || 1) - 1));
+        break;
+      case 'd': case 'B': case 'e': case 'r': case 'S': case 'T': case 'L': case 'M':
         this.lose();
         break;
       default: return;

@@ -26,7 +26,8 @@ import {
 } from './prompt-shapes.js';
 import { ScreenLine } from './screen-line.js';
 import { filterSensitiveInput, isShellPrompt, trackTelnetPrompt } from './secret-guard.js';
-import { collapseWhitespace } from './text.js';
+import { collapseWhitespace, utf8Length } from './text.js';
+import { commandOutputLimit } from '../core/constants.js';
 import { followsEnter, lineEndOf, replayDraft, splitKeys } from './typed-line.js';
 
 // Bounds on what waits in memory: a device that never draws a line end (a program drawing
@@ -35,6 +36,8 @@ const WAITING_LINES_KEPT = 64;
 const WITHHELD_LINES_KEPT = 16;
 const PAGER_ANSWERS = /^[\x20-\x7e\r\n]$/;
 const PASTE_MARK = /^\u001B\[20[01]~$/;
+const PASTE_START = '\u001b[200~';
+const MOST_ROWS_KEPT = 32;
 // Longer lines are output, never a prompt waiting for an answer.
 const PROMPT_LINE_UNITS = 4096;
 
@@ -50,7 +53,8 @@ const PROMPT_LINE_UNITS = 4096;
 /**
  * A typed line the device has not decided yet, with how many of its first keys were typed at
  * a full-screen program that has ended since (they may have been that program's).
- * @typedef {TypedLine & { alternateKeys: number }} PendingLine
+ * @typedef {TypedLine & { alternateKeys: number, rows: string[] }} PendingLine the rows: the lines the
+ *   device ended while the line was typed (a paste it draws line by line before its Enter)
  */
 
 /** @param {PendingLine} line */
@@ -69,6 +73,22 @@ function withoutEnd(keys) {
   return keys.slice(0, end);
 }
 
+/**
+ * Whether the device drew a line end while it was still behind the keys, answering a help key
+ * or a completion typed before the Enter: the line shows a beginning of the draft, and such a
+ * key follows what it shows.
+ * @param {import('./typed-line.js').Draft} draft
+ * @param {string} shown
+ * @param {string[]} keys
+ */
+function answeredBeforeEnter(draft, shown, keys) {
+  const key = (/** @type {string} */ text) => text.replace(/\s+/g, '').toLowerCase();
+  const shownKey = key(shown);
+  if (!shownKey || !keys.some((k) => k === '?' || k.includes('?') || k === '\t')) return false;
+  const typed = key(keys.filter((k) => k.length > 1 ? k[0] !== '\u001b' : k >= ' ' || k === '\t').join('').replace(/\t/g, ''));
+  return typed.length > shownKey.length && typed.startsWith(shownKey.replace(/\?$/, '')) && !draft.unknownEdit;
+}
+
 export class TabCapture {
   /** @param {CaptureDependencies} road @param {CaptureTab} tab */
   constructor(road, tab) {
@@ -83,14 +103,18 @@ export class TabCapture {
     this.withheld = [];
     // The prompt the device showed at the last line decided a command.
     this.knownPrompt = '';
+    // The same without the white space after it: read for every line the device ends.
+    this.knownPromptWord = '';
     /** @type {SessionHistoryCommandRecord | null} the command the output lines go to */
     this.target = null;
-    /** @type {SessionHistoryCommandRecord | null} a command typed ahead: it takes the output
-     *  once the device shows its next prompt */
-    this.deferred = null;
+    // The commands of a paste whose rows the device draws again when it runs it.
+    /** @type {string[]} */
+    this.redrawn = [];
     // The screen line whose start before the prompt went to the output already.
     this.partialTakenFrom = 0;
     this.lastKey = '';
+    this.inPaste = false;
+    this.heldBlanks = 0;
     /** @type {{ chunk: string, from: number, target: SessionHistoryCommandRecord | null } | null} */
     this.raw = null;
     // The line the device ended last was a typed line's input line.
@@ -100,21 +124,31 @@ export class TabCapture {
     /** @type {SessionHistoryCommandRecord | null} */
     this.pendingFor = null;
     this.pendingText = '';
+    // Past the command's output limit only the bytes count: a flood's text is not kept.
+    this.pendingBytesPastLimit = 0;
   }
 
-  /** @param {SessionHistoryCommandRecord} command @param {string} text */
-  appendOutput(command, text) {
+  /**
+   * @param {SessionHistoryCommandRecord} command
+   * @param {string} text
+   * @param {string} [lineEnd] an ASCII line end added after the text (the two are not joined
+   *   past the limit, where only their bytes count)
+   */
+  appendOutput(command, text, lineEnd = '') {
     if (this.pendingFor !== command) this.flushOutput();
     this.pendingFor = command;
-    this.pendingText += text;
+    if (command.output.length + this.pendingText.length < commandOutputLimit) this.pendingText += text + lineEnd;
+    else this.pendingBytesPastLimit += utf8Length(text) + lineEnd.length;
   }
 
   flushOutput() {
     const command = this.pendingFor;
     const text = this.pendingText;
+    const bytesPastLimit = this.pendingBytesPastLimit;
     this.pendingFor = null;
     this.pendingText = '';
-    if (command && text && appendCommandOutput(this.road, this.tab, command, text)) this.road.renderSessionHistory();
+    this.pendingBytesPastLimit = 0;
+    if (command && appendCommandOutput(this.road, this.tab, command, text, bytesPastLimit)) this.road.renderSessionHistory();
   }
 
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */
@@ -125,13 +159,11 @@ export class TabCapture {
     this.withheld = [];
     if (this.target) cancelOutputSettleTimer(this.road, this.target);
     this.target = null;
-    this.deferred = null;
   }
 
   /** The tab's recording was dropped: its commands go, the screen and the waiting lines stay. */
   forgetCommands() {
     this.target = null;
-    this.deferred = null;
   }
 
   recording() {
@@ -170,6 +202,7 @@ export class TabCapture {
   key(token) {
     const previous = this.lastKey;
     this.lastKey = token.data;
+    if (PASTE_MARK.test(token.data)) this.inPaste = token.data === PASTE_START;
     if (followsEnter(token.data, previous)) {
       const last = this.waiting.at(-1);
       if (last && !last.secret) last.tokens.push(token);
@@ -188,7 +221,10 @@ export class TabCapture {
     if (!this.open) this.open = this.newLine(token, false);
     const line = this.open;
     line.tokens.push(token);
-    const end = lineEndOf(token.data, !replayDraft(withoutEnd(keysOf(line))).text);
+    // A line end inside a bracketed paste is part of the paste: the device takes the paste as
+    // one line, run at the Enter after it.
+    const end = this.inPaste && lineEndOf(token.data, false) === 'enter'
+      ? null : lineEndOf(token.data, !replayDraft(withoutEnd(keysOf(line))).text);
     if (end === null) return;
     line.end = end;
     this.open = null;
@@ -205,7 +241,9 @@ export class TabCapture {
    */
   newLine(first, secret) {
     const start = this.screen.position();
-    const atPrompt = endsLikePrompt(start.before);
+    // Where a program put the cursor past the start of a line it drew, a prompt stands there
+    // for all the page can tell.
+    const atPrompt = endsLikePrompt(start.before) || start.placed;
     if (!secret && this.atShellPrompt(start.before) && !start.alternate && lineEndOf(first.data, true) === null) {
       // Typing resumes at a prompt (Enter alone is no typing) that the device drew after the
       // lines still waiting: it took them without showing them (they stay withheld), and the
@@ -214,7 +252,7 @@ export class TabCapture {
       if (this.waiting.length === 0) this.typingResumed(first.time);
     }
     return {
-      tokens: [], time: first.time, end: null, start, atPrompt, breaks: 0, secret, alternateKeys: 0,
+      tokens: [], time: first.time, end: null, start, atPrompt, breaks: 0, secret, alternateKeys: 0, rows: [],
     };
   }
 
@@ -245,6 +283,7 @@ export class TabCapture {
 
   /** @param {string} time */
   typingResumed(time) {
+    this.releaseBlanks();
     this.flushOutput();
     this.takeOutputBeforePrompt();
     if (this.tab.activeCommandRecord) finishActiveCommand(this.road, this.tab, time);
@@ -321,6 +360,8 @@ export class TabCapture {
 
   /** @param {SessionHistoryCommandRecord | null} command */
   setTarget(command) {
+    this.releaseBlanks();
+    this.flushOutput();
     this.takeRaw(this.screen.unitEnd);
     if (this.raw) this.raw.target = command;
     this.target = command;
@@ -335,7 +376,11 @@ export class TabCapture {
   armSettle(command) {
     armOutputSettleTimer(this.road, this.tab, command, () => {
       if (this.pagerShows()) return false;
-      if (command === this.target) this.takeOutputBeforePrompt();
+      if (command === this.target) {
+        this.releaseBlanks();
+        this.flushOutput();
+        this.takeOutputBeforePrompt();
+      }
       return true;
     });
   }
@@ -347,6 +392,7 @@ export class TabCapture {
   commandEnding() {
     const { target } = this;
     if (!target || target !== this.tab.activeCommandRecord) return;
+    this.releaseBlanks();
     this.flushOutput();
     this.takeOutputBeforePrompt();
     const position = this.screen.position();
@@ -356,7 +402,6 @@ export class TabCapture {
     }
     this.partialTakenFrom = position.id;
     this.setTarget(null);
-    this.deferred = null;
   }
 
   /**
@@ -388,7 +433,10 @@ export class TabCapture {
     const first = this.waiting[0];
     const chained = this.lastEndedPaired;
     this.lastEndedPaired = false;
-    if (first && ended.end === 'break' && this.isInputLineOf(first, ended, chained)) {
+    // A paste drawn row by row: the device takes the cursor up its rows to draw it again as it
+    // runs it.
+    const pasteRedrawn = first && ended.end === 'moved' && first.rows.length > 0;
+    if (first && (pasteRedrawn || (ended.end === 'break' && this.isInputLineOf(first, ended, chained)))) {
       this.waiting.shift();
       this.lastEndedPaired = true;
       this.decidePaired(first, ended, chained);
@@ -397,7 +445,12 @@ export class TabCapture {
     const { open } = this;
     if (open && open.atPrompt && ended.end === 'break' && !open.secret) {
       open.breaks += 1;
+      if (open.rows.length < MOST_ROWS_KEPT) open.rows.push(ended.text);
       return;
+    }
+    if (open && ended.end === 'moved' && open.start.id === ended.id) {
+      // A program drawing all over the screen took the keys typed so far.
+      open.alternateKeys = open.tokens.length;
     }
     this.unpaired(ended);
   }
@@ -426,7 +479,7 @@ export class TabCapture {
    * @param {string} text
    */
   promptEndOf(text) {
-    const known = this.knownPrompt.trimEnd();
+    const known = this.knownPromptWord;
     if (!known) return commandStart(text, '');
     if (text.startsWith(this.knownPrompt)) return this.knownPrompt.length;
     return text.startsWith(known) ? known.length : -1;
@@ -434,14 +487,19 @@ export class TabCapture {
 
   /**
    * Where a typed line's echo starts on the line paired with it: where its first key was
-   * typed, on that line; on a line the device drew again, after the same prompt.
+   * typed, on that line (after the prompt the device drew there after the key, if it did);
+   * on a line the device drew again, after the same prompt.
    * @param {PendingLine} line
    * @param {EndedLine} ended
    */
   echoStart(line, ended) {
-    if (ended.id === line.start.id) return line.start.offset;
-    const prompt = line.start.before;
-    if (prompt.trim() && ended.text.startsWith(prompt)) return prompt.length;
+    const { offset, before } = line.start;
+    if (ended.id === line.start.id) {
+      if (line.atPrompt) return offset;
+      const prompt = this.promptEndOf(ended.text.slice(offset));
+      return prompt > 0 ? offset + prompt : offset;
+    }
+    if (before.trim() && ended.text.startsWith(before)) return before.length;
     return Math.max(0, commandStart(ended.text, this.knownPrompt));
   }
 
@@ -451,54 +509,99 @@ export class TabCapture {
    * @param {boolean} chained the line before was an input line: this one continues the input
    */
   decidePaired(line, ended, chained) {
-    if (line.secret) {
-      this.outputLine(ended);
+    // The secret guard's line: the prompt it answered is its own line, no output.
+    if (line.secret) return;
+    const start = this.echoStart(line, ended);
+    const shown = ended.text.slice(start);
+    // Drawn at a prompt, the line is what the device took; drawn where the keys were typed
+    // while the device was busy, it is the terminal's own echo, and the device has not yet
+    // shown what it made of it.
+    const atPrompt = ended.id === line.start.id ? line.atPrompt || start > line.start.offset
+      : chained || this.promptEndOf(ended.text) >= 0 || (endsLikePrompt(line.start.before) && ended.text.startsWith(line.start.before));
+    const context = { atShellPrompt: line.atPrompt && this.atShellPrompt(line.start.before), helpAnswered: line.breaks > 0 };
+    const keys = withoutEnd(keysOf(line));
+    if (line.rows.length > 0 && keys.some((key) => key === '\r' || key === '\n')) {
+      this.decidePaste(line, [...line.rows, ended.text], keys);
       return;
     }
-    const shown = ended.text.slice(this.echoStart(line, ended));
-    const context = { atShellPrompt: line.atPrompt && this.atShellPrompt(line.start.before), helpAnswered: line.breaks > 0 };
-    // Drawn at a prompt, the line runs now; typed ahead and drawn where the keys were typed
-    // (a terminal's own echo while the device was busy), it runs once the device shows its
-    // prompt again.
-    const drawnAtPrompt = ended.id === line.start.id ? line.atPrompt : chained || this.promptEndOf(ended.text) >= 0
-      || (endsLikePrompt(line.start.before) && ended.text.startsWith(line.start.before));
-    const keys = withoutEnd(keysOf(line));
     // Keys typed at a full-screen program that has ended may have been its own: the line is
     // what the device shows of the keys after them.
     for (let cut = 0; cut <= line.alternateKeys; cut += 1) {
       const draft = replayDraft(keys.slice(cut));
       if (cut > 0 && !draft.heldPrintable) break;
       const decision = decideLine(draft, shown, context);
+      if (decision.kind === 'command' && !atPrompt) {
+        // Typed ahead and echoed by the terminal: recorded once the device shows it at its
+        // prompt; its echo is no output.
+        this.keepWithheld(line);
+        return;
+      }
       if (decision.kind === 'command') {
         if (line.atPrompt && ended.id === line.start.id && endsLikePrompt(line.start.before)) {
           this.knownPrompt = line.start.before;
+          this.knownPromptWord = line.start.before.trimEnd();
         }
-        this.recordCommand(line, decision.text, cut, drawnAtPrompt);
+        this.recordCommand(line, decision.text, cut);
         return;
       }
       if (decision.kind === 'none') {
-        if (!line.atPrompt) this.outputLine(ended);
+        if (!line.atPrompt) this.pairedOutputLine(ended);
+        return;
+      }
+      if (cut === 0 && answeredBeforeEnter(draft, shown, keys)) {
+        // The device answered a help key or a completion typed before the Enter, behind the
+        // keys: the line goes on on the line it draws next.
+        line.breaks += 1;
+        this.waiting.unshift(line);
         return;
       }
     }
-    if (!line.atPrompt && line.alternateKeys === 0) {
-      this.withheld.push(line);
-      if (this.withheld.length > WITHHELD_LINES_KEPT) this.withheld.shift();
-    }
+    if (!line.atPrompt && line.alternateKeys === 0) this.keepWithheld(line);
     // A device that answers an unechoed line with its prompt on the same line: what follows
     // the prompt is the input line of the line typed next.
     const next = this.waiting[0];
-    const promptAt = commandStart(shown, this.knownPrompt);
-    if (next && promptAt > 0) {
+    if (next && commandStart(shown, this.knownPrompt) > 0) {
       this.waiting.shift();
-      this.decidePaired(next, { ...ended, id: -1, text: shown }, false);
+      this.decidePaired(next, { ...ended, id: -1, text: shown }, true);
       return;
     }
-    // What the device printed while it took the line is output, its own prompt is not.
-    const atShellPrompt = line.atPrompt && this.atShellPrompt(line.start.before) && ended.text.startsWith(line.start.before);
-    if (!atShellPrompt) this.outputLine(ended);
+    // What the device printed while it took the line is output; the prompt it was typed at is
+    // the line's own.
+    if (!line.atPrompt) this.pairedOutputLine(ended);
   }
 
+  /** @param {PendingLine} line */
+  keepWithheld(line) {
+    this.withheld.push(line);
+    if (this.withheld.length > WITHHELD_LINES_KEPT) this.withheld.shift();
+  }
+
+  /**
+   * A paste of several lines that the device drew whole before running it: each line of the
+   * paste is decided by its own row, and the last one takes the output (the device runs them
+   * without a prompt between them).
+   * @param {PendingLine} line
+   * @param {string[]} rows the rows the device drew for the paste
+   * @param {string[]} keys
+   */
+  decidePaste(line, rows, keys) {
+    /** @type {string[][]} */
+    const pieces = [[]];
+    for (const key of keys) {
+      if (key === '\r' || key === '\n') pieces.push([]);
+      else pieces[pieces.length - 1].push(key);
+    }
+    if (pieces.length !== rows.length) return;
+    const context = { atShellPrompt: false, helpAnswered: false };
+    const first = this.echoStart(line, { id: line.start.id, text: rows[0], alternate: false, end: 'break', placed: false });
+    this.redrawn = [];
+    for (const [index, piece] of pieces.entries()) {
+      const decision = decideLine(replayDraft(piece), index === 0 ? rows[0].slice(first) : rows[index], context);
+      if (decision.kind !== 'command') continue;
+      this.recordCommand(line, decision.text, 0, index === 0 ? line.tokens : []);
+      this.redrawn.push(decision.text);
+    }
+  }
   /**
    * A line no typed line claims: a prompt line (the device drawing a line typed ahead, or its
    * prompt again), a banner, or output.
@@ -506,12 +609,29 @@ export class TabCapture {
    */
   unpaired(ended) {
     const { text } = ended;
+    // A line the cursor only passed over holds nothing.
+    if (!text && (ended.end === 'moved' || ended.placed)) return;
     const promptEnd = this.promptEndOf(text);
     if (promptEnd >= 0) {
       this.promptLine(text.slice(promptEnd));
       return;
     }
-    if (isCliBanner(text) || isContinuationPrompt(text) || isPagerPrompt(text)) return;
+    if (isCliBanner(text)) {
+      this.heldBlanks = 0;
+      return;
+    }
+    if (isContinuationPrompt(text) || isPagerPrompt(text)) return;
+    if (this.redrawn.length > 0 || this.withheld.length > 0 || this.waiting.length > 0) {
+      const shown = collapseWhitespace(text);
+      if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
+        this.redrawn.shift();
+        return;
+      }
+      this.redrawn = [];
+      // The terminal's own echo of a line typed ahead is no output.
+      const typedAhead = (/** @type {PendingLine} */ line) => collapseWhitespace(replayDraft(withoutEnd(keysOf(line))).text) === shown;
+      if (shown && (this.withheld.some(typedAhead) || this.waiting.some(typedAhead))) return;
+    }
     this.outputLine(ended);
   }
 
@@ -524,55 +644,65 @@ export class TabCapture {
     const index = this.withheld.findIndex((line) => showsWhole(commandPart, replayDraft(withoutEnd(keysOf(line))).text));
     if (index >= 0) {
       const [line] = this.withheld.splice(0, index + 1).slice(-1);
-      this.recordCommand(line, collapseWhitespace(commandPart), 0, true);
-      return;
-    }
-    const { deferred } = this;
-    if (deferred) {
-      this.takeOutputBeforePrompt();
-      this.setTarget(deferred);
-      this.deferred = null;
-      this.appendOutput(deferred, '\n');
+      this.recordCommand(line, collapseWhitespace(commandPart), 0);
     }
   }
 
   /**
-   * A decided command: its keys go to the raw stream, its record starts. Typed at a prompt, it
-   * takes the output from here on; typed ahead, once the device shows its next prompt.
+   * A decided command: its keys go to the raw stream, its record starts and takes the output
+   * from here on.
    * @param {PendingLine} line
    * @param {string} text
    * @param {number} cut keys at the line's start that were not its own
-   * @param {boolean} takesOutputNow
+   * @param {KeyToken[]} [recorded] the keys that go to the raw stream with it
    */
-  recordCommand(line, text, cut, takesOutputNow) {
+  recordCommand(line, text, cut, recorded = line.tokens.slice(cut)) {
     if (!this.recording()) return;
     this.flushOutput();
     const tokens = line.tokens.slice(cut);
-    this.recordKeys(tokens);
+    this.recordKeys(recorded);
     const command = startCommandRecord(this.road, text, tokens[0]?.time ?? line.time, this.tab, this.tab.workSessionId, {
-      rawInput: tokens.map((token) => token.data).join(''),
+      rawInput: recorded.map((token) => token.data).join(''),
       submittedCommand: text,
       normalizedCommand: text,
       normalizationConfidence: 1,
       parserVersion: captureParserVersion,
     });
     if (!command) return;
-    if (takesOutputNow || !this.target) {
-      this.setTarget(command);
-      this.deferred = null;
-      this.appendOutput(command, '\n');
-    } else {
-      this.deferred = command;
-    }
+    this.setTarget(command);
+    this.appendOutput(command, '\n');
   }
 
-  /** @param {EndedLine} ended */
+  /** Blank lines held back go to the output after all: no banner followed them. */
+  releaseBlanks() {
+    if (this.target && this.heldBlanks > 0) this.appendOutput(this.target, '\n'.repeat(this.heldBlanks));
+    this.heldBlanks = 0;
+  }
+
+  /**
+   * A line a typed line was paired with that shows no command: output, unless the CLI drew it.
+   * @param {EndedLine} ended
+   */
+  pairedOutputLine(ended) {
+    if (isCliBanner(ended.text)) this.heldBlanks = 0;
+    else if (!isPagerPrompt(ended.text)) this.outputLine(ended);
+  }
+
+  /**
+   * A line of output; the prompts, banners and pager prompts of the CLI are sorted out before.
+   * @param {EndedLine} ended
+   */
   outputLine(ended) {
     if (!this.target || !this.recording()) return;
+    if (!ended.text && ended.end === 'break' && !ended.placed) {
+      // A blank line may open a banner of the CLI (Junos' "[edit]"): it waits for the next line.
+      this.heldBlanks += 1;
+      return;
+    }
+    this.releaseBlanks();
     // A full-screen program's drawing is no output of lines, nor is an empty line the cursor
     // was placed on (it may stand on a line already drawn).
     if ((ended.end === 'moved' || ended.placed) && (!ended.text || ended.alternate)) return;
-    if (isPagerPrompt(ended.text) || isCliBanner(ended.text)) return;
-    this.appendOutput(this.target, `${ended.text}\n`);
+    this.appendOutput(this.target, ended.text, '\n');
   }
 }

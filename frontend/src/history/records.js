@@ -140,22 +140,25 @@ export function historyItemLabel(record, command) {
 }
 
 /**
- * The first six non-blank lines of the output, each trimmed at its end; empty without output.
+ * The first six lines of the full output, each trimmed at its end. Blank lines stay: a
+ * device's output is often laid out in blocks, and the preview shows it as printed.
  * @param {CommandOutput} command
  */
 export function outputPreview(command) {
-  return String(command?.output ?? '')
-    .replace(/\r/g, '')
+  return fullOutputText(command)
     .split('\n')
-    .map((line) => line.trimEnd())
-    .filter((line) => line !== '')
     .slice(0, 6)
+    .map((line) => line.trimEnd())
     .join('\n');
 }
 
-/** @param {CommandOutput} command */
+/**
+ * The output as the dialog shows it: CR removed, the end trimmed, and without the line end
+ * that ended the command's own line (a command's output starts with it).
+ * @param {CommandOutput} command
+ */
 export function fullOutputText(command) {
-  return String(command?.output ?? '').replace(/\r/g, '').trimEnd();
+  return String(command?.output ?? '').replace(/\r/g, '').replace(/^\n/, '').trimEnd();
 }
 
 /** @typedef {{ record: any, command: any, recordIndex: number, commandIndex: number }} HistoryEntry */

@@ -1,6 +1,7 @@
 // @ts-check
 // Terminal tabs: creating, activating and closing them, the split view, the tab bar, the
 // header controls that follow the tabs, and fitting the emulators to their panes.
+import { disposeTabCapture } from '../capture/terminal-capture.js';
 import { localPrompt } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { getActiveTab, loadActiveTabContext, newTerminalTabRecord } from '../core/state.js';
@@ -283,6 +284,7 @@ export function createTabs(state, deps) {
     const wasActive = tab === getActiveTab(state);
     tab.dataDisposable?.dispose();
     tab.dataDisposable = null;
+    disposeTabCapture(tab);
     if (state.splitTabId === tab.id) state.splitTabId = null;
     tab.terminal?.dispose();
     tab.element?.remove();

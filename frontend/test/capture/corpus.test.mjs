@@ -1,110 +1,29 @@
-// Recorded sessions (bash, an IOS-like and a Junos-like command line; corpus/record made them)
-// through the capture road with the page's own terminal emulator: the commands recorded are the
-// ones the device ran, whatever line-editing keys made them, and each command's output stops
-// where the device's next prompt begins. Output is fed as recorded and cut into pieces.
+// Recorded sessions (bash, an IOS-like and a Junos-like command line; corpus/record made them,
+// with each device's own log of the lines it took as the truth) through the capture road with the
+// page's own terminal emulator: every typed line the device took is a command with the text the
+// device shows, or withheld where the device never showed it; every command's output is what the
+// device printed for it. Each session is replayed with its output as recorded and cut into pieces.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import xterm from '@xterm/xterm';
-import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
-import { terminalOptions } from '../../src/terminal/emulator-options.js';
-import { captureStandIns } from '../support/capture-stand-ins.mjs';
+import { replay, loadSession, score, mistakes, sessionNames } from './corpus-harness.mjs';
+import { sessions } from './corpus-sessions.mjs';
 
-/** @param {string} name @returns {Array<['in' | 'out', string]>} */
-function steps(name) {
-  return JSON.parse(readFileSync(new URL(`./corpus/${name}.json`, import.meta.url), 'utf8')).steps;
-}
+// Output as recorded, and cut into pieces of one and of seven units (keys go as they were typed).
+const pieceSizes = [0, 1, 7];
 
-/**
- * Replays a session as the page sees it: each output piece is written to the emulator and then
- * captured; each key is typed once the emulator has drawn what came before it.
- * @param {Array<['in' | 'out', string]>} session
- * @param {number} size output pieces of this many units (0: as recorded)
- */
-export async function replay(session, size) {
-  let clock = Date.parse('2026-03-02T10:00:00.000Z');
-  const road = createTerminalCapture(captureStandIns({ now: () => clock, setTimer: () => 0, clearTimer: () => {} }));
-  const terminal = new xterm.Terminal({ ...terminalOptions, cols: 80, rows: 24, allowProposedApi: true });
-  const tab = {
-    sessionId: 'session-1', device: { connectionProtocol: 'ssh' }, sshState: 'connected', terminal,
-    sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
-    activeCommandRecord: null,
-    telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
-  };
-  for (const [direction, data] of session) {
-    clock += 400;
-    if (direction === 'in') {
-      road.captureTerminalInput(data, tab);
-      continue;
-    }
-    for (let i = 0; i < data.length; i += size || data.length) {
-      const piece = data.slice(i, i + (size || data.length));
-      terminal.write(piece);
-      road.captureTerminalOutput(piece, tab);
-    }
-    await new Promise((resolve) => terminal.write('', resolve));
-  }
-  road.finishActiveCommand(tab);
-  terminal.dispose();
-  return tab.sessionRecord.commands;
-}
-
-// The commands each device ran, and the output of some of them as the record keeps it.
-export const corpus = [
-  {
-    name: 'bash',
-    commands: [
-      'echo first-cmd', // typed
-      'echo first-cmd', // Ctrl-R "first", Enter
-      'echo first-cmd', // Up, Enter
-      'echo tab-done', // "ech", Tab
-      `echo ${'w'.repeat(70)} > /dev/null; echo wrapped-done`, // wraps at 80 columns
-      'vi -u NONE -N /tmp/corpus-vi.txt', // "ihello", Esc, ":q!" typed in vi are no command
-      'exit', // "echo dropped", Ctrl-C ran nothing
-    ],
-    outputs: { 0: '\nfirst-cmd\n', 3: '\ntab-done\n', 4: '\nwrapped-done\n' },
-  },
-  {
-    name: 'ios',
-    commands: [
-      'show clock', // "sh", Tab, "cl", Tab at "R1#"
-      'show version', // "show ?" lists, redraws "R1#show ", then "version"
-      'show version', // Up, Enter
-      'show ip interface brief',
-      'show clock', // "shw", two Backspaces, "how clock"
-      'exit',
-    ],
-    outputs: { 0: '\n*10:00:00.000 UTC Mon Mar 2 2026\n', 2: '\nRouter OS Software, Version 15.2(4)M\nR1 uptime is 9 minutes\n' },
-  },
-  {
-    name: 'junos',
-    commands: [
-      'show system uptime', // "show sys", Tab, "up", Tab
-      'show version', // "show ?", then "version"
-      'show version', // Up, Enter
-      'show interfaces terse',
-      'exit',
-    ],
-    outputs: { 1: '\nHostname: r1\nModel: vrouter\nRouter OS [21.4R1]\n' },
-  },
-];
-
-test('recorded sessions give the commands the device ran, their output up to the next prompt', async () => {
-  for (const expected of corpus) {
-    for (const size of [0, 1, 3, 7, 64]) {
-      const label = `${expected.name}, output in pieces of ${size || 'the recorded size'}`;
-      const commands = await replay(steps(expected.name), size);
-      assert.deepEqual(commands.map((c) => c.command), expected.commands, label);
-      for (const [index, output] of Object.entries(expected.outputs)) {
-        assert.equal(commands[Number(index)].output, output, `${label}: output of ${index}`);
-      }
-      for (const [index, command] of commands.entries()) {
-        const next = expected.commands[index + 1];
-        if (next) assert.equal(command.output.includes(next), false, `${label}: ${index} holds the next command's echo`);
-      }
-    }
-  }
+test('the corpus names every recorded session', () => {
+  assert.deepEqual(sessions.map(([name]) => name).sort(), sessionNames());
 });
+
+for (const [name, holds] of sessions) {
+  for (const size of pieceSizes) {
+    test(`${name} (${holds}), output ${size ? `in pieces of ${size}` : 'as recorded'}: every line and output as the device had it`, async () => {
+      const session = loadSession(name);
+      const record = await replay(session, size);
+      assert.deepEqual(mistakes(score(session.cases, record)), []);
+    });
+  }
+}
 
 test('the line the device ends after the Enter decides the typed line', async () => {
   const cases = [
@@ -116,8 +35,9 @@ test('the line the device ends after the Enter decides the typed line', async ()
     [[['out', 'R1#'], ['in', 'sh'], ['out', 'sh\r\n\r\nR2#'], ['in', 'ow clock\r'], ['out', 'ow clock\r\n']], []],
     [[['out', 'ops@r1> '], ['in', 'show clock'], ['in', '\r'], ['out', '\r\nops@r1> ']], []],
   ];
-  for (const [session, commands] of cases) {
-    assert.deepEqual((await replay(session, 0)).map((c) => c.command), commands, JSON.stringify(session));
+  for (const [steps, commands] of cases) {
+    const { commands: recorded } = await replay({ steps, protocol: 'ssh' }, 0);
+    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps));
   }
 });
 
@@ -129,7 +49,34 @@ test('keys a full-screen program took and did not echo hold back no command afte
     [[...top, ['in', 'echo x\r'], ['out', 'echo x\r\nx\r\n$ ']], ['top', 'echo x']],
     [[...top, ['in', 'echo x'], ['out', 'echo x'], ['in', '\r'], ['out', '\r\nx\r\n$ ']], ['top', 'echo x']],
   ];
-  for (const [session, commands] of cases) {
-    assert.deepEqual((await replay(session, 0)).map((c) => c.command), commands, JSON.stringify(session.slice(5)));
+  for (const [steps, commands] of cases) {
+    const { commands: recorded } = await replay({ steps, protocol: 'ssh' }, 0);
+    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(5)));
+  }
+});
+
+test('the scoring costs a wrong line one case, and finds a withheld line anywhere in the record', () => {
+  const cases = [
+    { line: 'show clock', command: 'show clock', output: '\nnow\n' },
+    { line: '51873', command: null, why: 'a password', output: null },
+    { line: 'show users', command: 'show users', output: '\nops\n' },
+    { line: 'exit', command: 'exit', output: '\n' },
+  ];
+  const recorded = (/** @type {Array<[string, string, string?]>} */ commands, input = '') => ({
+    commands: commands.map(([command, output, rawInput]) => ({ command, output, rawInput: rawInput ?? `${command}\r` })), input,
+  });
+  const table = [
+    // [what the record holds, the cases decided right, outputs exact, the extra commands]
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n'], ['exit', '\n']]), [true, true, true, true], [true, true, true], []],
+    [recorded([['show clock', '\nnow\n'], ['show u', '\nops\n'], ['exit', '\n']]), [true, true, false, true], [true, false, true], ['show u']],
+    [recorded([['show clock', '\nnow\nR1#'], ['51873', '\n'], ['show users', '\nops\n'], ['exit', '\n']]), [true, false, true, true], [false, true, true], ['51873']],
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n', 'x51873\rshow users\r'], ['exit', '\n']]), [true, false, true, true], [true, true, true], []],
+    [recorded([['show clock', '\nnow\n'], ['show users', '\nops\n'], ['exit', '\n']], 'show clock\r51873\r'), [true, false, true, true], [true, true, true], []],
+  ];
+  for (const [record, decided, exact, extra] of table) {
+    const scored = score(cases, record);
+    assert.deepEqual(scored.results.map((r) => r.decided), decided, JSON.stringify(record));
+    assert.deepEqual(scored.results.flatMap((r) => (r.outputExact === null ? [] : [r.outputExact])), exact, JSON.stringify(record));
+    assert.deepEqual(scored.extra, extra, JSON.stringify(record));
   }
 });

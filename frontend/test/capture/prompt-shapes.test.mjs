@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  commandAfterLoosePrompt, commandAfterPrompt, echoedCommand, isPagerPrompt, preparePromptLine,
+  commandAfterLoosePrompt, commandAfterPrompt, commandStart, echoedCommand, endsLikePrompt, endsLikeShellPrompt,
+  isCliBanner, isContinuationPrompt, isPagerPrompt, preparePromptLine,
 } from '../../src/capture/prompt-shapes.js';
 
 const PROMPT = /.*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+(.*)$/;
@@ -35,25 +36,44 @@ test('the one-pass match gives group 1 of the patterns', () => {
   }
 });
 
-test('echoed command and line-sync candidate', () => {
+test('the echoed command after a prompt', () => {
   const cases = [
-    // [visual line, echoedCommand, lineSyncCandidate]
-    ['R1# show ver', 'show ver', 'show ver'],
-    ['R1#   show    ip  ', 'show ip ', 'show ip '],
-    ['R1# ', '', ''],
-    ['R1#show ver', '', 'R1#show ver'],
-    ['user@host> show route', 'show route', 'show route'],
-    ['<R1> display version', 'display version', 'display version'],
-    ['[R1] display version', 'display version', 'display version'],
+    // [visual line, echoedCommand]
+    ['R1# show ver', 'show ver'],
+    ['R1#   show    ip  ', 'show ip '],
+    ['R1# ', ''],
+    ['R1#show ver', ''],
+    ['user@host> show route', 'show route'],
+    ['<R1> display version', 'display version'],
+    ['[R1] display version', 'display version'],
     // The last prompt-like token followed by white space wins.
-    ['R1# show run | include a> b', 'b', 'b'],
-    ['R1# show run | include a > b', 'show run | include a > b', 'show run | include a > b'],
-    ['   ', '', ''],
-    ['plain text', '', 'plain text'],
+    ['R1# show run | include a> b', 'b'],
+    ['R1# show run | include a > b', 'show run | include a > b'],
+    ['   ', ''],
+    ['plain text', ''],
   ];
-  for (const [line, echoed, candidate] of cases) {
+  for (const [line, echoed] of cases) {
     assert.equal(echoedCommand(line), echoed, line);
   }
+});
+
+test('where a command starts on a drawn line, and the lines that are no output', () => {
+  const starts = [
+    // [line, the prompt the device showed last, start]
+    ['R1#show ver', 'R1#', 3],
+    ['R1(config)#hostname R2', 'R1(config)#', 11],
+    ['ops@r1> show route', '', 8],
+    ['(reverse-i-search)`ver\': show ver', 'R1#', 25],
+    ['Interface  Status', 'R1#', -1],
+    ['x'.repeat(5000), '', -1],
+  ];
+  for (const [line, prompt, start] of starts) {
+    assert.equal(commandStart(/** @type {string} */ (line), /** @type {string} */ (prompt)), start, String(line).slice(0, 40));
+  }
+  assert.deepEqual(['[edit]', '[edit interfaces ge-0/0/0]', '[edited]', 'edit'].map(isCliBanner), [true, true, false, false]);
+  assert.deepEqual(['> ', '...', '>>', 'a >'].map(isContinuationPrompt), [true, true, false, false]);
+  assert.deepEqual(['Password: ', 'R1#', '[y/n]', 'x', '  '].map(endsLikePrompt), [true, true, true, false, false]);
+  assert.deepEqual(['R1#', 'ops@r1> ', '$ ', 'Password:'].map(endsLikeShellPrompt), [true, true, true, false]);
 });
 
 test('pager prompts in any spacing and letter case', () => {

@@ -117,7 +117,7 @@ test('a command\'s output: what the device printed between its input line and th
       ['in', 'first'], ['out', '\b\b\bfirst\': echo first-cmd'], ['in', '\r'],
       ['out', '\r\x1b[22P$ echo first-cmd\r\nfirst-cmd-zz\r\n$ ']], '\nfirst-cmd-zz\n'],
     ['Junos\' banner after a configuration command', [['in', 'set system host-name r1\r'],
-      ['out', 'set system host-name r1 \r\n\r\n[edit]\r\n$ ']], '\n\n'],
+      ['out', 'set system host-name r1 \r\n\r\n[edit]\r\n$ ']], '\n'],
   ];
   for (const [name, steps, output] of cases) {
     const h = harness();
@@ -155,23 +155,26 @@ test('an ended command takes no more output; output beyond the limit', () => {
   assert.equal(e.tab.sessionRecord.commands[0].output, '\n');
   assert.equal(e.streamLines.at(-1).data, '10:00\r\n', 'the raw stream gets it');
 
-  const h = harness();
-  h.output('R1# ');
-  h.input('show log\r');
-  h.output('show log\r\n');
+  // In 4 KiB chunks and in one: the limit falls inside a chunk either way.
   const line = `${'x'.repeat(99)}\r\n`;
   const log = line.repeat(2000);
-  for (let i = 0; i < log.length; i += 4096) h.output(log.slice(i, i + 4096));
-  const [command] = h.tab.sessionRecord.commands;
-  const kept = `\n${'x'.repeat(99)}\n`.repeat(1).slice(0, 1) + `${'x'.repeat(99)}\n`.repeat(2000);
-  assert.equal(command.output.length, 120000);
-  assert.equal(command.output, kept.slice(0, 120000));
-  assert.equal(command.outputTruncated, true);
-  assert.equal(command.outputBytes, 200001);
-  assert.equal(command.rawTerminalOutput, log);
-  assert.deepEqual(command.outputSummary, {
-    outputLines: 1200, outputBytes: 200001, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
-  });
+  const kept = `\n${`${'x'.repeat(99)}\n`.repeat(2000)}`.slice(0, 120000);
+  for (const size of [4096, log.length]) {
+    const h = harness();
+    h.output('R1# ');
+    h.input('show log\r');
+    h.output('show log\r\n');
+    for (let i = 0; i < log.length; i += size) h.output(log.slice(i, i + size));
+    h.output('R1# ');
+    const [command] = h.tab.sessionRecord.commands;
+    assert.equal(command.output, kept, `chunks of ${size}`);
+    assert.equal(command.outputTruncated, true);
+    assert.equal(command.outputBytes, 200001);
+    assert.equal(command.rawTerminalOutput, `${log}R1# `);
+    assert.deepEqual(command.outputSummary, {
+      outputLines: 1200, outputBytes: 200001, hasOutput: true, hasError: false, hasWarning: false, truncated: true,
+    });
+  }
 });
 
 test('a pager holds output_received back until the output after "q" settles', () => {
@@ -221,7 +224,7 @@ test('the device decides each line by what its input line shows', () => {
     [['SHOW CLOCK', '\n10:00\n'], ['WRITE MEMO', '\n[OK]\n']]],
     ['a password at a prompt in a word no rule knows, then a command holding its characters', [['in', 'su x\r'],
       ['out', 'su x\r\nParola: '], ['in', '51873\r'], ['out', '\r\n$ '], ['in', 'ping 5.18.7.3\r'], ['out', 'ping 5.18.7.3\r\nPING\r\n$ ']],
-    [['su x', '\nParola: \n'], ['ping 5.18.7.3', '\nPING\n']]],
+    [['su x', '\n'], ['ping 5.18.7.3', '\nPING\n']]],
     ['an unknown prompt whose device echoes the answer', [['in', 'reload\r'], ['out', 'reload\r\nProceed? [confirm] '],
       ['in', 'y\r'], ['out', 'y\r\nReloading\r\n']],
     [['reload', '\n'], ['y', '\nReloading\n']]],
@@ -240,8 +243,10 @@ test('the device decides each line by what its input line shows', () => {
     ['a paste of three lines, the device\'s prompt between them', [['in', 'echo a\recho b\recho c\r'],
       ['out', 'echo a\r\na\r\n$ echo b\r\nb\r\n$ echo c\r\nc\r\n$ ']],
     [['echo a', '\na\n'], ['echo b', '\nb\n'], ['echo c', '\nc\n']]],
-    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\r\x1b[201~'],
-      ['out', 'echo a\r\necho b\r\necho c\r\na\r\nb\r\nc\r\n$ ']],
+    // A bracketed paste runs at the Enter after it; the shell draws its lines again as it runs them.
+    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\x1b[201~'],
+      ['out', 'echo a\r\n\recho b\r\n\recho c'], ['in', '\r'],
+      ['out', '\x1b[A\x1b[Aecho a\r\n\recho b\r\n\recho c\r\na\r\nb\r\nc\r\n$ ']],
     [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
     ['a Python block: the continuation prompts are input lines', [['in', 'for i in x:\r'], ['out', 'for i in x:\r\n... '],
       ['in', '  print(i)\r'], ['out', '  print(i)\r\n... '], ['in', '\r'], ['out', '\r\n1\r\n$ ']],

@@ -95,10 +95,13 @@ test('entries newest first, with missing and unreadable times', () => {
 });
 
 test('preview, full output, label and meta', () => {
-  const command = { command: 'show log', timestamp: '2026-03-01T10:00:00.000Z', output: '1  \r\n\r\n2\n3\n4\n5\n6\n7\n  \n' };
-  assert.equal(outputPreview(command), '1\n2\n3\n4\n5\n6');
+  const command = { command: 'show log', timestamp: '2026-03-01T10:00:00.000Z', output: '\r\n1  \r\n\r\n2\n3\n4\n5\n6\n7\n  \n' };
+  assert.equal(outputPreview(command), '1\n\n2\n3\n4\n5');
   assert.equal(fullOutputText(command), '1  \n\n2\n3\n4\n5\n6\n7');
-  assert.equal(outputPreview({ output: ' \n' }), '');
+  // A short output is its preview: the dialog offers no full output.
+  assert.equal(outputPreview({ output: '\n\nup\n' }), '\nup');
+  assert.equal(fullOutputText({ output: '\n\nup\n' }), '\nup');
+  assert.equal(outputPreview({ output: '\n \n' }), '');
   assert.equal(historyItemLabel({ hostname: 'R1', managementIp: '10.0.0.1' }, command), '01/03/2026 10:00:00 - R1 (10.0.0.1) - show log');
   assert.equal(historyItemLabel({}, {}), '- - - (-) - -');
   assert.equal(historyEntryMeta({ outputLines: 2, outputBytes: 30, hasOutput: true, hasError: true, hasWarning: true, truncated: true }),
