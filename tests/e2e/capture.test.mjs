@@ -15,8 +15,8 @@ import { afterEach, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
 import {
-  activeRecordingId, activeTab, connectSsh, cursorLineMatches, disconnectTab, endedRecording, joinedStreams, pasteText, typeKeys,
-  waitForTab, windowWithSshDevice,
+  activeRecordingId, closeActiveTab, connectSsh, cursorLineMatches, disconnectTab, endedRecording, joinedStreams, pasteText, typeKeys,
+  typeLine, waitForTab, windowWithSshDevice,
 } from './terminal-support.mjs';
 
 const env = process.env;
@@ -41,11 +41,6 @@ const described = (recording) => JSON.stringify(recording.commands.map((c) => [c
 /** A stored output as the device's text: line ends as LF, without the line feed of the command's own Enter. */
 const printed = (output) => output.replace(/\r/g, '').replace(/^\n/, '');
 
-/** Types a line and waits until `shown` holds for the tab (the device's answer and its next prompt). */
-async function run(session, text, shown, what = text) {
-  await typeKeys(session, text, Key.ENTER);
-  await waitForTab(session, shown, what);
-}
 
 /**
  * Answers each pager prompt with a space, one at a time, until `atPrompt` holds; resolves with the
@@ -68,17 +63,16 @@ describe('the capture road in the real window, against a shell and router comman
   const { server, ctx } = windowWithSshDevice('ssh-cap', 'halvion-capture-sshd-', { '.device-rc': bashRc, 'parola-router': parolaRouter });
   let connected = 0;
   const home = () => path.join(server.dir, 'home');
-  // A test that failed half-way leaves its connection open: the next one connects afresh.
+  // Each test connects in a tab of its own (one that failed half-way leaves its connection open).
   afterEach(async () => {
-    if (server.skipped) return;
-    if ((await activeTab(ctx.session))?.state === 'connected') await disconnectTab(ctx.session);
+    if (!server.skipped) await closeActiveTab(ctx.session);
   });
 
   /** Connects (trusting the host key the first time), runs `launch` at the login shell until `ready` shows; resolves with the recording's id. */
   async function startDevice(session, launch, ready) {
     await connectSsh(session, server, { trustHostKey: connected === 0 });
     connected += 1;
-    await run(session, launch, ready, `the device started by ${launch}`);
+    await typeLine(session, launch, ready, `the device started by ${launch}`);
     return activeRecordingId(session);
   }
 
@@ -100,7 +94,8 @@ describe('the capture road in the real window, against a shell and router comman
     assert.notEqual(start, -1, `${launch} in ${described(recording)}`);
     const taken = recording.commands.slice(start + 1);
     const expected = lines.filter((l) => !l.secret && l.line.trim());
-    assert.deepEqual(taken.map((c) => c.command), expected.map((l) => l.line), described(recording));
+    assert.deepEqual(taken.map((c) => c.command), expected.map((l) => l.line),
+      `${described(recording)}\nthe router took ${JSON.stringify(lines.map((l) => l.line))}`);
     expected.forEach((line, index) => {
       const next = lines[lines.indexOf(line) + 1];
       if (next?.secret) return;
@@ -122,10 +117,10 @@ describe('the capture road in the real window, against a shell and router comman
     const { session } = ctx;
     const tmux = 'tmux -L halvion-capture -f /dev/null new-session bash --rcfile ~/.device-rc -i';
     const id = await startDevice(session, tmux, (tab) => tab.screen === 'alternate' && atBash(tab));
-    await run(session, 'echo in-tmux-1', answered('in-tmux-1', atBash));
-    await run(session, 'echo in-tmux-2', answered('in-tmux-2', atBash));
-    await run(session, 'exit', (tab) => tab.screen === 'normal' && atLoginShell(tab), 'tmux to end');
-    await run(session, 'echo after-tmux', answered('after-tmux', atLoginShell));
+    await typeLine(session, 'echo in-tmux-1', answered('in-tmux-1', atBash));
+    await typeLine(session, 'echo in-tmux-2', answered('in-tmux-2', atBash));
+    await typeLine(session, 'exit', (tab) => tab.screen === 'normal' && atLoginShell(tab), 'tmux to end');
+    await typeLine(session, 'echo after-tmux', answered('after-tmux', atLoginShell));
     await disconnectTab(session);
 
     const recording = await endedRecording(ctx.dataHome, id);
@@ -148,7 +143,7 @@ describe('the capture road in the real window, against a shell and router comman
     // and shows its next prompt only after the last.
     await pasteText(session, 'echo p1\necho p2\necho p3');
     await waitForTab(session, (tab) => tab.cursorLine.endsWith('echo p3'), 'the paste held');
-    await run(session, '', answered('p3', atBash), 'the pasted lines run');
+    await typeLine(session, '', answered('p3', atBash), 'the pasted lines run');
     await disconnectTab(session);
 
     const recording = await endedRecording(ctx.dataHome, id);
@@ -169,16 +164,16 @@ describe('the capture road in the real window, against a shell and router comman
     const atRouter = cursorLineMatches(/^R1#$/);
     const launch = 'sh parola-router';
     const id = await startDevice(session, launch, atRouter);
-    await run(session, 'enable', cursorLineMatches(/^Parola: ?$/));
-    await run(session, '51873', atRouter, 'the answer at "Parola: "');
-    await run(session, 'ping 5.18.7.3', answered('Success rate is 100 percent (5/5), round-trip min/avg/max = 1/1/2 ms', atRouter));
+    await typeLine(session, 'enable', cursorLineMatches(/^Parola: ?$/));
+    await typeLine(session, '51873', atRouter, 'the answer at "Parola: "');
+    await typeLine(session, 'ping 5.18.7.3', answered('Success rate is 100 percent (5/5), round-trip min/avg/max = 1/1/2 ms', atRouter));
     // The pager: a space for each screen until the prompt comes back.
     await typeKeys(session, 'show running-config', Key.ENTER);
     assert.ok(await pageThrough(session, atRouter) > 0, 'the output was paged');
     // Pasted as one piece: the device takes it key by key and shows its prompt after each line.
     await pasteText(session, 'show clock\nshow version\nshow users\n');
     await waitForTab(session, answered('*  2 vty 0     ops        idle                 00:00:00 10.0.0.9', atRouter), 'the pasted lines');
-    await run(session, 'exit', atLoginShell);
+    await typeLine(session, 'exit', atLoginShell);
     await disconnectTab(session);
 
     const recording = await endedRecording(ctx.dataHome, id);
@@ -195,13 +190,13 @@ describe('the capture road in the real window, against a shell and router comman
     const atRouter = cursorLineMatches(/^ops@r1> ?$/);
     const launch = `python3 ${routerCli} junos --upper --echo-password --pager cr --log ~/junos-upper.log`;
     const id = await startDevice(session, launch, atRouter);
-    await run(session, 'show version', answered('Router OS [21.4R1]', atRouter));
-    await run(session, 'enable', cursorLineMatches(/^Password: ?$/));
+    await typeLine(session, 'show version', answered('Router OS [21.4R1]', atRouter));
+    await typeLine(session, 'enable', cursorLineMatches(/^Password: ?$/));
     // The device shows the password as it is typed.
-    await run(session, 'QX74ZP9kq', atRouter, 'the answer at "Password: "');
+    await typeLine(session, 'QX74ZP9kq', atRouter, 'the answer at "Password: "');
     await typeKeys(session, 'show configuration', Key.ENTER);
     assert.ok(await pageThrough(session, atRouter) > 0, 'the output was paged');
-    await run(session, 'exit', atLoginShell);
+    await typeLine(session, 'exit', atLoginShell);
     await disconnectTab(session);
 
     const recording = await endedRecording(ctx.dataHome, id);

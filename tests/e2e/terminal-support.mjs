@@ -29,8 +29,9 @@ export const activeTab = (session) => inPage(session, `${tabLinesScript}
   const mark = window.__typedLineMark;
   return { state: tab.sshState, sessionId: tab.sessionId ?? null, lines: shown, screen: buffer.type,
     cursorLine: buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) ?? '',
-    // A marked line scrolled out of the emulator's memory lies far behind the cursor.
-    pastMark: !mark || mark.isDisposed || mark.line < buffer.baseY + buffer.cursorY };`);
+    // A marked line scrolled out of the emulator's memory lies far behind the cursor; marks are
+    // made on the normal screen, so a switch to the other screen has left the line too.
+    pastMark: !mark || mark.isDisposed || buffer.type !== 'normal' || mark.line < buffer.baseY + buffer.cursorY };`);
 
 /** Waits until `predicate` holds for the active tab. */
 export const waitForTab = (session, predicate, what, ms = DEVICE_WAIT_MS) => waitForTabState(session, activeTab, predicate, what, ms);
@@ -55,7 +56,8 @@ export async function typeKeys(session, ...typed) {
 export async function typeLine(session, text, shown, what = text, ms = DEVICE_WAIT_MS) {
   await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
     window.__typedLineMark?.dispose();
-    window.__typedLineMark = tab.terminal.registerMarker(0);`);
+    // The emulator marks lines of its normal screen only.
+    window.__typedLineMark = tab.terminal.buffer.active.type === 'normal' ? tab.terminal.registerMarker(0) : undefined;`);
   await typeKeys(session, text, Key.ENTER);
   return waitForTab(session, (tab) => tab.pastMark && shown(tab), what, ms);
 }
@@ -90,6 +92,20 @@ export async function endedRecording(dataHome, id) {
 export async function disconnectTab(session) {
   await session.executeScript("document.getElementById('disconnectButton').click();");
   await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+}
+
+/**
+ * Disconnects the active tab where it is connected and closes it, so that the next connect starts
+ * in a new tab: an emulator keeps the modes the last device set (bracketed paste, for one).
+ */
+export async function closeActiveTab(session) {
+  const tab = await activeTab(session);
+  if (!tab) return;
+  if (tab.state !== 'disconnected') await disconnectTab(session);
+  const id = await inPage(session, 'return bridge.state.activeTabId;');
+  await session.findElement(By.css(`.terminal-tab[data-tab-id="${id}"] .terminal-tab-close`)).click();
+  await session.wait(async () => !(await inPage(session, 'return bridge.state.terminalTabs.map((t) => t.id);')).includes(id),
+    DEVICE_WAIT_MS, 'the tab to close');
 }
 
 /**
