@@ -96,12 +96,15 @@ const bash = 'exec bash --rcfile ~/.device-rc -i';
 
 /**
  * After a Telnet log-in the device may keep its echo off a moment longer, and keys it does not
- * echo are not recorded: types "true" until the device echoes it.
+ * echo are not recorded: types "true" until the device echoes it. Where the log-in left the
+ * terminal's echo off for good (the server's answer to the refused echo option can cross the
+ * log-in's own restore of the terminal on a busy machine), `stty echo` turns it on again.
  */
 async function untilEchoed(session) {
   const echoes = (tab) => tab.lines.filter((l) => l === '$ true').length;
   const before = echoes(await activeTab(session));
   for (let tries = 0; tries < 6; tries += 1) {
+    if (tries === 3) await keys(session, 'stty echo', Key.ENTER);
     await keys(session, 'true', Key.ENTER);
     const echoed = await waitForTab(session, (tab) => echoes(tab) > before, 'the echo of true', 10_000).then(() => true, () => false);
     if (echoed) return;
