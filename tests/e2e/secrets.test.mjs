@@ -112,9 +112,9 @@ async function untilEchoed(session) {
   throw new Error(`the device never echoed what was typed: ${JSON.stringify((await activeTab(session)).lines.slice(-8))}`);
 }
 
-/** The commands of the active tab's recording, and how many typed lines wait for the device. */
+/** The commands of the active tab's recording, and its held keystrokes. */
 const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), undecided: (tab.capture?.waiting.length ?? 0) + (tab.capture?.withheld.length ?? 0) };`);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), held: tab.typeAhead?.held ?? [] };`);
 
 /** Types a line and waits for a line `answered` and the prompt after it, and for the line's record. */
 async function line(session, text, answered, ms = DEVICE_WAIT_MS) {
@@ -309,8 +309,11 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await waitForTab(session, cursorLineMatches(/^Z/), 'the long output under way');
     await keys(session, 'echo typed-ahead', Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.includes('typed-ahead') && atPrompt(tab), 'the typed-ahead line', 120_000);
+    // Each piece of output the stream keeps carries its time and direction as well: the fewer
+    // bytes the terminal gets at a time (a machine with time to spare reads small pieces), the
+    // more that adds, so each fill leaves a quarter of the gap to it.
     for (let gap = limit - await streamLength(); gap > 3000; gap = limit - await streamLength()) {
-      await line(session, `fill ${Math.floor(gap * 0.9) - 1000}`, /^Z+$/, 120_000);
+      await line(session, `fill ${Math.floor(gap * 0.75) - 1000}`, /^Z+$/, 120_000);
     }
     // In one piece, so that the command and its echo add a line each and no more.
     const before = await recordId();
