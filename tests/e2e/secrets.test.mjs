@@ -112,9 +112,10 @@ async function untilEchoed(session) {
   throw new Error(`the device never echoed what was typed: ${JSON.stringify((await activeTab(session)).lines.slice(-8))}`);
 }
 
-/** The commands of the active tab's recording, and its held keystrokes. */
+/** The commands of the active tab's recording, and how many typed lines wait for the device. */
 const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), held: tab.typeAhead?.held ?? [] };`);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command),
+    undecided: (tab.capture?.waiting.length ?? 0) + (tab.capture?.withheld.length ?? 0) };`);
 
 /** Types a line and waits for a line `answered` and the prompt after it, and for the line's record. */
 async function line(session, text, answered, ms = DEVICE_WAIT_MS) {
