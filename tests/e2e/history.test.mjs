@@ -15,9 +15,9 @@ import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
 import {
-  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd,
-  tabLinesScript, typeSshLogin, waitForDialogSettled, waitForTabState, windowOnFreshData,
+  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTelnetPeer, stopTelnetPeer, waitForDialogSettled, windowOnFreshData,
 } from './page-support.mjs';
+import { connectSsh, lastLineMatches, storedHistory, typeKeys as keys, waitForTab, windowWithSshDevice } from './terminal-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const telnetd = process.env.HALVION_TELNETD;
@@ -26,20 +26,6 @@ const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with
   : (!program || !process.env.HALVION_INVOKE || !telnetd || !sshd)
     ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TELNETD and HALVION_TEST_SSHD must be set'
   : false;
-
-/** The active tab's state and its emulator's lines. */
-const activeTab = (session) => inPage(session, `${tabLinesScript}
-  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
-
-const waitForTab = (session, predicate, what, ms) => waitForTabState(session, activeTab, predicate, what, ms);
-
-async function keys(session, ...typed) {
-  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
-  await session.actions().sendKeys(...typed).perform();
-}
-
-const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(-1) ?? '');
 
 /** Types a command and waits for its answer and the shell's next prompt. */
 async function command(session, text, answered) {
@@ -53,13 +39,6 @@ async function failedSu(session, password) {
   await waitForTab(session, lastLineMatches(/password: ?$/i), 'the su password prompt');
   await keys(session, password, Key.ENTER);
   await waitForTab(session, lastLineMatches(/\$ ?$/), 'su giving up', 20_000);
-}
-
-/** The recordings stored in the data folder. */
-async function storedHistory(dataHome) {
-  const [answer] = await invokeBackEnd(dataHome, [{ cmd: 'session_history_list' }]);
-  assert.ok(answer.ok, JSON.stringify(answer));
-  return answer.ok;
 }
 
 describe('command capture and session history on a Telnet device', { skip }, () => {
@@ -178,7 +157,9 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await ctx.session.wait(() => ctx.session.executeScript("return !document.querySelector('.modal-backdrop');"), 5000);
     await connectAndLogIn(ctx.session);
     await command(ctx.session, 'echo kept', /(^|\$ )kept$/);
-    await sleep(1500);
+    // The window closes once the command's save has reached the store.
+    await ctx.session.wait(async () => (await storedHistory(ctx.dataHome)).some((r) => r.status === 'active'
+      && r.commands.some((c) => c.command === 'echo kept')), 60_000, 'the active recording with its command stored');
     await closeWindow(ctx.session);
     ctx.session = await openWindow(ctx.driver, program);
     await dismissFirstStartPrompt(ctx.session);
@@ -193,32 +174,6 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     assert.deepEqual(records[0].commands.map((c) => c.command), ['echo kept']);
   });
 });
-
-/** Connects the selected SSH device with the sshd's login; resolves once the shell is up. */
-async function connectSsh(session, server) {
-  await session.findElement(By.id('connectSelectedButton')).click();
-  await typeSshLogin(session, server);
-  await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
-  await sleep(1000);
-}
-
-/**
- * A window on fresh data whose inventory holds one SSH device, `id`, on a throw-away sshd that
- * ends with the suite.
- */
-function windowWithSshDevice(id, prefix) {
-  const server = { dir: '', skipped: '', env: {} };
-  const ctx = windowOnFreshData(async (dataHome) => {
-    await startTestSshd(server, prefix);
-    if (server.skipped) return;
-    const [saved] = await invokeBackEnd(dataHome, [
-      { cmd: 'inventory_save_device', args: { device: loopbackDevice(id, 'ssh', Number(server.env.PORT)) } },
-    ]);
-    assert.ok(saved.ok, JSON.stringify(saved));
-  });
-  after(() => stopTestSshd(server));
-  return { server, ctx };
-}
 
 describe('an SSH session whose shell asks for a password', { skip }, () => {
   const suPassword = `su-${process.pid}-${Date.now()}`;

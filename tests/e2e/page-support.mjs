@@ -220,22 +220,25 @@ export async function stopTestSshd(server) {
  */
 export async function waitForLoginDialog(session) {
   const dialog = await session.findElement(By.id('transientCredentialModal'));
-  await session.wait(until.elementIsVisible(dialog), 5000);
-  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 5000);
+  await session.wait(until.elementIsVisible(dialog), 20_000);
+  await session.wait(async () => (await session.executeScript('return document.activeElement.id')) === 'transientCredentialUsername', 20_000);
   return dialog;
 }
 
 /**
  * Answers the login dialog of a connect under way with the test sshd's user and accepts its
- * host key.
+ * host key (unless `trustHostKey` is false: the window trusts it already).
  * @param {any} session
  * @param {{ env: Record<string, string> }} server
+ * @param {{ trustHostKey?: boolean }} [options]
  */
-export async function typeSshLogin(session, server) {
+export async function typeSshLogin(session, server, { trustHostKey = true } = {}) {
   await waitForLoginDialog(session);
   await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
   await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
-  await session.wait(until.alertIsPresent(), 10_000);
+  if (!trustHostKey) return;
+  // The key exchange comes first: on a busy machine it takes a while.
+  await session.wait(until.alertIsPresent(), 30_000);
   await (await session.switchTo().alert()).accept();
 }
 
@@ -270,13 +273,14 @@ export async function stopTelnetPeer(peer) {
 }
 
 /**
- * Waits until `predicate` holds for what `readTab(session)` answers; the error names `what`
- * and the last lines seen.
+ * Waits until `predicate` holds for what `readTab(session)` answers, and resolves with that
+ * answer; the error names `what` and the last lines seen.
  */
 export async function waitForTabState(session, readTab, predicate, what, ms = 15_000) {
   let seen;
   await session.wait(async () => predicate(seen = await readTab(session)), ms)
     .catch(() => { throw new Error(`timed out waiting for ${what}: ${JSON.stringify(seen?.lines?.slice(-6))}`); });
+  return seen;
 }
 
 /**

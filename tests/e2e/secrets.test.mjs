@@ -13,14 +13,17 @@
 import assert from 'node:assert/strict';
 import { chown, mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, describe, test } from 'node:test';
+import { after, afterEach, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { By, Key } from 'selenium-webdriver';
+import { Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startCloudStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript,
-  typeSshLogin, waitForLoginDialog, waitForTabState, windowOnFreshData,
+  invokeBackEnd, loopbackDevice, startCloudStandIn, startTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, windowOnFreshData,
 } from './page-support.mjs';
+import {
+  DEVICE_WAIT_MS, activeTab, connectSsh, cursorLineMatches, disconnectTab, joinedStreams, lastLineMatches, newConnection, startConnect,
+  storedHistory, typeKeys as keys, typeLine, waitForTab,
+} from './terminal-support.mjs';
 
 const env = process.env;
 const skip = !env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
@@ -48,9 +51,10 @@ const planted = {
 };
 const secrets = Object.entries(planted).filter(([road]) => road !== 'markerLine');
 
-// The device side: an interactive bash whose prompt is "$ " and whose commands ask for secrets
-// with their echo off, `enable` after a second (a device that keeps what was typed meanwhile).
-const deviceRc = `PS1='$ '
+// The device side: an interactive bash whose prompt is "dev$ " (the login shell's is "$ ") and
+// whose commands ask for secrets with their echo off, `enable` after a second (a device that keeps
+// what was typed meanwhile).
+const deviceRc = `PS1='dev$ '
 enable() { stty -echo; sleep 1; printf 'Password: '; read -r answer; stty echo; echo; echo 'enable: access denied'; }
 unlock() { stty -echo; printf "Enter passphrase for key '%s/.ssh/keys/lab-jump-host-rotated-2026_ed25519': " "$HOME"; read -r answer; stty echo; echo; }
 otp() { stty -echo; printf 'Verification code: '; read -r answer; stty echo; echo; }
@@ -86,46 +90,38 @@ finally:
     termios.tcsetattr(0, termios.TCSADRAIN, saved)
 `;
 
-const activeTab = (session) => inPage(session, `${tabLinesScript}
-  const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return tab ? { state: tab.sshState, lines: await lines(tab) } : null;`);
-const waitForTab = (session, predicate, what, ms) => waitForTabState(session, activeTab, predicate, what, ms);
-const lastLineMatches = (pattern) => (tab) => pattern.test(tab?.lines.at(-1) ?? '');
-const atPrompt = lastLineMatches(/^\$ ?$/);
-
-async function keys(session, ...typed) {
-  await session.findElement(By.css('#terminal .terminal-pane.active')).click();
-  await session.actions().sendKeys(...typed).perform();
-}
-
-// The button's own click: a notice of the Work Session panel may lie over it.
-const disconnect = (session) => session.executeScript("document.getElementById('disconnectButton').click();");
+// The shells' prompts: the login shell's, the device's bash and the line device's.
+const atPrompt = cursorLineMatches(/^(dev)?\$ ?$/);
+const bash = 'exec bash --rcfile ~/.device-rc -i';
 
 /**
  * After a Telnet log-in the device may keep its echo off a moment longer, and keys it does not
- * echo are not recorded: types "true" until the device echoes it.
+ * echo are not recorded: types "true" until the device echoes it. Where the log-in left the
+ * terminal's echo off for good (the server's answer to the refused echo option can cross the
+ * log-in's own restore of the terminal on a busy machine), `stty echo` turns it on again.
  */
 async function untilEchoed(session) {
-  const echoes = async () => (await activeTab(session)).lines.filter((l) => l === '$ true').length;
-  const before = await echoes();
-  for (let tries = 0; tries < 10; tries += 1) {
+  const echoes = (tab) => tab.lines.filter((l) => l === '$ true').length;
+  const before = echoes(await activeTab(session));
+  for (let tries = 0; tries < 6; tries += 1) {
+    if (tries === 3) await keys(session, 'stty echo', Key.ENTER);
     await keys(session, 'true', Key.ENTER);
-    await sleep(1000);
-    if (await echoes() > before) return;
+    const echoed = await waitForTab(session, (tab) => echoes(tab) > before, 'the echo of true', 10_000).then(() => true, () => false);
+    if (echoed) return;
   }
-  throw new Error('the device never echoed what was typed');
+  throw new Error(`the device never echoed what was typed: ${JSON.stringify((await activeTab(session)).lines.slice(-8))}`);
 }
 
-/** The commands of the active tab's recording, and its held keystrokes. */
+/** The commands of the active tab's recording, and how many typed lines wait for the device. */
 const recorded = (session) => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command), held: tab.typeAhead?.held ?? [] };`);
+  return { commands: (tab.sessionRecord?.commands ?? []).map((c) => c.command),
+    undecided: (tab.capture?.waiting.length ?? 0) + (tab.capture?.withheld.length ?? 0) };`);
 
-/** Types a line and waits for the line `answered` and the prompt after it, and for the line's record. */
-async function line(session, text, answered, ms) {
-  await keys(session, text, Key.ENTER);
-  await waitForTab(session, (tab) => tab.lines.some((l) => answered.test(l)) && atPrompt(tab), text, ms);
+/** Types a line and waits for a line `answered` and the prompt after it, and for the line's record. */
+async function line(session, text, answered, ms = DEVICE_WAIT_MS) {
+  await typeLine(session, text, (tab) => tab.lines.some((l) => answered.test(l)) && atPrompt(tab), text, ms);
   let seen;
-  await session.wait(async () => (seen = await recorded(session)).commands.includes(text), 10_000)
+  await session.wait(async () => (seen = await recorded(session)).commands.includes(text), DEVICE_WAIT_MS)
     .catch(() => { throw new Error(`${text} not recorded: ${JSON.stringify(seen)}`); });
 }
 
@@ -134,16 +130,24 @@ async function answerPrompt(session, command, prompt, secret) {
   await keys(session, command, Key.ENTER);
   await waitForTab(session, lastLineMatches(prompt), `the prompt of ${command}`);
   await keys(session, secret, Key.ENTER);
-  await waitForTab(session, atPrompt, `the shell after ${command}`, 20_000);
+  await waitForTab(session, atPrompt, `the shell after ${command}`);
 }
 
-/** Every raw stream in a session history list, its two directions each put together. */
-function joinedStreams(recordings) {
-  return recordings.flatMap((recording) => {
-    const chunks = String(recording.rawTerminalStream ?? recording.raw_terminal_stream ?? '').split('\n')
-      .filter(Boolean).map((l) => { try { return JSON.parse(l); } catch { return { direction: 'line', data: l }; } });
-    return ['input', 'output', 'line'].map((d) => chunks.filter((c) => c.direction === d).map((c) => c.data).join(''));
-  });
+/** Connects the Telnet device and waits for its log-in prompt. */
+async function connectTelnet(session) {
+  // The prompt may come while the tab joins the Work Session, before the connect's own lines, or
+  // share its line with one of them.
+  await newConnection(session, () => startConnect(session, 'tn-sec'), (lines) => lines.some((l) => /login: /i.test(l)), 'the login prompt');
+}
+
+/** Logs in at the Telnet device's prompts (the login prompt showing) and waits until its shell echoes. */
+async function telnetLogIn(session, user, password, atPassword = async () => {}) {
+  await keys(session, user, Key.ENTER);
+  await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
+  await atPassword();
+  await keys(session, password, Key.ENTER);
+  await waitForTab(session, atPrompt, 'the shell prompt');
+  await untilEchoed(session);
 }
 
 /** The recordings a trace body carries, in its own members and in its snapshot. */
@@ -200,6 +204,10 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await writeFile(path.join(dataHome, 'config/user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${path.join(dataHome, 'downloads')}"\n`);
     process.env.XDG_CONFIG_HOME = path.join(dataHome, 'config');
   }, { firstStartPrompt: 'none' });
+  // A test that failed half-way leaves its connection open: the next one connects afresh.
+  afterEach(async () => {
+    if ((await activeTab(ctx.session))?.state === 'connected') await disconnectTab(ctx.session);
+  });
   after(async () => {
     cloud.child?.stdin.end();
     await stopTelnetPeer(peer);
@@ -209,11 +217,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
   test('SSH: a marker line typed key by key, a paste with su, enable typed ahead, prompts for a password, a passphrase and a one-time code', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
-    await inPage(session, `void bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'ssh-sec'));`);
-    await typeSshLogin(session, server);
-    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
-    await sleep(1000);
-    await line(session, 'exec bash --rcfile ~/.device-rc -i', /^\$ ?$/);
+    await connectSsh(session, server, { deviceId: 'ssh-sec' });
+    await line(session, bash, /^dev\$ ?$/);
 
     await line(session, `echo username admin password ${planted.markerLine}`, new RegExp(`^username admin password ${planted.markerLine}$`));
     // A paste: the command and its password in one chunk, sent before su asks. su throws
@@ -222,49 +227,31 @@ describe('secrets typed in a Work Session stay out of the records, the export an
       tab.terminal.input(args[0], true);`, `su -c true root\r${planted.pastedWithSu}\r`);
     await waitForTab(session, lastLineMatches(/^Password: ?$/), 'the su password prompt');
     await keys(session, planted.typedAtSuPrompt, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.some((l) => /Authentication failure/.test(l)) && atPrompt(tab), 'su giving up', 20_000);
-    // `enable`, and its secret typed before its prompt shows.
-    await keys(session, 'enable', Key.ENTER);
-    await sleep(300);
+    await waitForTab(session, (tab) => tab.lines.some((l) => /Authentication failure/.test(l)) && atPrompt(tab), 'su giving up');
+    // `enable`, and its secret typed once the shell has taken the line, before its prompt shows.
+    await typeLine(session, 'enable', () => true, 'the shell taking enable');
     await keys(session, planted.typedAheadOfEnable, Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.some((l) => /access denied/.test(l)) && atPrompt(tab), 'enable refused');
     await answerPrompt(session, 'su -c true', /password: ?$/i, planted.typedAtSuPrompt);
     await answerPrompt(session, 'unlock', /^Enter passphrase for key '.*_ed25519': ?$/, planted.keyPassphrase);
     await answerPrompt(session, 'otp', /^Verification code: ?$/, planted.oneTimeCode);
     await line(session, 'echo ssh-done', /^ssh-done$/);
-    await disconnect(session);
-    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+    await disconnectTab(session);
   });
 
   test('Telnet: the log-in password typed in a tab that joined the Active Work Session', async (t) => {
     if (peer.skipped) return t.skip(peer.skipped);
     const { session } = ctx;
-    await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
-    // The prompt may come while the tab joins the Work Session, before the connect's own lines.
-    await waitForTab(session, (tab) => tab.lines.some((l) => /login: /i.test(l)), 'the login prompt');
-    await keys(session, telnetUser, Key.ENTER);
-    await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
-    await keys(session, planted.telnetLogin, Key.ENTER);
-    await waitForTab(session, atPrompt, 'the shell prompt');
-    await untilEchoed(session);
+    await connectTelnet(session);
+    await telnetLogIn(session, telnetUser, planted.telnetLogin);
     await line(session, 'echo tn-done', /(^|\$ )tn-done$/);
-    await disconnect(session);
-    await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the disconnect');
+    await disconnectTab(session);
   });
 
   /** Connects the SSH device again (its host key is trusted by now) and starts its shell of prompts. */
-  async function connectSsh(session) {
-    await inPage(session, `void bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'ssh-sec'));`);
-    await waitForLoginDialog(session);
-    await session.findElement(By.id('transientCredentialUsername')).sendKeys(server.env.USER);
-    await session.findElement(By.id('transientCredentialPassword')).sendKeys(server.env.PASSWORD, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.includes('SSH conectado.'), 'the connect');
-    // Keys typed before the shell's prompt shows would be echoed ahead of it: an empty line first,
-    // and its prompt.
-    await sleep(1000);
-    await keys(session, Key.ENTER);
-    await waitForTab(session, atPrompt, 'the shell prompt');
-    await line(session, 'exec bash --rcfile ~/.device-rc -i', /^\$ ?$/);
+  async function connectSshAgain(session) {
+    await connectSsh(session, server, { deviceId: 'ssh-sec', trustHostKey: false });
+    await line(session, bash, /^dev\$ ?$/);
   }
 
   // A recording boundary right at a log-in prompt, where no command runs, so the recording goes
@@ -282,49 +269,45 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     async function across(boundary, what) {
       const before = await recordId();
       await boundary();
-      await session.wait(async () => { const id = await recordId(); return id && id !== before; }, 20_000, `the ${what}'s new recording`);
+      await session.wait(async () => { const id = await recordId(); return id && id !== before; }, DEVICE_WAIT_MS, `the ${what}'s new recording`);
+    }
+    /** Leaves the Work Session and waits for the tab to say so (once more than it showed before). */
+    async function leave(what) {
+      const left = (tab) => tab.lines.filter((l) => l.endsWith('left Work Session SEC 42 / Edge')).length;
+      const before = left(await activeTab(session));
+      await runOnWorkSession('leave');
+      await waitForTab(session, (tab) => left(tab) > before, what);
     }
     /** Logs in to the Telnet device with `atLogin` and `atPassword` run at its two prompts; runs a command. */
-    async function telnetLogIn(atLogin, atPassword, after) {
-      await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
-      await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
+    async function logInAndOut(atLogin, atPassword, after) {
+      await connectTelnet(session);
       await atLogin();
-      await keys(session, telnetUser, Key.ENTER);
-      await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
-      await atPassword();
-      await keys(session, planted.telnetLogin, Key.ENTER);
-      await waitForTab(session, atPrompt, 'the shell prompt');
-      await untilEchoed(session);
+      await telnetLogIn(session, telnetUser, planted.telnetLogin, atPassword);
       await line(session, `echo after-${after}`, /(^|\$ )after-[a-z]+$/);
-      await disconnect(session);
-      await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the Telnet disconnect');
+      await disconnectTab(session);
     }
     const nothing = async () => {};
 
-    await telnetLogIn(() => across(async () => {
-      await runOnWorkSession('leave');
-      await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('left Work Session SEC 42 / Edge')), 'the leave');
-    }, 'leave'), () => across(() => runOnWorkSession('join'), 'join'), 'join');
-    await telnetLogIn(nothing, () => across(async () => {
+    await logInAndOut(() => across(() => leave('the leave'), 'leave'), () => across(() => runOnWorkSession('join'), 'join'), 'join');
+    await logInAndOut(nothing, () => across(async () => {
       await runOnWorkSession('pause');
-      await session.wait(async () => (await workSession())?.status === 'Paused', 10_000, 'the pause');
+      await session.wait(async () => (await workSession())?.status === 'Paused', DEVICE_WAIT_MS, 'the pause');
     }, 'pause'), 'pause');
-    await telnetLogIn(nothing, () => across(async () => {
+    await logInAndOut(nothing, () => across(async () => {
       await runOnWorkSession('resume');
-      await session.wait(async () => (await workSession())?.status === 'Active', 20_000, 'the resume');
+      await session.wait(async () => (await workSession())?.status === 'Active', DEVICE_WAIT_MS, 'the resume');
     }, 'resume'), 'resume');
 
     // Outside the Work Session: its export and trace need not carry megabytes of filler.
-    await connectSsh(session);
-    await runOnWorkSession('leave');
-    await waitForTab(session, (tab) => tab.lines.some((l) => l.endsWith('left Work Session SEC 42 / Edge')), 'the SSH leave');
+    await connectSshAgain(session);
+    await leave('the SSH leave');
     // A line typed ahead while a long output runs; then, a few kilobytes under the limit, the
     // prompt in the output that reaches it.
     const streamLength = () => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
       return tab.sessionRecord.rawTerminalStream.length;`);
     const limit = 8 * 1024 * 1024;
     await keys(session, 'fill 4000000', Key.ENTER);
-    await sleep(300);
+    await waitForTab(session, cursorLineMatches(/^Z/), 'the long output under way');
     await keys(session, 'echo typed-ahead', Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.includes('typed-ahead') && atPrompt(tab), 'the typed-ahead line', 120_000);
     // Each piece of output the stream keeps carries its time and direction as well: the fewer
@@ -337,7 +320,7 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     const before = await recordId();
     await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
       tab.terminal.input(args[0], true);`, `askafter ${limit - await streamLength()}\r`);
-    await waitForTab(session, lastLineMatches(/^Password: ?$/), 'the prompt at the limit', 60_000);
+    await waitForTab(session, lastLineMatches(/^Password: ?$/), 'the prompt at the limit');
     const rolled = await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
       return { id: tab.sessionRecord?.id, prompted: tab.sessionRecord?.rawTerminalStream.includes('Password') };`);
     t.diagnostic(`the roll-over ${rolled.prompted ? 'came before' : 'came with'} the prompt`);
@@ -345,38 +328,35 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await keys(session, planted.atRollOverPrompt, Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.includes('ask: done') && atPrompt(tab), 'ask after the roll-over');
     await line(session, 'echo after-roll-over', /^after-roll-over$/);
-    await disconnect(session);
-    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+    await disconnectTab(session);
   });
 
   // The device's echo decides: a PIN asked on a line of its own, and a paste whose prompt, in
-  // words no rule knows, shows two seconds after the command.
+  // words no rule knows, shows two seconds after the command. The engineer reads the PIN prompt
+  // for two seconds before answering it: a pause that is part of the case, not a wait.
   test('SSH and Telnet: secrets at prompts no rule knows, which the device does not echo', async (t) => {
     if (server.skipped) return t.skip(server.skipped);
     const { session } = ctx;
-    await connectSsh(session);
+    /** The tab's lines after the last one that reads `text`. */
+    const after = (tab, text) => tab.lines.slice(tab.lines.lastIndexOf(text) + 1);
+    const pinTaken = (tab) => after(tab, 'Enter your PIN').includes('pin: accepted') && atPrompt(tab);
+    await connectSshAgain(session);
     await keys(session, 'pin', Key.ENTER);
     await waitForTab(session, lastLineMatches(/^Enter your PIN$/), 'the PIN prompt');
     await sleep(2000);
     await keys(session, planted.atUnknownPrompt, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.includes('pin: accepted') && atPrompt(tab), 'the PIN taken');
+    await waitForTab(session, pinTaken, 'the PIN taken');
     await line(session, 'echo after-pin', /^after-pin$/);
     await line(session, 'exec python3 ~/line-device.py', /^\$ ?$/);
     await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
       tab.terminal.input(args[0], true);`, `vault\r${planted.pastedBeforeLatePrompt}\r`);
-    await waitForTab(session, (tab) => tab.lines.includes('vault: opened') && atPrompt(tab), 'the vault opened', 20_000);
+    await waitForTab(session, (tab) => tab.lines.includes('vault: opened') && atPrompt(tab), 'the vault opened');
     await line(session, 'echo after-vault', /^after-vault$/);
-    await disconnect(session);
-    await waitForTab(session, (tab) => tab.state === 'disconnected', 'the disconnect');
+    await disconnectTab(session);
 
     if (peer.skipped) return t.skip(peer.skipped);
-    await inPage(session, `await bridge.connect.connectSelectedDevice(bridge.state.inventoryDevices.find((d) => d.id === 'tn-sec'));`);
-    await waitForTab(session, (tab) => tab.lines.slice(-2).some((l) => /login: ?$/i.test(l)), 'the login prompt');
-    await keys(session, telnetUser, Key.ENTER);
-    await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
-    await keys(session, planted.telnetLogin, Key.ENTER);
-    await waitForTab(session, atPrompt, 'the shell prompt');
-    await untilEchoed(session);
+    await connectTelnet(session);
+    await telnetLogIn(session, telnetUser, planted.telnetLogin);
     const definition = "pin() { stty -echo; printf 'Enter your PIN\\n'; read -r a; stty echo; echo 'pin: accepted'; }";
     await keys(session, definition, Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.some((l) => l.includes('pin() {')) && atPrompt(tab), 'the function defined');
@@ -384,23 +364,29 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await waitForTab(session, lastLineMatches(/^Enter your PIN$/), 'the Telnet PIN prompt');
     await sleep(2000);
     await keys(session, planted.atUnknownTelnetPrompt, Key.ENTER);
-    await waitForTab(session, (tab) => tab.lines.includes('pin: accepted') && atPrompt(tab), 'the Telnet PIN taken');
+    await waitForTab(session, pinTaken, 'the Telnet PIN taken');
     await line(session, 'echo after-telnet-pin', /(^|\$ )after-telnet-pin$/);
-    await disconnect(session);
-    await waitForTab(session, (tab) => tab.lines.includes('[TELNET] Telnet disconnected'), 'the Telnet disconnect');
+    await disconnectTab(session);
   });
 
   test('no planted secret in the database, the export or anything the cloud received; the export is private', async () => {
     const { session, dataHome } = ctx;
-    await sleep(1500);
+    // Every recording's last save has reached the store (a disconnect saves at once, but not in
+    // the same moment).
+    const inMemory = await inPage(session, 'return bridge.state.sessionHistoryRecords.map((r) => [r.id, r.commands.length]);');
+    await session.wait(async () => {
+      const stored = await storedHistory(dataHome);
+      return inMemory.every(([id, commands]) => stored.find((r) => r.id === id)?.commands.length === commands);
+    }, DEVICE_WAIT_MS, 'every recording stored');
     // The export, written by the window as a download.
     await inPage(session, 'await bridge.workSessionRecords.dialogs.exportWorkSession();');
     const downloads = path.join(dataHome, 'downloads');
     let exported = '';
-    await session.wait(async () => (exported = (await readdir(downloads)).find((n) => n.endsWith('.json')) ?? ''), 5000);
+    await session.wait(async () => (exported = (await readdir(downloads)).find((n) => n.endsWith('.json')) ?? ''), DEVICE_WAIT_MS);
     const exportPath = path.join(downloads, exported);
     let exportText = '';
-    await session.wait(async () => { try { JSON.parse(exportText = await readFile(exportPath, 'utf8')); return true; } catch { return false; } }, 5000);
+    await session.wait(async () => { try { JSON.parse(exportText = await readFile(exportPath, 'utf8')); return true; } catch { return false; } },
+      DEVICE_WAIT_MS);
     assert.equal((await stat(exportPath)).mode & 0o777, 0o600, 'the export is the user\'s alone');
     // The Operational Trace, published from the page.
     await inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
