@@ -8,6 +8,7 @@ import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/s
 import { chooseConnectTab, loginChoice } from './connect-plan.js';
 import { connectWithHostKeyTrust } from './host-key-trust.js';
 import { promptTransientCredential } from './login-dialog.js';
+import { resetTerminalModes } from './terminal-modes.js';
 
 /**
  * @typedef {import('../core/state.js').PageState} PageState
@@ -107,6 +108,8 @@ export function createConnectFlow(state, deps) {
     tab.title = device.hostname;
     tabs.renderTerminalTabs();
     tabs.setTabState(tab, 'connecting');
+    // The tab may have held another session: what that device switched on is not this one's.
+    if (tab.terminal) resetTerminalModes(tab.terminal);
     const label = deviceProtocolLabel(device);
     tabs.writeLine(tab, `Conectando em ${device.hostname} via ${label}...`);
 
