@@ -156,7 +156,7 @@ test('a command of the oldest of 25 recordings is deleted, reading back and send
     page.output(tab, `R1# `);
     for (const command of [`show ${i}a`, `show ${i}b`]) {
       page.input(tab, `${command}\r`);
-      page.output(tab, `${command} out\r\nR1# `);
+      page.output(tab, `${command}\r\n${command} out\r\nR1# `);
     }
     page.recording.endTabSessionRecord(tab, 'ended');
     await page.settle();
