@@ -136,8 +136,9 @@ class SshConnectTest : public ::testing::Test {
     }
     return joined;
   }
-  bool output_shows(int session, const std::string& text) {
-    return eventually([&] { return output_of(session).find(text) != std::string::npos; }, 10s);
+  bool output_shows(int session, const std::string& text,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return eventually([&] { return output_of(session).find(text) != std::string::npos; }, limit);
   }
   std::string last_event() {
     auto all = events_.events();
@@ -265,7 +266,9 @@ TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNoth
   // A resize still reaches the remote at once.
   EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-1","cols":100,"rows":30})"), "null");
   events_.release_output();
-  ASSERT_TRUE(output_shows(1, "end-42")) << last_event();
+  // 10 MB through the sanitizer build on a machine busy with other tests takes far longer than
+  // any echo: the limit is for a stall, not for speed.
+  ASSERT_TRUE(output_shows(1, "end-42", std::chrono::seconds(120))) << last_event();
   const std::string shown = output_of(1);
   std::size_t lines = 0;
   for (std::size_t at = shown.find("0123456789abcdefghi\\r\\n"); at != std::string::npos;
