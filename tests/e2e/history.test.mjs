@@ -9,6 +9,8 @@
 //   HALVION_TELNETD  the telnetd peer script
 //   HALVION_TEST_SSHD the test-sshd script (the SSH case)
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +24,10 @@ import { connectSsh, lastLineMatches, storedHistory, typeKeys as keys, waitForTa
 const program = process.env.HALVION_BINARY;
 const telnetd = process.env.HALVION_TELNETD;
 const sshd = process.env.HALVION_TEST_SSHD;
+const closeWindowHelper = process.env.HALVION_CLOSE_WINDOW;
+
+/** Runs a helper program and answers its standard output. */
+const run = (file, args) => promisify(execFile)(file, args, { timeout: 20_000 });
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!program || !process.env.HALVION_INVOKE || !telnetd || !sshd)
     ? 'HALVION_BINARY, HALVION_INVOKE, HALVION_TELNETD and HALVION_TEST_SSHD must be set'
@@ -172,6 +178,26 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     assert.match(records[0].endedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z$/);
     assert.ok(Date.parse(records[0].endedAt) >= Date.parse(records[0].startedAt) - 1000, records[0].endedAt);
     assert.deepEqual(records[0].commands.map((c) => c.command), ['echo kept']);
+  });
+
+  test('closing the window as a window manager does ends the connected tab\'s recording before the program goes', async (t) => {
+    if (peer.skipped) return t.skip(peer.skipped);
+    if (!closeWindowHelper) return t.skip('HALVION_CLOSE_WINDOW must name the close helper');
+    await connectAndLogIn(ctx.session);
+    await command(ctx.session, 'echo at-close', /(^|\$ )at-close$/);
+    await ctx.session.wait(async () => (await storedHistory(ctx.dataHome)).some((r) => r.status === 'active'
+      && r.commands.some((c) => c.command === 'echo at-close')), 60_000, 'the active recording with its command stored');
+    // The close button's road: the window asks the page to end its recordings, then goes.
+    const { stdout } = await run('xdotool', ['search', '--sync', '--all', '--onlyvisible', '--name', '^Halvion$']);
+    await run(closeWindowHelper, [stdout.trim().split('\n')[0]]);
+    let closed;
+    await ctx.session.wait(async () => (closed = (await storedHistory(ctx.dataHome))
+      .find((r) => r.commands.some((c) => c.command === 'echo at-close')))?.status === 'ended', 60_000)
+      .catch(() => { throw new Error(`the close left the recording ${closed?.status}`); });
+    assert.ok(Date.parse(closed.endedAt) >= Date.parse(closed.startedAt), closed.endedAt);
+    await closeWindow(ctx.session);
+    ctx.session = await openWindow(ctx.driver, program);
+    await dismissFirstStartPrompt(ctx.session);
   });
 });
 
