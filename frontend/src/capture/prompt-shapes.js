@@ -16,9 +16,6 @@
 import { collapseKeepTrailingSpace } from './text.js';
 
 const PAGER_PATTERN = /(?:--\s*more\s*--|press\s+any\s+key\s+to\s+continue\s*\(\s*q\s+to\s+quit\s*\))/i;
-// Every text the pager pattern finds starts with one of these units ("-", "p", "P"): text
-// without them can hold no start of a pager prompt.
-export const PAGER_PROMPT_FIRST_UNITS = [0x2d, 0x70, 0x50];
 
 /**
  * The visual line as the prompt patterns see it: every white-space run one space, the start
@@ -129,7 +126,7 @@ const CLI_BANNER = /^\[edit(?:\s[^\]]*)?\]\s*$/;
  * Where the command starts on a line that the search prompt leads; -1 when it does not.
  * @param {string} line
  */
-export function searchPromptEnd(line) {
+function searchPromptEnd(line) {
   const search = SEARCH_PROMPT.exec(line);
   return search ? search[0].length : -1;
 }

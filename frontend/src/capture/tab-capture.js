@@ -84,7 +84,7 @@ function withoutEnd(keys) {
 function answeredBeforeEnter(draft, shown, keys) {
   const key = (/** @type {string} */ text) => text.replace(/\s+/g, '').toLowerCase();
   const shownKey = key(shown);
-  if (!shownKey || !keys.some((k) => k === '?' || k.includes('?') || k === '\t')) return false;
+  if (!shownKey || !keys.some((k) => k.includes('?') || k === '\t')) return false;
   const typed = key(keys.filter((k) => k.length > 1 ? k[0] !== '\u001b' : k >= ' ' || k === '\t').join('').replace(/\t/g, ''));
   return typed.length > shownKey.length && typed.startsWith(shownKey.replace(/\?$/, '')) && !draft.unknownEdit;
 }

@@ -78,38 +78,6 @@ export function collapseKeepTrailingSpace(text) {
   return collapsed && /\s$/.test(text) ? `${collapsed} ` : collapsed;
 }
 
-/** @param {string} text */
-export function alphanumericKey(text) {
-  return String(text ?? '').toLowerCase().replace(/[^a-z0-9]/g, '');
-}
-
-/**
- * Whether the characters of `needle` occur in `haystack` in the same order, gaps allowed.
- * @param {string} needle
- * @param {string} haystack
- */
-export function isSubsequence(needle, haystack) {
-  let from = 0;
-  for (let i = 0; i < needle.length; i += 1) {
-    const found = haystack.indexOf(needle[i], from);
-    if (found < 0) return false;
-    from = found + 1;
-  }
-  return true;
-}
-
-/**
- * Whether `candidate` could be `base` after the device completed or rewrote it: compared on
- * letters and digits only, the candidate is at least as long and holds the base in order.
- * @param {string} base
- * @param {string} candidate
- */
-export function fuzzyContains(base, candidate) {
-  const baseKey = alphanumericKey(base);
-  const candidateKey = alphanumericKey(candidate);
-  return baseKey.length > 0 && candidateKey.length >= baseKey.length && isSubsequence(baseKey, candidateKey);
-}
-
 const NON_ASCII = /[^\u0000-\u007f]/;
 
 /**
