@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/async_runtime.h"
@@ -28,6 +29,15 @@ struct TransportInput {
   // end: the session's last event, an ssh-status, or an ssh-error when `failed`.
   std::string message;
   bool failed = false;
+
+  // The end, with its last event's text.
+  static TransportInput ended(std::string message, bool failed = false) {
+    TransportInput end;
+    end.kind = Kind::end;
+    end.message = std::move(message);
+    end.failed = failed;
+    return end;
+  }
 
   bool operator==(const TransportInput&) const = default;
 };

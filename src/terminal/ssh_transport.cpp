@@ -14,13 +14,6 @@ bool server_is_openssh(ssh_session session) {
   return banner != nullptr && std::strstr(banner, "OpenSSH") != nullptr;
 }
 
-TransportInput ended_by_remote(std::string message) {
-  TransportInput end;
-  end.kind = TransportInput::Kind::end;
-  end.message = std::move(message);
-  return end;
-}
-
 }  // namespace
 
 SshTransport::SshTransport(SshConnection connection)
@@ -55,7 +48,7 @@ std::optional<TransportInput> SshTransport::read() {
   if (messages.empty()) {
     const bool gone = failed || !ssh_is_connected(connection_.session()) ||
                       ssh_channel_is_closed(connection_.channel());
-    if (gone) return ended_by_remote(kSshSessionChannelEnded);
+    if (gone) return TransportInput::ended(kSshSessionChannelEnded);
     return std::nullopt;
   }
   SshChannelMessage message = std::move(messages.front());
@@ -64,9 +57,9 @@ std::optional<TransportInput> SshTransport::read() {
     case SshChannelMessage::Kind::data:
       break;
     case SshChannelMessage::Kind::eof:
-      return ended_by_remote(kSshEofReceived);
+      return TransportInput::ended(kSshEofReceived);
     case SshChannelMessage::Kind::close:
-      return ended_by_remote(kSshDisconnected);
+      return TransportInput::ended(kSshDisconnected);
   }
   TransportInput data;
   data.bytes = std::move(message.bytes);

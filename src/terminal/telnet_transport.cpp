@@ -12,14 +12,6 @@ bool would_block(const asio::error_code& error) {
   return error == asio::error::would_block || error == asio::error::try_again;
 }
 
-TransportInput ended(std::string message, bool failed) {
-  TransportInput end;
-  end.kind = TransportInput::Kind::end;
-  end.message = std::move(message);
-  end.failed = failed;
-  return end;
-}
-
 }  // namespace
 
 TelnetTransport::TelnetTransport(tcp::socket socket)
@@ -40,8 +32,8 @@ std::optional<TransportInput> TelnetTransport::read() {
   asio::error_code error;
   const std::size_t n = socket_.read_some(asio::buffer(buffer_), error);
   if (would_block(error)) return std::nullopt;
-  if (error == asio::error::eof) return ended("Telnet disconnected", false);
-  if (error) return ended("Telnet read error: " + error.message(), true);
+  if (error == asio::error::eof) return TransportInput::ended("Telnet disconnected");
+  if (error) return TransportInput::ended("Telnet read error: " + error.message(), true);
   TelnetFilterOutput filtered =
       telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
   TransportInput input;
