@@ -45,10 +45,6 @@ bool is_uuid_with_suffix(std::string_view text) {
   return rest.empty() || (rest.front() == '-' && all_digits(rest.substr(1)));
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The length of the timestamp that starts at `pos`, or 0.
 std::size_t timestamp_length_at(std::string_view text, std::size_t pos) {
   if (!matches_at(text, pos, "dddd-dd-dd") || pos + 10 >= text.size()) return 0;
@@ -70,11 +66,11 @@ bool has_generated_id_shape(std::string_view text) {
   static constexpr std::array<std::string_view, 4> kImportPrefixes = {
       "history-import-", "wst-import-", "tl-import-", "ev-import-"};
   for (std::string_view prefix : kImportPrefixes) {
-    if (starts_with(text, prefix)) return is_number_with_suffix(text.substr(prefix.size()));
+    if (text.starts_with(prefix)) return is_number_with_suffix(text.substr(prefix.size()));
   }
-  if (starts_with(text, "history-")) return is_uuid_with_suffix(text.substr(8));
-  if (starts_with(text, "wst-")) return is_uuid_with_suffix(text.substr(4));
-  if (starts_with(text, "tl-") || starts_with(text, "ev-")) {
+  if (text.starts_with("history-")) return is_uuid_with_suffix(text.substr(8));
+  if (text.starts_with("wst-")) return is_uuid_with_suffix(text.substr(4));
+  if (text.starts_with("tl-") || text.starts_with("ev-")) {
     return is_number_with_suffix(text.substr(3));
   }
   return false;

@@ -43,6 +43,15 @@ int open_lock_file(const std::filesystem::path& file) {
   return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
+// Removes a held file and lets go of its lock; removed while still locked, so that no one
+// takes the lock of a file about to go. Returns the next held file.
+using HeldFile = std::map<std::filesystem::path, int>::iterator;
+HeldFile let_go(Holds& all, HeldFile held) {
+  ::unlink(held->first.c_str());
+  ::close(held->second);
+  return all.open_files.erase(held);
+}
+
 }  // namespace
 
 std::filesystem::path recording_lock_file(const std::filesystem::path& data_dir, std::string_view id) {
@@ -73,11 +82,7 @@ void release_recording(const std::filesystem::path& data_dir, std::string_view i
   Holds& all = holds();
   std::lock_guard lock(all.mutex);
   const auto held = all.open_files.find(file);
-  if (held == all.open_files.end()) return;
-  // Removed while still locked, so that no one takes the lock of a file about to go.
-  ::unlink(file.c_str());
-  ::close(held->second);
-  all.open_files.erase(held);
+  if (held != all.open_files.end()) let_go(all, held);
 }
 
 void release_all_recordings(const std::filesystem::path& data_dir) {
@@ -89,9 +94,7 @@ void release_all_recordings(const std::filesystem::path& data_dir) {
       ++it;
       continue;
     }
-    ::unlink(it->first.c_str());
-    ::close(it->second);
-    it = all.open_files.erase(it);
+    it = let_go(all, it);
   }
 }
 

@@ -13,13 +13,13 @@ namespace halvion {
 namespace {
 
 constexpr char kActiveRecordingsSql[] =
-    "SELECT id FROM session_history_sessions WHERE status = 'active'";
+    "SELECT id FROM session_history_sessions WHERE status = ?1";
 
 // The last save wrote updated_at; the page's own ends are ISO times with milliseconds and "Z".
 constexpr char kEndRecordingSql[] =
     "UPDATE session_history_sessions SET status = 'ended', "
     "ended_at = COALESCE(ended_at, strftime('%Y-%m-%dT%H:%M:%fZ', updated_at)) "
-    "WHERE id = ?1 AND status = 'active'";
+    "WHERE id = ?1 AND status = ?2";
 
 }  // namespace
 
@@ -33,13 +33,14 @@ Result<std::uint64_t> end_recordings_left_active(const AppPathResolver& paths) {
   ASSIGN_OR_RETURN(SqliteStatement active,
                    with_inventory_db_error(connection.prepare(kActiveRecordingsSql)));
   ASSIGN_OR_RETURN(const std::vector<std::string> ids,
-                   with_inventory_db_error(collect_rows(active, {}, [](SqliteStatement& row) {
-                     return row.column_text(0);
-                   })));
+                   with_inventory_db_error(collect_rows(
+                       active, {kRecordingUnderWayStatus},
+                       [](SqliteStatement& row) { return row.column_text(0); })));
   std::vector<std::string> ended;
   for (const std::string& id : ids) {
     if (recording_is_held(data_dir, id)) continue;
-    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kEndRecordingSql, {id})));
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kEndRecordingSql,
+                                                                {id, kRecordingUnderWayStatus})));
     ended.push_back(id);
   }
   RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
