@@ -70,7 +70,7 @@ Result<JsonValue> read_and_redact(RawTerminalText raw) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(inventory().dir));
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> recordings,
                    session_history_list_for_work_session(connection, "ws-bench", raw));
-  return redact_forwarded_event_payload(payload(), std::move(recordings));
+  return redact_forwarded_event_payload(payload(), "ws-bench", std::move(recordings));
 }
 
 void BM_ReadAndRedact(benchmark::State& state, RawTerminalText raw) {
