@@ -75,7 +75,8 @@ async function plainWindowPss() {
   try {
     return await idleWindowPss(program, [], { XDG_DATA_HOME: dataHome, HALVION_STARTUP_TRACE: '1' }, pageStarted);
   } finally {
-    await rm(dataHome, { recursive: true, force: true });
+    // The web processes may still be writing their data as they exit.
+    await rm(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
