@@ -3,11 +3,12 @@
 // markup is written from index.html with those names filled in, so references and files
 // always agree.
 //
-// The page starts at DOMContentLoaded, which waits for the stylesheet and the page script, so
-// both are kept to what the first screen needs: the script imports the emulator's library
-// (most of the code) dynamically, which makes it a file of its own, loaded while start-up runs;
-// and of Bootstrap's and Bootstrap Icons' style sheets only the rules whose classes the markup
-// or a script of the page names are kept.
+// The page starts at DOMContentLoaded, which waits for the page script, so the script is kept
+// to what the first screen needs: the emulator's library (most of the code) and Bootstrap's
+// components are files of their own, which the page imports when it needs them. The
+// stylesheet is preloaded and applied by the start-up (index.html), and of Bootstrap's and
+// Bootstrap Icons' style sheets only the rules whose classes the markup or a script of the
+// page names are kept.
 //
 //   node build.mjs --outdir <folder> --version <the program's version>
 //
@@ -52,6 +53,9 @@ async function copyTagged(source, outdir) {
   return `/${name}`;
 }
 
+/** The libraries the page loads with import() once it has started: file name, package. */
+const lateLibraries = { bootstrap: 'bootstrap', xterm: '@xterm/xterm', 'addon-fit': '@xterm/addon-fit' };
+
 async function loadEsbuild() {
   try {
     return await import('esbuild');
@@ -66,22 +70,45 @@ async function main() {
   await rm(outdir, { recursive: true, force: true });
   await mkdir(path.join(outdir, 'assets'), { recursive: true });
 
-  const result = await esbuild.build({
+  const common = {
     absWorkingDir: here,
-    entryPoints: { index: 'src/main.js' },
     bundle: true,
-    splitting: true,
-    format: 'esm',
+    format: /** @type {const} */ ('esm'),
     minify: true,
     target: 'safari16',
     outdir,
     entryNames: 'assets/[name]-[hash]',
     assetNames: 'assets/[name]-[hash]',
-    chunkNames: 'assets/[name]-[hash]',
-    loader: { '.png': 'file', '.woff': 'file', '.woff2': 'file' },
     metafile: true,
-    logLevel: 'warning',
-    plugins: [dropUnusedRules(here)],
+    logLevel: /** @type {const} */ ('warning'),
+  };
+  const toUrl = (file) => `/${path.relative(outdir, path.resolve(here, file)).split(path.sep).join('/')}`;
+
+  // Each library the page imports later is a bundle of its own, and the page script names it
+  // by its file. Split from one build, the page script would import a chunk of helpers shared
+  // with them: one more fetch, after the script's, before the page could start.
+  const libraryUrls = new Map();
+  for (const [name, specifier] of Object.entries(lateLibraries)) {
+    const library = await esbuild.build({ ...common, entryPoints: { [name]: specifier } });
+    const [file] = Object.keys(library.metafile.outputs).filter((f) => f.endsWith('.js'));
+    libraryUrls.set(specifier, toUrl(file));
+  }
+  const lateLibraryFiles = {
+    name: 'late-library-files',
+    /** @param {import('esbuild').PluginBuild} build */
+    setup(build) {
+      build.onResolve({ filter: /./ }, (args) => {
+        if (args.kind !== 'dynamic-import' || !libraryUrls.has(args.path)) return undefined;
+        return { path: libraryUrls.get(args.path), external: true };
+      });
+    },
+  };
+
+  const result = await esbuild.build({
+    ...common,
+    entryPoints: { index: 'src/main.js' },
+    loader: { '.png': 'file', '.woff': 'file', '.woff2': 'file' },
+    plugins: [dropUnusedRules(here), lateLibraryFiles],
   });
 
   const outputs = Object.entries(result.metafile.outputs);
@@ -89,7 +116,9 @@ async function main() {
   if (!scriptFile || !script.cssBundle) {
     throw new Error('the bundle produced no page script or no stylesheet');
   }
-  const toUrl = (file) => `/${path.relative(outdir, path.resolve(here, file)).split(path.sep).join('/')}`;
+  if (script.imports.some((i) => i.kind === 'import-statement')) {
+    throw new Error('the page script imports a chunk: it would be fetched only once the script is parsed');
+  }
 
   const names = {
     '%PAGE_SCRIPT%': toUrl(scriptFile),

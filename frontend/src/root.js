@@ -10,7 +10,7 @@ import { getFocusedWorkSession, loadSessionHistory } from './core/loaders.js';
 import { createPageState } from './core/state.js';
 import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
-import { markAppReady } from './ui/startup-view.js';
+import { applyPageStylesheet, markAppReady } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
 import { loadBootstrapComponents } from './ui/bootstrap-components.js';
 import { createBackendEvents } from './terminal/events.js';
@@ -224,11 +224,11 @@ export function createPage(platform) {
 
     tabs.refreshHeaderControls();
 
-    // The first command goes out before anything else loads; the emulator's library and
-    // Bootstrap's components load beside it, and no tab, status line or dialog is made before
-    // they have.
+    // The first command goes out before anything else loads; the emulator's library,
+    // Bootstrap's components and the stylesheet load beside it, and no tab, status line or
+    // dialog is made before they have.
     const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
-    const librariesLoaded = Promise.all([loadEmulatorLibrary(), loadBootstrapComponents()]);
+    const librariesLoaded = Promise.all([loadEmulatorLibrary(), loadBootstrapComponents(), applyPageStylesheet()]);
     await cloudStatusLoaded;
     cloud.renderCloudIdentity();
     await librariesLoaded;
