@@ -59,15 +59,13 @@ Result<SessionHistoryRecord> session_history_get(const std::string& session_hist
 }
 
 Status session_history_delete(const std::string& session_history_id, const ApplicationHandle& app) {
+  const std::string_view id = trim_unicode_whitespace(session_history_id);
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   ASSIGN_OR_RETURN(const std::int64_t deleted,
                    with_inventory_db_error(execute_sql(
-                       connection, "DELETE FROM session_history_sessions WHERE id = ?1",
-                       {trim_unicode_whitespace(session_history_id)})));
+                       connection, "DELETE FROM session_history_sessions WHERE id = ?1", {id})));
   if (deleted == 0) return make_error("Session History not found.");
-  if (auto data_dir = app.paths().app_data_dir(); data_dir.ok()) {
-    release_recording(*data_dir, trim_unicode_whitespace(session_history_id));
-  }
+  if (auto data_dir = app.paths().app_data_dir(); data_dir.ok()) release_recording(*data_dir, id);
   return ok_status();
 }
 
