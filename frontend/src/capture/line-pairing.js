@@ -1,0 +1,244 @@
+// @ts-check
+// The lines the device ends, paired with the typed lines waiting for them, and decided by what
+// they show:
+// - a typed line pairs with the first line the device ends (a line feed off its last row)
+//   after the line's Enter was sent; line ends drawn while it is typed at a prompt (a help
+//   listing, a completion list) continue it; lines no typed line claims are output, prompts or
+//   the device's own drawing of lines typed ahead;
+// - its echo is what the line shows from where its first key was typed (after the prompt);
+//   `decideLine` tells a command from a line withheld;
+// - a paste the device draws row by row before running it is decided row by row.
+
+import { decideLine } from './line-decision.js';
+import { draftsPastProgramKeys, programTookKeys } from './full-screen-keys.js';
+import {
+  answeredBeforeEnter, draftOf, echoesTypedAhead, keysOf, withoutEnd,
+} from './pending-line.js';
+import {
+  commandStart, endsLikePrompt, isCliBanner, isContinuationPrompt, isPagerPrompt,
+} from './prompt-shapes.js';
+import { collapseWhitespace } from './text.js';
+import { replayDraft } from './typed-line.js';
+import { keepWithheld, takeShownWithheld } from './withheld-lines.js';
+
+const MOST_ROWS_KEPT = 32;
+
+/**
+ * @typedef {import('./screen-line.js').EndedLine} EndedLine
+ * @typedef {import('./pending-line.js').PendingLine} PendingLine
+ * @typedef {import('./pending-line.js').PendingLines} PendingLines
+ */
+
+export class LinePairing {
+  /**
+   * @param {PendingLines} lines
+   * @param {import('./known-prompt.js').KnownPrompt} prompt
+   * @param {import('./output-walk.js').OutputWalk} walk
+   */
+  constructor(lines, prompt, walk) {
+    this.lines = lines;
+    this.prompt = prompt;
+    this.walk = walk;
+    // The commands of a paste whose rows the device draws again when it runs it.
+    /** @type {string[]} */
+    this.redrawn = [];
+    // The line the device ended last was a typed line's input line.
+    this.lastEndedPaired = false;
+  }
+
+  /** @param {EndedLine} ended */
+  lineEnded(ended) {
+    const { lines } = this;
+    const first = lines.waiting[0];
+    const chained = this.lastEndedPaired;
+    this.lastEndedPaired = false;
+    // A paste drawn row by row: the device takes the cursor up its rows to draw it again as it
+    // runs it.
+    const pasteRedrawn = first && ended.end === 'moved' && first.rows.length > 0;
+    if (first && (pasteRedrawn || (ended.end === 'break' && this.isInputLineOf(first, ended, chained)))) {
+      lines.waiting.shift();
+      this.lastEndedPaired = true;
+      this.decidePaired(first, ended, chained);
+      return;
+    }
+    const { open } = lines;
+    if (open && open.atPrompt && ended.end === 'break' && !open.secret) {
+      open.breaks += 1;
+      if (open.rows.length < MOST_ROWS_KEPT) open.rows.push(ended.text);
+      return;
+    }
+    if (open && ended.end === 'moved' && open.start.id === ended.id) programTookKeys(open);
+    this.unpaired(ended);
+  }
+
+  /**
+   * Whether the device took a waiting line on the line it ended: the line the keys were typed
+   * on, a line it drew with a prompt, or (a paste it echoes whole) a line right after the input
+   * line of the line before that shows this one's keys.
+   * @param {PendingLine} line
+   * @param {EndedLine} ended
+   * @param {boolean} chained the line before was an input line
+   */
+  isInputLineOf(line, ended, chained) {
+    if (line.secret || ended.id === line.start.id) return true;
+    if (this.prompt.endOf(ended.text) >= 0) return true;
+    const prompt = line.start.before;
+    if (prompt.trim() && endsLikePrompt(prompt) && ended.text.startsWith(prompt)) return true;
+    return chained && decideLine(draftOf(line), ended.text, {
+      atShellPrompt: false, helpAnswered: false,
+    }).kind === 'command';
+  }
+
+  /**
+   * Where a typed line's echo starts on the line paired with it: where its first key was
+   * typed, on that line (after the prompt the device drew there after the key, if it did);
+   * on a line the device drew again, after the same prompt.
+   * @param {PendingLine} line
+   * @param {EndedLine} ended
+   */
+  echoStart(line, ended) {
+    const { offset, before } = line.start;
+    if (ended.id === line.start.id) {
+      if (line.atPrompt) return offset;
+      const prompt = this.prompt.endOf(ended.text.slice(offset));
+      return prompt > 0 ? offset + prompt : offset;
+    }
+    if (before.trim() && ended.text.startsWith(before)) return before.length;
+    return Math.max(0, commandStart(ended.text, this.prompt.text));
+  }
+
+  /**
+   * @param {PendingLine} line
+   * @param {EndedLine} ended
+   * @param {boolean} chained the line before was an input line: this one continues the input
+   */
+  decidePaired(line, ended, chained) {
+    // The secret guard's line: the prompt it answered is its own line, no output.
+    if (line.secret) return;
+    const start = this.echoStart(line, ended);
+    const shown = ended.text.slice(start);
+    // Drawn at a prompt, the line is what the device took; drawn where the keys were typed
+    // while the device was busy, it is the terminal's own echo, and the device has not yet
+    // shown what it made of it.
+    const atPrompt = ended.id === line.start.id ? line.atPrompt || start > line.start.offset
+      : chained || this.prompt.endOf(ended.text) >= 0 || (endsLikePrompt(line.start.before) && ended.text.startsWith(line.start.before));
+    const context = { atShellPrompt: line.atPrompt && this.prompt.endsShellPrompt(line.start.before), helpAnswered: line.breaks > 0 };
+    const keys = withoutEnd(keysOf(line));
+    if (line.rows.length > 0 && keys.some((key) => key === '\r' || key === '\n')) {
+      this.decidePaste(line, [...line.rows, ended.text], keys);
+      return;
+    }
+    // Keys typed at a full-screen program that has ended may have been its own: the line is
+    // what the device shows of the keys after them.
+    for (const { cut, draft } of draftsPastProgramKeys(keys, line.alternateKeys)) {
+      const decision = decideLine(draft, shown, context);
+      if (decision.kind === 'command' && !atPrompt) {
+        // Typed ahead and echoed by the terminal: recorded once the device shows it at its
+        // prompt; its echo is no output.
+        keepWithheld(this.lines, line);
+        return;
+      }
+      if (decision.kind === 'command') {
+        if (line.atPrompt && ended.id === line.start.id && endsLikePrompt(line.start.before)) {
+          this.prompt.learn(line.start.before);
+        }
+        this.walk.recordCommand(line, decision.text, cut);
+        return;
+      }
+      if (decision.kind === 'none') {
+        if (!line.atPrompt) this.walk.pairedOutputLine(ended);
+        return;
+      }
+      if (cut === 0 && answeredBeforeEnter(draft, shown, keys)) {
+        // The device answered a help key or a completion typed before the Enter, behind the
+        // keys: the line goes on on the line it draws next.
+        line.breaks += 1;
+        this.lines.waiting.unshift(line);
+        return;
+      }
+    }
+    if (!line.atPrompt && line.alternateKeys === 0) keepWithheld(this.lines, line);
+    // A device that answers an unechoed line with its prompt on the same line: what follows
+    // the prompt is the input line of the line typed next.
+    const next = this.lines.waiting[0];
+    if (next && commandStart(shown, this.prompt.text) > 0) {
+      this.lines.waiting.shift();
+      this.decidePaired(next, { ...ended, id: -1, text: shown }, true);
+      return;
+    }
+    // What the device printed while it took the line is output; the prompt it was typed at is
+    // the line's own.
+    if (!line.atPrompt) this.walk.pairedOutputLine(ended);
+  }
+
+  /**
+   * A paste of several lines that the device drew whole before running it: each line of the
+   * paste is decided by its own row, and the last one takes the output (the device runs them
+   * without a prompt between them).
+   * @param {PendingLine} line
+   * @param {string[]} rows the rows the device drew for the paste
+   * @param {string[]} keys
+   */
+  decidePaste(line, rows, keys) {
+    /** @type {string[][]} */
+    const pieces = [[]];
+    for (const key of keys) {
+      if (key === '\r' || key === '\n') pieces.push([]);
+      else pieces[pieces.length - 1].push(key);
+    }
+    if (pieces.length !== rows.length) return;
+    const context = { atShellPrompt: false, helpAnswered: false };
+    const first = this.echoStart(line, { id: line.start.id, text: rows[0], alternate: false, end: 'break', placed: false });
+    this.redrawn = [];
+    for (const [index, piece] of pieces.entries()) {
+      const decision = decideLine(replayDraft(piece), index === 0 ? rows[0].slice(first) : rows[index], context);
+      if (decision.kind !== 'command') continue;
+      this.walk.recordCommand(line, decision.text, 0, index === 0 ? line.tokens : []);
+      this.redrawn.push(decision.text);
+    }
+  }
+
+  /**
+   * A line no typed line claims: a prompt line (the device drawing a line typed ahead, or its
+   * prompt again), a banner, or output.
+   * @param {EndedLine} ended
+   */
+  unpaired(ended) {
+    const { text } = ended;
+    const { lines } = this;
+    // A line the cursor only passed over holds nothing.
+    if (!text && (ended.end === 'moved' || ended.placed)) return;
+    const promptEnd = this.prompt.endOf(text);
+    if (promptEnd >= 0) {
+      this.promptLine(text.slice(promptEnd));
+      return;
+    }
+    if (isCliBanner(text)) {
+      this.walk.bannerShown();
+      return;
+    }
+    if (isContinuationPrompt(text) || isPagerPrompt(text)) return;
+    if (this.redrawn.length > 0 || lines.withheld.length > 0 || lines.waiting.length > 0) {
+      const shown = collapseWhitespace(text);
+      if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
+        this.redrawn.shift();
+        return;
+      }
+      this.redrawn = [];
+      // The terminal's own echo of a line typed ahead is no output.
+      const typedAhead = (/** @type {PendingLine} */ line) => echoesTypedAhead(line, shown);
+      if (shown && (lines.withheld.some(typedAhead) || lines.waiting.some(typedAhead))) return;
+    }
+    this.walk.outputLine(ended);
+  }
+
+  /**
+   * The device drew its prompt with a command after it that no typed line claims: a line it
+   * read from what was typed ahead.
+   * @param {string} commandPart
+   */
+  promptLine(commandPart) {
+    const line = takeShownWithheld(this.lines, commandPart);
+    if (line) this.walk.recordCommand(line, collapseWhitespace(commandPart), 0);
+  }
+}
