@@ -366,9 +366,9 @@ export function createTabs(state, deps) {
       waitingStatusLines = [];
       for (const line of lines) writeStatusLineNow(line);
     }, (error) => {
-      const lines = waitingStatusLines;
+      // Only how many: a status line may carry what the user alone should see (a pairing code).
+      console.error(`The terminal emulator did not load; ${waitingStatusLines.length} status lines could not be shown:`, error);
       waitingStatusLines = [];
-      console.error('The terminal emulator did not load; these status lines could not be shown:', lines, error);
     });
   }
 
