@@ -15,7 +15,6 @@ import { byId } from './ui/dom.js';
 import { loadBootstrapComponents } from './ui/bootstrap-components.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
-import { loadEmulatorLibrary } from './terminal/emulator.js';
 import { createConnectFlow } from './terminal/connect.js';
 import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
@@ -206,7 +205,8 @@ export function createPage(platform) {
 
     on('connectSelectedButton', 'click', () => void connect.connectSelectedDevice());
     on('disconnectButton', 'click', () => void input.disconnectActiveTab());
-    on('newTerminalTabButton', 'click', () => {
+    on('newTerminalTabButton', 'click', async () => {
+      await tabs.whenEmulatorLoaded();
       const tab = tabs.createLocalTab();
       tab?.terminal?.focus();
     });
@@ -224,11 +224,11 @@ export function createPage(platform) {
 
     tabs.refreshHeaderControls();
 
-    // The first command goes out before anything else loads; the emulator's library,
-    // Bootstrap's components and the stylesheet load beside it, and no tab, status line or
-    // dialog is made before they have.
+    // The first command goes out before anything else loads; Bootstrap's components and the
+    // stylesheet load beside it, and no dialog is made and nothing is shown before they have.
+    // The emulator's library loads with the first tab.
     const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
-    const librariesLoaded = Promise.all([loadEmulatorLibrary(), loadBootstrapComponents(), applyPageStylesheet()]);
+    const librariesLoaded = Promise.all([loadBootstrapComponents(), applyPageStylesheet()]);
     await cloudStatusLoaded;
     cloud.renderCloudIdentity();
     await librariesLoaded;

@@ -52,7 +52,39 @@ const platform = (invoke) => ({
   setTimer: (callback, ms) => realSetTimeout(callback, ms).unref(), clearTimer: (handle) => clearTimeout(handle),
 });
 
+/**
+ * The tab area and the elements of the tabs made into it, until `t` ends; every other lookup
+ * still finds nothing. @param {import('node:test').TestContext} t
+ */
+function openTerminalArea(t) {
+  const { getElementById, createElement } = document;
+  const made = () => ({ dataset: {}, classList: { toggle() {} }, append() {}, addEventListener() {}, remove() {} });
+  const area = made();
+  document.getElementById = (id) => (id === 'terminal' ? area : null);
+  document.createElement = /** @type {any} */ (made);
+  t.after(() => Object.assign(document, { getElementById, createElement }));
+}
+
 describe('the composition root', () => {
+  // First in this file: nothing has made a tab before it.
+  test('start-up leaves the emulator unloaded; status lines given before any tab wait for it, then fill one tab "Local" in order', async (t) => {
+    const made = createPage(platform(backEnd().invoke));
+    await made.startApp();
+    assert.ok(page.bodyClasses.has('app-ready'));
+    assert.equal(globalThis.loadedBrowserPackages.includes('@xterm/xterm'), false);
+    assert.throws(() => made.tabs.createLocalTab(),
+      { message: 'The terminal emulator has not loaded yet: wait for it before making a tab.' });
+
+    openTerminalArea(t);
+    for (const line of ['first', 'second', 'third']) made.tabs.writeStatusLine(line);
+    assert.equal(made.state.terminalTabs.length, 0);
+    await made.tabs.whenEmulatorLoaded();
+    assert.deepEqual(made.state.terminalTabs.map((tab) => [tab.id, tab.title]), [['terminal-tab-1', 'Local']]);
+    assert.equal(made.state.terminalTabs[0].terminal.written, 'Halvion\r\n\r\n$ first\r\nsecond\r\nthird\r\n');
+    made.tabs.writeStatusLine('fourth');
+    assert.match(made.state.terminalTabs[0].terminal.written, /third\r\nfourth\r\n$/);
+  });
+
   test('the page starts with every part, and a stored timeline event reaches the cloud only for a synced Work Session', async () => {
     const b = backEnd();
     const made = createPage(platform(b.invoke));

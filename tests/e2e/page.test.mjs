@@ -63,6 +63,7 @@ describe('the page on an empty inventory', { skip }, () => {
   test('a status line with no tab open opens the tab "Local" and writes into it', async () => {
     const seen = await inPage(ctx.session, `${tabLinesScript}
       bridge.tabs.writeStatusLine('Connect a device first.');
+      await bridge.tabs.whenEmulatorLoaded();
       const tab = bridge.state.terminalTabs[0];
       return {
         tabs: bridge.state.terminalTabs.map((t) => [t.id, t.title, t.sshState]),
@@ -196,6 +197,7 @@ describe('start-up failure and terminal events', { skip }, () => {
     // Two tabs with live sessions; the events come in through the shell's own delivery function.
     const seen = await inPage(ctx.session, `${tabLinesScript}
       const { state, tabs } = bridge;
+      await tabs.whenEmulatorLoaded();
       const a = tabs.createLocalTab('A');
       const b = tabs.createLocalTab('B');
       for (const [tab, id] of [[a, 'session-1'], [b, 'session-2']]) {
@@ -235,6 +237,7 @@ describe('start-up failure and terminal events', { skip }, () => {
   test('events of a session that answers after it spoke are held for the connecting tab, then replayed', async () => {
     const seen = await inPage(ctx.session, `${tabLinesScript}
       const { tabs, backendEvents } = bridge;
+      await tabs.whenEmulatorLoaded();
       const c = tabs.createLocalTab('C');
       tabs.setTabState(c, 'connecting');
       const deliver = (events) => globalThis.__halvionDeliverEvents(JSON.stringify(events));

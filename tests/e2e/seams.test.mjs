@@ -151,7 +151,7 @@ describe('the page parts across their seams', { skip }, () => {
     await said(session, 'Evidence captured: tn-seam');
     await closeDialog(session, 'historyModal');
 
-    await inPage(session, 'bridge.tabs.createLocalTab(); bridge.tabs.activateTab(args[0]);', telnetTab.id);
+    await inPage(session, 'await bridge.tabs.whenEmulatorLoaded(); bridge.tabs.createLocalTab(); bridge.tabs.activateTab(args[0]);', telnetTab.id);
     await run(session, 'pause', ids.synced);
     await until(async () => (await status(dataHome, ids.synced)) === 'Paused' && (await pageStatus(session, ids.synced)) === 'Paused', 'the pause');
     await run(session, 'resume', ids.synced);

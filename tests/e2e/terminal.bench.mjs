@@ -23,6 +23,7 @@ async function measure(session, path, count, bytes) {
   return inPage(session, `
     const [path, count, bytes] = args;
     const { tabs, state } = bridge;
+    await tabs.whenEmulatorLoaded();
     const tab = tabs.createLocalTab('bench');
     await new Promise((r) => tab.terminal.write('\\x1bc', r));
     const flushed = () => new Promise((r) => tab.terminal.write('', r));

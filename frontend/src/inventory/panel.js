@@ -104,6 +104,8 @@ export function createInventoryPanel(state, deps) {
   /** @param {Device | null} device @param {{ connect?: boolean }} [options] */
   async function openDeviceTab(device, { connect = false } = {}) {
     if (!device?.id) return;
+    // Before looking for the device's tab: a second open while the emulator loads finds the first.
+    await tabs.whenEmulatorLoaded();
     state.selectedDeviceId = device.id;
     deps.renderSelectedDevice();
     const existing = state.terminalTabs.find((tab) => tab.device?.id === device.id);

@@ -71,6 +71,8 @@ export function createConnectFlow(state, deps) {
    * @returns {Promise<boolean>} whether a session was opened or an open one brought forward
    */
   async function connectDevice(request = {}) {
+    // The plan may make a tab; what it decides from must be what is there once one can be made.
+    await tabs.whenEmulatorLoaded();
     pruneWorkSessionLinks();
     const workSession = deps.getActiveWorkSession() ?? null;
     const plan = chooseConnectTab(request, {

@@ -1,8 +1,10 @@
 // @ts-check
 // The terminal emulator of a tab: xterm.js with its fit add-on, the same options for every tab.
 // The emulator's library is more than half of the page's script and draws nothing of the first
-// screen (no tab is open at start): it loads on its own after the page's first script, while
-// the start-up runs, and start-up waits for it before a tab can be made.
+// screen (no tab is open at start), and once loaded it stays in the web process for good: an
+// idle window that never opens a tab would carry it for nothing, and start-up would wait for it.
+// So it loads with the first tab: every road that makes a tab awaits `loadEmulatorLibrary()`
+// first, and `createEmulator` refuses to run before it has.
 import '@xterm/xterm/css/xterm.css';
 import { terminalOptions } from './emulator-options.js';
 import { watchTypedEcho } from './typed-echo.js';
@@ -15,6 +17,20 @@ export { terminalOptions };
 let library = null;
 /** @type {Promise<void> | null} */
 let loading = null;
+
+/** Whether the emulator's library has loaded, so that a tab can be made now. */
+export function isEmulatorLoaded() {
+  return library !== null;
+}
+
+/**
+ * Throws when the library has not loaded: a tab made too early fails loudly where it is made,
+ * before it takes a tab number or a pane.
+ */
+export function requireEmulatorLoaded() {
+  if (!library) throw new Error('The terminal emulator has not loaded yet: wait for it before making a tab.');
+  return library;
+}
 
 /** Loads the emulator's library once; the same promise for every caller. */
 export function loadEmulatorLibrary() {
@@ -111,9 +127,9 @@ function readPastesIntoTheTextArea(terminal) {
  * @param {HTMLElement} pane
  */
 export function createEmulator(pane) {
-  if (!library) throw new Error('The terminal emulator has not loaded yet.');
-  const terminal = new library.Terminal({ ...terminalOptions });
-  const fitAddon = new library.FitAddon();
+  const { Terminal, FitAddon } = requireEmulatorLoaded();
+  const terminal = new Terminal({ ...terminalOptions });
+  const fitAddon = new FitAddon();
   terminal.loadAddon(fitAddon);
   terminal.open(pane);
   readPastesIntoTheTextArea(terminal);

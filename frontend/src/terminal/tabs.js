@@ -1,12 +1,13 @@
 // @ts-check
 // Terminal tabs: creating, activating and closing them, the split view, the tab bar, the
-// header controls that follow the tabs, and fitting the emulators to their panes.
+// header controls that follow the tabs, and fitting the emulators to their panes. The emulator's
+// library loads with the first tab: whoever makes a tab awaits `whenEmulatorLoaded()` first.
 import { disposeTabCapture } from '../capture/terminal-capture.js';
 import { localPrompt } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { getActiveTab, loadActiveTabContext, newTerminalTabRecord } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
-import { createEmulator } from './emulator.js';
+import { createEmulator, isEmulatorLoaded, loadEmulatorLibrary, requireEmulatorLoaded } from './emulator.js';
 import { nextSplitTabId } from './split-rules.js';
 import {
   getSplitTab, getVisibleTabs, headerControls, isWorkSessionFocusSwitch, tabDisplayName, tabTerminalLinkId,
@@ -54,6 +55,7 @@ export function createTabs(state, deps) {
    * @param {boolean} activate
    */
   function createTerminalTab(given = {}, activate = true) {
+    requireEmulatorLoaded();
     const host = area();
     if (!host) return null;
     const tab = newTerminalTabRecord(state, given);
@@ -343,14 +345,43 @@ export function createTabs(state, deps) {
     for (const tab of visible) await fitTerminal(tab);
   }
 
+  /**
+   * Status lines given while no tab was open and the emulator was still loading, in the order
+   * they were given; once it has loaded they are written, and every line given meanwhile waits
+   * behind them, so that none is lost or overtaken.
+   * @type {string[]}
+   */
+  let waitingStatusLines = [];
+
   /** Writes a user-facing status line into the active tab, opening the tab "Local" when none is. @param {string} text */
   function writeStatusLine(text) {
+    if (waitingStatusLines.length === 0 && (getActiveTab(state) || isEmulatorLoaded())) {
+      writeStatusLineNow(text);
+      return;
+    }
+    waitingStatusLines.push(text);
+    if (waitingStatusLines.length > 1) return;
+    loadEmulatorLibrary().then(() => {
+      const lines = waitingStatusLines;
+      waitingStatusLines = [];
+      for (const line of lines) writeStatusLineNow(line);
+    }, (error) => {
+      // Only how many: a status line may carry what the user alone should see (a pairing code).
+      console.error(`The terminal emulator did not load; ${waitingStatusLines.length} status lines could not be shown:`, error);
+      waitingStatusLines = [];
+    });
+  }
+
+  /** @param {string} text */
+  function writeStatusLineNow(text) {
     if (!getActiveTab(state)) createLocalTab('Local');
     const tab = getActiveTab(state);
     if (tab) writeLine(tab, text);
   }
 
   return {
+    // Resolves once a tab can be made: the same promise for every caller.
+    whenEmulatorLoaded: loadEmulatorLibrary,
     writeLine,
     scrollTabBar,
     createTerminalTab,

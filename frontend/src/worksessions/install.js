@@ -103,6 +103,7 @@ export function installWorkSessions(state, page) {
     isPaired: () => isCloudPaired(state),
     cloud,
     createDialog,
+    whenEmulatorLoaded: () => tabs.whenEmulatorLoaded(),
     createTerminalTab: (/** @type {any} */ given) => tabs.createTerminalTab(given),
     activateTab: (/** @type {TerminalTab} */ tab) => tabs.activateTab(tab.id),
     findDeviceById: (/** @type {string} */ id) => findDeviceById(state.inventoryDevices, id),

@@ -25,6 +25,7 @@ import {
  *   loadWorkSessions: () => Promise<unknown>, loadTimeline: () => Promise<unknown>,
  *   recordTimelineEvent: (event: Record<string, unknown>) => Promise<unknown> | unknown,
  *   startSessionRecord: (tab: TerminalTab) => void, endTabSessionRecord: (tab: TerminalTab, status: string) => void,
+ *   whenEmulatorLoaded: () => Promise<void>,
  *   createTerminalTab: (given: { title: string, device: Device, workSessionId: string, workSessionTabId: string }) => any,
  *   activateTab: (tab: TerminalTab) => void, findDeviceById: (id: string) => any,
  *   openDeviceEditor: (options: any) => void, newId?: typeof newWorkSessionTerminalId,
@@ -33,7 +34,7 @@ import {
 
 /** The functions of `TabLinkDeps` the links call. */
 export const tabLinkDependencyNames = ['invoke', 'writeStatusLine', 'renderPanel', 'renderTabBar', 'refreshActiveTabContext',
-  'loadWorkSessions', 'loadTimeline', 'recordTimelineEvent', 'startSessionRecord', 'endTabSessionRecord', 'createTerminalTab',
+  'loadWorkSessions', 'loadTimeline', 'recordTimelineEvent', 'startSessionRecord', 'endTabSessionRecord', 'whenEmulatorLoaded', 'createTerminalTab',
   'activateTab', 'findDeviceById', 'openDeviceEditor'];
 
 /** @param {TabLinkDeps} deps */
@@ -197,6 +198,8 @@ export function createTabLinks(deps) {
 
   /** The panel's device buttons: focus a tab of the link, else open one. @param {WorkSession} ws @param {WorkSessionLinkedDevice} link */
   async function openLinkedDevice(ws, link) {
+    // Before looking for the link's tab: a second open while the emulator loads finds the first.
+    await deps.whenEmulatorLoaded();
     const madeByTab = link.terminalSessionId.startsWith('wst-');
     const joined = (madeByTab && state.terminalTabs.find((t) => t.workSessionTabId === link.terminalSessionId))
       || state.terminalTabs.find((t) => t.workSessionId === ws.id && t.device?.id === link.deviceId);

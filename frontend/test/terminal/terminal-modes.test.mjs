@@ -41,6 +41,7 @@ function tabAfterSession() {
       return { sessionId: 'session-2', message: 'Telnet session opened on 10.0.0.1:23 (r1)' };
     },
     tabs: /** @type {any} */ ({
+      whenEmulatorLoaded: async () => {},
       activateTab: (id) => { state.activeTabId = id; },
       createTerminalTab: () => null,
       writeLine: (t, text) => t.terminal.writeln(text),

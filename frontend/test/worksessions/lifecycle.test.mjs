@@ -51,7 +51,7 @@ function page(answers, { paired = true, list = [] } = {}) {
       updateCloudWorkSession: async (ws) => { log.push(`update ${ws.id}`); },
     },
     createDialog: { open: (setup) => log.push(`dialog open ${JSON.stringify(setup)}`), close: step('dialog close'), setBusy: (b) => log.push(`busy ${b}`) },
-    createTerminalTab: () => null, activateTab: () => {}, findDeviceById: () => null, openDeviceEditor: () => {},
+    whenEmulatorLoaded: async () => {}, createTerminalTab: () => null, activateTab: () => {}, findDeviceById: () => null, openDeviceEditor: () => {},
     newId: () => 'wst-new',
   };
   const links = createTabLinks(deps);
