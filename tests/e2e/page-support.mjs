@@ -297,9 +297,10 @@ export async function dismissFirstStartPrompt(session) {
         tabs: await Promise.all(bridge.state.terminalTabs.map(async (t) => [t.id, t.title, await lines(t)])) };`);
     throw new Error(`no first-start Cloud Settings dialog: ${JSON.stringify(seen)}`);
   });
-  // The prompt's status line opened the tab "Local" once the emulator had loaded.
+  // The prompt's status line opened the tab "Local" once the emulator had loaded (the benches
+  // also drive builds that loaded it at start-up, without this wait).
   const seen = await inPage(session, `${tabLinesScript}
-    await bridge.tabs.whenEmulatorLoaded();
+    await bridge.tabs.whenEmulatorLoaded?.();
     return { tabs: bridge.state.terminalTabs.map((t) => [t.id, t.title]), lines: await lines(bridge.state.terminalTabs[0]) };`);
   assert.deepEqual(seen, {
     tabs: [['terminal-tab-1', 'Local']],

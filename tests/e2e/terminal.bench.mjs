@@ -23,7 +23,7 @@ async function measure(session, path, count, bytes) {
   return inPage(session, `
     const [path, count, bytes] = args;
     const { tabs, state } = bridge;
-    await tabs.whenEmulatorLoaded();
+    await tabs.whenEmulatorLoaded?.(); // a build that loaded it at start-up has no such wait
     const tab = tabs.createLocalTab('bench');
     await new Promise((r) => tab.terminal.write('\\x1bc', r));
     const flushed = () => new Promise((r) => tab.terminal.write('', r));
