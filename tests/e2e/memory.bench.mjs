@@ -3,12 +3,14 @@
 // - idle, beside a bare GTK window with a WebKit view showing an empty page, drawing as the
 //   window does (tests/e2e/bare_page.c), each started as a user starts it (a window driven
 //   through WebDriver carries the driver's session in its web process: that idle figure is
-//   given too);
+//   given too): on a fresh data folder (the first start, with its authorization prompt in a
+//   tab) and on an installation paired with the cloud stand-in (no tab open);
 // - after the first 10 MB of output in one SSH tab and after 200 MB more, beside plain
 //   `xterm -sl 10000` running `ssh -tt` to the same sshd on the same display;
 // - of the program's own process before the output began and 15 s after the tab is closed.
 //
 //   HALVION_BINARY=... HALVION_INVOKE=... HALVION_BARE_PAGE=.../halvion-bench-bare-page \
+//     HALVION_CLOUD_STAND_IN=tools/cloud-stand-in/serve \
 //     HALVION_TEST_SSHD=tests/peers/sshd/test-sshd scripts/with-test-env node --test tests/e2e/memory.bench.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -20,7 +22,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState,
+  invokeBackEnd, loopbackDevice, startCloudStandIn, startTestSshd, stopTestSshd, typeSshLogin, waitForTabState,
   windowOnFreshData,
 } from './page-support.mjs';
 import { MiB, pss, settledReading, treePss, treePssByName, windowPids } from './process-memory.mjs';
@@ -59,11 +61,14 @@ async function idleWindowPss(command, args, env = {}, started = async () => {}) 
 const bareWebViewPss = () => idleWindowPss(barePage, ['idle']);
 
 /**
- * The program's window on a fresh data folder, started without a driver; read once its page has
- * sent its first command (its start-up stamps say when), on a slow machine seconds after start.
+ * The program's window on a fresh data folder (or on the folder `prepare` fills first), started
+ * without a driver; read once its page has sent its first command (its start-up stamps say
+ * when), on a slow machine seconds after start.
+ * @param {(dataHome: string) => Promise<void>} [prepare]
  */
-async function plainWindowPss() {
+async function plainWindowPss(prepare = async () => {}) {
   const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-memory-idle-'));
+  await prepare(dataHome);
   const pageStarted = (child) => new Promise((resolve) => {
     let text = '';
     child.stderr.on('data', (chunk) => {
@@ -77,6 +82,27 @@ async function plainWindowPss() {
   } finally {
     // The web processes may still be writing their data as they exit.
     await rm(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+/**
+ * The window of an installation paired with the cloud (its stand-in), at rest: no first-start
+ * prompt, so no tab is open, as on a user's every start after the first.
+ */
+async function pairedWindowPss() {
+  const cloud = await startCloudStandIn();
+  try {
+    return await plainWindowPss(async (dataHome) => {
+      const { code } = await cloud.control('pairing-codes', {});
+      // One program each: a program reads its cloud settings once.
+      const answers = [
+        ...await invokeBackEnd(dataHome, [{ cmd: 'cloud_config_set', args: { request: { backendUrl: cloud.url } } }]),
+        ...await invokeBackEnd(dataHome, [{ cmd: 'cloud_installation_pair', args: { request: { authorizationCode: code } } }]),
+      ];
+      for (const answer of answers) assert.ok(answer.ok !== undefined, JSON.stringify(answer));
+    });
+  } finally {
+    cloud.stop();
   }
 }
 
@@ -150,6 +176,7 @@ describe('memory of a long SSH session', () => {
     const window = () => treePss(pid);
     const idleDriven = await settled(window);
     const plain = await plainWindowPss();
+    const paired = await pairedWindowPss();
     const bare = await bareWebViewPss();
 
     await session.findElement(By.id('connectSelectedButton')).click();
@@ -183,6 +210,8 @@ describe('memory of a long SSH session', () => {
     t.diagnostic(JSON.stringify({
       idleMiB: mib(plain.total), idleProcesses: plain.processes, bareWebViewMiB: mib(bare.total), bareProcesses: bare.processes,
       idleRatioToBare: +(plain.total / bare.total).toFixed(2), idleUnderDriverMiB: mib(idleDriven),
+      idlePairedMiB: mib(paired.total), idlePairedProcesses: paired.processes,
+      idlePairedRatioToBare: +(paired.total / bare.total).toFixed(2),
       afterFirst10MBMiB: mib(first), afterMoreMiB: mib(grown), more, grownMiB: mib(grown - first), processes, held,
       megabytesPerSecond: +(more / seconds).toFixed(1),
       ownBeforeMiB: mib(ownBefore), ownAfterCloseMiB: mib(ownAfter), ownKeptMiB: mib(ownAfter - ownBefore),
