@@ -103,6 +103,7 @@ export function createPage(platform) {
     tabs,
     connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
     captureInput: (tab, data) => sessionHistory.captureInput(tab, data),
+    captureReply: (tab, data) => sessionHistory.captureReply(tab, data),
   });
   const inventory = createInventory(state, {
     invoke,

@@ -74,6 +74,15 @@ export class TabCapture {
   }
 
   /**
+   * The emulator's own reply to the device: in the raw stream where it was sent, in no typed line.
+   * @param {string} sent
+   */
+  reply(sent) {
+    if (this.disposed || !sent) return;
+    this.walk.recordKeys([{ data: sent, time: new Date(this.road.now()).toISOString(), alternate: this.screen.alternate }]);
+  }
+
+  /**
    * One output chunk of the tab's session, after it was written to the emulator.
    * @param {string} chunk
    */

@@ -121,6 +121,11 @@ export function createTerminalCapture(dependencies) {
       road.ensureSessionRecord(tab);
       tabCaptureOf(road, tab).input(String(data ?? ''));
     },
+    /** The emulator's own reply to the device, sent to the tab's session. @param {string} data @param {CaptureTab} tab */
+    captureTerminalReply(data, tab) {
+      road.ensureSessionRecord(tab);
+      tabCaptureOf(road, tab).reply(String(data ?? ''));
+    },
     /** One output chunk of the tab's session, after it was written to the emulator. @param {string} data @param {CaptureTab} tab */
     captureTerminalOutput(data, tab) {
       const chunk = String(data ?? '');

@@ -212,6 +212,11 @@ export function createSessionRecording(state, dependencies) {
         limitRecording(tab);
       },
       /** @param {string} data @param {any} tab */
+      captureTerminalReply(data, tab) {
+        capture.captureTerminalReply(data, tab);
+        limitRecording(tab);
+      },
+      /** @param {string} data @param {any} tab */
       captureTerminalOutput(data, tab) {
         capture.captureTerminalOutput(data, tab);
         limitRecording(tab);

@@ -7,6 +7,7 @@
 // first, and `createEmulator` refuses to run before it has.
 import '@xterm/xterm/css/xterm.css';
 import { terminalOptions } from './emulator-options.js';
+import { watchEmulatorReplies } from './emulator-replies.js';
 import { watchTypedEcho } from './typed-echo.js';
 
 export { terminalOptions };
@@ -134,6 +135,7 @@ export function createEmulator(pane) {
   terminal.open(pane);
   readPastesIntoTheTextArea(terminal);
   watchTypedEcho(terminal);
+  watchEmulatorReplies(terminal);
   // The copy key copies and never reaches the device, with or without a selection; the paste
   // keys stay the emulator's.
   terminal.attachCustomKeyEventHandler((event) => {

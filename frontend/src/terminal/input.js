@@ -1,10 +1,12 @@
 // @ts-check
 // Keystrokes of a tab: to the back end with one `ssh_write` per emulator data event while the
-// tab is connected, else into the local line editor. Also the disconnect of the active tab.
+// tab is connected, else into the local line editor. The emulator's own replies to the device
+// go to it as they are, into no typed line. Also the disconnect of the active tab.
 import { localPrompt } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { isSessionGoneWriteError } from '../core/payloads.js';
 import { getActiveTab, loadActiveTabContext } from '../core/state.js';
+import { isEmulatorReply } from './emulator-replies.js';
 import { localEditorStep } from './local-editor.js';
 import { tabProtocolLabel } from './tab-queries.js';
 
@@ -18,11 +20,12 @@ import { tabProtocolLabel } from './tab-queries.js';
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *           tabs: ReturnType<typeof import('./tabs.js').createTabs>,
  *           connectInTab: () => Promise<boolean>,
- *           captureInput: (tab: TerminalTab, data: string) => void }} deps
+ *           captureInput: (tab: TerminalTab, data: string) => void,
+ *           captureReply: (tab: TerminalTab, data: string) => void }} deps
  */
 export function createTerminalInput(state, deps) {
-  requireDependencies('The terminal input', deps, ['invoke', 'connectInTab', 'captureInput']);
-  const { invoke, tabs, connectInTab, captureInput } = deps;
+  requireDependencies('The terminal input', deps, ['invoke', 'connectInTab', 'captureInput', 'captureReply']);
+  const { invoke, tabs, connectInTab, captureInput, captureReply } = deps;
   /** Back to the local editor after the session is gone. @param {TerminalTab} tab */
   function dropToLocalPrompt(tab) {
     tabs.setTabState(tab, 'disconnected');
@@ -31,8 +34,11 @@ export function createTerminalInput(state, deps) {
     tab.terminal?.write(localPrompt);
   }
 
-  /** @param {TerminalTab} tab @param {string} data */
-  async function sendToSession(tab, data) {
+  /**
+   * @param {TerminalTab} tab @param {string} data
+   * @param {(tab: TerminalTab, data: string) => void} capture
+   */
+  async function sendToSession(tab, data, capture) {
     const proto = tabProtocolLabel(tab);
     if (!tab.sessionId) {
       tabs.writeLine(tab, '');
@@ -42,7 +48,7 @@ export function createTerminalInput(state, deps) {
     }
     const write = invoke('ssh_write', { sessionId: tab.sessionId, data });
     try {
-      captureInput(tab, data);
+      capture(tab, data);
     } catch (error) {
       console.error('SSH input capture failed:', error);
     }
@@ -82,10 +88,15 @@ export function createTerminalInput(state, deps) {
   function bindTerminalInput(tab) {
     tab.dataDisposable?.dispose();
     tab.dataDisposable = tab.terminal?.onData((/** @type {string} */ data) => {
+      if (isEmulatorReply(tab.terminal, data)) {
+        // A tab in the background answers too, and stays where it is.
+        if (tab.sshState === 'connected') void sendToSession(tab, data, captureReply);
+        return;
+      }
       if (tab !== getActiveTab(state)) tabs.activateTab(tab.id);
       loadActiveTabContext(state);
       // The state is read once per event: a status event may change it between two keystrokes.
-      if (tab.sshState === 'connected') void sendToSession(tab, data);
+      if (tab.sshState === 'connected') void sendToSession(tab, data, captureInput);
       else void editLocally(tab, data);
     }) ?? null;
   }

@@ -6,6 +6,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import xterm from '@xterm/xterm';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { terminalOptions } from '../../src/terminal/emulator-options.js';
+import { isEmulatorReply, watchEmulatorReplies } from '../../src/terminal/emulator-replies.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
 /**
@@ -30,8 +31,9 @@ export function loadSession(name) {
 /**
  * Replays a session as the page sees it, on a clock that follows the recorded gaps and fires the
  * capture's timers when they fall due: each output piece is written to the emulator and then
- * captured; each key is typed once the emulator has drawn what came before it. The recording
- * ends a minute after the last step.
+ * captured; each key is typed once the emulator has drawn what came before it, and the emulator's
+ * answers to the device's queries are sent as in the window. The recording ends a minute after
+ * the last step.
  * @param {Pick<Session, 'steps' | 'protocol'>} session
  * @param {number} size output pieces of this many units (0: as recorded)
  * @returns {Promise<{ commands: Recorded[], input: string }>} the commands recorded and the raw
@@ -72,6 +74,13 @@ export async function replay(session, size) {
     activeCommandRecord: null,
     telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
   };
+  // As in the window, what the emulator answers to the device's queries goes to the capture; the
+  // recorded keys never hold it (nothing answered when the session was recorded).
+  watchEmulatorReplies(terminal);
+  terminal.onData((/** @type {string} */ data) => {
+    if (isEmulatorReply(terminal, data)) road.captureTerminalReply(data, tab);
+    else road.captureTerminalInput(data, tab);
+  });
   for (const [direction, data, gap] of session.steps) {
     advance(clock + (gap ?? 400));
     if (direction === 'in') {

@@ -41,11 +41,12 @@ function harness(overrides = {}) {
     timers, events, streamLines, counts, capture, tab,
     input: (data, target = tab) => capture.captureTerminalInput(data, target),
     output: (data, target = tab) => capture.captureTerminalOutput(data, target),
-    /** Plays steps of ['in' | 'out', text] and ['wait', ms]. @param {Array<[string, string | number]>} steps */
+    /** Plays steps of ['in' | 'out' | 'reply', text] and ['wait', ms]. @param {Array<[string, string | number]>} steps */
     play: (steps) => {
       for (const [kind, data] of steps) {
         if (kind === 'wait') timers.advance(Number(data));
         else if (kind === 'out') capture.captureTerminalOutput(String(data), tab);
+        else if (kind === 'reply') capture.captureTerminalReply(String(data), tab);
         else capture.captureTerminalInput(String(data), tab);
       }
     },
@@ -248,6 +249,12 @@ test('the device decides each line by what its input line shows', () => {
       ['out', 'echo a\r\n\recho b\r\n\recho c'], ['in', '\r'],
       ['out', '\x1b[A\x1b[Aecho a\r\n\recho b\r\n\recho c\r\na\r\nb\r\nc\r\n$ ']],
     [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
+    // tmux asks for the terminal's attributes as it starts, before the prompt it shows; a device
+    // asks where the cursor is while a line is typed (the answer is what Ctrl-F3 sends).
+    ['the emulator\'s answers to queries, before the prompt and inside a typed line', [['in', 'tmux\r'],
+      ['out', 'tmux\r\n\x1b[?1049h\x1b[H\x1b[2J\x1b[>c'], ['reply', '\x1b[>0;276;0c'], ['out', 'dev$ '], ['in', 'ec'],
+      ['out', 'ec\x1b[6n'], ['reply', '\x1b[1;8R'], ['in', 'ho x\r'], ['out', 'ho x\r\nx\r\ndev$ ']],
+    [['tmux', '\n'], ['echo x', '\nx\n']]],
     ['a Python block: the continuation prompts are input lines', [['in', 'for i in x:\r'], ['out', 'for i in x:\r\n... '],
       ['in', '  print(i)\r'], ['out', '  print(i)\r\n... '], ['in', '\r'], ['out', '\r\n1\r\n$ ']],
     [['for i in x:', '\n'], ['print(i)', '\n1\n']]],

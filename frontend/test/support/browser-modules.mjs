@@ -16,6 +16,7 @@ const stubs = {
     export class Terminal {
       cols = 80; rows = 24; written = '';
       loadAddon() {} open() {} focus() {} dispose() {} attachCustomKeyEventHandler() {}
+      parser = { registerCsiHandler() {}, registerDcsHandler() {}, registerOscHandler() {} };
       write(data) { this.written += data; }
       writeln(data) { this.written += data + '\\r\\n'; }
       onData() { return { dispose() {} }; }
