@@ -8,7 +8,7 @@ import { invoke, listen } from './bridge.js';
 import { createPage } from './root.js';
 import { bootstrapComponents } from './ui/bootstrap-components.js';
 import { byId } from './ui/dom.js';
-import { showStartupFailure } from './ui/startup-view.js';
+import { markPageStarted, showStartupFailure } from './ui/startup-view.js';
 
 console.log('Módulo principal do Halvion carregado');
 
@@ -17,6 +17,8 @@ const modal = (/** @type {string} */ id) => {
   const dialog = byId(id);
   return dialog ? bootstrapComponents().Modal.getOrCreateInstance(dialog) : null;
 };
+
+markPageStarted();
 
 export const page = createPage({
   invoke,

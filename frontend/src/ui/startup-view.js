@@ -1,6 +1,7 @@
 // @ts-check
-// The loading overlay: hidden once the page is ready, kept with the failure on a failed start;
-// and the page's stylesheet, applied while the start-up runs.
+// The loading overlay: its texts shown once the page script runs, hidden once the page is ready,
+// kept with the failure on a failed start; and the page's stylesheet, applied while the start-up
+// runs.
 import { setText } from './dom.js';
 
 /**
@@ -20,6 +21,11 @@ export function applyPageStylesheet() {
     }, { once: true });
     link.rel = 'stylesheet';
   });
+}
+
+/** The page script runs: the overlay's texts and the frame are laid out from here on. */
+export function markPageStarted() {
+  document.body.classList.add('page-started');
 }
 
 export function markAppReady() {
