@@ -6,7 +6,9 @@ import { readFileSync, readdirSync } from 'node:fs';
 import xterm from '@xterm/xterm';
 import { createTerminalCapture } from '../../src/capture/terminal-capture.js';
 import { terminalOptions } from '../../src/terminal/emulator-options.js';
-import { isEmulatorReply, watchEmulatorReplies } from '../../src/terminal/emulator-replies.js';
+import { createPageState } from '../../src/core/state.js';
+import { watchEmulatorReplies } from '../../src/terminal/emulator-replies.js';
+import { createTerminalInput } from '../../src/terminal/input.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
 /**
@@ -69,22 +71,29 @@ export async function replay(session, size) {
   }));
   const terminal = new xterm.Terminal({ ...terminalOptions, cols: 80, rows: 24, allowProposedApi: true });
   const tab = {
-    sessionId: 'session-1', device: { connectionProtocol: session.protocol ?? 'ssh' }, sshState: 'connected', terminal,
+    id: 'tab-1', sessionId: 'session-1', device: { connectionProtocol: session.protocol ?? 'ssh' }, sshState: 'connected', terminal,
     sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
     telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
   };
-  // As in the window, what the emulator answers to the device's queries goes to the capture; the
-  // recorded keys never hold it (nothing answered when the session was recorded).
+  // The keys are typed into the emulator and reach the capture through the page's own input
+  // binding, as in the window, and so do the emulator's answers to the device's queries (the
+  // recorded keys never hold those: nothing answered when the session was recorded).
   watchEmulatorReplies(terminal);
-  terminal.onData((/** @type {string} */ data) => {
-    if (isEmulatorReply(terminal, data)) road.captureTerminalReply(data, tab);
-    else road.captureTerminalInput(data, tab);
-  });
+  const state = createPageState();
+  state.terminalTabs.push(/** @type {any} */ (tab));
+  state.activeTabId = tab.id;
+  createTerminalInput(state, {
+    invoke: async () => null,
+    tabs: /** @type {any} */ ({ activateTab() {}, setTabState() {}, writeLine() {} }),
+    connectInTab: async () => false,
+    captureInput: (target, data) => road.captureTerminalInput(data, target),
+    captureReply: (target, data) => road.captureTerminalReply(data, target),
+  }).bindTerminalInput(/** @type {any} */ (tab));
   for (const [direction, data, gap] of session.steps) {
     advance(clock + (gap ?? 400));
     if (direction === 'in') {
-      road.captureTerminalInput(data, tab);
+      terminal.input(data);
       continue;
     }
     for (let i = 0; i < data.length; i += size || data.length) {
