@@ -127,6 +127,10 @@ describe('the capture road in the real window, against a shell and router comman
     const commands = recording.commands.map((c) => c.command);
     assert.deepEqual(commands.slice(commands.indexOf(tmux)), [tmux, 'echo in-tmux-1', 'echo in-tmux-2', 'exit', 'echo after-tmux'],
       described(recording));
+    // tmux asked for the terminal's attributes as it started: the emulator's answer went to it,
+    // and is in the stored stream as sent, in no command.
+    assert.ok(joinedStreams([recording])[0].includes('\x1b[>0;276;0c'), 'the answer to tmux in the stored stream');
+    assert.equal(recording.commands.some((c) => (c.rawInput ?? '').includes('\x1b[>')), false, 'the answer in no command');
     for (const word of ['in-tmux-1', 'in-tmux-2', 'after-tmux']) {
       assert.equal(printed(recording.commands.find((c) => c.command === `echo ${word}`).output), `${word}\n`, word);
     }
