@@ -1,5 +1,4 @@
 // Start of the Terminal CLI authorization; the checks, the request, the slot, the opener.
-#include <curl/curl.h>
 
 #include <exception>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "cloud/authorization_messages.h"
 #include "cloud/cloud_request.h"
 #include "cloud/command_steps.h"
+#include "cloud/curl_library.h"
 #include "cloud/installation_secret.h"
 #include "cloud/pending_authorization.h"
 #include "cloud/untokened_post.h"
@@ -79,23 +79,27 @@ bool open_in_browser(const ApplicationHandle& app, const std::string& url) {
 }  // namespace
 
 bool is_openable_verification_url(std::string_view url) {
+  const Result<const CurlLibrary*> library = curl_library();
+  if (!library.ok()) return false;
+  const CurlLibrary& curl = **library;
   struct UrlDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+    decltype(&curl_url_cleanup) cleanup;
+    void operator()(CURLU* handle) const { cleanup(handle); }
   };
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url(), UrlDeleter{curl.url_cleanup});
   const std::string text(url);
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+  if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
     return false;
   }
   char* scheme = nullptr;
   char* host = nullptr;
-  const bool has_scheme = curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-  const bool has_host = curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  const bool has_scheme = curl.url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  const bool has_host = curl.url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
   const bool web = has_scheme && (std::string_view(scheme) == "http" ||
                                   std::string_view(scheme) == "https");
   const bool openable = web && has_host && *host != '\0';
-  curl_free(scheme);
-  curl_free(host);
+  curl.free(scheme);
+  curl.free(host);
   return openable;
 }
 

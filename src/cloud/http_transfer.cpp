@@ -1,47 +1,44 @@
 #include "cloud/http_transfer.h"
 
-#include <curl/curl.h>
 #include <string.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "base/secret_string.h"
 #include "cloud/backend_url.h"
+#include "cloud/curl_library.h"
 
 namespace halvion {
 namespace {
 
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  decltype(&curl_easy_cleanup) cleanup;
+  void operator()(CURL* handle) const { cleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 // The header list may hold the bearer token: wiped before it is freed.
 struct HeaderListDeleter {
+  decltype(&curl_slist_free_all) free_all;
   void operator()(curl_slist* list) const {
     for (curl_slist* item = list; item != nullptr; item = item->next) {
       explicit_bzero(item->data, strlen(item->data));
     }
-    curl_slist_free_all(list);
+    free_all(list);
   }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  decltype(&curl_url_cleanup) cleanup;
+  void operator()(CURLU* url) const { cleanup(url); }
 };
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool append_header(HeaderList& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+bool append_header(const CurlLibrary& curl, HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl.slist_append(list.get(), line.c_str());
   if (grown == nullptr) return false;
   list.release();
   list.reset(grown);
@@ -49,19 +46,19 @@ bool append_header(HeaderList& list, const std::string& line) {
 }
 
 // "scheme://host:port" with the default port filled in; empty for a URL that does not parse.
-std::string url_origin(const std::string& url) {
-  std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+std::string url_origin(const CurlLibrary& curl, const std::string& url) {
+  std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl.url(), CurlUrlDeleter{curl.url_cleanup});
+  if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return {};
   }
   std::string origin;
   for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
     char* text = nullptr;
     const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
-    if (curl_url_get(parsed.get(), part, &text, flags) != CURLUE_OK) return {};
+    if (curl.url_get(parsed.get(), part, &text, flags) != CURLUE_OK) return {};
     origin += text;
     origin += part == CURLUPART_SCHEME ? "://" : (part == CURLUPART_HOST ? ":" : "");
-    curl_free(text);
+    curl.free(text);
   }
   return origin;
 }
@@ -85,6 +82,7 @@ struct Hop {
 };
 
 struct HopContext {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   Hop* hop = nullptr;
   bool skip_body_of_401 = false;
@@ -97,7 +95,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   // head is complete.
   if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
     long status = 0;
-    curl_easy_getinfo(context->handle, CURLINFO_RESPONSE_CODE, &status);
+    context->curl->easy_getinfo(context->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200) {
       context->hop->headers_done = true;
       context->hop->status = status;
@@ -136,68 +134,68 @@ Clock::time_point request_deadline(const HttpRequest& request, const HttpClientO
          std::chrono::seconds(body_bytes / per_second);
 }
 
-Hop perform_hop(const HttpRequest& request, bool send_token, const HttpClientOptions& options,
+Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, bool send_token, const HttpClientOptions& options,
                 Clock::time_point deadline) {
   Hop hop;
   hop.reply.url = request.url;
-  CurlHandle handle(curl_easy_init());
+  CurlHandle handle(curl.easy_init(), CurlDeleter{curl.easy_cleanup});
   if (!handle) {
     hop.code = CURLE_FAILED_INIT;
     return hop;
   }
   CURL* h = handle.get();
-  HopContext context{h, &hop, request.skip_body_of_401};
-  HeaderList headers;
-  bool built = append_header(headers, "Expect:");
+  HopContext context{&curl, h, &hop, request.skip_body_of_401};
+  HeaderList headers(nullptr, HeaderListDeleter{curl.slist_free_all});
+  bool built = append_header(curl, headers, "Expect:");
   if (send_token && request.bearer_token) {
     std::string line = "Authorization: Bearer ";
     line += *request.bearer_token;
-    built = built && append_header(headers, line);
+    built = built && append_header(curl, headers, line);
     wipe_text(line);
   }
   const bool has_body = request.method != HttpMethod::get && request.json_body.has_value();
-  if (has_body) built = built && append_header(headers, "Content-Type: application/json");
+  if (has_body) built = built && append_header(curl, headers, "Content-Type: application/json");
   if (!built) {
     hop.code = CURLE_OUT_OF_MEMORY;
     return hop;
   }
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
+  curl.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
+  curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
   // What is left of the whole request's time; at least a millisecond, as 0 means no limit.
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<decltype(left)>(left, 1)));
-  if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+  curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<decltype(left)>(left, 1)));
+  if (!options.ca_file.empty()) curl.easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
   const std::optional<std::string> proxy = upper_case_http_proxy(request.url);
-  if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  if (request.method == HttpMethod::patch) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH");
+  if (proxy) curl.easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == HttpMethod::patch) curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH");
   if (has_body) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+    curl.easy_setopt(h, CURLOPT_POST, 1L);
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.json_body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.json_body->data());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, request.json_body->data());
   } else if (request.method != HttpMethod::get) {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method));
+    curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method));
   }
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &context);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &context);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &context);
 
-  hop.code = curl_easy_perform(h);
+  hop.code = curl.easy_perform(h);
   hop.reply.status = hop.status;
   char* content_type = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
+  if (curl.easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
     hop.reply.content_type = content_type;
   }
   char* location = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+  if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
     hop.redirect_url = location;
   }
   return hop;
@@ -234,21 +232,23 @@ std::string describe_http_failure(const HttpTransferFailure& failure) {
 }
 
 HttpOutcome perform_http_request(const HttpRequest& request, const HttpClientOptions& options) {
-  init_curl_once();
-  const std::string first_origin = url_origin(request.url);
+  const Result<const CurlLibrary*> library = curl_library();
+  if (!library.ok()) return HttpTransferFailure{HttpFailureKind::sending, request.url};
+  const CurlLibrary& curl = **library;
+  const std::string first_origin = url_origin(curl, request.url);
   if (first_origin.empty()) return HttpTransferFailure{HttpFailureKind::builder, {}};
   const Clock::time_point deadline = request_deadline(request, options);
   HttpRequest current = request;
   for (int redirects = 0;; ++redirects) {
-    const bool same_origin = url_origin(current.url) == first_origin;
-    Hop hop = perform_hop(current, same_origin, options, deadline);
+    const bool same_origin = url_origin(curl, current.url) == first_origin;
+    Hop hop = perform_hop(curl, current, same_origin, options, deadline);
     if (!hop.headers_done) return failure_before_reply(hop.code, current.url, redirects == 0);
     if (hop.code != CURLE_OK && !hop.skipped_401_body) hop.reply.body_complete = false;
     if (!is_followed_redirect(hop.status) || hop.redirect_url.empty()) {
       return std::move(hop.reply);
     }
     if (redirects >= options.max_redirects || !url_scheme_allowed_for_cloud(hop.redirect_url) ||
-        url_origin(hop.redirect_url).empty()) {
+        url_origin(curl, hop.redirect_url).empty()) {
       return HttpTransferFailure{HttpFailureKind::redirect, current.url};
     }
     current.url = hop.redirect_url;
