@@ -30,6 +30,7 @@
 
 #include "platform/app_context.h"
 #include "platform/page_garbage_collection.h"
+#include "platform/web_process_memory.h"
 #include "platform/shell_window.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_writer.h"
@@ -126,6 +127,7 @@ class HostCommands final : public halvion::CommandHandler {
 int main(int argc, char** argv) {
   // The page runs here as it runs in the program.
   halvion::collect_page_heap_whole();
+  halvion::limit_freed_memory_kept_in_web_processes();
   halvion::ShellOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") options.allow_automation = true;

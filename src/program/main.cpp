@@ -5,11 +5,13 @@
 
 #include "base/freed_memory.h"
 #include "platform/page_garbage_collection.h"
+#include "platform/web_process_memory.h"
 #include "program/run.h"
 
 int main(int argc, char** argv) {
   halvion::limit_freed_memory_kept();
   halvion::collect_page_heap_whole();
+  halvion::limit_freed_memory_kept_in_web_processes();
   halvion::RunOptions options;
   std::string error;
   if (!halvion::parse_run_options(argc, argv, options, error)) {
