@@ -12,7 +12,6 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { after, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { closeWindow, inPage, openWindow } from './harness.mjs';
@@ -73,8 +72,6 @@ describe('command capture and session history on a Telnet device', { skip }, () 
     await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
     await keys(session, loginPassword, Key.ENTER);
     await waitForTab(session, lastLineMatches(/\$ ?$/), 'the shell prompt');
-    // Keys typed while the log-in still has the terminal's echo off would not be echoed.
-    await sleep(1000);
   }
 
   test('a connection records its commands, never a typed password, and the dialog shows them as text', async (t) => {

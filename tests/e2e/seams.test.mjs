@@ -127,8 +127,6 @@ describe('the page parts across their seams', { skip }, () => {
     await waitForTab(session, lastLineMatches(/password: ?$/i), 'the password prompt');
     await keys(session, loginPassword, Key.ENTER);
     await waitForTab(session, lastLineMatches(/\$ ?$/), 'the shell prompt');
-    // Keys typed while the log-in still has the terminal's echo off would not be echoed.
-    await sleep(1000);
     await keys(session, 'echo seam-1', Key.ENTER);
     await waitForTab(session, (tab) => tab.lines.some((l) => /(^|\$ )seam-1$/.test(l)) && /\$ ?$/.test(tab.lines.at(-1) ?? ''), 'the command');
 
