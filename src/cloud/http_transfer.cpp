@@ -134,8 +134,8 @@ Clock::time_point request_deadline(const HttpRequest& request, const HttpClientO
          std::chrono::seconds(body_bytes / per_second);
 }
 
-Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, bool send_token, const HttpClientOptions& options,
-                Clock::time_point deadline) {
+Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, bool send_token,
+                const HttpClientOptions& options, Clock::time_point deadline) {
   Hop hop;
   hop.reply.url = request.url;
   CurlHandle handle(curl.easy_init(), CurlDeleter{curl.easy_cleanup});
