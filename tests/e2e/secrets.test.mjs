@@ -271,12 +271,17 @@ describe('secrets typed in a Work Session stay out of the records, the export an
       await boundary();
       await session.wait(async () => { const id = await recordId(); return id && id !== before; }, DEVICE_WAIT_MS, `the ${what}'s new recording`);
     }
-    /** Leaves the Work Session and waits for the tab to say so (once more than it showed before). */
-    async function leave(what) {
-      const left = (tab) => tab.lines.filter((l) => l.endsWith('left Work Session SEC 42 / Edge')).length;
-      const before = left(await activeTab(session));
-      await runOnWorkSession('leave');
-      await waitForTab(session, (tab) => left(tab) > before, what);
+    const name = 'SEC 42 / Edge';
+    /**
+     * Runs `action` on the Work Session and waits for the tab to show its status line, ending in
+     * `said`, once more than before. The line comes after the action's last command, so typing
+     * on before it shows would let it land on the device's next prompt.
+     */
+    async function runAndSee(action, said, what) {
+      const seen = (tab) => tab.lines.filter((l) => l.endsWith(said)).length;
+      const before = seen(await activeTab(session));
+      await runOnWorkSession(action);
+      await waitForTab(session, (tab) => seen(tab) > before, what);
     }
     /** Logs in to the Telnet device with `atLogin` and `atPassword` run at its two prompts; runs a command. */
     async function logInAndOut(atLogin, atPassword, after) {
@@ -288,19 +293,20 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     }
     const nothing = async () => {};
 
-    await logInAndOut(() => across(() => leave('the leave'), 'leave'), () => across(() => runOnWorkSession('join'), 'join'), 'join');
+    await logInAndOut(() => across(() => runAndSee('leave', `left Work Session ${name}`, 'the leave'), 'leave'),
+      () => across(() => runAndSee('join', `joined Work Session ${name}`, 'the join'), 'join'), 'join');
     await logInAndOut(nothing, () => across(async () => {
-      await runOnWorkSession('pause');
+      await runAndSee('pause', `Work Session paused: ${name}`, 'the pause');
       await session.wait(async () => (await workSession())?.status === 'Paused', DEVICE_WAIT_MS, 'the pause');
     }, 'pause'), 'pause');
     await logInAndOut(nothing, () => across(async () => {
-      await runOnWorkSession('resume');
+      await runAndSee('resume', `Work Session resumed: ${name}`, 'the resume');
       await session.wait(async () => (await workSession())?.status === 'Active', DEVICE_WAIT_MS, 'the resume');
     }, 'resume'), 'resume');
 
     // Outside the Work Session: its export and trace need not carry megabytes of filler.
     await connectSshAgain(session);
-    await leave('the SSH leave');
+    await runAndSee('leave', `left Work Session ${name}`, 'the SSH leave');
     // A line typed ahead while a long output runs; then, a few kilobytes under the limit, the
     // prompt in the output that reaches it.
     const streamLength = () => inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
