@@ -135,7 +135,8 @@ describe('Work Sessions in the window', { skip }, () => {
     await inPage(session, `const ws = bridge.state.workSessions.find((w) => w.id === args[0]);
       bridge.workSessions.run('delete', ws);`, id);
     await until(async () => !(await listed(dataHome)).some((w) => w.id === id), 'the delete');
-    assert.equal((await lastLines(session)).at(-1), 'Archived Work Session deleted: INC-42 <b>x</b>');
+    // The line comes after the action's last command, not with the change it waits for above.
+    await until(async () => (await lastLines(session)).at(-1) === 'Archived Work Session deleted: INC-42 <b>x</b>', 'the delete line');
   });
 
   test('pause and resume: a resume without a workspace asks for one; Escape or a failed sync keeps it Paused; the badge shows an Active one', async () => {
@@ -181,7 +182,7 @@ describe('Work Sessions in the window', { skip }, () => {
     await clickPanel(session, 'pause');
     await until(async () => (await listed(dataHome)).find((w) => w.id === target.id).status === 'Paused', 'Paused');
     await until(() => session.executeScript("return document.getElementById('terminalWorkSessionBadge').hidden;"), 'the badge to hide');
-    assert.equal((await lastLines(session)).at(-1), 'Work Session paused: Core upgrade');
+    await until(async () => (await lastLines(session)).at(-1) === 'Work Session paused: Core upgrade', 'the pause line');
   });
 
   test('a creation whose initial sync succeeds is Active, synced, and shown by the badge', async () => {
