@@ -102,7 +102,10 @@ describe('input through the X server', { skip }, () => {
     const dialog = await session.findElement(By.id('transientCredentialModal'));
     await session.wait(until.elementIsVisible(dialog), 5000);
     try {
-      assert.equal(await session.findElement(By.id('transientCredentialUsername')).getAttribute('value'), 'operator-0742');
+      // xdotool is done once the X server has the keys; the page may not have taken the last ones yet.
+      const typed = () => session.findElement(By.id('transientCredentialUsername')).getAttribute('value');
+      await session.wait(async () => (await typed()) === 'operator-0742', 5000).catch(() => {});
+      assert.equal(await typed(), 'operator-0742');
     } finally {
       await session.findElement(By.css('#transientCredentialModal .btn-close')).click();
     }
