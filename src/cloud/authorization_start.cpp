@@ -82,11 +82,7 @@ bool is_openable_verification_url(std::string_view url) {
   const Result<const CurlLibrary*> library = curl_library();
   if (!library.ok()) return false;
   const CurlLibrary& curl = **library;
-  struct UrlDeleter {
-    decltype(&curl_url_cleanup) cleanup;
-    void operator()(CURLU* handle) const { cleanup(handle); }
-  };
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url(), UrlDeleter{curl.url_cleanup});
+  const CurlUrl parsed = new_curl_url(curl);
   const std::string text(url);
   if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
     return false;

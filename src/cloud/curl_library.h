@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 #include "base/result.h"
 
 namespace halvion {
@@ -25,6 +27,17 @@ struct CurlLibrary {
   decltype(&curl_url_cleanup) url_cleanup;
   decltype(&curl_free) free;
 };
+
+// A URL handle of the library's, freed by it.
+struct CurlUrlDeleter {
+  decltype(&curl_url_cleanup) cleanup;
+  void operator()(CURLU* url) const { cleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+inline CurlUrl new_curl_url(const CurlLibrary& curl) {
+  return CurlUrl(curl.url(), CurlUrlDeleter{curl.url_cleanup});
+}
 
 // The library, loaded and initialised (curl_global_init) by the first call; thread-safe. Every
 // later call gives the same result, a failure included: "The HTTP library could not be

@@ -32,11 +32,6 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-struct CurlUrlDeleter {
-  decltype(&curl_url_cleanup) cleanup;
-  void operator()(CURLU* url) const { cleanup(url); }
-};
-
 bool append_header(const CurlLibrary& curl, HeaderList& list, const std::string& line) {
   curl_slist* grown = curl.slist_append(list.get(), line.c_str());
   if (grown == nullptr) return false;
@@ -47,7 +42,7 @@ bool append_header(const CurlLibrary& curl, HeaderList& list, const std::string&
 
 // "scheme://host:port" with the default port filled in; empty for a URL that does not parse.
 std::string url_origin(const CurlLibrary& curl, const std::string& url) {
-  std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl.url(), CurlUrlDeleter{curl.url_cleanup});
+  const CurlUrl parsed = new_curl_url(curl);
   if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return {};
   }
