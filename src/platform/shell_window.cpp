@@ -6,11 +6,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/glib_handles.h"
 #include "platform/shell_asset_scheme.h"
+#include "platform/shell_assets.h"
+#include "platform/shell_content_security.h"
 #include "platform/shell_downloads.h"
 #include "platform/shell_event_pump.h"
 #include "platform/shell_ipc.h"
@@ -151,6 +154,27 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), window);
 }
 
+// The page's markup goes with the load itself, so the web process parses it at once instead of
+// asking the scheme handler for it first (a round trip through this process, which is busy
+// drawing the new window just then: about 15 ms of the start-up). Its policy then comes as a
+// meta element. Everything the markup loads, and any later load of the page itself, still
+// comes through the scheme handler with the policy header.
+void load_page(WebKitWebView* view, const ApplicationContext& context, std::string_view page,
+               const std::string& uri) {
+  std::optional<std::string> markup;
+  if (const EmbeddedAsset* asset = find_asset(context.assets, page)) {
+    if (auto decoded = decode_asset(*asset); decoded.ok()) {
+      markup = markup_with_content_security_policy(decoded.value(), context.content_security_policy);
+    }
+  }
+  if (markup) {
+    webkit_web_view_load_html(view, markup->c_str(), uri.c_str());
+  } else {
+    // The scheme handler answers with the page's error.
+    webkit_web_view_load_uri(view, uri.c_str());
+  }
+}
+
 void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
@@ -241,7 +265,7 @@ Status Shell::run(const ApplicationContext& context, CommandHandler& handler) {
   const std::string page = std::string(kPageOrigin) + std::string(config.page);
   startup_trace_watch(window.view);
   startup_trace_mark("load_uri");
-  webkit_web_view_load_uri(window.view, page.c_str());
+  load_page(window.view, context, config.page, page);
   gtk_widget_show_all(window.window);
   gtk_widget_grab_focus(GTK_WIDGET(window.view));
 
