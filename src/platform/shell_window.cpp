@@ -154,11 +154,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), window);
 }
 
-// The page's markup goes with the load itself, so the web process parses it at once instead of
-// asking the scheme handler for it first (a round trip through this process, which is busy
-// drawing the new window just then: about 15 ms of the start-up). Its policy then comes as a
-// meta element. Everything the markup loads, and any later load of the page itself, still
-// comes through the scheme handler with the policy header.
+// The page's markup goes with the load itself, so the web process parses it at once instead
+// of asking the scheme handler for it first: a round trip through this process, whose main
+// thread is busy inside the web view just then (about 15 ms of the start-up). Its policy comes
+// as a meta element. Everything the markup loads, and any later load of the page itself,
+// still comes through the scheme handler with the policy header.
 void load_page(WebKitWebView* view, const ApplicationContext& context, std::string_view page,
                const std::string& uri) {
   std::optional<std::string> markup;
