@@ -18,6 +18,17 @@ async function parents() {
   return map;
 }
 
+/** `root` and all its descendants. */
+export async function processTree(root) {
+  const map = await parents();
+  const tree = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of map) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
+  }
+  return tree;
+}
+
 /** The pids of every window `program` runs on `dataHome`. */
 export async function windowPids(program, dataHome) {
   const pids = [];
@@ -42,12 +53,7 @@ export async function pss(pid) {
  * when `withRoot` is false.
  */
 export async function treePssByName(root, { withRoot = true } = {}) {
-  const map = await parents();
-  const tree = new Set([root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, ppid] of map) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
-  }
+  const tree = await processTree(root);
   if (!withRoot) tree.delete(root);
   const byName = {};
   for (const pid of tree) {

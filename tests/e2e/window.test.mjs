@@ -16,6 +16,7 @@ import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { closeWindow, inPage, invokeInPage, openWindow, startDriver, waitUntil } from './harness.mjs';
 import { dismissFirstStartPrompt } from './page-support.mjs';
+import { processTree, windowPids } from './process-memory.mjs';
 
 const program = process.env.HALVION_BINARY;
 const host = process.env.HALVION_SHELL_HOST;
@@ -65,6 +66,27 @@ describe('the program window', { skip }, () => {
         iconFont: faces.length > 0 && faces.every((face) => face.status === 'loaded'),
       }), (error) => done({ error: String(error) }));`);
     assert.deepEqual(seen, { logos: 2, logosLoaded: true, iconFont: true });
+  });
+
+  test('its web processes start with the engine\'s collector and the allocator\'s settings', async () => {
+    // Other window tests may share this data folder; each of their web processes must have them too.
+    const environments = [];
+    for (const window of await windowPids(program, process.env.XDG_DATA_HOME)) {
+      for (const pid of await processTree(window)) {
+        const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '')).trim();
+        if (name !== 'WebKitWebProces') continue;
+        const environ = await readFile(`/proc/${pid}/environ`, 'utf8').catch(() => '');
+        if (environ) environments.push(environ.split('\0'));
+      }
+    }
+    assert.ok(environments.length > 0, 'no web process of the window was found');
+    for (const environ of environments) {
+      assert.ok(environ.includes('JSC_useGenerationalGC=false'));
+      // glibc splits this value in place as it reads it at start, so what the process was started
+      // with shows its first setting only.
+      assert.ok(environ.some((v) => v.startsWith('GLIBC_TUNABLES=glibc.malloc.mmap_threshold=262144')),
+        environ.filter((v) => v.startsWith('GLIBC_TUNABLES=')).join(' ') || 'GLIBC_TUNABLES unset');
+    }
   });
 
   test('answers a command through the bridge and rejects an unknown one with its text', async () => {
