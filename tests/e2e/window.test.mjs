@@ -140,7 +140,11 @@ describe('the program window', { skip }, () => {
       styled.setAttribute('style', 'color: rgb(1, 2, 3)');
       document.body.append(styled);
       await new Promise((r) => setTimeout(r, 300));
+      // The window hands the page its markup with the load, so the policy in force is the one the
+      // markup carries; the header comes only with a load through the scheme handler.
+      const first = document.head.firstElementChild;
       return {
+        policyInMarkup: first?.httpEquiv === 'Content-Security-Policy' && !first.content.includes('frame-ancestors'),
         inlineRan: window.__inlineRan === true,
         handlerRan: window.__handlerRan === true,
         evalRefused, crossOrigin, sameOrigin, foreignScript, workerRefused, dataImage, foreignImage,
@@ -150,6 +154,7 @@ describe('the program window', { skip }, () => {
       };
     `);
     assert.deepEqual(seen, {
+      policyInMarkup: true,
       inlineRan: false,
       handlerRan: false,
       evalRefused: true,
