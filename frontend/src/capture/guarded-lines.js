@@ -6,7 +6,8 @@
 // being typed and the first line typed ahead of the prompt are its answer, and become secret.
 
 import { promptLineShown } from './known-prompt.js';
-import { filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
+import { keysOf } from './pending-line.js';
+import { expectSecretEcho, filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
 
 /**
  * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
@@ -23,26 +24,48 @@ import { filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
 export function guardKeys(tab, sent) {
   const kept = filterSensitiveInput(tab, sent);
   const guarded = sent.slice(0, sent.length - kept.length);
-  return { kept, took: Boolean(guarded), lineEnds: guarded.match(/\r\n?|\n/g)?.length ?? 0 };
+  const lineEnds = guarded.match(/\r\n?|\n/g)?.length ?? 0;
+  if (guarded) expectSecretEcho(tab, guarded, lineEnds > 0);
+  // The prompt that armed the guard has had its answer.
+  if (lineEnds > 0) tab.secretPromptAnswered = tab.secretPromptShown ?? '';
+  return { kept, took: Boolean(guarded), lineEnds };
 }
 
 /**
  * Whether the line the device shows now asks for a secret, arming the guard. The guard reads
- * the line with its escapes and erasing applied; a line too long for a prompt is output.
+ * the line with its escapes and erasing applied; a line too long for a prompt is output. A
+ * prompt arms once: once its answer's line has ended, the same prompt on the same line (the
+ * device checking the answer, its line end not drawn yet) asks for nothing more, and the keys
+ * typed ahead of the device are no answer of it.
  * @param {CaptureTab} tab
  * @param {import('./screen-line.js').ScreenLine} screen
  */
 export function secretPromptShows(tab, screen) {
-  return trackTelnetPrompt(tab, `\n${promptLineShown(screen)}`);
+  const shown = promptLineShown(screen);
+  if (!trackTelnetPrompt(tab, `\n${shown}`)) {
+    tab.secretPromptShown = '';
+    return false;
+  }
+  const prompt = `${screen.position().id}\n${shown.trimEnd()}`;
+  tab.secretPromptShown = prompt;
+  if (tab.secretPromptAnswered !== prompt) return true;
+  tab.sensitiveInputLinesRemaining = 0;
+  tab.telnetRedactNextPastedLine = false;
+  return false;
 }
 
 /**
  * The device asks for a secret: the line being typed and the first line typed ahead of the
- * prompt are its answer.
+ * prompt are its answer, and what the device echoes of them is masked.
  * @param {PendingLines} lines
+ * @param {CaptureTab} tab
  */
-export function answerIsSecret(lines) {
+export function answerIsSecret(lines, tab) {
+  if (lines.open) expectSecretEcho(tab, keysOf(lines.open).join(''), false);
   lines.open = null;
   const answer = lines.waiting.find((line) => !line.secret);
-  if (answer) answer.secret = true;
+  if (!answer) return;
+  answer.secret = true;
+  expectSecretEcho(tab, keysOf(answer).join(''), true);
+  tab.secretPromptAnswered = tab.secretPromptShown ?? '';
 }

@@ -186,6 +186,14 @@ export class LinePairing {
       if (key === '\r' || key === '\n') pieces.push([]);
       else pieces[pieces.length - 1].push(key);
     }
+    // Each command's raw input is its own line's keys, its line end with them.
+    /** @type {import('./typed-line.js').KeyToken[][]} */
+    const tokenPieces = [[]];
+    for (const token of line.tokens) {
+      tokenPieces[tokenPieces.length - 1].push(token);
+      if (token.data === '\r' || token.data === '\n') tokenPieces.push([]);
+    }
+    const tokensOf = (/** @type {number} */ index) => (index === pieces.length - 1 ? tokenPieces.slice(index).flat() : tokenPieces[index]);
     if (pieces.length !== rows.length) return;
     const context = { atShellPrompt: false, helpAnswered: false };
     const first = this.echoStart(line, { id: line.start.id, text: rows[0], alternate: false, end: 'break', placed: false });
@@ -193,7 +201,7 @@ export class LinePairing {
     for (const [index, piece] of pieces.entries()) {
       const decision = decideLine(replayDraft(piece), index === 0 ? rows[0].slice(first) : rows[index], context);
       if (decision.kind !== 'command') continue;
-      this.walk.recordCommand(line, decision.text, 0, index === 0 ? line.tokens : []);
+      this.walk.recordCommand(line, decision.text, 0, tokensOf(index));
       this.redrawn.push(decision.text);
     }
   }

@@ -90,8 +90,9 @@ export class TabCapture {
     if (this.disposed) return;
     const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
     if (cols) this.screen.setColumns(cols);
+    this.keys.deviceOutput(chunk);
     this.walk.readChunk(chunk, () => this.screen.write(chunk));
-    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this);
+    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this, this.tab);
     this.walk.chunkDone(chunk);
   }
 

@@ -6,6 +6,7 @@
 // timers are handed in, so the tab code wires them and the tests drive them by hand.
 
 import * as records from './command-records.js';
+import { maskSecretEcho } from './secret-guard.js';
 import { TabCapture } from './tab-capture.js';
 import { requireDependencies } from '../core/dependencies.js';
 
@@ -68,6 +69,9 @@ import { requireDependencies } from '../core/dependencies.js';
  * @property {string} [telnetPromptBuffer]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
+ * @property {import('./secret-guard.js').SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
+ * @property {string} [secretPromptShown] the secret prompt showing (its screen line and text), '' for none
+ * @property {string} [secretPromptAnswered] the last secret prompt whose answer was taken
  * @property {unknown} [terminal] the tab's emulator (its width is the screen's)
  * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
@@ -128,7 +132,8 @@ export function createTerminalCapture(dependencies) {
     },
     /** One output chunk of the tab's session, after it was written to the emulator. @param {string} data @param {CaptureTab} tab */
     captureTerminalOutput(data, tab) {
-      const chunk = String(data ?? '');
+      // What the device echoes of withheld keys is kept masked, here as in the raw stream.
+      const chunk = maskSecretEcho(tab, String(data ?? ''));
       const recording = road.ensureSessionRecord(tab);
       tabCaptureOf(road, tab).output(chunk);
       if (!recording) return;
