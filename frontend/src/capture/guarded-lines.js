@@ -5,9 +5,9 @@
 // in the queue and no recorded key can claim it. When the device asks for a secret, the line
 // being typed and the first line typed ahead of the prompt are its answer, and become secret.
 
-import { promptLineShown } from './known-prompt.js';
-import { keysOf } from './pending-line.js';
-import { expectSecretEcho, filterSensitiveInput, trackTelnetPrompt } from './secret-guard.js';
+import { PROMPT_LINE_UNITS, promptLineShown } from './known-prompt.js';
+import { draftOf, keysOf } from './pending-line.js';
+import { asksForSecret, expectSecretEcho, filterSensitiveInput, stripAnsi, trackTelnetPrompt } from './secret-guard.js';
 
 /**
  * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
@@ -68,4 +68,23 @@ export function answerIsSecret(lines, tab) {
   answer.secret = true;
   expectSecretEcho(tab, keysOf(answer).join(''), true);
   tab.secretPromptAnswered = tab.secretPromptShown ?? '';
+}
+
+/**
+ * The device ended a line that asks for a secret before the page saw it showing (the prompt and
+ * the line end after its answer in one chunk): the first line waiting, typed ahead of the
+ * prompt, is its answer, and the prompt's row (with the device's echo of the answer after it,
+ * in any letter case) is that answer's input line.
+ * @param {PendingLines} lines
+ * @param {CaptureTab} tab
+ * @param {import('./screen-line.js').EndedLine} ended
+ */
+export function secretPromptEnded(lines, tab, ended) {
+  const [answer] = lines.waiting;
+  if (!answer || answer.secret || answer.start.id === ended.id) return;
+  if (ended.end !== 'break' || ended.text.length > PROMPT_LINE_UNITS) return;
+  const row = stripAnsi(ended.text).trimEnd();
+  const echo = draftOf(answer).text.trim().toLowerCase();
+  const prompt = echo && row.toLowerCase().endsWith(echo) ? row.slice(0, row.length - echo.length) : row;
+  if (asksForSecret(tab, prompt)) answer.secret = true;
 }

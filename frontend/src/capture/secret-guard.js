@@ -120,6 +120,16 @@ export function isTelnetTab(tab) {
 }
 
 /**
+ * Whether a line of the tab's output asks for a secret: any log-in prompt on Telnet, a password
+ * prompt on any tab.
+ * @param {GuardedTab} tab
+ * @param {string} line
+ */
+export function asksForSecret(tab, line) {
+  return isTelnetTab(tab) ? isLoginPrompt(line) : isPasswordPrompt(line);
+}
+
+/**
  * Empties the guard fields (a recording starts or ends, the history is cleared).
  * @param {GuardedTab} tab
  */
@@ -155,10 +165,9 @@ export function trackTelnetPrompt(tab, outputChunk) {
   tab.telnetPromptBuffer = buffer;
   // Every prompt below ends in one of these, white space aside; most output lines do not.
   if (!PROMPT_LAST_UNIT.test(buffer.trimEnd())) return false;
-  const telnet = isTelnetTab(tab);
-  if (telnet ? isLoginPrompt(buffer) : isPasswordPrompt(buffer)) {
+  if (asksForSecret(tab, buffer)) {
     tab.sensitiveInputLinesRemaining = 1;
-    tab.telnetRedactNextPastedLine = telnet && isUserNamePrompt(buffer);
+    tab.telnetRedactNextPastedLine = isTelnetTab(tab) && isUserNamePrompt(buffer);
     return true;
   }
   if (isShellPrompt(buffer)) {

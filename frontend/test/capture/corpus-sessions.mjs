@@ -17,6 +17,9 @@ export const sessions = [
   ['ios-upper-echo', 'echo in upper case, a password at its prompt'],
   ['ios-busy', 'lines typed during a 6 s write memory and a slow ping'],
   ['telnet-no-echo', 'a Telnet device that echoes nothing: every line withheld'],
-  ['unknown-prompts', 'password prompts in words no rule knows, then commands holding their characters'],
-  ['echoed-answer', 'an unknown prompt whose device echoes the answer'],
+  ['unknown-prompts', 'password prompts in other languages, then commands holding their characters'],
+  ['echoed-answer', 'a known prompt whose device echoes the answer'],
+  ['upper-echo-answer', 'a known prompt whose device echoes the answer in upper case'],
+  ['pasted-login', 'a bracketed paste of enable and its password at a device that takes each line as typed'],
+  ['question-prompt', 'a password prompt ending in "?", the next line typed while the device checks the answer'],
 ];
