@@ -249,6 +249,11 @@ test('the device decides each line by what its input line shows', () => {
       ['out', 'echo a\r\n\recho b\r\n\recho c'], ['in', '\r'],
       ['out', '\x1b[A\x1b[Aecho a\r\n\recho b\r\n\recho c\r\na\r\nb\r\nc\r\n$ ']],
     [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
+    // Ending in a line feed, the paste waits for the Enter after it all the same (bash 5.2).
+    ['a bracketed paste ending in a line feed', [['out', '\x1b[?2004h'], ['in', '\x1b[200~echo a\necho b\necho c\n\x1b[201~'],
+      ['out', '\x1b[7mecho a\x1b[27m\r\n\r\x1b[7mecho b\x1b[27m\r\n\r\x1b[7mecho c\x1b[27m\r\n\r'], ['in', '\r'],
+      ['out', '\x1b[A\x1b[A\x1b[A$ echo a\r\n\recho b\r\n\recho c\r\n\r\x1b[A\r\n\x1b[?2004l\ra\r\nb\r\nc\r\n\x1b[?2004h$ ']],
+    [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
     // A device that did not ask for bracketed pastes takes each line of one as typed: the
     // pasted login's password is the answer at the prompt the first line brought.
     ['a pasted login at a device that takes each line as typed', [['in', '\x1b[200~enable\rTa29BrPst\r\x1b[201~'],
