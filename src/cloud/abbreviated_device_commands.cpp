@@ -94,8 +94,9 @@ bool ends_prompt(char c) { return c == '#' || c == '>'; }
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // The words of one line: runs of other than blanks, a prompt glued to the front of one cut off.
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
+// Into a list the caller keeps: a trace's output is judged line by line.
+void words_of(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
   std::size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && is_blank(line[at])) ++at;
@@ -108,7 +109,6 @@ std::vector<std::string_view> words_of(std::string_view line) {
     if (start < end) words.push_back(line.substr(start, end - start));
     at = end;
   }
-  return words;
 }
 
 // Whether `word` (any letter case) begins `keyword` (lower case).
@@ -159,7 +159,10 @@ bool matches(const Shape& shape, std::size_t e, const std::vector<std::string_vi
 }  // namespace
 
 bool sets_device_secret_abbreviated(std::string_view line) {
-  const std::vector<std::string_view> words = words_of(line);
+  // Every shape needs a keyword and a value.
+  if (line.find_first_of(" \t") == std::string_view::npos) return false;
+  thread_local std::vector<std::string_view> words;
+  words_of(line, words);
   for (std::size_t w = 0; w < words.size(); ++w) {
     for (const Shape& shape : shapes()) {
       const std::vector<Keyword>& head = shape.front().keywords;

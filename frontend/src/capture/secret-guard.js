@@ -9,6 +9,9 @@
 // both arm the guard. Inside an SSH session the log-in itself happens in the protocol, but
 // `enable`, `su` or `sudo` still ask for a password on the terminal, so password prompts arm the
 // guard on every tab; user-name prompts only on Telnet.
+//
+// A known prompt withholds its answer whatever the device echoes of it; that echo (in any letter
+// case) is masked in every output the page keeps, as the keys are withheld.
 
 import { deviceProtocol } from '../core/devices.js';
 import { endsLikeShellPrompt } from './prompt-shapes.js';

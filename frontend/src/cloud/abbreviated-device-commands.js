@@ -109,6 +109,8 @@ function matches(shape, e, words, w) {
  * @param {string} line
  */
 export function setsDeviceSecretAbbreviated(line) {
+  // Every shape needs a keyword and a value.
+  if (!line.includes(' ') && !line.includes('\t')) return false;
   const words = wordsOf(line);
   for (let w = 0; w < words.length; w += 1) {
     const first = words[w][0];
