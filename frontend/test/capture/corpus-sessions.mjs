@@ -4,6 +4,7 @@ export const sessions = [
   ['bash-edit', 'Ctrl-R, Up, Alt-B Alt-B Ctrl-K, Tab, a line wider than the screen, Ctrl-C'],
   ['bash-edit-burst', 'the same in bursts'],
   ['bash-paste', 'a bracketed paste of three lines run on one Enter'],
+  ['bash-paste-lf', 'the same paste ending in a line feed'],
   ['bash-type-ahead', 'a line typed during a flood, a line typed during sleep 3'],
   ['bash-full-screen', 'top, less and vi, each followed at once by a command'],
   ['bash-tmux', 'a shell inside tmux, on the alternate screen'],
