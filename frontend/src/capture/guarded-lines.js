@@ -88,3 +88,36 @@ export function secretPromptEnded(lines, tab, ended) {
   const prompt = echo && row.toLowerCase().endsWith(echo) ? row.slice(0, row.length - echo.length) : row;
   if (asksForSecret(tab, prompt)) answer.secret = true;
 }
+
+const PROMPT_MARKS = new Set([':', '?', '>', '\uff1a', '\uff1f']);
+
+/**
+ * An output chunk cut right after each secret prompt in it, where a line typed ahead of the
+ * device waits: the device echoes such an answer as soon as it has asked, often in the same
+ * chunk. A chunk with no line waiting, or no such prompt, is one piece.
+ * @param {PendingLines} lines
+ * @param {CaptureTab} tab
+ * @param {string} chunk
+ * @returns {string[]}
+ */
+export function piecesAtSecretPrompts(lines, tab, chunk) {
+  if (!lines.waiting.some((line) => !line.secret)) return [chunk];
+  /** @type {string[]} */
+  const pieces = [];
+  let from = 0;
+  let lineStart = 0;
+  for (let at = 0; at < chunk.length; at += 1) {
+    const unit = chunk[at];
+    if (unit === '\n' || unit === '\r') lineStart = at + 1;
+    if (!PROMPT_MARKS.has(unit)) continue;
+    let end = at + 1;
+    while (chunk[end] === ' ') end += 1;
+    if (end >= chunk.length) break;
+    const before = lineStart === 0 ? (tab.telnetPromptBuffer ?? '') + chunk.slice(0, end) : chunk.slice(lineStart, end);
+    if (before.length > PROMPT_LINE_UNITS || !asksForSecret(tab, stripAnsi(before))) continue;
+    pieces.push(chunk.slice(from, end));
+    from = end;
+  }
+  pieces.push(chunk.slice(from));
+  return pieces;
+}

@@ -6,6 +6,7 @@
 // timers are handed in, so the tab code wires them and the tests drive them by hand.
 
 import * as records from './command-records.js';
+import { piecesAtSecretPrompts } from './guarded-lines.js';
 import { maskSecretEcho } from './secret-guard.js';
 import { TabCapture } from './tab-capture.js';
 import { requireDependencies } from '../core/dependencies.js';
@@ -132,12 +133,17 @@ export function createTerminalCapture(dependencies) {
     },
     /** One output chunk of the tab's session, after it was written to the emulator. @param {string} data @param {CaptureTab} tab */
     captureTerminalOutput(data, tab) {
-      // What the device echoes of withheld keys is kept masked, here as in the raw stream.
-      const chunk = maskSecretEcho(tab, String(data ?? ''));
       const recording = road.ensureSessionRecord(tab);
-      tabCaptureOf(road, tab).output(chunk);
+      const capture = tabCaptureOf(road, tab);
+      // What the device echoes of withheld keys is kept masked, here as in the raw stream; a
+      // chunk is read up to each secret prompt in it first, so that the echo of an answer typed
+      // ahead, right after its prompt, is masked too.
+      for (const piece of piecesAtSecretPrompts(capture, tab, String(data ?? ''))) {
+        const chunk = maskSecretEcho(tab, piece);
+        capture.output(chunk);
+        if (recording) road.appendStreamLine(tab, 'output', chunk);
+      }
       if (!recording) return;
-      road.appendStreamLine(tab, 'output', chunk);
       if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);
       if (!road.isActiveTab(tab)) road.renderSessionHistory();
     },

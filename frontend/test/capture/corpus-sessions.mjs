@@ -22,5 +22,6 @@ export const sessions = [
   ['echoed-answer', 'a known prompt whose device echoes the answer'],
   ['upper-echo-answer', 'a known prompt whose device echoes the answer in upper case'],
   ['pasted-login', 'a bracketed paste of enable and its password at a device that takes each line as typed'],
+  ['pasted-login-echoed', 'the same at a device that echoes the password, its prompt and echo in one read'],
   ['question-prompt', 'a password prompt ending in "?", the next line typed while the device checks the answer'],
 ];
