@@ -3,7 +3,9 @@
 // that answers a log-in or password prompt before the capture sees them; each line end among
 // them still makes the device end a line, so a placeholder secret line takes that line's place
 // in the queue and no recorded key can claim it. When the device asks for a secret, the line
-// being typed and the first line typed ahead of the prompt are its answer, and become secret.
+// being typed and the first line typed ahead of the prompt are its answer, and become secret;
+// what the device echoes of an answer is masked in the output kept (secret-guard.js), and an
+// output chunk is read up to each secret prompt in it so that an echo right after it is too.
 
 import { PROMPT_LINE_UNITS, promptLineShown } from './known-prompt.js';
 import { draftOf, keysOf } from './pending-line.js';
@@ -67,7 +69,10 @@ export function answerIsSecret(lines, tab) {
   if (!answer) return;
   answer.secret = true;
   expectSecretEcho(tab, keysOf(answer).join(''), true);
+  // The answer was typed already: the next line typed is no answer of this prompt.
   tab.secretPromptAnswered = tab.secretPromptShown ?? '';
+  tab.sensitiveInputLinesRemaining = 0;
+  tab.telnetRedactNextPastedLine = false;
 }
 
 /**
