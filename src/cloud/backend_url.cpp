@@ -65,9 +65,14 @@ bool is_loopback_host(std::string_view host_lowercase) {
   return false;
 }
 
-std::string_view cloud_url_refusal(const CloudUrl& url) {
+std::string_view cloud_url_form_refusal(const CloudUrl& url) {
   if (url.backslash_in_authority) return kBackendUrlBackslash;
   if (url.has_credentials) return kBackendUrlCredentials;
+  return {};
+}
+
+std::string_view cloud_url_refusal(const CloudUrl& url) {
+  if (const std::string_view form = cloud_url_form_refusal(url); !form.empty()) return form;
   if (url.scheme == "https") return {};
   if (url.scheme == "http" && is_loopback_host(url.host)) return {};
   return url.scheme == "http" ? kBackendUrlPlainHttp : kBackendUrlScheme;

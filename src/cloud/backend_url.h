@@ -42,8 +42,12 @@ Result<CloudUrl> parse_cloud_url(std::string_view url);
 // localhost, 127.0.0.1 or [::1].
 bool is_loopback_host(std::string_view host_lowercase);
 
-// Why a request may not go to the URL (one of the texts above), or "" when it may: no user
-// name, password or backslash before the path, and https, or http to a loopback host.
+// Why no request may go to the URL in any case (one of the texts above), or "": a user name or
+// password (libcurl would send them as a Basic header), or a backslash before the path.
+std::string_view cloud_url_form_refusal(const CloudUrl& url);
+
+// Why the URL may not be the back end's or a redirect hop's (one of the texts above), or ""
+// when it may: no form refusal, and https, or http to a loopback host.
 std::string_view cloud_url_refusal(const CloudUrl& url);
 
 // Whether a request may go to `url`: it parses and has no refusal.

@@ -213,8 +213,10 @@ HttpOutcome perform_http_request(const HttpRequest& request, const HttpClientOpt
   const Result<const CurlLibrary*> library = curl_library();
   if (!library.ok()) return HttpTransferFailure{HttpFailureKind::sending, request.url};
   const CurlLibrary& curl = **library;
+  // The back end's URL passed the setting's rule when it was stored; a user name, a password or
+  // a backslash before the path are refused here too, whatever URL a caller gives.
   Result<CloudUrl> first = parse_cloud_url(request.url);
-  if (!first.ok() || !cloud_url_refusal(*first).empty()) {
+  if (!first.ok() || !cloud_url_form_refusal(*first).empty()) {
     return HttpTransferFailure{HttpFailureKind::builder, {}};
   }
   const std::string first_origin = first->origin;

@@ -70,11 +70,12 @@ bool names_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-// `text` ends with `word`, with no letter or digit before it.
+// `text` ends with `word`, standing at its start or after white space (not after "@", "\" or
+// "/": a host or folder named "key" is no prompt).
 bool ends_with_word(std::string_view text, std::string_view word) {
   if (!text.ends_with(word)) return false;
   const std::size_t at = text.size() - word.size();
-  return at == 0 || !is_word_code(code_point_before(text, at));
+  return at == 0 || is_unicode_whitespace(code_point_before(text, at));
 }
 
 std::size_t word_count(std::string_view text) {

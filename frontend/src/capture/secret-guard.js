@@ -75,9 +75,12 @@ function namesWord(text, word) {
   return false;
 }
 
-/** @param {string} text @param {string} word */
+/**
+ * Whether `text` ends with `word` standing at its start or after white space (not after "@",
+ * "\\" or "/": a host or folder named "key" is no prompt). @param {string} text @param {string} word
+ */
 function endsWithWord(text, word) {
-  return text.endsWith(word) && (text.length === word.length || !WORD_UNIT.test(text[text.length - word.length - 1]));
+  return text.endsWith(word) && (text.length === word.length || /\s/.test(text[text.length - word.length - 1]));
 }
 
 /**
