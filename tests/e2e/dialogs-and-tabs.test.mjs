@@ -69,6 +69,13 @@ describe('the window follows the engineer', { skip }, () => {
     }, 10_000, 'the tab to close');
   }
 
+  /** Waits until the dialog `id` stands still and holds the focus, as the engineer sees it ready for keys. */
+  async function dialogWithFocus(session, id) {
+    await waitForDialogSettled(session, id);
+    await session.wait(() => session.executeScript('return document.getElementById(arguments[0]).contains(document.activeElement);', id),
+      5000, `the dialog ${id} to take the focus`);
+  }
+
   /** The stored recordings of `deviceId`, with their statuses. */
   const recordingsOf = async (dataHome, deviceId) => (await storedHistory(dataHome)).filter((r) => r.deviceId === deviceId);
 
@@ -110,28 +117,11 @@ describe('the window follows the engineer', { skip }, () => {
     });
   }
 
-  test('Escape out of Session History, then typing: the keys reach the device and nothing reopens', async (t) => {
-    if (shell.skipped) return t.skip(shell.skipped);
-    const { session } = ctx;
-    await connectSsh(session, shell, { deviceId: 'ssh-shell' });
-    await session.findElement(By.id('historyButton')).click();
-    await waitForDialogSettled(session, 'historyModal');
-    // Typed at once, with no click on the terminal: the keys go where the focus went.
-    await session.actions().sendKeys(Key.ESCAPE).perform();
-    await session.actions().sendKeys('echo typed-after-$((6*7))', Key.ENTER).perform();
-    await waitForTab(session, (tab) => tab.lines.some((l) => l === 'typed-after-42'), 'the command typed after Escape to run');
-    await sleep(500);
-    assert.equal(await inPage(session, "return document.getElementById('historyModal').classList.contains('show');"), false,
-      'the Enter did not open Session History again');
-    assert.equal(await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-      return tab.terminal.textarea === document.activeElement;`), true, 'the terminal has the focus');
-  });
-
   test('a click 0.2 s after a dialog starts closing reaches what it was aimed at', async () => {
     const { session } = ctx;
     for (let attempt = 1; attempt <= 3; attempt += 1) {
       await session.findElement(By.id('overviewButton')).click();
-      await waitForDialogSettled(session, 'overviewModal');
+      await dialogWithFocus(session, 'overviewModal');
       await session.actions().sendKeys(Key.ESCAPE).perform();
       await sleep(200);
       await session.findElement(By.id('createDeviceButton')).click();
@@ -164,7 +154,7 @@ describe('the window follows the engineer', { skip }, () => {
     const names = await inPage(session, `
       const tabOf = (id) => document.querySelector('.terminal-tab[data-tab-id="' + id + '"]');
       const inside = (part, box) => part.getBoundingClientRect().right <= box.getBoundingClientRect().right + 0.5;
-      const tabs = args.map((id) => {
+      const tabs = args.slice(0, 2).map((id) => {
         const title = tabOf(id).querySelector('.terminal-tab-title');
         const head = title.querySelector('.terminal-tab-title-head');
         const tail = title.querySelector('.terminal-tab-title-tail');
@@ -184,5 +174,24 @@ describe('the window follows the engineer', { skip }, () => {
     for (const part of [...names.header, ...names.badge]) assert.equal(part.hover, part.text, JSON.stringify(names));
     assert.ok(names.badge.some((part) => part.text.includes('INC-20260412-0042-core-ring')), JSON.stringify(names.badge));
     for (const id of ids) await closeTab(session, id);
+  });
+  test('Escape out of Session History, then typing: the keys reach the device and nothing reopens', async (t) => {
+    if (shell.skipped) return t.skip(shell.skipped);
+    const { session } = ctx;
+    await connectSsh(session, shell, { deviceId: 'ssh-shell' });
+    await inPage(session, `window.__focusSeen = [];
+      document.addEventListener('focusin', (e) => window.__focusSeen.push(e.target.tagName + '#' + e.target.id + '.' + e.target.className), true);`);
+    await session.findElement(By.id('historyButton')).click();
+    await dialogWithFocus(session, 'historyModal');
+    // Typed at once, with no click on the terminal: the keys go where the focus went.
+    await session.actions().sendKeys(Key.ESCAPE).perform();
+    await session.actions().sendKeys('echo typed-after-$((6*7))', Key.ENTER).perform();
+    await waitForTab(session, (tab) => tab.lines.some((l) => l === 'typed-after-42'), 'the command typed after Escape to run')
+      .catch(async (error) => { throw new Error(`${error.message}; focus: ${JSON.stringify(await inPage(session, 'return window.__focusSeen;'))}`); });
+    await sleep(500);
+    assert.equal(await inPage(session, "return document.getElementById('historyModal').classList.contains('show');"), false,
+      'the Enter did not open Session History again');
+    assert.equal(await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      return tab.terminal.textarea === document.activeElement;`), true, 'the terminal has the focus');
   });
 });

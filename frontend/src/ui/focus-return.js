@@ -37,10 +37,12 @@ export function wireFocusReturn({ connectedTerminal, panel }) {
   });
   document.addEventListener('hide.bs.modal', (event) => {
     const dialog = /** @type {Element} */ (event.target);
-    // After the hide has begun: until then the dialog keeps the focus inside itself.
-    queueMicrotask(() => {
+    // Once the hide has begun (until then the dialog keeps the focus inside itself) and the key
+    // that closed it is through: the web view sends an Escape's keypress after its keydown, and
+    // a terminal focused in between would pass it on to the device.
+    setTimeout(() => {
       if (!dialog.classList.contains('show')) giveBack(dialog);
-    });
+    }, 0);
   });
   document.addEventListener('hidden.bs.modal', (event) => {
     const dialog = /** @type {Element} */ (event.target);
