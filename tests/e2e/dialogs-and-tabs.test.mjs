@@ -10,14 +10,16 @@
 //   HALVION_TEST_SSHD the test-sshd script (the SSH cases are skipped without it or without root)
 //   HALVION_TELNETD   the telnetd peer script (likewise for the Telnet case)
 import assert from 'node:assert/strict';
+import { chown, stat, writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { inPage } from './harness.mjs';
 import {
-  invokeBackEnd, loopbackDevice, startBusyTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, typeSshLogin,
+  invokeBackEnd, loopbackDevice, startBusyTelnetPeer, startTestSshd, stopTelnetPeer, stopTestSshd, tabLinesScript, typeSshLogin,
   waitForDialogSettled, windowOnFreshData, closeDialog,
 } from './page-support.mjs';
-import { connectSsh, startConnect, storedHistory, waitForTab } from './terminal-support.mjs';
+import { activeTab, connectSsh, startConnect, storedHistory, waitForTab } from './terminal-support.mjs';
 
 const program = process.env.HALVION_BINARY;
 const skip = !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
@@ -38,6 +40,13 @@ describe('the window follows the engineer', { skip }, () => {
     await startBusyTelnetPeer(busy, 'halvion-busy-telnetd-');
     await startTestSshd(closedAccount, 'halvion-closed-sshd-', ['ForceCommand echo "This account is closed."']);
     await startTestSshd(shell, 'halvion-shell-sshd-');
+    if (shell.env.PORT) {
+      // The login shell says the size of its terminal before anything is typed.
+      const home = path.join(shell.dir, 'home');
+      const { uid, gid } = await stat(home);
+      await writeFile(path.join(home, '.profile'), 'echo "terminal $(stty size)"\n');
+      await chown(path.join(home, '.profile'), uid, gid);
+    }
     const devices = [
       busy.port ? loopbackDevice('tn-busy', 'telnet', busy.port) : null,
       closedAccount.env.PORT ? loopbackDevice('ssh-closed', 'ssh', Number(closedAccount.env.PORT)) : null,
@@ -175,10 +184,21 @@ describe('the window follows the engineer', { skip }, () => {
     assert.ok(names.badge.some((part) => part.text.includes('INC-20260412-0042-core-ring')), JSON.stringify(names.badge));
     for (const id of ids) await closeTab(session, id);
   });
-  test('Escape out of Session History, then typing: the keys reach the device and nothing reopens', async (t) => {
+  test('the login shell starts at the size of the tab\'s screen', async (t) => {
     if (shell.skipped) return t.skip(shell.skipped);
     const { session } = ctx;
     await connectSsh(session, shell, { deviceId: 'ssh-shell' });
+    const { rows, cols, lines } = await inPage(session, `${tabLinesScript}
+      const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      return { rows: tab.terminal.rows, cols: tab.terminal.cols, lines: await lines(tab) };`);
+    assert.ok(cols > 80 && rows > 24, `${cols}x${rows}`);
+    assert.deepEqual(lines.filter((l) => l.startsWith('terminal ')), [`terminal ${rows} ${cols}`]);
+  });
+
+  test('Escape out of Session History, then typing: the keys reach the device and nothing reopens', async (t) => {
+    if (shell.skipped) return t.skip(shell.skipped);
+    const { session } = ctx;
+    if ((await activeTab(session))?.state !== 'connected') await connectSsh(session, shell, { deviceId: 'ssh-shell' });
     await inPage(session, `window.__focusSeen = [];
       document.addEventListener('focusin', (e) => window.__focusSeen.push(e.target.tagName + '#' + e.target.id + '.' + e.target.className), true);`);
     await session.findElement(By.id('historyButton')).click();
