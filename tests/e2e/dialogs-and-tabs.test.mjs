@@ -195,23 +195,29 @@ describe('the window follows the engineer', { skip }, () => {
     assert.deepEqual(lines.filter((l) => l.startsWith('terminal ')), [`terminal ${rows} ${cols}`]);
   });
 
-  test('Escape out of Session History, then typing: the keys reach the device and nothing reopens', async (t) => {
-    if (shell.skipped) return t.skip(shell.skipped);
-    const { session } = ctx;
-    if ((await activeTab(session))?.state !== 'connected') await connectSsh(session, shell, { deviceId: 'ssh-shell' });
-    await inPage(session, `window.__focusSeen = [];
-      document.addEventListener('focusin', (e) => window.__focusSeen.push(e.target.tagName + '#' + e.target.id + '.' + e.target.className), true);`);
-    await session.findElement(By.id('historyButton')).click();
-    await dialogWithFocus(session, 'historyModal');
-    // Typed at once, with no click on the terminal: the keys go where the focus went.
-    await session.actions().sendKeys(Key.ESCAPE).perform();
-    await session.actions().sendKeys('echo typed-after-$((6*7))', Key.ENTER).perform();
-    await waitForTab(session, (tab) => tab.lines.some((l) => l === 'typed-after-42'), 'the command typed after Escape to run')
-      .catch(async (error) => { throw new Error(`${error.message}; focus: ${JSON.stringify(await inPage(session, 'return window.__focusSeen;'))}`); });
-    await sleep(500);
-    assert.equal(await inPage(session, "return document.getElementById('historyModal').classList.contains('show');"), false,
-      'the Enter did not open Session History again');
-    assert.equal(await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
-      return tab.terminal.textarea === document.activeElement;`), true, 'the terminal has the focus');
-  });
+  const openers = [
+    ['the header\'s Session History', By.id('historyButton'), 'historyModal'],
+    ['the side panel\'s Summary', By.css('#workSessionPanel [data-action="summary"]'), 'workSessionSummaryModal'],
+  ];
+  for (const [index, [what, opener, dialog]] of openers.entries()) {
+    test(`Escape out of ${what}, then typing: the keys reach the device and nothing reopens`, async (t) => {
+      if (shell.skipped) return t.skip(shell.skipped);
+      const { session } = ctx;
+      if ((await activeTab(session))?.state !== 'connected') await connectSsh(session, shell, { deviceId: 'ssh-shell' });
+      await inPage(session, `window.__focusSeen = [];
+        document.addEventListener('focusin', (e) => window.__focusSeen.push(e.target.tagName + '#' + e.target.id + '.' + e.target.className), true);`);
+      await session.findElement(opener).click();
+      await dialogWithFocus(session, dialog);
+      // Typed at once, with no click on the terminal: the keys go where the focus went.
+      await session.actions().sendKeys(Key.ESCAPE).perform();
+      await session.actions().sendKeys(`echo typed-after-${index}-$((6*7))`, Key.ENTER).perform();
+      await waitForTab(session, (tab) => tab.lines.some((l) => l === `typed-after-${index}-42`), 'the command typed after Escape to run')
+        .catch(async (error) => { throw new Error(`${error.message}; focus: ${JSON.stringify(await inPage(session, 'return window.__focusSeen;'))}`); });
+      await sleep(500);
+      assert.equal(await inPage(session, 'return document.getElementById(args[0]).classList.contains(\'show\');', dialog), false,
+        'the Enter did not open the dialog again');
+      assert.equal(await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+        return tab.terminal.textarea === document.activeElement;`), true, 'the terminal has the focus');
+    });
+  }
 });
