@@ -230,28 +230,45 @@ export function filterSensitiveInput(tab, inputChunk) {
 
 /**
  * @typedef {object} SecretEcho what the device may still echo of withheld keys
- * @property {string} text their printable units, lower case
+ * @property {string} text the printable units of the withheld line being echoed, lower case
  * @property {number} at how many of them the output has shown in a row
- * @property {boolean} lineEnded the withheld line has ended: the device's next line end ends its echo
+ * @property {boolean} lineEnded the withheld keys' last line has ended: the device's line end
+ *   after it ends their echo
+ * @property {string[]} [next] the withheld lines after that one (a user name and a password
+ *   pasted together), each echoed on a line of its own
  */
 
-/**
- * Keys the guard withheld (or a line that turned out to answer a secret prompt): what the device
- * echoes of them, in any letter case, is masked in the output the page keeps.
- * @param {GuardedTab} tab
- * @param {string} keys
- * @param {boolean} lineEnded
- */
-export function expectSecretEcho(tab, keys, lineEnded) {
+/** The printable units of some keys, lower case. @param {string} keys */
+function printableText(keys) {
   let text = '';
   for (let i = 0; i < keys.length; i += 1) {
     const unit = keys.charCodeAt(i);
     if (unit === 27) i = scanEscapeSequence(keys, i).nextIndex - 1;
     else if (isPrintableUnit(unit)) text += keys[i].toLowerCase();
   }
-  if (!text && !tab.secretEcho) return;
-  const pending = tab.secretEcho ?? { text: '', at: 0, lineEnded: false };
-  tab.secretEcho = { text: pending.text + text, at: pending.at, lineEnded };
+  return text;
+}
+
+/**
+ * Keys the guard withheld (or a line that turned out to answer a secret prompt): what the device
+ * echoes of them, in any letter case, is masked in the output the page keeps. Each line of the
+ * keys is looked for on a line of the device's of its own.
+ * @param {GuardedTab} tab
+ * @param {string} keys
+ * @param {boolean} lineEnded
+ */
+export function expectSecretEcho(tab, keys, lineEnded) {
+  const parts = keys.split(/\r\n?|\n/).map(printableText);
+  // What follows the last line end is the line still being typed: nothing, when the keys end a line.
+  if (parts.length > 1 && !parts.at(-1)) parts.pop();
+  if (!parts.some(Boolean) && !tab.secretEcho) return;
+  const pending = tab.secretEcho ?? { text: '', at: 0, lineEnded: false, next: [] };
+  const next = [...(pending.next ?? [])];
+  let text = pending.text;
+  const [first, ...more] = parts;
+  if (next.length) next[next.length - 1] += first;
+  else text += first;
+  tab.secretEcho = { text, at: pending.at, lineEnded, next: [...next, ...more] };
 }
 
 /**
@@ -275,7 +292,10 @@ export function maskSecretEcho(tab, chunk) {
       i = nextIndex;
       continue;
     }
-    if (unit === 10 && echo.lineEnded) {
+    if (unit === 10 && echo.next?.length) {
+      echo.text = /** @type {string} */ (echo.next.shift());
+      echo.at = 0;
+    } else if (unit === 10 && echo.lineEnded) {
       tab.secretEcho = null;
       return out + chunk.slice(i);
     }

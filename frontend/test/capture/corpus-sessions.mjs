@@ -24,4 +24,11 @@ export const sessions = [
   ['pasted-login', 'a bracketed paste of enable and its password at a device that takes each line as typed'],
   ['pasted-login-echoed', 'the same at a device that echoes the password, its prompt and echo in one read'],
   ['question-prompt', 'a password prompt ending in "?", the next line typed while the device checks the answer'],
+  ['su-passwd-openssl', 'real su, passwd and openssl at their own prompts, the answers typed'],
+  ['su-passwd-openssl-burst', 'the same in bursts'],
+  ['telnet-login', '/bin/login through inetutils telnetd: the user name and the password typed'],
+  ['telnet-login-pasted', 'the same, the user name and the password pasted together: login echoes the password and asks again'],
+  ['busybox-login', 'busybox login through inetutils telnetd'],
+  ['vty-enable', 'FRR zebra\'s vty over Telnet: its password, enable typed, then enable and its password pasted together'],
+  ['pasted-answers', 'real su and ssh to a private sshd, each answer pasted with a line they throw away, then a line typed'],
 ];
