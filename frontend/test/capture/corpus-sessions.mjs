@@ -26,6 +26,7 @@ export const sessions = [
   ['question-prompt', 'a password prompt ending in "?", the next line typed while the device checks the answer'],
   ['su-passwd-openssl', 'real su, passwd and openssl at their own prompts, the answers typed'],
   ['su-passwd-openssl-burst', 'the same in bursts'],
+  ['typed-ahead-answers', 'real su and ssh, each answer typed ahead of its prompt (thrown away) and again at it'],
   ['telnet-login', '/bin/login through inetutils telnetd: the user name and the password typed'],
   ['telnet-login-pasted', 'the same, the user name and the password pasted together: login echoes the password and asks again'],
   ['busybox-login', 'busybox login through inetutils telnetd'],
