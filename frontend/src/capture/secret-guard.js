@@ -42,6 +42,11 @@ const COLON_MARKS = [':', '\uff1a'];
 const SHORT_MARKS = ['?', '\uff1f', '>'];
 const MOST_WORDS_BEFORE_MARK = 3;
 const PROMPT_LAST_UNIT = /[:>#$%?\uff1a\uff1f]$/;
+// A program switching the screen (to the alternate one or back) has ended or started: what it
+// read of withheld keys it echoes no more.
+const SCREEN_SWITCH = /^\u001B\[\?(?:[\d;]*;)?(?:47|1047|1049)(?:;[\d;]*)?[hl]$/;
+// A sequence longer than this is no sequence a device sends; what is carried stays bounded.
+const MOST_CARRIED_UNITS = 64;
 const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 // A letter or digit of any script: what a word of its own has on neither side.
 const WORD_UNIT = /[\p{L}\p{N}]/u;
@@ -236,6 +241,7 @@ export function filterSensitiveInput(tab, inputChunk) {
  *   after it ends their echo
  * @property {string[]} [next] the withheld lines after that one (a user name and a password
  *   pasted together), each echoed on a line of its own
+ * @property {string} [carry] an escape sequence the last output chunk ended inside
  */
 
 /** The printable units of some keys, lower case. @param {string} keys */
@@ -275,20 +281,34 @@ export function expectSecretEcho(tab, keys, lineEnded) {
  * An output chunk with the device's echo of withheld keys masked ("*" for each unit): each unit
  * that is the next one of the withheld keys, or their first again (the device drew the line
  * anew). Escape sequences pass whole. The echo ends at the first line end the device draws
- * after the withheld line ended.
+ * after the withheld line ended, or where the screen switches (the program that read the keys
+ * has ended, or another has started).
  * @param {GuardedTab} tab
  * @param {string} chunk
  */
 export function maskSecretEcho(tab, chunk) {
   const echo = tab.secretEcho;
   if (!echo || !chunk) return chunk;
+  // An escape sequence cut at the end of the last chunk goes on at the start of this one: it is
+  // read whole, and only this chunk's part of it is returned.
+  const carried = echo.carry ?? '';
+  echo.carry = '';
+  const text = carried + chunk;
   let out = '';
   let i = 0;
-  while (i < chunk.length) {
-    const unit = chunk.charCodeAt(i);
+  while (i < text.length) {
+    const unit = text.charCodeAt(i);
     if (unit === 27) {
-      const { nextIndex } = scanEscapeSequence(chunk, i);
-      out += chunk.slice(i, nextIndex);
+      const { sequence, nextIndex } = scanEscapeSequence(text, i);
+      out += sequence;
+      if (nextIndex >= text.length && !isWholeSequence(sequence)) {
+        echo.carry = sequence.slice(0, MOST_CARRIED_UNITS);
+        return out.slice(carried.length);
+      }
+      if (SCREEN_SWITCH.test(sequence)) {
+        tab.secretEcho = null;
+        return (out + text.slice(nextIndex)).slice(carried.length);
+      }
       i = nextIndex;
       continue;
     }
@@ -297,9 +317,9 @@ export function maskSecretEcho(tab, chunk) {
       echo.at = 0;
     } else if (unit === 10 && echo.lineEnded) {
       tab.secretEcho = null;
-      return out + chunk.slice(i);
+      return (out + text.slice(i)).slice(carried.length);
     }
-    const folded = chunk[i].toLowerCase();
+    const folded = text[i].toLowerCase();
     if (isPrintableUnit(unit) && echo.at < echo.text.length && folded === echo.text[echo.at]) {
       echo.at += 1;
       out += '*';
@@ -307,9 +327,17 @@ export function maskSecretEcho(tab, chunk) {
       echo.at = 1;
       out += '*';
     } else {
-      out += chunk[i];
+      out += text[i];
     }
     i += 1;
   }
-  return out;
+  return out.slice(carried.length);
+}
+
+/** Whether an escape sequence read to a text's end is whole: a CSI one has its final unit. @param {string} sequence */
+function isWholeSequence(sequence) {
+  if (sequence.length < 2) return false;
+  if (sequence[1] !== '[') return true;
+  const last = sequence.charCodeAt(sequence.length - 1);
+  return sequence.length > 2 && last >= 64 && last <= 126;
 }

@@ -27,6 +27,7 @@ export const sessions = [
   ['su-passwd-openssl', 'real su, passwd and openssl at their own prompts, the answers typed'],
   ['su-passwd-openssl-burst', 'the same in bursts'],
   ['typed-ahead-answers', 'real su and ssh, each answer typed ahead of its prompt (thrown away) and again at it'],
+  ['drawn-prompts', 'vim\'s :X, ssh-keygen\'s new pass phrase, gpg\'s pass phrase in pinentry\'s curses box'],
   ['telnet-login', '/bin/login through inetutils telnetd: the user name and the password typed'],
   ['telnet-login-pasted', 'the same, the user name and the password pasted together: login echoes the password and asks again'],
   ['busybox-login', 'busybox login through inetutils telnetd'],
