@@ -29,8 +29,10 @@ export const sessions = [
   ['typed-ahead-answers', 'real su and ssh, each answer typed ahead of its prompt (thrown away) and again at it'],
   ['drawn-prompts', 'vim\'s :X, ssh-keygen\'s new pass phrase, gpg\'s pass phrase in pinentry\'s curses box'],
   ['telnet-login', '/bin/login through inetutils telnetd: the user name and the password typed'],
+  ['telnet-login-burst', 'the same in bursts'],
   ['telnet-login-pasted', 'the same, the user name and the password pasted together: login echoes the password and asks again'],
   ['busybox-login', 'busybox login through inetutils telnetd'],
   ['vty-enable', 'FRR zebra\'s vty over Telnet: its password, enable typed, then enable and its password pasted together'],
+  ['vty-enable-burst', 'the same in bursts'],
   ['pasted-answers', 'real su and ssh to a private sshd, each answer pasted with a line they throw away, then a line typed'],
 ];
