@@ -95,7 +95,7 @@ export class TabCapture {
     if (cols) this.screen.setColumns(cols);
     this.keys.deviceOutput(chunk);
     this.walk.readChunk(chunk, () => this.screen.write(chunk));
-    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this, this.tab);
+    if (secretPromptShows(this, this.tab, this.screen)) answerIsSecret(this, this.tab);
     this.walk.chunkDone(chunk);
   }
 

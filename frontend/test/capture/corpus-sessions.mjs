@@ -29,6 +29,7 @@ export const sessions = [
   ['typed-ahead-answers', 'real su and ssh, each answer typed ahead of its prompt (thrown away) and again at it'],
   ['drawn-prompts', 'vim\'s :X, ssh-keygen\'s new pass phrase, gpg\'s pass phrase in pinentry\'s curses box'],
   ['su-languages', 'real su and passwd asking in the languages of their servers\' own translations'],
+  ['echoed-prompts', 'bash\'s read echoing answers at prompts in other languages and with "?", ">", " :" and "：", then lines that only mention a password'],
   ['telnet-login', '/bin/login through inetutils telnetd: the user name and the password typed'],
   ['telnet-login-burst', 'the same in bursts'],
   ['telnet-login-pasted', 'the same, the user name and the password pasted together: login echoes the password and asks again'],

@@ -41,6 +41,24 @@ test('the line the device ends after the Enter decides the typed line', async ()
   }
 });
 
+test('a line typed at a shell prompt that holds a prompt word asks for nothing; the device\'s prompt still does', async () => {
+  const typed = (/** @type {string} */ line) => [...line].flatMap((key) => [['in', key, 90], ['out', key, 2]]);
+  const cases = [
+    // [steps, commands]: typed at a pace and echoed key by key; typed in one burst, its echo
+    // coming in pieces; a prompt the device draws on the row after the line (its answer
+    // withheld, echoed as it is).
+    [[['out', 'ops@r1:~$ '], ...typed('grep password: f'), ['in', '\r', 90], ['out', '\r\nops@r1:~$ ']], ['grep password: f']],
+    [[['out', 'ops@r1:~$ '], ['in', "read -p 'Passwort: ' v\r"], ['out', "read -p 'Pass"], ['out', "wort: "], ['out', "' v\r\n"],
+      ['out', 'Passwort: '], ['in', 'Kq9x\r'], ['out', '\r\nops@r1:~$ ']], ["read -p 'Passwort: ' v"]],
+    [[['out', 'R1>'], ...typed('enable'), ['in', '\r', 90], ['out', '\r\nPassword: '], ...typed('Kq9x'), ['in', '\r', 90],
+      ['out', '\r\nR1#']], ['enable']],
+  ];
+  for (const [steps, commands] of cases) {
+    const { commands: recorded } = await replay({ steps: /** @type {any} */ (steps), protocol: 'ssh' }, 0);
+    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(0, 3)));
+  }
+});
+
 test('keys a full-screen program took and did not echo hold back no command after it', async () => {
   const top = [['out', '$ '], ['in', 'top\r'],
     ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00 up 1 day\r\n  PID USER  COMMAND\r\n    1 root  init'], ['in', 'q'],
