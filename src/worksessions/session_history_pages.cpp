@@ -48,11 +48,13 @@ constexpr char kPageOrderSql[] =
     " ORDER BY timestamp DESC, session_id DESC, command_index DESC LIMIT ?6";
 
 constexpr char kStoredTotalsSql[] =
-    "SELECT total(commands), total(with_output), total(warnings), total(errors), total(truncated) "
-    "FROM session_history_totals WHERE session_id NOT IN (SELECT value FROM json_each(?1))";
+    "SELECT CAST(total(commands) AS INTEGER), CAST(total(with_output) AS INTEGER), "
+    "CAST(total(warnings) AS INTEGER), CAST(total(errors) AS INTEGER), "
+    "CAST(total(truncated) AS INTEGER) FROM session_history_totals WHERE session_id NOT IN (SELECT value FROM json_each(?1))";
 constexpr char kMatchingTotalsSql[] =
-    "SELECT count(*), total(has_output <> 0), total(has_warning <> 0), total(has_error <> 0), "
-    "total(output_truncated <> 0) FROM session_history_commands WHERE ";
+    "SELECT count(*), CAST(total(has_output <> 0) AS INTEGER), "
+    "CAST(total(has_warning <> 0) AS INTEGER), CAST(total(has_error <> 0) AS INTEGER), "
+    "CAST(total(output_truncated <> 0) AS INTEGER) FROM session_history_commands WHERE ";
 constexpr char kHasRecordingsSql[] = "SELECT EXISTS (SELECT 1 FROM session_history_sessions)";
 
 const std::string kCommandSql = "SELECT " + std::string(kSessionHistoryCommandColumnsSql.c_str()) +
@@ -132,6 +134,12 @@ Result<SessionHistoryTotals> map_totals(const SqliteStatement& row) {
   return totals;
 }
 
+std::string page_statement(const SessionHistoryPageQuery& query, const Search& search) {
+  return "SELECT " + kPageColumnsSql + " FROM session_history_commands WHERE " +
+         kNotExcludedSql + (query.after ? kAfterCursorSql : "") + search_clause(search) +
+         kPageOrderSql;
+}
+
 Result<SessionHistoryPage> read_page(SqliteConnection& connection,
                                      const SessionHistoryPageQuery& query) {
   const Search search = search_of(query.search);
@@ -139,9 +147,7 @@ Result<SessionHistoryPage> read_page(SqliteConnection& connection,
   const std::int64_t limit = std::clamp<std::uint32_t>(
       query.limit.value_or(kSessionHistoryPageSize), 1, kSessionHistoryPageSizeLimit);
   const SessionHistoryPageCursor after = query.after.value_or(SessionHistoryPageCursor{});
-  const std::string sql = "SELECT " + kPageColumnsSql + " FROM session_history_commands WHERE " +
-                          kNotExcludedSql + (query.after ? kAfterCursorSql : "") +
-                          search_clause(search) + kPageOrderSql;
+  const std::string sql = page_statement(query, search);
   SessionHistoryPage page;
   // One more than asked tells whether a page follows.
   ASSIGN_OR_RETURN(page.entries,
@@ -175,6 +181,10 @@ Result<SessionHistoryPage> read_page(SqliteConnection& connection,
 }
 
 }  // namespace
+
+std::string session_history_page_statement(const SessionHistoryPageQuery& query) {
+  return page_statement(query, search_of(query.search));
+}
 
 Result<SessionHistoryPage> session_history_page(const SessionHistoryPageQuery& query,
                                                 const ApplicationHandle& app) {

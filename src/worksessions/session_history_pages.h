@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kSessionHistoryPageSizeLimit = 500;
 Result<SessionHistoryPage> session_history_page(const SessionHistoryPageQuery& query,
                                                 const ApplicationHandle& app);
 
+// The statement that reads the page of `query` (parameters ?1 .. ?6), for a look at its plan.
+std::string session_history_page_statement(const SessionHistoryPageQuery& query);
+
 // One stored command whole, by its recording's trimmed id and its number; "Session History
 // not found." when there is none.
 Result<SessionHistoryCommandRecord> session_history_command_get(
