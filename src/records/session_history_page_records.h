@@ -58,6 +58,7 @@ constexpr auto describe_record(const SessionHistoryPageQuery*) {
 struct SessionHistoryPageEntry {
   std::string session_history_id;  // sessionHistoryId
   std::int64_t command_index = 0;  // commandIndex
+  std::string device_id;           // deviceId
   std::string hostname;
   std::string management_ip;                               // managementIp
   std::optional<std::string> recording_work_session_id;    // recordingWorkSessionId
@@ -72,6 +73,7 @@ constexpr auto describe_record(const SessionHistoryPageEntry*) {
   return record_table<R>("SessionHistoryPageEntry",
                          required_field("sessionHistoryId", &R::session_history_id),
                          required_field("commandIndex", &R::command_index),
+                         required_field("deviceId", &R::device_id),
                          required_field("hostname", &R::hostname),
                          required_field("managementIp", &R::management_ip),
                          optional_field("recordingWorkSessionId", &R::recording_work_session_id),

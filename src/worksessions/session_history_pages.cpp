@@ -27,6 +27,8 @@ const std::string kPageColumnsSql =
     std::to_string(kSessionHistoryPageOutputChars) +
     ") AS output, output_bytes, output_truncated, output_lines, has_output, has_error, "
     "has_warning, session_id, command_index, "
+    "(SELECT s.device_id FROM session_history_sessions s "
+    "WHERE s.id = session_history_commands.session_id), "
     "(SELECT s.hostname FROM session_history_sessions s "
     "WHERE s.id = session_history_commands.session_id), "
     "(SELECT s.management_ip FROM session_history_sessions s "
@@ -116,10 +118,11 @@ Result<SessionHistoryPageEntry> map_page_entry(const SqliteStatement& row) {
   ASSIGN_OR_RETURN(entry.command, map_session_history_command_row(row));
   ASSIGN_OR_RETURN(entry.session_history_id, row.column_text(17));
   ASSIGN_OR_RETURN(entry.command_index, row.column_int64(18));
-  ASSIGN_OR_RETURN(entry.hostname, row.column_text(19));
-  ASSIGN_OR_RETURN(entry.management_ip, row.column_text(20));
-  ASSIGN_OR_RETURN(entry.recording_work_session_id, row.column_optional_text(21));
-  ASSIGN_OR_RETURN(entry.output_complete, row.column_flag(22));
+  ASSIGN_OR_RETURN(entry.device_id, row.column_text(19));
+  ASSIGN_OR_RETURN(entry.hostname, row.column_text(20));
+  ASSIGN_OR_RETURN(entry.management_ip, row.column_text(21));
+  ASSIGN_OR_RETURN(entry.recording_work_session_id, row.column_optional_text(22));
+  ASSIGN_OR_RETURN(entry.output_complete, row.column_flag(23));
   return entry;
 }
 

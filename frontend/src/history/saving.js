@@ -356,7 +356,17 @@ export function createHistorySaver(dependencies) {
     return Promise.all([...savesUnderWay.values()]).then(() => {});
   }
 
+  /**
+   * Whether the page holds something of the recording the store does not have (it is being
+   * recorded, or was never stored as it ended), so that lists show it from the page.
+   * @param {SessionRecording} record
+   */
+  function heldByPage(record) {
+    return !keptForDialog.has(record);
+  }
+
   return {
+    heldByPage,
     pendingHistorySaves,
     whenSaved,
     keepForDialogOnly,
