@@ -201,9 +201,9 @@ void BM_SaveBareTransaction(benchmark::State& state) {
 }
 
 // A continuing save as the page makes it while a command's output comes in, in a recording
-// that holds `commands` commands (each with about 500 bytes of output and its share of the
-// stream, saved whole once): the stream's new part and the command under way, from its number.
-// Each iteration adds one more part, as each save does.
+// that holds `commands` commands (each with about 500 bytes of output and 600 bytes of the
+// stream): the stream's new part and the command under way, from its number. Each iteration
+// adds one more part, as each save does.
 struct ContinuedRecording {
   bench::FilledInventory* inventory = nullptr;
   std::uint64_t stream_bytes = 0;
@@ -266,11 +266,20 @@ ContinuedRecording& continued_recording(int commands) {
     stream += stream_piece(i);
     list += (i > 0 ? "," : "") + continuing_command(i, 0);
   }
+  // As the page stores a recording: its first save whole, with what the stream held then,
+  // and the rest of the stream in the parts of the saves after it.
   auto app = bench::make_program_application(recording.inventory->dir.data_dir());
-  const std::string answer = answer_of(*app, R"({"session":)" + recording_json(stream, list) + "}");
-  if (answer != "null") {
-    std::fprintf(stderr, "setup failed: %s\n", answer.c_str());
-    std::exit(1);
+  const std::string first = stream_piece(0);
+  for (const std::string& arguments :
+       {R"({"session":)" + recording_json(first, list) + "}",
+        R"({"session":)" + recording_json(stream.substr(first.size()), "") +
+            R"(,"storedStreamBytes":)" + std::to_string(first.size()) +
+            R"(,"commandsFrom":)" + std::to_string(commands) + "}"}) {
+    const std::string answer = answer_of(*app, arguments);
+    if (answer != "null") {
+      std::fprintf(stderr, "setup failed: %s\n", answer.c_str());
+      std::exit(1);
+    }
   }
   recording.stream_bytes = stream.size();
   return recording;

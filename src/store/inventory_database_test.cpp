@@ -271,7 +271,7 @@ TEST(OpenInventoryDatabase, ProcessesOpeningANewFileAtOnceSetItUpOnce) {
            testing::value(*connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
                                                "AND name NOT LIKE 'sqlite_autoindex%'");
   });
-  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 24"));
+  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 25"));
   EXPECT_EQ(testing::file_change_counter(dir.database_file()), 1u);
   auto connection = open_inventory_database(dir);
   ASSERT_TRUE(connection.ok()) << connection.error();

@@ -66,31 +66,46 @@ const measureScript = `
   const until = async (ready) => { while (!ready()) await new Promise((r) => setTimeout(r, 0)); };
   const entries = () => list.querySelectorAll('.history-command-entry').length;
   const hidden = () => new Promise((r) => modal.addEventListener('hidden.bs.modal', () => r(), { once: true }));
+  list.replaceChildren();
   const opens = [];
   const searches = [];
-  for (let i = 0; i < 7; i += 1) {
+  for (let i = 0; i < 5; i += 1) {
+    const shown = new Promise((r) => modal.addEventListener('shown.bs.modal', () => r(), { once: true }));
     const t0 = performance.now();
     document.getElementById('historyButton').click();
     await until(() => entries() > 0);
     void list.offsetHeight;
     opens.push(performance.now() - t0);
-    await until(() => modal.classList.contains('show'));
+    // The dialog takes no other step while it fades in.
+    await shown;
     await frame();
     const search = document.getElementById('historySearchInput');
     const t1 = performance.now();
-    search.value = 'Gi0/42.1';
+    search.value = 'Gi0/42.';
     search.dispatchEvent(new Event('input'));
-    await until(() => [...list.querySelectorAll('.history-command-line code')].every((e) => e.textContent.includes('Gi0/42.1'))
-      && entries() > 0);
+    // One command of each recording matches.
+    await until(() => list.querySelector('.history-output-summary-chip')?.textContent === 'Commands: ' + args[0]
+      && list.querySelector('.history-command-line code')?.textContent.includes('Gi0/42.'));
     void list.offsetHeight;
     searches.push(performance.now() - t1 - 200);
     search.value = '';
+    search.dispatchEvent(new Event('input'));
     const gone = hidden();
     modal.querySelector('[data-bs-dismiss="modal"]').click();
     await gone;
   }
-  return { openMs: median(opens), searchMs: median(searches),
-    chip: list.querySelector('.history-output-summary-chip')?.textContent ?? '' };`;
+  // The back end's share: the same reads straight through the bridge.
+  const reads = [];
+  const searchReads = [];
+  for (let i = 0; i < 5; i += 1) {
+    let t = performance.now();
+    await bridge.invoke('session_history_page', { query: { limit: 50 } });
+    reads.push(performance.now() - t);
+    t = performance.now();
+    await bridge.invoke('session_history_page', { query: { limit: 50, search: 'Gi0/42.' } });
+    searchReads.push(performance.now() - t);
+  }
+  return { openMs: median(opens), searchMs: median(searches), readMs: median(reads), searchReadMs: median(searchReads) };`;
 
 const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-history-bench-'));
 let driver = null;
@@ -103,13 +118,15 @@ try {
   driver = await startDriver({ ...process.env, XDG_DATA_HOME: dataHome });
   session = await openWindow(driver, program);
   await dismissFirstStartPrompt(session);
+  await session.manage().setTimeouts({ script: 120_000 });
   const results = [];
   for (const [recordings, label] of [[1, '100'], [100, '10,000'], [1000, '100,000']]) {
     const have = results.length === 0 ? 1 : results.at(-1).recordings;
     if (recordings > have) await fill(file, have, recordings);
-    const r = await inPage(session, measureScript);
+    const r = await inPage(session, measureScript, recordings);
     results.push({ ...r, recordings, label });
-    console.log(`${label} commands: open to first page ${r.openMs.toFixed(1)} ms, search to its entries ${r.searchMs.toFixed(1)} ms (${r.chip})`);
+    console.log(`${label} commands: open to first page ${r.openMs.toFixed(1)} ms, search to its entries ${r.searchMs.toFixed(1)} ms past the search's 200 ms wait; `
+      + `the first page read alone ${r.readMs.toFixed(1)} ms, a search's ${r.searchReadMs.toFixed(1)} ms`);
   }
   const [base] = results;
   for (const r of results.slice(1)) {

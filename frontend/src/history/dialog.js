@@ -352,6 +352,8 @@ export function createHistoryDialog(dependencies) {
   modal?.addEventListener('hidden.bs.modal', () => {
     visible = false;
     drawn = new Map();
+    // The next opening shows what is stored then, not this listing.
+    list?.replaceChildren();
     listing.generation += 1;
     listing.stored = [];
   });
