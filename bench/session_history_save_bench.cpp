@@ -266,22 +266,23 @@ ContinuedRecording& continued_recording(int commands) {
     stream += stream_piece(i);
     list += (i > 0 ? "," : "") + continuing_command(i, 0);
   }
-  // As the page stores a recording: its first save whole, with what the stream held then,
-  // and the rest of the stream in the parts of the saves after it.
+  // Stored as after a flood of output with no pause for a save: the first save whole, with
+  // all the stream but its last piece, then one continuing save (which moves the stream out of
+  // the recording's row).
   auto app = bench::make_program_application(recording.inventory->dir.data_dir());
-  const std::string first = stream_piece(0);
+  const std::string last = stream_piece(commands);
   for (const std::string& arguments :
-       {R"({"session":)" + recording_json(first, list) + "}",
-        R"({"session":)" + recording_json(stream.substr(first.size()), "") +
-            R"(,"storedStreamBytes":)" + std::to_string(first.size()) +
-            R"(,"commandsFrom":)" + std::to_string(commands) + "}"}) {
+       {R"({"session":)" + recording_json(stream, list) + "}",
+        R"({"session":)" + recording_json(last, "") + R"(,"storedStreamBytes":)" +
+            std::to_string(stream.size()) + R"(,"commandsFrom":)" + std::to_string(commands) +
+            "}"}) {
     const std::string answer = answer_of(*app, arguments);
     if (answer != "null") {
       std::fprintf(stderr, "setup failed: %s\n", answer.c_str());
       std::exit(1);
     }
   }
-  recording.stream_bytes = stream.size();
+  recording.stream_bytes = stream.size() + last.size();
   return recording;
 }
 

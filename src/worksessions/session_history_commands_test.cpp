@@ -230,13 +230,14 @@ TEST_F(SessionHistoryCommands, ASaveThatContinuesTheStoredOneAppendsItsStreamAnd
                                            command_with_raw("second!", "s2")}},
                              R"(,"storedStreamBytes":7)")),
             answered("null"));
-  // The new bytes are written as a part of their own; the stored recording reads whole.
+  // The new bytes are written as a part of their own, after the row's stream moved to the
+  // first; the stored recording reads whole.
   EXPECT_EQ(rows("SELECT hostname, status, ended_at, created_at, raw_terminal_stream "
                  "FROM session_history_sessions"),
             (std::vector<std::string>{
-                "renamed|ended|2024-05-01T10:00:09.000Z|2000-01-01 00:00:00|one \u00e9\n"}));
+                "renamed|ended|2024-05-01T10:00:09.000Z|2000-01-01 00:00:00|"}));
   EXPECT_EQ(rows("SELECT part_index, stream_bytes, data FROM session_history_stream_parts"),
-            (std::vector<std::string>{"0|11|two\n"}));
+            (std::vector<std::string>{"0|7|one \u00e9\n", "1|11|two\n"}));
   EXPECT_NE(invoke("session_history_get", R"({"sessionHistoryId":"rec-1"})")
                 .text.find(R"("rawTerminalStream":"one é\ntwo\n")"),
             std::string::npos);

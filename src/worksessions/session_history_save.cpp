@@ -33,6 +33,12 @@ const std::string kUpsertSessionSql =
 // A continuing save leaves the stored stream as it is: its new bytes go in a part of their own.
 const std::string kContinueSessionSql =
     kUpsertSessionFieldsSql + "raw_terminal_stream = raw_terminal_stream";
+// The first continuing save moves the stream of the recording's row into the first part, so
+// that no later save rewrites it with the row (SQLite writes a row whole).
+const std::string kContinueFromRowSql = kUpsertSessionFieldsSql + "raw_terminal_stream = ''";
+constexpr char kRowStreamToPartSql[] =
+    "INSERT INTO session_history_stream_parts (session_id, part_index, stream_bytes, data) "
+    "SELECT id, 0, ?2, raw_terminal_stream FROM session_history_sessions WHERE id = ?1";
 
 // The stored stream's length and the number of its last part (-1: none), from the last part
 // when there is one, else from the recording's own stream.
@@ -159,9 +165,16 @@ Status session_history_save(const SessionHistoryRecord& session,
   const SqlParams values =
       session_history_recording_values(id, trimmed_or_null(session.work_session_id), session);
   if (appends) {
-    ASSIGN_OR_RETURN(const StoredStream stored,
+    ASSIGN_OR_RETURN(StoredStream stored,
                      stored_stream_continued(connection, id, *stored_stream_bytes));
-    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kContinueSessionSql, values)));
+    const bool row_holds_stream = stored.last_part < 0 && stored.bytes > 0;
+    if (row_holds_stream) {
+      RETURN_IF_ERROR(with_inventory_db_error(
+          execute_sql(connection, kRowStreamToPartSql, {id, stored.bytes})));
+      stored.last_part = 0;
+    }
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
+        connection, row_holds_stream ? kContinueFromRowSql : kContinueSessionSql, values)));
     RETURN_IF_ERROR(append_stream_part(connection, id, stored, session.raw_terminal_stream));
     RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
         connection, kDeleteCommandsPastSql,

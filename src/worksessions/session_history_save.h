@@ -26,7 +26,8 @@ namespace halvion {
 // history save does not continue the stored recording.", and nothing is written), and each
 // command's raw terminal output to that of the stored command of the same number; every other
 // field replaces the stored one, and stored commands past the list are removed. The new
-// stream bytes are stored as a part of their own, so the save writes only them.
+// stream bytes are stored as a part of their own, so the save writes only them (the first
+// continuing save of a recording also moves the stream its row holds into the first part).
 //
 // With `commands_from` as well (a continuing save only; a whole one with it is refused with the
 // same text) the list holds the stored commands from that number on: the commands below it stay
