@@ -1,7 +1,7 @@
 // Benchmark of the Session History dialog in the real window (not a test): with 100, then
 // 10,000, then 100,000 commands stored in the real back end (recordings of 100 commands, each
-// with a few lines of output), the time from the dialog's button to its first page of entries
-// laid out (median of several openings), each against the same on 100 commands in the same run;
+// with a few lines of output), the time from the dialog's button to the first frame with its
+// first page of entries laid out (median of several openings; the dialog fades in meanwhile), each against the same on 100 commands in the same run;
 // and the time from a search typed to its entries laid out. The store is filled with SQL
 // through the sqlite3 shell, as another program would, after the program made the file.
 //
@@ -62,7 +62,6 @@ const measureScript = `
   const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const modal = document.getElementById('historyModal');
   const list = document.getElementById('historySessionList');
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const until = async (ready) => { while (!ready()) await new Promise((r) => setTimeout(r, 0)); };
   const entries = () => list.querySelectorAll('.history-command-entry').length;
   const hidden = () => new Promise((r) => modal.addEventListener('hidden.bs.modal', () => r(), { once: true }));
@@ -73,12 +72,13 @@ const measureScript = `
     const shown = new Promise((r) => modal.addEventListener('shown.bs.modal', () => r(), { once: true }));
     const t0 = performance.now();
     document.getElementById('historyButton').click();
-    await until(() => entries() > 0);
-    void list.offsetHeight;
+    // Drawn: the entries are in the list, laid out in the shown dialog, and a frame went by.
+    await until(() => entries() > 0 && list.offsetHeight > 0);
+    await new Promise((r) => requestAnimationFrame(() => r()));
     opens.push(performance.now() - t0);
-    // The dialog takes no other step while it fades in.
+    // The dialog takes no other step while it fades in; the search starts once it stands.
     await shown;
-    await frame();
+    await new Promise((r) => setTimeout(r, 100));
     const search = document.getElementById('historySearchInput');
     const t1 = performance.now();
     search.value = 'Gi0/42.';
@@ -87,9 +87,11 @@ const measureScript = `
     await until(() => list.querySelector('.history-output-summary-chip')?.textContent === 'Commands: ' + args[0]
       && list.querySelector('.history-command-line code')?.textContent.includes('Gi0/42.'));
     void list.offsetHeight;
+    await new Promise((r) => requestAnimationFrame(() => r()));
     searches.push(performance.now() - t1 - 200);
     search.value = '';
     search.dispatchEvent(new Event('input'));
+    await new Promise((r) => setTimeout(r, 400));
     const gone = hidden();
     modal.querySelector('[data-bs-dismiss="modal"]').click();
     await gone;
