@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "terminal/socket_send_queue.h"
+
 namespace halvion {
 namespace {
 
@@ -49,6 +51,7 @@ Result<std::size_t> TelnetTransport::write_some(std::string_view bytes) {
   if (would_block(error)) return std::size_t{0};
   if (error) return make_error("Telnet write error: " + error.message());
   if (n == 0) return make_error("Telnet write error: the connection took no bytes");
+  taken_ += n;
   return n;
 }
 
@@ -73,5 +76,15 @@ std::vector<std::string> TelnetTransport::hang_up() {
   socket_.shutdown(tcp::socket::shutdown_send, ignored);
   return {};
 }
+
+std::uint64_t TelnetTransport::delivered() {
+  // The kernel's buffer takes what the device does not: only what it acknowledged counts.
+  const std::uint64_t unacknowledged = unacknowledged_bytes(socket_.native_handle());
+  return unacknowledged < taken_ ? taken_ - unacknowledged : 0;
+}
+
+bool TelnetTransport::flushed() { return unacknowledged_bytes(socket_.native_handle()) == 0; }
+
+void TelnetTransport::abandon() { reset_at_close(socket_.native_handle()); }
 
 }  // namespace halvion
