@@ -95,7 +95,9 @@ class SessionLoop {
         look_.start(kStoppedProgressLook);
         std::vector<int> wake(1, disconnect_time_.fd());
         wake.push_back(look_.fd());
-        co_await transport_.wait(false, true, std::move(wake));
+        // Asks for nothing of the connection: a socket shut for sending reads as writable
+        // at once. The looks see what the device acknowledged.
+        co_await transport_.wait(false, false, std::move(wake));
       }
     }
     if (cut_ || !transport_.flushed()) transport_.abandon();

@@ -468,6 +468,31 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
       << answers_.answered_count();
 }
 
+// A device that takes a megabyte now and then never stalls for two seconds, yet would take a
+// minute for what waits: a disconnect still ends the session within five seconds of the ask.
+TEST_F(SshConnectTest, ADisconnectEndsInTimeWhileTheDeviceTakesALittleNowAndThen) {
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
+  EXPECT_EQ(write(1, R"(stty raw -echo; while :; do head -c 1100000; sleep 1; done > /dev/null\n)"),
+            "null");
+  std::this_thread::sleep_for(500ms);
+  const std::string chunk(256 * 1024, 'z');
+  for (int i = 0; i < 100; ++i) {
+    answers_.submit(app_.dispatcher(), "w" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":")" + chunk + R"("})");
+  }
+  ASSERT_TRUE(eventually([&] { return answers_.answered_count() >= 50; }));
+  std::this_thread::sleep_for(1500ms);  // the device has taken some and waits for more
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH disconnected"})";
+  }, 20s)) << last_event();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 6500ms);
+  EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 100; }))
+      << answers_.answered_count();
+}
+
 // Writes queued behind each other to a device that takes them slowly (a terminal read a few
 // kilobytes at a time: the window holds the rest back), then a disconnect while most wait: the
 // writes still go out, whole and in order, while the device takes them, and only then does the

@@ -373,19 +373,20 @@ TEST_F(TelnetSessionTest, WritesQueuedBeforeADisconnectReachTheDeviceWholeAndInO
 }
 
 // A disconnect while long writes wait for the device ends in time whatever the device takes:
-// one that takes nothing more is given up two seconds after the disconnect, however much room
-// our own buffers had; one that takes a sip now and then never stalls that long, and is given
-// up five seconds after. Either way the connection is reset then.
+// one that stops reading at the disconnect is given up two seconds after it, however much room
+// its last acknowledgements freed in our buffer; one that takes a sip now and then never stalls that long,
+// and is given up five seconds after. Either way the connection is reset then.
 TEST_F(TelnetSessionTest, ADisconnectEndsInTimeWhateverTheDeviceTakes) {
   struct Case {
     const char* device;
     ScriptedPeer::Reading reading;
+    bool stops_at_the_disconnect;
     std::chrono::milliseconds at_least;
     std::chrono::milliseconds below;
   };
   const Case cases[] = {
-      {"takes nothing", ScriptedPeer::Reading::when_told, 1900ms, 3500ms},
-      {"takes a sip every 1.5 s", ScriptedPeer::Reading::in_sips, 4900ms, 6500ms},
+      {"stops reading", ScriptedPeer::Reading::slowly, true, 1900ms, 3500ms},
+      {"takes a sip every 1.5 s", ScriptedPeer::Reading::in_sips, false, 4900ms, 6500ms},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -401,7 +402,8 @@ TEST_F(TelnetSessionTest, ADisconnectEndsInTimeWhateverTheDeviceTakes) {
       answers_.submit(app_->dispatcher(), id + "-" + std::to_string(i), "ssh_write",
                       R"({"sessionId":")" + session + R"(","data":")" + chunk + R"("})");
     }
-    std::this_thread::sleep_for(500ms);  // the buffers on both sides full
+    std::this_thread::sleep_for(500ms);  // the writes wait for the device
+    if (c.stops_at_the_disconnect) device.stop_reading();
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + session + R"("})"), "null");
     const std::string ended =
