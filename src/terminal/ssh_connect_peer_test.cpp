@@ -277,11 +277,18 @@ TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNoth
   }
   EXPECT_EQ(lines, 500000u) << "every line, none lost";
 
-  // A disconnect ends a session whose output is held.
+  // A disconnect ends a session whose output is held. The allowance has sized itself by now:
+  // to the screen's pace where the screen fell behind, else still to what the stalled screen
+  // of the first hold drew, its floor. Held output is output that stops growing.
   events_.hold_output();
   const std::size_t before = events_.output_bytes();
   EXPECT_EQ(write(1, R"(yes flood\n)"), "null");
-  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputSizing.first; }, 20s));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputSizing.least; }, 20s));
+  ASSERT_TRUE(eventually([&] {
+    const std::size_t seen = events_.output_bytes();
+    std::this_thread::sleep_for(300ms);
+    return events_.output_bytes() == seen;
+  }, 20s)) << "the output is held";
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
   ASSERT_TRUE(eventually([&] {
