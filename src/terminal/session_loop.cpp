@@ -187,15 +187,14 @@ class SessionLoop {
       if (session_.stop_requested()) {
         start_disconnect_time();
         const std::uint64_t delivered = transport_.delivered();
-        if (!stall_from || delivered > *stall_from) {
-          stall_.start(stall_limit_);
-          stall_from = delivered;
-        } else if (stall_.passed()) {
-          cut_ = true;
-        }
-        if (cut_ || disconnect_time_.passed()) {
+        const bool progressed = !stall_from || delivered > *stall_from;
+        if ((!progressed && stall_.passed()) || disconnect_time_.passed()) {
           cut_ = true;
           co_return Written::cut;
+        }
+        if (progressed) {
+          stall_.start(stall_limit_);
+          stall_from = delivered;
         }
         look_.start(kStoppedProgressLook);
         wake.assign(1, stall_.fd());
