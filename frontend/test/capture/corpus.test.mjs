@@ -41,6 +41,20 @@ test('the line the device ends after the Enter decides the typed line', async ()
   }
 });
 
+test('keys a full-screen program took and did not echo hold back no command after it', async () => {
+  const top = [['out', '$ '], ['in', 'top\r'],
+    ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00 up 1 day\r\n  PID USER  COMMAND\r\n    1 root  init'], ['in', 'q'],
+    ['out', '\x1b[?1049l$ ']];
+  const cases = [
+    [[...top, ['in', 'echo x\r'], ['out', 'echo x\r\nx\r\n$ ']], ['top', 'echo x']],
+    [[...top, ['in', 'echo x'], ['out', 'echo x'], ['in', '\r'], ['out', '\r\nx\r\n$ ']], ['top', 'echo x']],
+  ];
+  for (const [steps, commands] of cases) {
+    const { commands: recorded } = await replay({ steps, protocol: 'ssh' }, 0);
+    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(5)));
+  }
+});
+
 test('a line typed at a shell prompt that holds a prompt word asks for nothing; the device\'s prompt still does', async () => {
   const typed = (/** @type {string} */ line) => [...line].flatMap((key) => [['in', key, 90], ['out', key, 2]]);
   const cases = [
@@ -56,20 +70,6 @@ test('a line typed at a shell prompt that holds a prompt word asks for nothing; 
   for (const [steps, commands] of cases) {
     const { commands: recorded } = await replay({ steps: /** @type {any} */ (steps), protocol: 'ssh' }, 0);
     assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(0, 3)));
-  }
-});
-
-test('keys a full-screen program took and did not echo hold back no command after it', async () => {
-  const top = [['out', '$ '], ['in', 'top\r'],
-    ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00 up 1 day\r\n  PID USER  COMMAND\r\n    1 root  init'], ['in', 'q'],
-    ['out', '\x1b[?1049l$ ']];
-  const cases = [
-    [[...top, ['in', 'echo x\r'], ['out', 'echo x\r\nx\r\n$ ']], ['top', 'echo x']],
-    [[...top, ['in', 'echo x'], ['out', 'echo x'], ['in', '\r'], ['out', '\r\nx\r\n$ ']], ['top', 'echo x']],
-  ];
-  for (const [steps, commands] of cases) {
-    const { commands: recorded } = await replay({ steps, protocol: 'ssh' }, 0);
-    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(5)));
   }
 });
 
