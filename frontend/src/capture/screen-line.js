@@ -6,11 +6,20 @@
 // line then (the command line it showed, or a line of output), with the device's own erasing
 // applied: backspaces and carriage returns overwrite, erase sequences remove.
 //
+// Positions count the screen's cells as the emulator does (screen-cells.js keeps wide
+// characters, combining marks and tabs). A right-hand prompt (text drawn at the right of the
+// input line, the cursor then taken back left across blanks) is no part of what the line shows
+// while it stands. A width change is followed as the emulator makes it: it does not reflow the
+// cursor's line, each of its rows keeps its cells up to the new width.
+//
 // Only what a line-oriented command line and its output use is followed. A sequence that moves
 // the cursor anywhere on the screen (a full-screen program drawing) loses the line: it ends
 // without a line feed, and the next one starts where the cursor went.
 
 import { OutputEscapeReader } from './output-escapes.js';
+import {
+  GAP, HELD, TAB_FILL, WIDE_TAIL, cellsOf, isPlain, shownCells,
+} from './screen-cells.js';
 import { ESC, printableRunEnd } from './text.js';
 
 const BS = 8;
@@ -66,18 +75,70 @@ export class ScreenLine {
     // line that ends there ends in the stream.
     this.unitEnd = 0;
     this.escapes = new OutputEscapeReader();
+    // The line holds marked cells (screen-cells.js), the contents of its HELD cells by index.
+    this.marked = false;
+    /** @type {Map<number, string>} */
+    this.held = new Map();
+    /**
+     * Text drawn right of a gap of blanks past the end of the line's text: a right-hand prompt
+     * once the cursor goes back left across the gap. `ink`: where the printed text left of it ends.
+     * @type {{ from: number, to: number, ink: number, standing: boolean } | null}
+     */
+    this.aside = null;
   }
 
   /** @param {number} cols */
   setColumns(cols) {
-    if (Number.isInteger(cols) && cols > 0) this.cols = cols;
+    if (!Number.isInteger(cols) || cols <= 0 || cols === this.cols) return;
+    if (this.text.length > Math.min(cols, this.cols) || this.pos >= Math.min(cols, this.cols)) this.keepRows(cols);
+    this.cols = cols;
+  }
+
+  /**
+   * The emulator does not reflow the cursor's line at a width change: each row keeps its
+   * cells up to the new width, and where a row of a wider screen was not full its cells are
+   * none of the line's.
+   * @param {number} cols
+   */
+  keepRows(cols) {
+    const old = this.cols;
+    const kept = Math.min(old, cols);
+    const at = (/** @type {number} */ index) => Math.floor(index / old) * cols + Math.min(index % old, kept);
+    let text = '';
+    for (let row = 0; row * old < this.text.length; row += 1) {
+      const cells = this.text.slice(row * old, row * old + kept);
+      const last = (row + 1) * old >= this.text.length;
+      text += last ? cells : cells + GAP.repeat(cols - cells.length);
+    }
+    const held = new Map();
+    for (const [index, content] of this.held) if (index % old < kept) held.set(at(index), content);
+    const cursorRow = Math.floor((this.wrapPending ? this.pos - 1 : this.pos) / old);
+    const cursorColumn = Math.min((this.wrapPending ? this.pos - 1 : this.pos) - cursorRow * old, cols - 1);
+    this.text = text;
+    this.held = held;
+    this.marked = true;
+    this.inkEnd = Math.min(text.length, this.inkEnd > 0 ? at(this.inkEnd - 1) + 1 : 0);
+    this.pos = cursorRow * cols + cursorColumn;
+    this.wrapPending = false;
+    this.aside = null;
   }
 
   /** @returns {LinePosition} */
   position() {
     const offset = Math.min(this.pos, this.text.length);
     const placed = this.placed && this.placedAt > 0 && this.pos === this.placedAt;
-    return { id: this.id, offset, before: this.text.slice(0, offset), alternate: this.alternate, placed };
+    const before = this.shownFrom(0, offset);
+    return { id: this.id, offset: before.length, before, alternate: this.alternate, placed };
+  }
+
+  /**
+   * What the cells from `from` to `to` show.
+   * @param {number} from
+   * @param {number} to
+   */
+  shownFrom(from, to) {
+    const cells = this.text.slice(from, to);
+    return this.marked ? shownCells(cells, from, this.held) : cells;
   }
 
   /** What the line shows now, the blanks only erasing left out. */
@@ -120,7 +181,39 @@ export class ScreenLine {
 
   /** @param {string} run printable units */
   print(run) {
-    const { text, pos } = this;
+    if (isPlain(run)) {
+      this.printCells(run);
+      return;
+    }
+    const column = (this.wrapPending ? 0 : this.pos % this.cols);
+    const { cells, held, joined } = cellsOf(run, column, this.cols);
+    if (joined) this.joinBefore(joined);
+    if (!cells) return;
+    const from = this.pos;
+    this.printCells(cells);
+    if (cells.includes(GAP) || cells.includes(WIDE_TAIL) || held.length > 0) this.marked = true;
+    for (const [offset, content] of held) this.held.set(from + offset, content);
+  }
+
+  /**
+   * Combining marks at the start of a run join the cell left of the cursor.
+   * @param {string} marks
+   */
+  joinBefore(marks) {
+    let at = this.pos - 1;
+    if (this.text[at] === WIDE_TAIL) at -= 1;
+    if (at < 0 || at >= this.text.length) return;
+    this.held.set(at, (this.text[at] === HELD ? this.held.get(at) ?? '' : this.text[at]) + marks);
+    this.text = this.text.slice(0, at) + HELD + this.text.slice(at + 1);
+    this.marked = true;
+  }
+
+  /** @param {string} run cells */
+  printCells(run) {
+    const { pos } = this;
+    if (this.marked) this.unmark(pos, pos + run.length);
+    const { text } = this;
+    const aside = this.asideOf(pos, run.length);
     if (pos >= text.length) {
       this.text = (pos > text.length ? text + ' '.repeat(pos - text.length) : text) + run;
     } else {
@@ -130,8 +223,71 @@ export class ScreenLine {
     this.wrapPending = this.pos % this.cols === 0;
     // Blanks written over the end of the printed text erase it (a pager prompt wiped, BS blank
     // BS); blanks printed after it are text.
-    if (!BLANKS.test(run) || pos >= text.length) this.inkEnd = Math.max(this.inkEnd, this.pos);
-    else if (this.pos >= this.inkEnd) this.inkEnd = Math.min(this.inkEnd, pos);
+    const left = aside !== null && aside.standing && this.pos <= aside.from;
+    const ink = left ? aside.ink : this.inkEnd;
+    let inked = ink;
+    if (!BLANKS.test(run) || pos >= text.length) inked = Math.max(ink, this.pos);
+    else if (this.pos >= ink) inked = Math.min(ink, pos);
+    if (left) aside.ink = inked;
+    else this.inkEnd = inked;
+  }
+
+  /**
+   * The text right of the cursor that a print at `pos` leaves standing as a right-hand prompt,
+   * after it started or went on drawing one.
+   * @param {number} pos
+   * @param {number} length
+   */
+  asideOf(pos, length) {
+    const { aside } = this;
+    if (aside && aside.standing && pos + length <= aside.from) return aside;
+    if (aside && !aside.standing && pos === aside.to) {
+      aside.to += length;
+      return aside;
+    }
+    // Drawn past a gap of blanks the cursor jumped over, on the row the text ends on.
+    const row = pos - (pos % this.cols);
+    if (pos > this.text.length && this.text.length >= row && pos + length <= row + this.cols) {
+      this.aside = { from: pos, to: pos + length, ink: this.inkEnd, standing: false };
+      return this.aside;
+    }
+    this.aside = null;
+    return null;
+  }
+
+  /**
+   * The cursor went left to `to`: text drawn right of a gap it crossed is a right-hand prompt.
+   * @param {number} to
+   */
+  cursorBack(to) {
+    const { aside } = this;
+    if (aside && !aside.standing && to <= aside.ink && aside.ink < aside.from) aside.standing = true;
+  }
+
+  /**
+   * The cells from `from` to `to` are written over: the marks around them go, a wide character
+   * cut in half and a tab written into are blanks.
+   * @param {number} from
+   * @param {number} to
+   */
+  unmark(from, to) {
+    const { text } = this;
+    let blanked = '';
+    let start = from;
+    let end = Math.min(to, text.length);
+    if (text[from] === WIDE_TAIL && from > 0) start = from - 1;
+    if (text[end] === WIDE_TAIL) end += 1;
+    while (start > 0 && (text[start] === TAB_FILL || (text[start - 1] === HELD && this.held.get(start - 1) === '\t' && text[start] !== HELD))) {
+      start -= 1;
+      if (text[start] === HELD) break;
+    }
+    while (end < text.length && text[end] === TAB_FILL) end += 1;
+    if (start >= end) return;
+    for (let index = start; index < end; index += 1) {
+      this.held.delete(index);
+      blanked += ' ';
+    }
+    this.text = text.slice(0, start) + blanked + text.slice(end);
   }
 
   /** @param {number} unit */
@@ -144,11 +300,29 @@ export class ScreenLine {
     } else if (unit === BS) {
       if (this.wrapPending) this.wrapPending = false;
       if (this.pos > this.rowStart()) this.pos -= 1;
+      if (this.text[this.pos] === WIDE_TAIL && this.pos > this.rowStart()) this.pos -= 1;
     } else if (unit === TAB) {
-      const column = this.pos - this.rowStart();
-      const next = Math.min(this.cols - 1, (Math.floor(column / TAB_WIDTH) + 1) * TAB_WIDTH);
-      this.pos = this.rowStart() + next;
+      this.tab();
+      return;
     }
+    if (unit === BS) this.cursorBack(this.pos);
+  }
+
+  /** A tab moves to the next tab stop; over cells past the text's end it is kept as sent. */
+  tab() {
+    const rowStart = this.rowStart();
+    const from = this.wrapPending ? this.pos - 1 : this.pos;
+    const next = rowStart + Math.min(this.cols - 1, (Math.floor((from - rowStart) / TAB_WIDTH) + 1) * TAB_WIDTH);
+    this.wrapPending = false;
+    if (next <= from) return;
+    if (from >= this.text.length) {
+      this.text += ' '.repeat(from - this.text.length) + HELD + TAB_FILL.repeat(next - from - 1);
+      this.held.set(from, '\t');
+      this.marked = true;
+      this.inkEnd = next;
+      this.aside = null;
+    }
+    this.pos = next;
   }
 
   lineFeed() {
@@ -175,11 +349,16 @@ export class ScreenLine {
     this.pos = Math.max(0, Math.min(column, this.cols - 1));
     this.wrapPending = false;
     this.inkEnd = 0;
+    this.marked = false;
+    this.held = new Map();
+    this.aside = null;
     this.onLineEnd(/** @type {EndedLine} */ (ended));
   }
 
   endedText() {
-    return this.text.slice(0, Math.min(this.text.length, this.inkEnd));
+    const { aside } = this;
+    if (aside && aside.standing) return this.shownFrom(0, Math.min(aside.from, aside.ink));
+    return this.shownFrom(0, Math.min(this.text.length, this.inkEnd));
   }
 
   /** @param {string} sequence a whole escape sequence */
@@ -208,8 +387,8 @@ export class ScreenLine {
     if (privateMark) return;
     const rowStart = this.rowStart();
     switch (final) {
-      case 'C': this.pos = Math.min(rowStart + this.cols - 1, (this.wrapPending ? this.pos - 1 : this.pos) + n); break;
-      case 'D': this.pos = Math.max(rowStart, (this.wrapPending ? this.pos - 1 : this.pos) - n); break;
+      case 'C': this.pos = this.cellAt(Math.min(rowStart + this.cols - 1, (this.wrapPending ? this.pos - 1 : this.pos) + n)); break;
+      case 'D': this.pos = this.cellAt(Math.max(rowStart, (this.wrapPending ? this.pos - 1 : this.pos) - n)); this.cursorBack(this.pos); break;
       case 'G': case '`': this.pos = rowStart + Math.min(this.cols - 1, n - 1); break;
       case 'A': this.pos = this.pos - n * this.cols >= 0 ? this.pos - n * this.cols : this.lose(); break;
       case 'K': this.eraseInRow(parameters || '0', rowStart); break;
@@ -226,6 +405,15 @@ export class ScreenLine {
       default: return;
     }
     this.wrapPending = false;
+  }
+
+  /**
+   * Where the cursor stands when moved to `at`: the emulator does not stop on the second half of
+   * a wide character.
+   * @param {number} at
+   */
+  cellAt(at) {
+    return this.marked && this.text[at] === WIDE_TAIL ? at - 1 : at;
   }
 
   /** The cursor went somewhere the line model does not follow: the line ends there. */
@@ -245,16 +433,45 @@ export class ScreenLine {
   /** @param {number} at */
   truncate(at) {
     if (at >= this.text.length) return;
+    if (this.marked) this.unmark(at, this.text.length);
     this.text = this.text.slice(0, at);
     this.inkEnd = Math.min(this.inkEnd, at);
+    if (this.aside && at < this.aside.to) this.aside = null;
   }
 
   /** @param {number} from @param {number} count */
   overwriteBlanks(from, count) {
     if (count <= 0 || from >= this.text.length) return;
     const to = Math.min(this.text.length, from + count);
+    if (this.marked) this.unmark(from, to);
     this.text = this.text.slice(0, from) + ' '.repeat(to - from) + this.text.slice(to);
+    if (this.aside && from < this.aside.to && to > this.aside.from) this.aside = null;
     if (to >= this.text.length) this.truncate(from);
+  }
+
+  /**
+   * The cells right of the cursor on its row move by `by` (left when negative): so do the held
+   * contents and a right-hand prompt there.
+   * @param {number} rowEnd
+   * @param {number} by
+   */
+  shiftRow(rowEnd, by) {
+    const { pos } = this;
+    if (this.held.size > 0) {
+      const held = new Map();
+      for (const [index, content] of this.held) {
+        const moved = index >= pos && index < rowEnd ? index + by : index;
+        if (moved >= (by < 0 ? pos : 0) && (index < pos || index >= rowEnd || moved < rowEnd)) held.set(moved, content);
+      }
+      this.held = held;
+    }
+    const { aside } = this;
+    if (aside && aside.ink > pos) aside.ink = Math.max(pos, aside.ink + by);
+    if (aside && aside.from >= pos && aside.from < rowEnd) {
+      aside.from += by;
+      aside.to += by;
+      if (aside.from < pos || aside.to > rowEnd) this.aside = null;
+    }
   }
 
   /** @param {string} mode @param {number} rowStart */
@@ -270,6 +487,8 @@ export class ScreenLine {
   deleteCharacters(count, rowStart) {
     const rowEnd = Math.min(this.text.length, rowStart + this.cols);
     if (this.pos >= rowEnd) return;
+    if (this.marked) this.unmark(this.pos, Math.min(rowEnd, this.pos + count));
+    this.shiftRow(rowStart + this.cols, -count);
     const kept = this.text.slice(Math.min(rowEnd, this.pos + count), rowEnd);
     const lastRow = rowStart + this.cols >= this.text.length;
     const row = this.text.slice(this.pos, rowEnd);
@@ -282,6 +501,8 @@ export class ScreenLine {
   insertBlanks(count, rowStart) {
     if (this.pos >= this.text.length) return;
     const rowEnd = Math.min(this.text.length, rowStart + this.cols);
+    if (this.marked && this.text[this.pos] === WIDE_TAIL) this.unmark(this.pos, this.pos);
+    this.shiftRow(rowStart + this.cols, count);
     const row = this.text.slice(this.pos, rowEnd);
     const shifted = (' '.repeat(count) + row).slice(0, rowStart + this.cols - this.pos);
     this.text = this.text.slice(0, this.pos) + shifted + this.text.slice(rowEnd);

@@ -19,4 +19,7 @@ export const sessions = [
   ['telnet-no-echo', 'a Telnet device that echoes nothing: every line withheld'],
   ['unknown-prompts', 'password prompts in words no rule knows, then commands holding their characters'],
   ['echoed-answer', 'an unknown prompt whose device echoes the answer'],
+  ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
+  ['zsh-rprompt-burst', 'the same in bursts'],
+  ['zsh-two-line', 'a prompt of two lines, output without a line end'],
 ];

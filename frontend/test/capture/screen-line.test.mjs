@@ -37,7 +37,7 @@ test('the line a line feed ends shows what the device left on it', () => {
     [['0123456789abc\u001b[A\r\nZ\r\n'], 10, ['0123456789Zbc'], ''],
     // Blanks printed after the text are kept; blanks written over it erase it.
     [['a   \r\n'], 80, ['a   '], ''],
-    [['\tx\r\n'], 80, ['        x'], ''],
+    [['\tx\r\n'], 80, ['\tx'], ''],
   ];
   for (const [chunks, cols, texts, shown] of cases) {
     const { ended, line } = draw(/** @type {string[]} */ (chunks), /** @type {number} */ (cols));
