@@ -208,6 +208,11 @@ export class LinePairing {
     const { lines } = this;
     // A line the cursor only passed over holds nothing.
     if (!text && (ended.end === 'moved' || ended.placed)) return;
+    // The rows of a paste the device draws again as it runs it, its prompt before the first.
+    if (this.redrawn.length > 0 && collapseWhitespace(text).endsWith(this.redrawn[0])) {
+      this.redrawn.shift();
+      return;
+    }
     const promptEnd = this.prompt.endOf(text);
     if (promptEnd >= 0) {
       this.promptLine(text.slice(promptEnd));
@@ -220,10 +225,6 @@ export class LinePairing {
     if (isContinuationPrompt(text) || isPagerPrompt(text)) return;
     if (this.redrawn.length > 0 || lines.withheld.length > 0 || lines.waiting.length > 0) {
       const shown = collapseWhitespace(text);
-      if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
-        this.redrawn.shift();
-        return;
-      }
       this.redrawn = [];
       // The terminal's own echo of a line typed ahead is no output.
       const typedAhead = (/** @type {PendingLine} */ line) => echoesTypedAhead(line, shown);

@@ -54,6 +54,22 @@ const BLANKS = /^ +$/;
  *   drawn before (a terminal multiplexer's prompt line): what is left of it is not known
  */
 
+/**
+ * A line the cursor can go back to, as the model keeps it.
+ * @typedef {object} LineState
+ * @property {number} id
+ * @property {string} text
+ * @property {number} inkEnd
+ * @property {Map<number, string>} held
+ * @property {boolean} marked
+ * @property {{ from: number, to: number, ink: number, standing: boolean } | null} aside
+ * @property {boolean} placed
+ * @property {number} placedAt
+ */
+
+// Lines kept above and below the cursor's: more than a completion listing's rows.
+const LINES_KEPT = 64;
+
 export class ScreenLine {
   /** @param {(line: EndedLine) => void} onLineEnd @param {(alternate: boolean) => void} onScreenSwitch */
   constructor(onLineEnd, onScreenSwitch) {
@@ -61,6 +77,11 @@ export class ScreenLine {
     this.onScreenSwitch = onScreenSwitch;
     this.cols = 80;
     this.id = 1;
+    this.lastId = 1;
+    /** @type {LineState[]} lines ended above the cursor's, the nearest last */
+    this.above = [];
+    /** @type {LineState[]} lines below the cursor's that the device drew before it went up, the nearest first */
+    this.below = [];
     this.text = '';
     this.pos = 0;
     // The cursor stands past the last column of a full row, not yet on the next one: a carriage
@@ -332,7 +353,84 @@ export class ScreenLine {
       this.pos += this.cols;
       return;
     }
-    this.end('break', this.pos - rowStart);
+    this.down(1, true);
+  }
+
+  /** @param {LineState} line */
+  rowsOf(line) {
+    return Math.max(1, Math.ceil(line.text.length / this.cols));
+  }
+
+  /** @returns {LineState} */
+  state() {
+    const { id, text, inkEnd, held, marked, aside, placed, placedAt } = this;
+    return { id, text, inkEnd, held, marked, aside, placed, placedAt };
+  }
+
+  /**
+   * The cursor goes up `n` rows: on the line, or onto a line above it that the device ended
+   * with a line feed (a shell drawing its input line again after listing below it).
+   * @param {number} n
+   */
+  up(n) {
+    if (this.pos - n * this.cols >= 0) {
+      this.pos -= n * this.cols;
+      return;
+    }
+    const rowStart = this.rowStart();
+    const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
+    let rows = n - rowStart / this.cols;
+    let index = this.above.length - 1;
+    while (index >= 0 && rows > this.rowsOf(this.above[index])) {
+      rows -= this.rowsOf(this.above[index]);
+      index -= 1;
+    }
+    if (index < 0) {
+      this.lose();
+      return;
+    }
+    const target = this.above[index];
+    const left = this.state();
+    // The lowest line the device drew ends where the cursor left it; a line the cursor went
+    // back to and leaves again upward was ended before.
+    if (this.below.length === 0) this.leave('moved', left);
+    this.below = [...this.above.slice(index + 1), left, ...this.below].slice(0, LINES_KEPT);
+    this.above = this.above.slice(0, index);
+    this.enter(target, (this.rowsOf(target) - rows) * this.cols + column);
+  }
+
+  /**
+   * The cursor goes down `n` rows: on the line, onto a line below it that is on the screen, or
+   * with a line feed (`feed`) onto a new line; the line it leaves the last row of is ended.
+   * @param {number} n
+   * @param {boolean} feed
+   */
+  down(n, feed) {
+    const rowStart = this.rowStart();
+    const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
+    const lastRow = Math.max(this.rowsOf(this), rowStart / this.cols + 1) - 1;
+    if (rowStart / this.cols + n <= lastRow) {
+      this.pos += n * this.cols;
+      return;
+    }
+    let rows = n - (lastRow - rowStart / this.cols);
+    let index = 0;
+    while (index < this.below.length && rows > this.rowsOf(this.below[index])) {
+      rows -= this.rowsOf(this.below[index]);
+      index += 1;
+    }
+    if (index >= this.below.length && !feed) {
+      this.lose();
+      return;
+    }
+    const left = this.state();
+    const passed = [left, ...this.below.slice(0, index)];
+    const target = this.below[index];
+    this.below = this.below.slice(index + 1);
+    this.above = [...this.above, ...passed].slice(-LINES_KEPT);
+    this.leave('break', left);
+    if (target) this.enter(target, (rows - 1) * this.cols + column);
+    else this.fresh(false, column);
   }
 
   /**
@@ -341,18 +439,54 @@ export class ScreenLine {
    * @param {number} column
    */
   end(how, column) {
-    const ended = { id: this.id, text: this.endedText(), alternate: this.alternate, end: how, placed: this.placed };
-    this.id += 1;
-    this.placed = how === 'moved';
-    this.placedAt = column;
-    this.text = '';
-    this.pos = Math.max(0, Math.min(column, this.cols - 1));
-    this.wrapPending = false;
-    this.inkEnd = 0;
-    this.marked = false;
-    this.held = new Map();
-    this.aside = null;
+    if (how === 'break') {
+      this.down(1, true);
+      return;
+    }
+    this.above = [];
+    this.below = [];
+    this.leave(how, this.state());
+    this.fresh(true, column);
+  }
+
+  /**
+   * The cursor left the line: it ends, as it shows now.
+   * @param {'break' | 'moved'} how
+   * @param {LineState} line
+   */
+  leave(how, line) {
+    const ended = { id: line.id, text: this.endedText(), alternate: this.alternate, end: how, placed: line.placed };
     this.onLineEnd(/** @type {EndedLine} */ (ended));
+  }
+
+  /**
+   * A new line under the cursor, at `column`.
+   * @param {boolean} placed
+   * @param {number} column
+   */
+  fresh(placed, column) {
+    this.lastId += 1;
+    this.enter({
+      id: this.lastId, text: '', inkEnd: 0, held: new Map(), marked: false, aside: null, placed, placedAt: column,
+    }, Math.max(0, Math.min(column, this.cols - 1)));
+  }
+
+  /**
+   * The cursor is on `line` at `pos`.
+   * @param {LineState} line
+   * @param {number} pos
+   */
+  enter(line, pos) {
+    this.id = line.id;
+    this.text = line.text;
+    this.inkEnd = line.inkEnd;
+    this.held = line.held;
+    this.marked = line.marked;
+    this.aside = line.aside;
+    this.placed = line.placed;
+    this.placedAt = line.placedAt;
+    this.pos = pos;
+    this.wrapPending = false;
   }
 
   endedText() {
@@ -390,7 +524,8 @@ export class ScreenLine {
       case 'C': this.pos = this.cellAt(Math.min(rowStart + this.cols - 1, (this.wrapPending ? this.pos - 1 : this.pos) + n)); break;
       case 'D': this.pos = this.cellAt(Math.max(rowStart, (this.wrapPending ? this.pos - 1 : this.pos) - n)); this.cursorBack(this.pos); break;
       case 'G': case '`': this.pos = rowStart + Math.min(this.cols - 1, n - 1); break;
-      case 'A': this.pos = this.pos - n * this.cols >= 0 ? this.pos - n * this.cols : this.lose(); break;
+      case 'A': this.up(n); break;
+      case 'B': case 'e': this.down(n, false); break;
       case 'K': this.eraseInRow(parameters || '0', rowStart); break;
       case 'J': if ((parameters || '0') === '0') this.truncate(this.pos); else this.lose(); break;
       case 'P': this.deleteCharacters(n, rowStart); break;
@@ -399,7 +534,7 @@ export class ScreenLine {
       case 'H': case 'f':
         this.end('moved', Math.max(0, (Number(parameters.split(';')[1]) || 1) - 1));
         break;
-      case 'd': case 'B': case 'e': case 'r': case 'S': case 'T': case 'L': case 'M':
+      case 'd': case 'r': case 'S': case 'T': case 'L': case 'M':
         this.lose();
         break;
       default: return;
@@ -419,7 +554,6 @@ export class ScreenLine {
   /** The cursor went somewhere the line model does not follow: the line ends there. */
   lose() {
     this.end('moved', 0);
-    return this.pos;
   }
 
   /** @param {boolean} alternate */
