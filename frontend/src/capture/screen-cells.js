@@ -7,7 +7,8 @@
 //   Basic Multilingual Plane, a tab) holds HELD, its content kept aside by cell index;
 // - the cells a tab moved over past the end of the text hold TAB_FILL after the tab's own cell;
 // - GAP stands where the emulator holds no cell of the line: the last cell of a row a wide
-//   character did not fit in, a row's end cut off when the screen was narrowed.
+//   character did not fit in (or the blank a shell wrote there for it), a row's end cut off
+//   when the screen was narrowed.
 // The text the line shows leaves the marks out and puts the held contents in.
 
 import { cellWidth } from './cell-width.js';
@@ -61,6 +62,9 @@ export function cellsOf(run, column, cols) {
     if (width === 2 && col % cols === cols - 1) {
       cells += GAP;
       col += 1;
+    } else if (width === 2 && col % cols === 0 && cells.endsWith(`${WIDE_TAIL} `)) {
+      // A blank a shell wrote where the emulator would have left the cell for the wide character.
+      cells = `${cells.slice(0, -1)}${GAP}`;
     }
     if (character.length === 1) cells += character;
     else {

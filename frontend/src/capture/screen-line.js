@@ -211,6 +211,11 @@ export class ScreenLine {
     if (joined) this.joinBefore(joined);
     if (!cells) return;
     const from = this.pos;
+    if (cells[1] === WIDE_TAIL && from > 1 && from % this.cols === 0 && this.text[from - 1] === ' ' && this.text[from - 2] === WIDE_TAIL) {
+      // A blank a shell wrote in the last cell of a row where a wide character did not fit:
+      // what the emulator does itself (GAP) when the character comes without it.
+      this.text = this.text.slice(0, from - 1) + GAP + this.text.slice(from);
+    }
     this.printCells(cells);
     if (cells.includes(GAP) || cells.includes(WIDE_TAIL) || held.length > 0) this.marked = true;
     for (const [offset, content] of held) this.held.set(from + offset, content);
@@ -321,7 +326,6 @@ export class ScreenLine {
     } else if (unit === BS) {
       if (this.wrapPending) this.wrapPending = false;
       if (this.pos > this.rowStart()) this.pos -= 1;
-      if (this.text[this.pos] === WIDE_TAIL && this.pos > this.rowStart()) this.pos -= 1;
     } else if (unit === TAB) {
       this.tab();
       return;
@@ -521,8 +525,8 @@ export class ScreenLine {
     if (privateMark) return;
     const rowStart = this.rowStart();
     switch (final) {
-      case 'C': this.pos = this.cellAt(Math.min(rowStart + this.cols - 1, (this.wrapPending ? this.pos - 1 : this.pos) + n)); break;
-      case 'D': this.pos = this.cellAt(Math.max(rowStart, (this.wrapPending ? this.pos - 1 : this.pos) - n)); this.cursorBack(this.pos); break;
+      case 'C': this.pos = Math.min(rowStart + this.cols - 1, (this.wrapPending ? this.pos - 1 : this.pos) + n); break;
+      case 'D': this.pos = Math.max(rowStart, (this.wrapPending ? this.pos - 1 : this.pos) - n); this.cursorBack(this.pos); break;
       case 'G': case '`': this.pos = rowStart + Math.min(this.cols - 1, n - 1); break;
       case 'A': this.up(n); break;
       case 'B': case 'e': this.down(n, false); break;
@@ -540,15 +544,6 @@ export class ScreenLine {
       default: return;
     }
     this.wrapPending = false;
-  }
-
-  /**
-   * Where the cursor stands when moved to `at`: the emulator does not stop on the second half of
-   * a wide character.
-   * @param {number} at
-   */
-  cellAt(at) {
-    return this.marked && this.text[at] === WIDE_TAIL ? at - 1 : at;
   }
 
   /** The cursor went somewhere the line model does not follow: the line ends there. */

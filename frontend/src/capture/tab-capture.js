@@ -70,6 +70,7 @@ export class TabCapture {
    */
   input(sent) {
     if (this.disposed) return;
+    this.followWidth();
     this.keys.input(sent);
   }
 
@@ -82,14 +83,19 @@ export class TabCapture {
     this.walk.recordKeys([{ data: sent, time: new Date(this.road.now()).toISOString(), alternate: this.screen.alternate }]);
   }
 
+  /** The screen model takes the emulator's width, which may have changed since it last looked. */
+  followWidth() {
+    const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
+    if (cols) this.screen.setColumns(cols);
+  }
+
   /**
    * One output chunk of the tab's session, after it was written to the emulator.
    * @param {string} chunk
    */
   output(chunk) {
     if (this.disposed) return;
-    const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
-    if (cols) this.screen.setColumns(cols);
+    this.followWidth();
     this.walk.readChunk(chunk, () => this.screen.write(chunk));
     if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this);
     this.walk.chunkDone(chunk);

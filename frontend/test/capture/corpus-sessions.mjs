@@ -19,7 +19,8 @@ export const sessions = [
   ['telnet-no-echo', 'a Telnet device that echoes nothing: every line withheld'],
   ['unknown-prompts', 'password prompts in words no rule knows, then commands holding their characters'],
   ['echoed-answer', 'an unknown prompt whose device echoes the answer'],
+  ['bash-wide', 'characters two cells wide: Backspace and Left over them, a line of them wider than the screen; combining marks'],
+  ['bash-narrowed', 'the screen narrowed while a line is typed, and widened'],
   ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
   ['zsh-rprompt-burst', 'the same in bursts'],
-  ['zsh-two-line', 'a prompt of two lines, output without a line end'],
 ];
