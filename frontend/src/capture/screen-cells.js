@@ -18,16 +18,22 @@ export const HELD = '\uFDD1';
 export const TAB_FILL = '\uFDD2';
 export const GAP = '\uFDD3';
 const MARKS = /[\uFDD0-\uFDD3]/g;
-// Units a run of printable text needs the cells read for: combining marks and every character
-// wider or narrower than one cell lie at U+0300 and above.
-const NOT_PLAIN = /[\u0300-\uFFFF]/;
+// Units that take one cell each, as one unit of the line's text: combining marks and every
+// character wider or narrower than one cell lie at U+0300 and above, the C1 controls take none.
+const PLAIN_RUN = /[\u0020-\u007E\u00A0-\u02FF]+/y;
 // The noncharacters the marks are taken from, never kept as sent.
 const NONCHARACTER = /[\uFDD0-\uFDEF]/;
 const REPLACEMENT = '\uFFFD';
 
-/** @param {string} run printable units */
-export function isPlain(run) {
-  return !NOT_PLAIN.test(run);
+/**
+ * The index after the run of units from `index` that take one cell each (`index` itself when
+ * the unit there does not).
+ * @param {string} text
+ * @param {number} index
+ */
+export function plainRunEnd(text, index) {
+  PLAIN_RUN.lastIndex = index;
+  return PLAIN_RUN.test(text) ? PLAIN_RUN.lastIndex : index;
 }
 
 /**
@@ -81,8 +87,8 @@ export function cellsOf(run, column, cols) {
  * What cells show: the marks left out, the held contents put in.
  * @param {string} cells
  * @param {number} from the index of the first of them in the line
- * @param {Map<number, string>} held
+ * @param {Map<number, string> | null} held
  */
 export function shownCells(cells, from, held) {
-  return cells.replace(MARKS, (mark, offset) => (mark === HELD ? held.get(from + offset) ?? '' : ''));
+  return cells.replace(MARKS, (mark, offset) => (mark === HELD ? held?.get(from + offset) ?? '' : ''));
 }

@@ -18,7 +18,7 @@
 
 import { OutputEscapeReader } from './output-escapes.js';
 import {
-  GAP, HELD, TAB_FILL, WIDE_TAIL, cellsOf, isPlain, shownCells,
+  GAP, HELD, TAB_FILL, WIDE_TAIL, cellsOf, plainRunEnd, shownCells,
 } from './screen-cells.js';
 import { ESC, printableRunEnd } from './text.js';
 
@@ -60,7 +60,7 @@ const BLANKS = /^ +$/;
  * @property {number} id
  * @property {string} text
  * @property {number} inkEnd
- * @property {Map<number, string>} held
+ * @property {Map<number, string> | null} held
  * @property {boolean} marked
  * @property {{ from: number, to: number, ink: number, standing: boolean } | null} aside
  * @property {boolean} placed
@@ -68,7 +68,7 @@ const BLANKS = /^ +$/;
  */
 
 // Lines kept above and below the cursor's: more than a completion listing's rows.
-const LINES_KEPT = 64;
+const LINES_KEPT = 32;
 
 export class ScreenLine {
   /** @param {(line: EndedLine) => void} onLineEnd @param {(alternate: boolean) => void} onScreenSwitch */
@@ -78,8 +78,11 @@ export class ScreenLine {
     this.cols = 80;
     this.id = 1;
     this.lastId = 1;
-    /** @type {LineState[]} lines ended above the cursor's, the nearest last */
+    // The lines ended above the cursor's, in a ring of LINES_KEPT: `aboveNext` is where the
+    // next goes once it is full, its oldest.
+    /** @type {LineState[]} */
     this.above = [];
+    this.aboveNext = 0;
     /** @type {LineState[]} lines below the cursor's that the device drew before it went up, the nearest first */
     this.below = [];
     this.text = '';
@@ -98,8 +101,8 @@ export class ScreenLine {
     this.escapes = new OutputEscapeReader();
     // The line holds marked cells (screen-cells.js), the contents of its HELD cells by index.
     this.marked = false;
-    /** @type {Map<number, string>} */
-    this.held = new Map();
+    /** @type {Map<number, string> | null} made at the first held cell */
+    this.held = null;
     /**
      * Text drawn right of a gap of blanks past the end of the line's text: a right-hand prompt
      * once the cursor goes back left across the gap. `ink`: where the printed text left of it ends.
@@ -132,7 +135,7 @@ export class ScreenLine {
       text += last ? cells : cells + GAP.repeat(cols - cells.length);
     }
     const held = new Map();
-    for (const [index, content] of this.held) if (index % old < kept) held.set(at(index), content);
+    for (const [index, content] of this.held ?? []) if (index % old < kept) held.set(at(index), content);
     const cursorRow = Math.floor((this.wrapPending ? this.pos - 1 : this.pos) / old);
     const cursorColumn = Math.min((this.wrapPending ? this.pos - 1 : this.pos) - cursorRow * old, cols - 1);
     this.text = text;
@@ -142,6 +145,11 @@ export class ScreenLine {
     this.pos = cursorRow * cols + cursorColumn;
     this.wrapPending = false;
     this.aside = null;
+  }
+
+  heldCells() {
+    this.held ??= new Map();
+    return this.held;
   }
 
   /** @returns {LinePosition} */
@@ -179,9 +187,17 @@ export class ScreenLine {
     while (index < data.length) {
       const unit = data.charCodeAt(index);
       if (unit >= 32 && unit !== 127) {
-        const end = printableRunEnd(data, index);
-        this.print(data.slice(index, end));
-        index = end;
+        // One scan for the usual text, a second only where it holds characters of other widths.
+        const plainEnd = plainRunEnd(data, index);
+        const unitAfter = plainEnd < data.length ? data.charCodeAt(plainEnd) : 0;
+        if (unitAfter >= 32 && unitAfter !== 127) {
+          const end = printableRunEnd(data, plainEnd);
+          this.printCharacters(data.slice(index, end));
+          index = end;
+        } else {
+          this.printCells(data.slice(index, plainEnd));
+          index = plainEnd;
+        }
       } else if (unit === ESC) {
         index = this.readSequence(data, index);
       } else {
@@ -200,12 +216,8 @@ export class ScreenLine {
     return nextIndex;
   }
 
-  /** @param {string} run printable units */
-  print(run) {
-    if (isPlain(run)) {
-      this.printCells(run);
-      return;
-    }
+  /** @param {string} run printable units, some of them not one cell wide */
+  printCharacters(run) {
     const column = (this.wrapPending ? 0 : this.pos % this.cols);
     const { cells, held, joined } = cellsOf(run, column, this.cols);
     if (joined) this.joinBefore(joined);
@@ -218,7 +230,7 @@ export class ScreenLine {
     }
     this.printCells(cells);
     if (cells.includes(GAP) || cells.includes(WIDE_TAIL) || held.length > 0) this.marked = true;
-    for (const [offset, content] of held) this.held.set(from + offset, content);
+    for (const [offset, content] of held) this.heldCells().set(from + offset, content);
   }
 
   /**
@@ -229,7 +241,7 @@ export class ScreenLine {
     let at = this.pos - 1;
     if (this.text[at] === WIDE_TAIL) at -= 1;
     if (at < 0 || at >= this.text.length) return;
-    this.held.set(at, (this.text[at] === HELD ? this.held.get(at) ?? '' : this.text[at]) + marks);
+    this.heldCells().set(at, (this.text[at] === HELD ? this.held?.get(at) ?? '' : this.text[at]) + marks);
     this.text = this.text.slice(0, at) + HELD + this.text.slice(at + 1);
     this.marked = true;
   }
@@ -303,14 +315,14 @@ export class ScreenLine {
     let end = Math.min(to, text.length);
     if (text[from] === WIDE_TAIL && from > 0) start = from - 1;
     if (text[end] === WIDE_TAIL) end += 1;
-    while (start > 0 && (text[start] === TAB_FILL || (text[start - 1] === HELD && this.held.get(start - 1) === '\t' && text[start] !== HELD))) {
+    while (start > 0 && (text[start] === TAB_FILL || (text[start - 1] === HELD && this.held?.get(start - 1) === '\t' && text[start] !== HELD))) {
       start -= 1;
       if (text[start] === HELD) break;
     }
     while (end < text.length && text[end] === TAB_FILL) end += 1;
     if (start >= end) return;
     for (let index = start; index < end; index += 1) {
-      this.held.delete(index);
+      this.held?.delete(index);
       blanked += ' ';
     }
     this.text = text.slice(0, start) + blanked + text.slice(end);
@@ -342,7 +354,7 @@ export class ScreenLine {
     if (next <= from) return;
     if (from >= this.text.length) {
       this.text += ' '.repeat(from - this.text.length) + HELD + TAB_FILL.repeat(next - from - 1);
-      this.held.set(from, '\t');
+      this.heldCells().set(from, '\t');
       this.marked = true;
       this.inkEnd = next;
       this.aside = null;
@@ -371,6 +383,46 @@ export class ScreenLine {
     return { id, text, inkEnd, held, marked, aside, placed, placedAt };
   }
 
+  /** The lines kept above the cursor's, the nearest last. */
+  aboveLines() {
+    const { above, aboveNext } = this;
+    return above.length < LINES_KEPT ? above : [...above.slice(aboveNext), ...above.slice(0, aboveNext)];
+  }
+
+  /** @param {LineState[]} lines the nearest last, at most LINES_KEPT */
+  setAbove(lines) {
+    this.above = lines;
+    this.aboveNext = 0;
+  }
+
+  /** The cursor's line is kept above: the oldest kept takes its state once the ring is full. */
+  keepAbove() {
+    if (this.above.length < LINES_KEPT) {
+      const line = this.state();
+      this.above.push(line);
+      return line;
+    }
+    const line = this.keep(this.above[this.aboveNext]);
+    this.aboveNext = (this.aboveNext + 1) % LINES_KEPT;
+    return line;
+  }
+
+  /**
+   * The line's state, written into `line`.
+   * @param {LineState} line
+   */
+  keep(line) {
+    line.id = this.id;
+    line.text = this.text;
+    line.inkEnd = this.inkEnd;
+    line.held = this.held;
+    line.marked = this.marked;
+    line.aside = this.aside;
+    line.placed = this.placed;
+    line.placedAt = this.placedAt;
+    return line;
+  }
+
   /**
    * The cursor goes up `n` rows: on the line, or onto a line above it that the device ended
    * with a line feed (a shell drawing its input line again after listing below it).
@@ -384,22 +436,23 @@ export class ScreenLine {
     const rowStart = this.rowStart();
     const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
     let rows = n - rowStart / this.cols;
-    let index = this.above.length - 1;
-    while (index >= 0 && rows > this.rowsOf(this.above[index])) {
-      rows -= this.rowsOf(this.above[index]);
+    const above = this.aboveLines();
+    let index = above.length - 1;
+    while (index >= 0 && rows > this.rowsOf(above[index])) {
+      rows -= this.rowsOf(above[index]);
       index -= 1;
     }
     if (index < 0) {
       this.lose();
       return;
     }
-    const target = this.above[index];
+    const target = above[index];
     const left = this.state();
     // The lowest line the device drew ends where the cursor left it; a line the cursor went
     // back to and leaves again upward was ended before.
     if (this.below.length === 0) this.leave('moved', left);
-    this.below = [...this.above.slice(index + 1), left, ...this.below].slice(0, LINES_KEPT);
-    this.above = this.above.slice(0, index);
+    this.below = [...above.slice(index + 1), left, ...this.below].slice(0, LINES_KEPT);
+    this.setAbove(above.slice(0, index));
     this.enter(target, (this.rowsOf(target) - rows) * this.cols + column);
   }
 
@@ -412,6 +465,12 @@ export class ScreenLine {
   down(n, feed) {
     const rowStart = this.rowStart();
     const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
+    if (feed && this.below.length === 0) {
+      // A line feed from the lowest line: the common case, kept cheap for a flood of lines.
+      this.leave('break', this.keepAbove());
+      this.fresh(false, column);
+      return;
+    }
     const lastRow = Math.max(this.rowsOf(this), rowStart / this.cols + 1) - 1;
     if (rowStart / this.cols + n <= lastRow) {
       this.pos += n * this.cols;
@@ -431,7 +490,7 @@ export class ScreenLine {
     const passed = [left, ...this.below.slice(0, index)];
     const target = this.below[index];
     this.below = this.below.slice(index + 1);
-    this.above = [...this.above, ...passed].slice(-LINES_KEPT);
+    this.setAbove([...this.aboveLines(), ...passed].slice(-LINES_KEPT));
     this.leave('break', left);
     if (target) this.enter(target, (rows - 1) * this.cols + column);
     else this.fresh(false, column);
@@ -447,7 +506,7 @@ export class ScreenLine {
       this.down(1, true);
       return;
     }
-    this.above = [];
+    this.setAbove([]);
     this.below = [];
     this.leave(how, this.state());
     this.fresh(true, column);
@@ -470,9 +529,16 @@ export class ScreenLine {
    */
   fresh(placed, column) {
     this.lastId += 1;
-    this.enter({
-      id: this.lastId, text: '', inkEnd: 0, held: new Map(), marked: false, aside: null, placed, placedAt: column,
-    }, Math.max(0, Math.min(column, this.cols - 1)));
+    this.id = this.lastId;
+    this.text = '';
+    this.inkEnd = 0;
+    this.held = null;
+    this.marked = false;
+    this.aside = null;
+    this.placed = placed;
+    this.placedAt = column;
+    this.pos = Math.max(0, Math.min(column, this.cols - 1));
+    this.wrapPending = false;
   }
 
   /**
@@ -586,7 +652,7 @@ export class ScreenLine {
    */
   shiftRow(rowEnd, by) {
     const { pos } = this;
-    if (this.held.size > 0) {
+    if (this.held && this.held.size > 0) {
       const held = new Map();
       for (const [index, content] of this.held) {
         const moved = index >= pos && index < rowEnd ? index + by : index;
