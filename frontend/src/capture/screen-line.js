@@ -99,6 +99,12 @@ export class ScreenLine {
     // line that ends there ends in the stream.
     this.unitEnd = 0;
     this.escapes = new OutputEscapeReader();
+    /**
+     * Whether the device is drawing a typed line on the line with this id: a line feed from a
+     * full last row then goes on to the next row of the same line.
+     * @type {(id: number) => boolean}
+     */
+    this.rowBreakContinues = () => false;
     // The line holds marked cells (screen-cells.js), the contents of its HELD cells by index.
     this.marked = false;
     /** @type {Map<number, string> | null} made at the first held cell */
@@ -367,6 +373,13 @@ export class ScreenLine {
     if (rowStart + this.cols < this.text.length) {
       // A row of the line above its last one (the cursor went up it): the line goes on below.
       this.pos += this.cols;
+      return;
+    }
+    if (this.text.length === rowStart + this.cols && this.rowBreakContinues(this.id)) {
+      // A device that breaks a line wider than the screen itself (busybox ash) goes on from a
+      // full row with a line feed while it draws a typed line: the rows are one line.
+      this.pos = this.text.length;
+      this.wrapPending = false;
       return;
     }
     this.down(1, true);

@@ -18,6 +18,7 @@ import { KeyLines } from './key-lines.js';
 import { KnownPrompt } from './known-prompt.js';
 import { LinePairing } from './line-pairing.js';
 import { OutputWalk } from './output-walk.js';
+import { draftOf } from './pending-line.js';
 import { ScreenLine } from './screen-line.js';
 
 /**
@@ -47,7 +48,21 @@ export class TabCapture {
     this.walk = new OutputWalk(road, tab, this.screen, this.prompt);
     this.keys = new KeyLines(road, tab, this.screen, this, this.prompt, this.walk);
     this.pairing = new LinePairing(this, this.prompt, this.walk);
+    this.screen.rowBreakContinues = (id) => this.echoesOn(id);
     this.disposed = false;
+  }
+
+  /**
+   * Whether the device is drawing a typed line on the screen line `id`: the line being typed,
+   * or a line ended with Enter whose keys it has not all shown yet.
+   * @param {number} id
+   */
+  echoesOn(id) {
+    const { open } = this;
+    if (open && open.start.id === id) return !open.secret;
+    const line = this.waiting.find((waiting) => waiting.start.id === id);
+    if (!line || line.secret) return false;
+    return this.screen.shown().length - line.start.offset < draftOf(line).text.length;
   }
 
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */

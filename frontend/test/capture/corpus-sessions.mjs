@@ -21,6 +21,10 @@ export const sessions = [
   ['echoed-answer', 'an unknown prompt whose device echoes the answer'],
   ['bash-wide', 'characters two cells wide: Backspace and Left over them, a line of them wider than the screen; combining marks'],
   ['bash-narrowed', 'the screen narrowed while a line is typed, and widened'],
+  ['ash-edit', 'busybox ash: Left and insertion, Up, lines it breaks into rows itself'],
+  ['ash-edit-burst', 'the same in bursts'],
+  ['mksh-edit', 'mksh: Left and insertion, lines wider than the screen scrolled sideways'],
+  ['mksh-edit-burst', 'the same in bursts'],
   ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
   ['zsh-rprompt-burst', 'the same in bursts'],
 ];
