@@ -610,7 +610,13 @@ export class ScreenLine {
       case 'A': this.up(n); break;
       case 'B': case 'e': this.down(n, false); break;
       case 'K': this.eraseInRow(parameters || '0', rowStart); break;
-      case 'J': if ((parameters || '0') === '0') this.truncate(this.pos); else this.lose(); break;
+      case 'J':
+        // The lines below the cursor's are erased with the rest of the screen after it.
+        if ((parameters || '0') === '0') {
+          this.truncate(this.pos);
+          this.below = [];
+        } else this.lose();
+        break;
       case 'P': this.deleteCharacters(n, rowStart); break;
       case '@': this.insertBlanks(n, rowStart); break;
       case 'X': this.overwriteBlanks(this.pos, Math.min(n, rowStart + this.cols - this.pos)); break;

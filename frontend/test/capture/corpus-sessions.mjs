@@ -25,6 +25,8 @@ export const sessions = [
   ['ash-edit-burst', 'the same in bursts'],
   ['mksh-edit', 'mksh: Left and insertion, lines wider than the screen scrolled sideways'],
   ['mksh-edit-burst', 'the same in bursts'],
+  ['fish-edit', 'fish: autosuggestion taken with Right, Ctrl-R history pager, a line wider than the screen, a line typed during sleep'],
+  ['fish-edit-burst', 'the same in bursts'],
   ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
   ['zsh-rprompt-burst', 'the same in bursts'],
 ];
