@@ -27,6 +27,8 @@ export const sessions = [
   ['mksh-edit-burst', 'the same in bursts'],
   ['fish-edit', 'fish: autosuggestion taken with Right, Ctrl-R history pager, a line wider than the screen, a line typed during sleep'],
   ['fish-edit-burst', 'the same in bursts'],
+  ['vtysh-pager', 'FRR vtysh: less as its pager to its end, a configuration line wider than the screen'],
+  ['vtysh-pager-burst', 'the same in bursts'],
   ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
   ['zsh-rprompt-burst', 'the same in bursts'],
 ];

@@ -78,10 +78,11 @@ test('where a command starts on a drawn line, and the lines that are no output',
 
 test('pager prompts in any spacing and letter case', () => {
   for (const text of ['--More--', ' -- More -- ', 'x --more--', 'Press any key to continue (Q to quit)',
-    'press  any key to continue(q to quit)']) {
+    'press  any key to continue(q to quit)', '--More--(50%)', ':', '(END)', 'lines 1-40', 'lines 1-23/200 11%',
+    'lines 178-200/200 (END)']) {
     assert.equal(isPagerPrompt(text), true, text);
   }
-  for (const text of ['More', '-More-', 'Press any key to continue', '']) {
+  for (const text of ['More', '-More-', 'Press any key to continue', '', 'a:', ': x', 'the (END) of it', 'lines 1 to 40']) {
     assert.equal(isPagerPrompt(text), false, text);
   }
 });
