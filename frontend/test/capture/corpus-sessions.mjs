@@ -29,6 +29,8 @@ export const sessions = [
   ['fish-edit-burst', 'the same in bursts'],
   ['vtysh-pager', 'FRR vtysh: less as its pager to its end, a configuration line wider than the screen'],
   ['vtysh-pager-burst', 'the same in bursts'],
+  ['birdc-edit', 'birdc: tabs in its output, configure check, a line of 400 characters'],
+  ['birdc-edit-burst', 'the same in bursts'],
   ['zsh-rprompt', 'a right-hand prompt; Left and insertion, Up, Ctrl-R, Alt-B Ctrl-K, a Tab listing, a line wider than the screen'],
   ['zsh-rprompt-burst', 'the same in bursts'],
 ];
