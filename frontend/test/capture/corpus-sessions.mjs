@@ -14,6 +14,7 @@ export const sessions = [
   ['junos-config-burst', 'the same in bursts'],
   ['ios-late-echo', 'echo 1.5 s late, with ? and Tab'],
   ['junos-later-echo', 'echo 5 s late, the next line typed before it came'],
+  ['ios-slow-link', 'echo 1.5 s late, keys at 60 ms, each line typed before its prompt was drawn'],
   ['ios-upper-echo', 'echo in upper case, a password at its prompt'],
   ['ios-busy', 'lines typed during a 6 s write memory and a slow ping'],
   ['telnet-no-echo', 'a Telnet device that echoes nothing: every line withheld'],
