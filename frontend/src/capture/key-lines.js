@@ -118,12 +118,9 @@ export class KeyLines {
       // lines still waiting: it took them without showing them, or (a slow link) it has not
       // drawn them yet. They are withheld, recorded after all if it shows one whole at its
       // prompt; the lines typed at a full-screen program before it were that program's.
-      const [kept, passed] = [[], []];
-      for (const line of this.lines.waiting) {
-        (line.alternateKeys === 0 && line.start.id >= start.id ? kept : passed).push(line);
-      }
-      for (const line of passed) if (line.alternateKeys === 0 && !line.secret) keepWithheld(this.lines, line);
-      this.lines.waiting = kept;
+      const passed = this.lines.waiting.filter((line) => line.alternateKeys === 0 && line.start.id < start.id && !line.secret);
+      for (const line of passed) keepWithheld(this.lines, line);
+      this.lines.waiting = this.lines.waiting.filter((line) => line.alternateKeys === 0 && line.start.id >= start.id);
       if (this.lines.waiting.length === 0) this.walk.typingResumed(first.time);
     }
     return pendingLine(first, start, atPrompt, secret);
