@@ -7,11 +7,12 @@
 //   HALVION_INVOKE     the command-line driver of the same back end (`halvion-invoke`)
 //   HALVION_TEST_SSHD  the test-sshd script
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { execFileSync } from 'node:child_process';
+import { mkdir, readFile, writeFile, access } from 'node:fs/promises';
+import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { afterEach, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
+import { inPage } from './harness.mjs';
 import {
   activeRecordingId, closeActiveTab, connectSsh, cursorLineMatches, disconnectTab, endedRecording, pasteText, typeKeys,
   typeLine, waitForTab, windowWithSshDevice,
@@ -29,12 +30,41 @@ const has = (program) => {
 const skip = !env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
   : (!env.HALVION_BINARY || !env.HALVION_INVOKE || !env.HALVION_TEST_SSHD)
     ? 'HALVION_BINARY, HALVION_INVOKE and HALVION_TEST_SSHD must be set'
-    : !has('zsh') || !has('less') ? 'needs zsh and less (scripts/install-deps)' : false;
+    : !has('zsh') || !has('less') || !has('vtysh') ? 'needs zsh, less and FRR (scripts/install-deps)' : false;
+const ZEBRA = '/usr/lib/frr/zebra';
 
 // zsh's right-hand prompt stays on every input line it took; each line goes to its history file
 // as it is taken.
 const zshRc = "PROMPT='ops@zsh %% '; RPROMPT='[%?] 05h'; HISTFILE=~/.zsh-history; SAVEHIST=100; HISTSIZE=100\n"
   + 'setopt INC_APPEND_HISTORY; unsetopt BEEP\n';
+// FRR's vtysh prompt, in configuration mode too.
+const atVtysh = cursorLineMatches(/^R1(\([a-z-]+\))?# ?$/);
+
+/**
+ * FRR's zebra for vtysh to talk to, private to the test: its sockets, pid and log in `folder`
+ * (FRR's daemons run as their own user, open to the SSH login). Resolves with the daemon once its vty socket is there.
+ */
+async function startZebra(folder) {
+  await mkdir(folder, { recursive: true });
+  await writeFile(path.join(folder, 'zebra.conf'), 'hostname R1\n');
+  await writeFile(path.join(folder, 'vtysh.conf'), 'hostname R1\n');
+  execFileSync('chown', ['-R', 'frr:frr', folder]);
+  const zebra = spawn(ZEBRA, ['--vty_socket', folder, '-z', `${folder}/zserv.api`, '-i', `${folder}/zebra.pid`, '-f', `${folder}/zebra.conf`,
+    '-u', 'frr', '-g', 'frr', '--log', `file:${folder}/zebra.log`, '-A', '127.0.0.1', '-P', '0'], { stdio: 'ignore' });
+  for (let tries = 0; tries < 100; tries += 1) {
+    try {
+      await access(path.join(folder, 'zebra.vty'));
+      // The SSH login is in no FRR group: the private socket is everyone's.
+      execFileSync('chmod', ['-R', 'a+rwX', folder]);
+      return zebra;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  zebra.kill();
+  throw new Error('zebra did not start');
+}
+
 // A bash whose every line goes to its history file as it starts to run.
 const bashRc = "PS1='dev$ '; HISTFILE=~/.bash-lines; trap 'history -a' DEBUG\n";
 const atZsh = cursorLineMatches(/^ops@zsh % .*\[\d+\] 05h$|^ops@zsh % $/);
@@ -121,6 +151,29 @@ describe('real command lines in the real window over SSH', { skip }, () => {
     const numbers = Array.from({ length: 200 }, (_, n) => `${n + 1}\n`).join('');
     assert.deepEqual(after(recording, launch), [[paged, numbers], ['echo after-less', 'after-less\n'], ['exit', 'exit\n']],
       described(recording));
+  });
+
+  test('FRR vtysh: a configuration line wider than the screen is the command the device took', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    const frr = path.join(server.dir, 'frr');
+    const zebra = await startZebra(frr);
+    t.after(() => zebra.kill());
+    const launch = `exec vtysh --vty_socket ${frr} --config_dir ${frr} -H ~/.vtysh-history`;
+    const id = await startShell(session, launch, atVtysh);
+    const width = await inPage(session, 'return bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId).terminal.cols;');
+    const description = `description ${'uplink to the core router in the west data hall, rack 12 '.repeat(Math.ceil((width * 1.5) / 56))}`.trim();
+    await typeLine(session, 'configure terminal', atVtysh);
+    await typeLine(session, 'interface lo', atVtysh);
+    await typeLine(session, description, atVtysh, 'the long line');
+    await typeLine(session, 'end', atVtysh);
+    await typeLine(session, 'exit', atLoginShell);
+    await disconnectTab(session);
+
+    const recording = await endedRecording(ctx.dataHome, id);
+    const history = (await readFile(path.join(home(), '.vtysh-history'), 'utf8')).trim().split('\n');
+    assert.deepEqual(history, ['configure terminal', 'interface lo', description, 'end', 'exit']);
+    assert.deepEqual(after(recording, launch).map(([command]) => command), history, described(recording));
   });
 
   test('characters two cells wide: Backspace and Left over them decide the line the shell ran', async (t) => {
