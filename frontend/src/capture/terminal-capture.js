@@ -87,7 +87,6 @@ import { requireDependencies } from '../core/dependencies.js';
  * @property {(tab: CaptureTab) => unknown} applyPendingRecordingBoundary
  * @property {() => void} refreshActiveWorkSessionTimers
  * @property {(tab: CaptureTab) => boolean} isActiveTab
- * @property {(tab: CaptureTab) => void} tabCaptureChanged the tab's active command changed (the current-tab mirror reloads)
  */
 
 /**
@@ -113,7 +112,7 @@ export function disposeTabCapture(tab) {
 export function createTerminalCapture(dependencies) {
   requireDependencies('The terminal capture', dependencies, ['now', 'setTimer', 'clearTimer', 'ensureSessionRecord',
     'appendStreamLine', 'scheduleSessionHistorySave', 'renderSessionHistory', 'recordTimelineEvent', 'recordActivityEvent',
-    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab', 'tabCaptureChanged']);
+    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab']);
   const road = dependencies;
   return {
     /** One keystroke chunk sent to the tab's session. @param {string} data @param {CaptureTab} tab */
