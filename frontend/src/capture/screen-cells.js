@@ -19,8 +19,10 @@ export const TAB_FILL = '\uFDD2';
 export const GAP = '\uFDD3';
 const MARKS = /[\uFDD0-\uFDD3]/g;
 // Units that take one cell each, as one unit of the line's text: combining marks and every
-// character wider or narrower than one cell lie at U+0300 and above, the C1 controls take none.
-const PLAIN_RUN = /[\u0020-\u007E\u00A0-\u02FF]+/y;
+// character wider or narrower than one cell lie at U+0300 and above. (The C1 controls, which
+// the emulator does not print, are taken as one cell each: a device sends them hardly ever, and
+// one range more in the pattern costs every line of output.)
+const PLAIN_RUN = /[^\u0000-\u001F\u007F\u0300-\uFFFF]+/y;
 // The noncharacters the marks are taken from, never kept as sent.
 const NONCHARACTER = /[\uFDD0-\uFDEF]/;
 const REPLACEMENT = '\uFFFD';

@@ -105,6 +105,13 @@ export class ScreenLine {
      * @type {(id: number) => boolean}
      */
     this.rowBreakContinues = () => false;
+    /**
+     * Whether the lines the cursor leaves are kept for it to go back up to: while a typed line
+     * is drawn (a shell draws its input line again after a listing below it); a flood of
+     * output keeps none.
+     * @type {() => boolean}
+     */
+    this.keepsLines = () => false;
     // The line holds marked cells (screen-cells.js), the contents of its HELD cells by index.
     this.marked = false;
     /** @type {Map<number, string> | null} made at the first held cell */
@@ -257,7 +264,8 @@ export class ScreenLine {
     const { pos } = this;
     if (this.marked) this.unmark(pos, pos + run.length);
     const { text } = this;
-    const aside = this.asideOf(pos, run.length);
+    // Appended to the text with no right-hand prompt drawn (every line of output): none starts.
+    const aside = this.aside === null && pos === text.length ? null : this.asideOf(pos, run.length);
     if (pos >= text.length) {
       this.text = (pos > text.length ? text + ' '.repeat(pos - text.length) : text) + run;
     } else {
@@ -480,7 +488,11 @@ export class ScreenLine {
     const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
     if (feed && this.below.length === 0) {
       // A line feed from the lowest line: the common case, kept cheap for a flood of lines.
-      this.leave('break', this.keepAbove());
+      if (this.keepsLines()) this.leave('break', this.keepAbove());
+      else {
+        if (this.above.length > 0) this.setAbove([]);
+        this.leave('break', this);
+      }
       this.fresh(false, column);
       return;
     }

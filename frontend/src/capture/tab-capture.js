@@ -49,6 +49,7 @@ export class TabCapture {
     this.keys = new KeyLines(road, tab, this.screen, this, this.prompt, this.walk);
     this.pairing = new LinePairing(this, this.prompt, this.walk);
     this.screen.rowBreakContinues = (id) => this.echoesOn(id);
+    this.screen.keepsLines = () => this.open !== null || this.waiting.length > 0;
     this.disposed = false;
   }
 

@@ -12,6 +12,7 @@ function draw(chunks, cols = 80) {
   const switches = [];
   const line = new ScreenLine((e) => ended.push(e), (alternate) => switches.push(alternate));
   line.setColumns(cols);
+  line.keepsLines = () => true;
   for (const chunk of chunks) line.write(chunk);
   return { ended, switches, line };
 }
