@@ -19,6 +19,8 @@ const PAGER_PATTERN = /(?:--\s*more\s*--|press\s+any\s+key\s+to\s+continue\s*\(\
 // less's own prompts, each the whole line: ":", "(END)", "lines 1-40" (with "/200", "50%" or
 // "(END)" after it as its -M prompt shows).
 const LESS_PROMPT = /^\s*(?::|\(END\)|lines \d+-\d+(?:\/\d+)?(?: \d+%| \(END\))?)\s*$/i;
+// Longer lines are no prompt of less's (read before the pattern: every line of output is asked).
+const LESS_PROMPT_UNITS = 48;
 
 /**
  * The visual line as the prompt patterns see it: every white-space run one space, the start
@@ -110,7 +112,7 @@ export function echoedCommand(visualLine) {
  * @param {string} text
  */
 export function isPagerPrompt(text) {
-  return PAGER_PATTERN.test(text) || LESS_PROMPT.test(text);
+  return PAGER_PATTERN.test(text) || (text.length <= LESS_PROMPT_UNITS && LESS_PROMPT.test(text));
 }
 
 // Readline's incremental search shows "(reverse-i-search)`text': line" in place of the prompt
