@@ -99,6 +99,10 @@ export class ScreenLine {
     // line that ends there ends in the stream.
     this.unitEnd = 0;
     this.escapes = new OutputEscapeReader();
+    // The cursor's line is one it went back to (up, or down onto a line below it), and whether
+    // the device drew on it since.
+    this.reopened = false;
+    this.drawn = false;
     /**
      * Whether the device is drawing a typed line on the line with this id: a line feed from a
      * full last row then goes on to the next row of the same line.
@@ -262,6 +266,7 @@ export class ScreenLine {
   /** @param {string} run cells */
   printCells(run) {
     const { pos } = this;
+    this.drawn = true;
     if (this.marked) this.unmark(pos, pos + run.length);
     const { text } = this;
     // Appended to the text with no right-hand prompt drawn (every line of output): none starts.
@@ -488,10 +493,10 @@ export class ScreenLine {
     const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
     if (feed && this.below.length === 0) {
       // A line feed from the lowest line: the common case, kept cheap for a flood of lines.
-      if (this.keepsLines()) this.leave('break', this.keepAbove());
+      if (this.keepsLines()) this.leaveDown(this.keepAbove());
       else {
         if (this.above.length > 0) this.setAbove([]);
-        this.leave('break', this);
+        this.leaveDown(this);
       }
       this.fresh(false, column);
       return;
@@ -516,7 +521,7 @@ export class ScreenLine {
     const target = this.below[index];
     this.below = this.below.slice(index + 1);
     this.setAbove([...this.aboveLines(), ...passed].slice(-LINES_KEPT));
-    this.leave('break', left);
+    this.leaveDown(left);
     if (target) this.enter(target, (rows - 1) * this.cols + column);
     else this.fresh(false, column);
   }
@@ -548,6 +553,15 @@ export class ScreenLine {
   }
 
   /**
+   * The cursor left the line's last row downward: the line ends, unless it is one the cursor
+   * went back to and only passed over (nothing drawn on it since): that one ended before.
+   * @param {LineState} line
+   */
+  leaveDown(line) {
+    if (!this.reopened || this.drawn) this.leave('break', line);
+  }
+
+  /**
    * A new line under the cursor, at `column`.
    * @param {boolean} placed
    * @param {number} column
@@ -564,6 +578,7 @@ export class ScreenLine {
     this.placedAt = column;
     this.pos = Math.max(0, Math.min(column, this.cols - 1));
     this.wrapPending = false;
+    this.reopened = false;
   }
 
   /**
@@ -582,6 +597,8 @@ export class ScreenLine {
     this.placedAt = line.placedAt;
     this.pos = pos;
     this.wrapPending = false;
+    this.reopened = true;
+    this.drawn = false;
   }
 
   endedText() {
@@ -659,6 +676,7 @@ export class ScreenLine {
   /** @param {number} at */
   truncate(at) {
     if (at >= this.text.length) return;
+    this.drawn = true;
     if (this.marked) this.unmark(at, this.text.length);
     this.text = this.text.slice(0, at);
     this.inkEnd = Math.min(this.inkEnd, at);
@@ -668,6 +686,7 @@ export class ScreenLine {
   /** @param {number} from @param {number} count */
   overwriteBlanks(from, count) {
     if (count <= 0 || from >= this.text.length) return;
+    this.drawn = true;
     const to = Math.min(this.text.length, from + count);
     if (this.marked) this.unmark(from, to);
     this.text = this.text.slice(0, from) + ' '.repeat(to - from) + this.text.slice(to);
@@ -711,6 +730,7 @@ export class ScreenLine {
 
   /** @param {number} count @param {number} rowStart */
   deleteCharacters(count, rowStart) {
+    this.drawn = true;
     const rowEnd = Math.min(this.text.length, rowStart + this.cols);
     if (this.pos >= rowEnd) return;
     if (this.marked) this.unmark(this.pos, Math.min(rowEnd, this.pos + count));
@@ -725,6 +745,7 @@ export class ScreenLine {
 
   /** @param {number} count @param {number} rowStart */
   insertBlanks(count, rowStart) {
+    this.drawn = true;
     if (this.pos >= this.text.length) return;
     const rowEnd = Math.min(this.text.length, rowStart + this.cols);
     if (this.marked && this.text[this.pos] === WIDE_TAIL) this.unmark(this.pos, this.pos);

@@ -20,6 +20,7 @@ import { deviceRowPageSize } from './constants.js';
  *   capture: import('../capture/tab-capture.js').TabCapture | null,
  *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
  *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
+ *   secretEcho: import('../capture/secret-guard.js').SecretEcho | null, secretPromptShown: string, secretPromptAnswered: string,
  * }} TerminalTab
  */
 
@@ -110,6 +111,9 @@ export function newTerminalTabRecord(state, given = {}) {
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
     telnetPromptBuffer: '',
+    secretEcho: null,
+    secretPromptShown: '',
+    secretPromptAnswered: '',
   };
 }
 
