@@ -476,10 +476,11 @@ export class ScreenLine {
     const left = this.state();
     // The lowest line the device drew ends where the cursor left it; a line the cursor went
     // back to and leaves again upward was ended before.
-    if (this.below.length === 0) this.leave('moved', left);
+    const ended = this.below.length === 0 ? this.ended('moved', left) : null;
     this.below = [...above.slice(index + 1), left, ...this.below].slice(0, LINES_KEPT);
     this.setAbove(above.slice(0, index));
     this.enter(target, (this.rowsOf(target) - rows) * this.cols + column);
+    if (ended) this.onLineEnd(ended);
   }
 
   /**
@@ -493,12 +494,11 @@ export class ScreenLine {
     const column = (this.wrapPending ? this.pos - 1 : this.pos) - rowStart;
     if (feed && this.below.length === 0) {
       // A line feed from the lowest line: the common case, kept cheap for a flood of lines.
-      if (this.keepsLines()) this.leaveDown(this.keepAbove());
-      else {
-        if (this.above.length > 0) this.setAbove([]);
-        this.leaveDown(this);
-      }
+      const ended = this.endedDown(this);
+      if (this.keepsLines()) this.keepAbove();
+      else if (this.above.length > 0) this.setAbove([]);
       this.fresh(false, column);
+      if (ended) this.onLineEnd(ended);
       return;
     }
     const lastRow = Math.max(this.rowsOf(this), rowStart / this.cols + 1) - 1;
@@ -521,9 +521,10 @@ export class ScreenLine {
     const target = this.below[index];
     this.below = this.below.slice(index + 1);
     this.setAbove([...this.aboveLines(), ...passed].slice(-LINES_KEPT));
-    this.leaveDown(left);
+    const ended = this.endedDown(left);
     if (target) this.enter(target, (rows - 1) * this.cols + column);
     else this.fresh(false, column);
+    if (ended) this.onLineEnd(ended);
   }
 
   /**
@@ -538,27 +539,28 @@ export class ScreenLine {
     }
     this.setAbove([]);
     this.below = [];
-    this.leave(how, this.state());
+    const ended = this.ended(how, this);
     this.fresh(true, column);
+    this.onLineEnd(ended);
   }
 
   /**
-   * The cursor left the line: it ends, as it shows now.
+   * The line the cursor leaves, as it shows now; it is handed on once the cursor is on the next.
    * @param {'break' | 'moved'} how
-   * @param {LineState} line
+   * @param {LineState | ScreenLine} line
+   * @returns {EndedLine}
    */
-  leave(how, line) {
-    const ended = { id: line.id, text: this.endedText(), alternate: this.alternate, end: how, placed: line.placed };
-    this.onLineEnd(/** @type {EndedLine} */ (ended));
+  ended(how, line) {
+    return { id: line.id, text: this.endedText(), alternate: this.alternate, end: how, placed: line.placed };
   }
 
   /**
-   * The cursor left the line's last row downward: the line ends, unless it is one the cursor
+   * The cursor leaves the line's last row downward: the line ends, unless it is one the cursor
    * went back to and only passed over (nothing drawn on it since): that one ended before.
-   * @param {LineState} line
+   * @param {LineState | ScreenLine} line
    */
-  leaveDown(line) {
-    if (!this.reopened || this.drawn) this.leave('break', line);
+  endedDown(line) {
+    return !this.reopened || this.drawn ? this.ended('break', line) : null;
   }
 
   /**
