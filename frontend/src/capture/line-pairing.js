@@ -7,7 +7,12 @@
 //   the device's own drawing of lines typed ahead;
 // - its echo is what the line shows from where its first key was typed (after the prompt);
 //   `decideLine` tells a command from a line withheld;
-// - a paste the device draws row by row before running it is decided row by row.
+// - a paste the device draws row by row before running it is decided row by row;
+// - a line shown on the row after the input line before it, with no prompt of its own (a shell
+//   without line editing, where the terminal echoed keys typed ahead), is held until the device
+//   shows what follows it: typed ahead of a secret prompt, it was that prompt's answer, thrown
+//   away or not, and is withheld whole; else it is decided as any line. The raw output waits
+//   with it, its echo masked when it is withheld.
 
 import { decideLine, showsWhole } from './line-decision.js';
 import { draftsPastProgramKeys, programTookKeys } from './full-screen-keys.js';
@@ -19,9 +24,13 @@ import {
 } from './prompt-shapes.js';
 import { collapseWhitespace } from './text.js';
 import { replayDraft } from './typed-line.js';
-import { keepWithheld, takeShownWithheld } from './withheld-lines.js';
+import { isPasswordPrompt, stripAnsi } from './secret-guard.js';
+import { keepWithheld, takeShownWithheld, withEchoMasked } from './withheld-lines.js';
 
 const MOST_ROWS_KEPT = 32;
+// Raw output held for a held line beyond this is no prompt's wait: the line is decided.
+const MOST_UNITS_HELD = 4096;
+const SECRET_PROMPT_END = /[:?>\uff1a\uff1f]\s*$/;
 
 /**
  * @typedef {import('./screen-line.js').EndedLine} EndedLine
@@ -44,10 +53,75 @@ export class LinePairing {
     this.redrawn = [];
     // The line the device ended last was a typed line's input line.
     this.lastEndedPaired = false;
+    /**
+     * A line shown with no prompt of its own, waiting for what the device shows after it.
+     * @type {{ line: PendingLine, ended: EndedLine, rowEnd: number } | null}
+     */
+    this.held = null;
+  }
+
+  /**
+   * What the device shows after a held line decides it: a secret prompt withholds it, anything
+   * else has it decided as any line.
+   * @param {string} shown
+   */
+  settleHeld(shown) {
+    const { held } = this;
+    if (!held) return;
+    this.held = null;
+    if (isPasswordPrompt(stripAnsi(shown))) {
+      this.walk.passHeldRaw((text) => withEchoMasked(text, held.rowEnd, held.line));
+      return;
+    }
+    this.walk.passHeldRaw((text) => text, held.rowEnd);
+    this.decidePaired(held.line, held.ended, true);
+    this.walk.passHeldRaw((text) => text);
+  }
+
+  /**
+   * The device's current line after a chunk: a prompt there settles a held line; the raw output
+   * held for a line not shown yet goes on once a prompt shows instead.
+   * @param {string} shown
+   */
+  chunkRead(shown) {
+    const text = stripAnsi(shown).trimEnd();
+    const prompted = Boolean(text) && (endsLikePrompt(text) || SECRET_PROMPT_END.test(text));
+    if (this.held && (prompted || this.walk.rawHeldLength() > MOST_UNITS_HELD)) this.settleHeld(prompted ? text : '');
+    else if (!this.held && (prompted || this.walk.rawHeldLength() > MOST_UNITS_HELD)) this.walk.passHeldRaw((raw) => raw);
+  }
+
+  /** A key typed: what the device shows next follows it, a held line is decided as any line. */
+  keyTyped() {
+    if (this.held) this.settleHeld('');
+    else this.walk.passHeldRaw((text) => text);
   }
 
   /** @param {EndedLine} ended */
   lineEnded(ended) {
+    if (this.held) this.settleHeld(ended.text);
+    else if (!this.lastEndedPaired || !this.heldFor(ended)) this.walk.passHeldRaw((text) => text);
+    else return;
+    this.pairedOrNot(ended);
+  }
+
+  /**
+   * Holds the line waiting first when the device ended its row right after the input line
+   * before it, with no prompt of its own.
+   * @param {EndedLine} ended
+   */
+  heldFor(ended) {
+    const [first] = this.lines.waiting;
+    if (this.walk.rawHeld === null || !first || first.secret || ended.end !== 'break' || ended.id === first.start.id || first.rows.length > 0) return false;
+    if (this.showsWithheldLine(ended) || !this.isInputLineOf(first, ended, true)) return false;
+    const prompt = first.start.before;
+    if (this.prompt.endOf(ended.text) >= 0 || (prompt.trim() && endsLikePrompt(prompt) && ended.text.startsWith(prompt))) return false;
+    this.lines.waiting.shift();
+    this.held = { line: first, ended, rowEnd: this.walk.rawHeldLength() };
+    return true;
+  }
+
+  /** @param {EndedLine} ended */
+  pairedOrNot(ended) {
     const { lines } = this;
     const first = lines.waiting[0];
     const chained = this.lastEndedPaired;
@@ -66,6 +140,8 @@ export class LinePairing {
       lines.waiting.shift();
       this.lastEndedPaired = true;
       this.decidePaired(first, ended, chained);
+      // The next line waiting may be shown on the next row with no prompt of its own.
+      if (lines.waiting.length > 0 && !lines.waiting[0].secret) this.walk.holdRaw();
       return;
     }
     const { open } = lines;

@@ -54,6 +54,12 @@ export class OutputWalk {
     this.pendingText = '';
     // Past the command's output limit only the bytes count: a flood's text is not kept.
     this.pendingBytesPastLimit = 0;
+    // Raw output held back while a typed line shown without a prompt waits for what the device
+    // shows after it (it may be an answer typed ahead of a secret prompt); null: none held.
+    /** @type {string | null} */
+    this.rawHeld = null;
+    // The raw output read that goes to the raw stream: the chunk's, less what is held.
+    this.streamOut = '';
   }
 
   recording() {
@@ -97,6 +103,13 @@ export class OutputWalk {
     this.raw = null;
   }
 
+  /** The raw output read since this was asked last that goes to the raw stream. */
+  takeStreamOut() {
+    const text = this.streamOut;
+    this.streamOut = '';
+    return text;
+  }
+
   /**
    * After a chunk: output_received waits until the target's output settles.
    * @param {string} chunk
@@ -109,6 +122,7 @@ export class OutputWalk {
   dispose() {
     if (this.target) cancelOutputSettleTimer(this.road, this.target);
     this.target = null;
+    this.rawHeld = null;
   }
 
   /** The tab's recording was dropped: its commands go. */
@@ -123,9 +137,43 @@ export class OutputWalk {
    */
   takeRaw(to) {
     const { raw } = this;
-    if (!raw) return;
-    if (raw.target && this.recording() && to > raw.from) raw.target.rawTerminalOutput += raw.chunk.slice(raw.from, to);
+    if (!raw || to <= raw.from) return;
+    const text = raw.chunk.slice(raw.from, to);
     raw.from = to;
+    if (this.rawHeld !== null) {
+      this.rawHeld += text;
+      return;
+    }
+    this.streamOut += text;
+    if (raw.target && this.recording()) raw.target.rawTerminalOutput += text;
+  }
+
+  /** From here on the raw output is held back (see `rawHeld`). */
+  holdRaw() {
+    if (this.rawHeld === null) this.rawHeld = '';
+  }
+
+  /** How much raw output is held, up to what the screen has read. */
+  rawHeldLength() {
+    this.takeRaw(this.screen.unitEnd);
+    return this.rawHeld?.length ?? 0;
+  }
+
+  /**
+   * Held raw output goes on, to the raw stream and the command that has the output: its first
+   * `upTo` units, the rest still held; all of it, and the hold ends, without `upTo`.
+   * @param {(text: string) => string} mask
+   * @param {number} [upTo]
+   */
+  passHeldRaw(mask, upTo) {
+    if (this.rawHeld === null) return;
+    this.takeRaw(this.screen.unitEnd);
+    const held = this.rawHeld;
+    const end = upTo ?? held.length;
+    this.rawHeld = upTo === undefined ? null : held.slice(end);
+    const text = mask(held.slice(0, end));
+    this.streamOut += text;
+    if (this.target && this.recording() && text) this.target.rawTerminalOutput += text;
   }
 
   /** @param {SessionHistoryCommandRecord | null} command */

@@ -15,7 +15,7 @@
 import { markProgramKeys } from './full-screen-keys.js';
 import { answerIsSecret, secretPromptEnded, secretPromptShows } from './guarded-lines.js';
 import { KeyLines } from './key-lines.js';
-import { KnownPrompt } from './known-prompt.js';
+import { KnownPrompt, promptLineShown } from './known-prompt.js';
 import { LinePairing } from './line-pairing.js';
 import { OutputWalk } from './output-walk.js';
 import { draftOf } from './pending-line.js';
@@ -72,6 +72,7 @@ export class TabCapture {
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */
   dispose() {
     this.disposed = true;
+    this.pairing.held = null;
     this.open = null;
     this.waiting = [];
     this.withheld = [];
@@ -90,6 +91,9 @@ export class TabCapture {
   input(sent) {
     if (this.disposed) return;
     this.followWidth();
+    this.pairing.keyTyped();
+    const held = this.walk.takeStreamOut();
+    if (held && this.walk.recording()) this.road.appendStreamLine(this.tab, 'output', held);
     this.keys.input(sent);
   }
 
@@ -111,14 +115,20 @@ export class TabCapture {
   /**
    * One output chunk of the tab's session, after it was written to the emulator.
    * @param {string} chunk
+   * @returns {string} the output that goes to the raw stream now (a typed line shown without a
+   *   prompt holds it back until the device has shown what follows that line)
    */
   output(chunk) {
-    if (this.disposed) return;
+    if (this.disposed) return chunk;
     this.followWidth();
     this.keys.deviceOutput(chunk);
-    this.walk.readChunk(chunk, () => this.screen.write(chunk));
+    this.walk.readChunk(chunk, () => {
+      this.screen.write(chunk);
+      this.pairing.chunkRead(promptLineShown(this.screen));
+    });
     if (secretPromptShows(this, this.tab, this.screen)) answerIsSecret(this, this.tab);
     this.walk.chunkDone(chunk);
+    return this.walk.takeStreamOut();
   }
 
   /**
@@ -126,6 +136,7 @@ export class TabCapture {
    * sealed): the line the device is drawing is its last output, unless it is a prompt.
    */
   commandEnding() {
+    this.pairing.settleHeld('');
     this.walk.commandEnding();
   }
 }

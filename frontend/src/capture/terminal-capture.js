@@ -139,8 +139,8 @@ export function createTerminalCapture(dependencies) {
       // ahead, right after its prompt, is masked too.
       for (const piece of piecesAtSecretPrompts(capture, tab, String(data ?? ''))) {
         const chunk = maskSecretEcho(tab, piece);
-        capture.output(chunk);
-        if (recording) road.appendStreamLine(tab, 'output', chunk);
+        const shown = capture.output(chunk);
+        if (recording && (shown || !chunk)) road.appendStreamLine(tab, 'output', shown);
       }
       if (!recording) return;
       if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);

@@ -5,7 +5,8 @@
 // after all, and the lines withheld before it go (the device took them unshown).
 
 import { showsWhole } from './line-decision.js';
-import { draftOf, keepBounded } from './pending-line.js';
+import { draftOf, keepBounded, keysOf } from './pending-line.js';
+import { expectSecretEcho, maskSecretEcho } from './secret-guard.js';
 
 const WITHHELD_LINES_KEPT = 16;
 
@@ -27,4 +28,19 @@ export function takeShownWithheld(lines, commandPart) {
   if (index < 0) return null;
   const [line] = lines.withheld.splice(0, index + 1).slice(-1);
   return line;
+}
+
+/**
+ * Raw output with a withheld line's echo masked ("*" for each unit, as the echo of the guard's
+ * keys is): the echo on the row that ends at `rowEnd` (after its line end).
+ * @param {string} text
+ * @param {number} rowEnd
+ * @param {PendingLine} line
+ */
+export function withEchoMasked(text, rowEnd, line) {
+  const rowStart = text.lastIndexOf('\n', Math.max(0, rowEnd - 2)) + 1;
+  /** @type {import('./secret-guard.js').GuardedTab} */
+  const echo = {};
+  expectSecretEcho(echo, keysOf(line).join(''), true);
+  return text.slice(0, rowStart) + maskSecretEcho(echo, text.slice(rowStart, rowEnd)) + text.slice(rowEnd);
 }

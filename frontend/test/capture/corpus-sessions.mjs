@@ -24,6 +24,7 @@ export const sessions = [
   ['su-passwd-openssl', 'real su, passwd and openssl at their own prompts, the answers typed'],
   ['su-passwd-openssl-burst', 'the same in bursts'],
   ['typed-ahead-answers', 'real su and ssh, each answer typed ahead of its prompt (thrown away) and again at it'],
+  ['typed-ahead-echoed', 'the same in bash without line editing: the terminal echoes each answer typed ahead on a row of its own'],
   ['drawn-prompts', 'vim\'s :X, ssh-keygen\'s new pass phrase, gpg\'s pass phrase in pinentry\'s curses box'],
   ['su-languages', 'real su and passwd asking in the languages of their servers\' own translations'],
   ['echoed-prompts', 'bash\'s read echoing answers at prompts in other languages and with "?", ">", " :" and "：", then lines that only mention a password'],

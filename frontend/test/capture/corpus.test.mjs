@@ -115,3 +115,27 @@ test('the scoring costs a wrong line one case, and finds a withheld line anywher
     assert.deepEqual(scored.extra, extra, JSON.stringify(record));
   }
 });
+
+test('a line echoed on a row of its own with no prompt waits for what the device shows after it', async () => {
+  const cases = [
+    // [steps, commands as [command, rawInput, rawTerminalOutput], the raw stream's input and
+    // output]: an answer typed ahead of su's prompt in a shell without line editing, echoed by
+    // the terminal; the same answer and the prompt's line end in one read; two lines typed
+    // ahead of a shell prompt, each then run.
+    [[['out', '$ '], ['in', 'su -c id\rPW9xq\r'], ['out', 'su -c id\r\nPW9xq\r\n'], ['out', 'Password: ']],
+      [['su -c id', 'su -c id\r', '*****\r\nPassword: ']], 'su -c id\r', '$ su -c id\r\n*****\r\nPassword: '],
+    [[['out', '$ '], ['in', 'su -c id\rPW9xq\r'], ['out', 'su -c id\r\nPW9xq\r\nPassword: \r\nsu: Authentication failure\r\n$ ']],
+      [['su -c id', 'su -c id\r', '*****\r\nPassword: \r\nsu: Authentication failure\r\n$ ']], 'su -c id\r',
+      '$ su -c id\r\n*****\r\nPassword: \r\nsu: Authentication failure\r\n$ '],
+    [[['out', '$ '], ['in', 'echo a\recho b\r'], ['out', 'echo a\r\necho b\r\n'], ['out', 'a\r\n$ b\r\n$ ']],
+      [['echo a', 'echo a\r', 'echo b\r\n'], ['echo b', 'echo b\r', 'a\r\n$ b\r\n$ ']], 'echo a\recho b\r',
+      '$ echo a\r\necho b\r\na\r\n$ b\r\n$ '],
+  ];
+  for (const [steps, commands, input, output] of cases) {
+    for (const size of [0, 1]) {
+      const record = await replay({ steps, protocol: 'ssh' }, size);
+      assert.deepEqual(record.commands.map((c) => [c.command, c.rawInput, c.rawTerminalOutput]), commands, `${JSON.stringify(steps)} in pieces of ${size}`);
+      assert.deepEqual([record.input, record.output], [input, output], `${JSON.stringify(steps)} in pieces of ${size}`);
+    }
+  }
+});
