@@ -68,14 +68,22 @@ export class LinePairing {
   settleHeld(shown) {
     const { held } = this;
     if (!held) return;
-    this.held = null;
     if (isPasswordPrompt(stripAnsi(shown))) {
-      this.walk.passHeldRaw((text) => withEchoMasked(text, held.rowEnd, held.line));
+      this.dropHeld();
       return;
     }
+    this.held = null;
     this.walk.passHeldRaw((text) => text, held.rowEnd);
     this.decidePaired(held.line, held.ended, true);
     this.walk.passHeldRaw((text) => text);
+  }
+
+  /** The held line is withheld whole (or goes undecided with the connection): its echo is masked. */
+  dropHeld() {
+    const { held } = this;
+    this.held = null;
+    if (held) this.walk.passHeldRaw((text) => withEchoMasked(text, held.rowEnd, held.line));
+    else this.walk.passHeldRaw((text) => text);
   }
 
   /**

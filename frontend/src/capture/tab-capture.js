@@ -71,8 +71,9 @@ export class TabCapture {
 
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */
   dispose() {
+    this.pairing.dropHeld();
+    this.passHeldOutput();
     this.disposed = true;
-    this.pairing.held = null;
     this.open = null;
     this.waiting = [];
     this.withheld = [];
@@ -92,9 +93,14 @@ export class TabCapture {
     if (this.disposed) return;
     this.followWidth();
     this.pairing.keyTyped();
+    this.passHeldOutput();
+    this.keys.input(sent);
+  }
+
+  /** Raw output held back and let go since goes to the raw stream, before what comes next. */
+  passHeldOutput() {
     const held = this.walk.takeStreamOut();
     if (held && this.walk.recording()) this.road.appendStreamLine(this.tab, 'output', held);
-    this.keys.input(sent);
   }
 
   /**
@@ -137,6 +143,7 @@ export class TabCapture {
    */
   commandEnding() {
     this.pairing.settleHeld('');
+    this.passHeldOutput();
     this.walk.commandEnding();
   }
 }
