@@ -51,6 +51,7 @@ class SessionLoop {
       }
       if (turn == Turn::end) co_return;
       if (!turn) {
+        output_.flush();
         co_await transport_.wait(may_read(), false, others(session_.ready_fd(), true));
       } else if (after_turn) {
         co_await yield_to_other_tasks();
@@ -60,8 +61,15 @@ class SessionLoop {
   }
 
  private:
-  void status(std::string message) { emit_session_status(app_, session_id_, std::move(message)); }
-  void error(std::string message) { emit_session_error(app_, session_id_, std::move(message)); }
+  // The output read before a status or an error shows before it.
+  void status(std::string message) {
+    output_.flush();
+    emit_session_status(app_, session_id_, std::move(message));
+  }
+  void error(std::string message) {
+    output_.flush();
+    emit_session_error(app_, session_id_, std::move(message));
+  }
 
   // While the screen is behind, or the answers the device asked for wait past their bound, the
   // device stays unread: the network then holds it back.
@@ -165,6 +173,7 @@ class SessionLoop {
         wake = stall_.fd();
       }
       const bool read_now = reading && may_read();
+      output_.flush();
       co_await transport_.wait(read_now, true, others(wake, reading));
       while (reading && may_read()) {
         std::optional<TransportInput> input = transport_.read();
