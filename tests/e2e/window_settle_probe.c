@@ -10,7 +10,7 @@
  * where first_change is the first frame that differs from the window as mapped and last_change
  * the last frame that differed from the one before, once the window has kept still for <quiet
  * ms> (or "timeout" after twenty seconds). Then ends the program. The program's environment is
- * this probe's.
+ * this probe's. With HALVION_SETTLE_EVERY_CHANGE set, each change's time goes to standard error.
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
         memcpy(before, image->data, bytes);
         if (!changes) first_change = at;
         last_change = at;
+        if (getenv("HALVION_SETTLE_EVERY_CHANGE")) fprintf(stderr, "change %.1f\n", at - started);
         changes += 1;
       } else if (changes && at - last_change >= quiet) {
         break;
