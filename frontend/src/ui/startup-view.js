@@ -36,6 +36,8 @@ export const overlayShownAfterMs = 400;
 export function markAppReady() {
   if (performance.now() < overlayShownAfterMs) document.body.classList.add('app-ready-at-once');
   document.body.classList.add('app-ready');
+  // On the page's timeline beside its paints: the first screen is drawn after it.
+  performance.mark('app-ready');
 }
 
 /** @param {unknown} error */
