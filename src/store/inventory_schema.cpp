@@ -1,6 +1,7 @@
 #include "store/inventory_schema.h"
 
 #include "store/activity_instant_order.h"
+#include "store/work_session_list_order.h"
 
 namespace halvion {
 
@@ -273,12 +274,19 @@ const SchemaObject kDeviceBackfillIndexes[] = {
      "WHERE connection_port IS NULL OR connection_port <= 0;"},
 };
 
+// The Work Session list in the order it shows (work_session_list_order.h), so that its first
+// page reads a page of the index instead of sorting every Work Session.
+constexpr auto kWorkSessionListOrderIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_work_sessions_list_order ON work_sessions(" +
+    kWorkSessionListOrderKeySql + ");";
+
 // Indexes created after the Work Session status migration.
 const SchemaObject kWorkSessionIndexes[] = {
     {"index", "idx_work_sessions_type",
      "CREATE INDEX IF NOT EXISTS idx_work_sessions_type ON work_sessions(session_type, started_at DESC);"},
     {"index", "idx_work_sessions_search",
      "CREATE INDEX IF NOT EXISTS idx_work_sessions_search ON work_sessions(reference, customer, circuit_service);"},
+    {"index", "idx_work_sessions_list_order", kWorkSessionListOrderIndexSql.c_str()},
 };
 
 // Indexes on the `work_session_id` columns that older history tables lack until upgraded.
