@@ -134,8 +134,9 @@ void BM_Event(benchmark::State& state, const std::string& work_session_id, bool 
   for (auto _ : state) {
     if (write_first) {
       state.PauseTiming();
-      testing::run(*writer, "UPDATE work_sessions SET updated_at = updated_at WHERE id = "
-                            "'ws-empty'");
+      // A change of content: SQLite writes nothing for a row set to what it holds.
+      testing::run(*writer, "UPDATE work_sessions SET active_duration_seconds = "
+                            "active_duration_seconds + 1 WHERE id = 'ws-empty'");
       state.ResumeTiming();
     }
     Result<JsonValue> redacted = event_redaction(work_session_id);
@@ -173,7 +174,8 @@ void check_same_redaction() {
       std::fprintf(stderr, "the long Work Session's secret is not found\n");
       std::exit(1);
     }
-    testing::run(*connection, "UPDATE work_sessions SET updated_at = updated_at");
+    testing::run(*connection, "UPDATE work_sessions SET active_duration_seconds = "
+                              "active_duration_seconds + 1 WHERE id = 'ws-empty'");
   }
 }
 
