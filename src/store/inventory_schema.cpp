@@ -274,19 +274,12 @@ const SchemaObject kDeviceBackfillIndexes[] = {
      "WHERE connection_port IS NULL OR connection_port <= 0;"},
 };
 
-// The Work Session list in the order it shows (work_session_list_order.h), so that its first
-// page reads a page of the index instead of sorting every Work Session.
-constexpr auto kWorkSessionListOrderIndexSql =
-    "CREATE INDEX IF NOT EXISTS idx_work_sessions_list_order ON work_sessions(" +
-    kWorkSessionListOrderKeySql + ");";
-
 // Indexes created after the Work Session status migration.
 const SchemaObject kWorkSessionIndexes[] = {
     {"index", "idx_work_sessions_type",
      "CREATE INDEX IF NOT EXISTS idx_work_sessions_type ON work_sessions(session_type, started_at DESC);"},
     {"index", "idx_work_sessions_search",
      "CREATE INDEX IF NOT EXISTS idx_work_sessions_search ON work_sessions(reference, customer, circuit_service);"},
-    {"index", "idx_work_sessions_list_order", kWorkSessionListOrderIndexSql.c_str()},
 };
 
 // Indexes on the `work_session_id` columns that older history tables lack until upgraded.
@@ -317,6 +310,20 @@ const SchemaObject kActivityInstantIndexes[] = {
     {"index", "idx_evidence_work_session_instant", kEvidenceWorkSessionInstantIndexSql.c_str()},
 };
 
+// The Work Session list in the order it shows (work_session_list_order.h), so that its first
+// page reads a page of the index instead of sorting every Work Session; and the devices in the
+// order the inventory lists them, which the index on the group alone left to a sort within
+// each group.
+constexpr auto kWorkSessionListOrderIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_work_sessions_list_order ON work_sessions(" +
+    kWorkSessionListOrderKeySql + ");";
+
+const SchemaObject kListOrderIndexes[] = {
+    {"index", "idx_work_sessions_list_order", kWorkSessionListOrderIndexSql.c_str()},
+    {"index", "idx_devices_list_order",
+     "CREATE INDEX IF NOT EXISTS idx_devices_list_order ON devices(device_group, hostname);"},
+};
+
 }  // namespace
 
 std::span<const SchemaObject> schema_tables() { return kTables; }
@@ -327,5 +334,6 @@ std::span<const SchemaObject> schema_device_backfill_indexes() { return kDeviceB
 std::span<const SchemaObject> schema_work_session_indexes() { return kWorkSessionIndexes; }
 std::span<const SchemaObject> schema_session_history_indexes() { return kSessionHistoryIndexes; }
 std::span<const SchemaObject> schema_activity_instant_indexes() { return kActivityInstantIndexes; }
+std::span<const SchemaObject> schema_list_order_indexes() { return kListOrderIndexes; }
 
 }  // namespace halvion

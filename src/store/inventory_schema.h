@@ -26,5 +26,7 @@ std::span<const SchemaObject> schema_device_backfill_indexes();
 std::span<const SchemaObject> schema_work_session_indexes();
 std::span<const SchemaObject> schema_session_history_indexes();
 std::span<const SchemaObject> schema_activity_instant_indexes();
+// The Work Session list and the device list in the order they show.
+std::span<const SchemaObject> schema_list_order_indexes();
 
 }  // namespace halvion
