@@ -22,14 +22,17 @@ namespace {
 // of the answer and dropped.
 class QuotedTextWriter {
  public:
-  explicit QuotedTextWriter(std::size_t expected_bytes) {
-    answer_.reserve(expected_bytes);
-    answer_.push_back('"');
-  }
+  static constexpr std::size_t kKeptTextCapacity = std::size_t{16} << 20;
+
+  QuotedTextWriter() { answer_.push_back('"'); }
   std::string& text() { return text_; }
+  // Room for `bytes` more of the answer, past the text not yet quoted.
+  void reserve(std::size_t bytes) { answer_.reserve(answer_.size() + 2 * text_.size() + bytes); }
   void flush() {
     append_json_string_content(answer_, text_);
     text_.clear();
+    // A part of many megabytes (the timeline of a long Work Session) is not kept as room.
+    if (text_.capacity() > kKeptTextCapacity) std::string().swap(text_);
   }
   QuotedJsonText finish() && {
     flush();
@@ -55,10 +58,9 @@ constexpr char kRecordingBytesSql[] =
     "length(CAST(output AS BLOB)) + 1024), 0) FROM session_history_commands "
     "WHERE session_id = ?1) FROM session_history_sessions WHERE id = ?1";
 
-Result<std::size_t> expected_answer_bytes(SqliteConnection& connection,
-                                          const std::string& head_text,
-                                          const std::vector<SessionHistoryRecord>& recordings) {
-  std::uint64_t bytes = head_text.size() + 4096;
+Result<std::size_t> expected_history_bytes(SqliteConnection& connection,
+                                           const std::vector<SessionHistoryRecord>& recordings) {
+  std::uint64_t bytes = 4096;
   for (const SessionHistoryRecord& recording : recordings) {
     ASSIGN_OR_RETURN(const std::int64_t weight,
                      with_inventory_db_error(
@@ -83,10 +85,12 @@ Result<QuotedJsonText> write_work_session_export_answer(SqliteConnection& connec
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> recordings,
                    with_inventory_db_error(collect_work_session_history_rows(
                        connection, id, RawTerminalText::left_out)));
-  ASSIGN_OR_RETURN(const std::size_t expected,
-                   expected_answer_bytes(connection, record_to_pretty_json(head), recordings));
+  ASSIGN_OR_RETURN(const std::size_t history_bytes,
+                   expected_history_bytes(connection, recordings));
 
-  QuotedTextWriter writer(expected);
+  // The parts before the recordings stay unquoted until the answer's room is known.
+  QuotedTextWriter writer;
+  bool reserved = false;
   Status status = ok_status();
   {
     using record_writer_detail::write_field_value;
@@ -96,6 +100,8 @@ Result<QuotedJsonText> write_work_session_export_answer(SqliteConnection& connec
       package.key(field.key);
       using Member = std::remove_cvref_t<decltype(head.*field.member)>;
       if constexpr (std::is_same_v<Member, std::vector<SessionHistoryRecord>>) {
+        writer.reserve(history_bytes);
+        reserved = true;
         JsonContainerWriter list(writer.text(), JsonLayout::pretty, package.inner_level(),
                                  JsonContainer::array);
         for (SessionHistoryRecord& recording : recordings) {
@@ -111,7 +117,7 @@ Result<QuotedJsonText> write_work_session_export_answer(SqliteConnection& connec
         write_field_value(writer.text(), head.*field.member, JsonLayout::pretty,
                           package.inner_level());
       }
-      writer.flush();
+      if (reserved) writer.flush();
     });
     if (!status.ok()) return std::move(status).take_error();
     package.end();
