@@ -7,11 +7,12 @@
 import { controlNames, credentialDialogControls, dialogControls, wireControls } from './core/control-handlers.js';
 import { requireDependencies } from './core/dependencies.js';
 import { getFocusedWorkSession, loadSessionHistory } from './core/loaders.js';
-import { createPageState } from './core/state.js';
+import { activeTerminal, createPageState, getActiveTab } from './core/state.js';
 import { renderSelectedDevice } from './ui/selected-device.js';
 import { readSidebarCollapsed, setSidebarCollapsed, toggleSidebar } from './ui/sidebar.js';
 import { applyPageStylesheet, markAppReady } from './ui/startup-view.js';
 import { byId } from './ui/dom.js';
+import { wireFocusReturn } from './ui/focus-return.js';
 import { loadBootstrapComponents } from './ui/bootstrap-components.js';
 import { createBackendEvents } from './terminal/events.js';
 import { createTabs } from './terminal/tabs.js';
@@ -20,6 +21,7 @@ import { createHostKeyDialog } from './terminal/host-key-dialog.js';
 import { createTerminalInput } from './terminal/input.js';
 import { createInventory } from './inventory/inventory.js';
 import { wireDeviceSearch, wireSearchKey } from './inventory/search.js';
+import { markSelectedRow } from './inventory/device-tree.js';
 import { installSessionHistory } from './history/install.js';
 import { installWorkSessionRecords } from './worksessions/install-records.js';
 import { workSessionReferenceById } from './worksessions/records.js';
@@ -59,6 +61,7 @@ export function createPage(platform) {
   const showSelectedDevice = () => renderSelectedDevice(state, {
     refreshHeaderControls: () => tabs.refreshHeaderControls(),
     renderCredentialPicker: (device) => inventory.picker.renderCredentialPicker(device),
+    markSelectedRow,
   });
   const scheduleHistorySave = (/** @type {SessionRecording} */ record) => sessionHistory.saver.scheduleSessionHistorySave(record);
   const loadContext = { state, invoke, log: console, scheduleSave: scheduleHistorySave };
@@ -271,7 +274,14 @@ export function createPage(platform) {
       console.warn('SSH event listeners are unavailable:', error);
     }
 
-    terminalHost?.addEventListener('mousedown', () => state.currentTerminal?.focus());
+    terminalHost?.addEventListener('mousedown', () => activeTerminal(state)?.focus());
+    wireFocusReturn({
+      connectedTerminal: () => {
+        const tab = getActiveTab(state);
+        return tab?.sshState === 'connected' ? tab.terminal : null;
+      },
+      panel: byId('workSessionPanel'),
+    });
     window.addEventListener('resize', () => {
       clearTimeout(resizeTimer);
       resizeTimer = window.setTimeout(() => void tabs.fitVisibleTerminals(), 100);

@@ -53,6 +53,7 @@ enum class ParameterKind {
   boolean,
   u16,
   u32,
+  optional_u32,
   json_value,
   request_record,
   application_handle,
@@ -123,6 +124,7 @@ constexpr ParameterKind kind_of_argument() {
   else if constexpr (std::is_same_v<T, bool>) return ParameterKind::boolean;
   else if constexpr (std::is_same_v<T, std::uint16_t>) return ParameterKind::u16;
   else if constexpr (std::is_same_v<T, std::uint32_t>) return ParameterKind::u32;
+  else if constexpr (std::is_same_v<T, std::optional<std::uint32_t>>) return ParameterKind::optional_u32;
   else if constexpr (std::is_same_v<T, JsonValue>) return ParameterKind::json_value;
   else return ParameterKind::request_record;
 }

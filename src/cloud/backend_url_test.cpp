@@ -22,6 +22,8 @@ TEST(BackendUrl, NormalisesAndChecksEnteredUrls) {
   const std::string scheme = "Backend URL must start with http:// or https://.";
   const std::string plain =
       "Backend URL must start with https:// unless its host is localhost, 127.0.0.1 or [::1].";
+  const std::string credentials = "Backend URL must not contain a user name or password.";
+  const std::string backslash = "Backend URL must not contain a backslash before its path.";
   const std::vector<UrlCase> cases = {
       {"  https://cloud.example.com/  ", "https://cloud.example.com"},
       {"https://cloud.example.com///", "https://cloud.example.com"},
@@ -37,16 +39,25 @@ TEST(BackendUrl, NormalisesAndChecksEnteredUrls) {
       {"http://", scheme},  // loses its slashes first: "http:"
       // Zero-width space is not white space: it stays and spoils the scheme.
       {"\xE2\x80\x8Bhttps://cloud.example.com", scheme},
-      // Plain http only to this machine, host compared without ASCII case, userinfo and port.
+      // Plain http only to this machine, host compared without ASCII case and port, as libcurl
+      // reads the host it connects to.
       {"http://localhost:8787/", "http://localhost:8787"},
       {"http://LocalHost", "http://LocalHost"},
       {"http://127.0.0.1:9/base", "http://127.0.0.1:9/base"},
       {"http://[::1]:8787", "http://[::1]:8787"},
-      {"http://user:pw@localhost:1", "http://user:pw@localhost:1"},
       {"http://cloud.example.com", plain},
       {"http://localhost.example.com", plain},
-      {"http://127.0.0.1@cloud.example.com", plain},
-      {"http://cloud.example.com\\@localhost", plain},
+      // A user name or password in the URL would go out as a Basic header; a backslash before
+      // the path names one host to a parser that ends the authority there, another to libcurl.
+      {"http://user:pw@localhost:1", credentials},
+      {"https://user@cloud.example.com", credentials},
+      {"https://:pw@cloud.example.com", credentials},
+      {"http://127.0.0.1@cloud.example.com", credentials},
+      {"http://127.0.0.1:1@127.0.0.2", credentials},
+      {"http://cloud.example.com\\@localhost", backslash},
+      {"http://127.0.0.1\\@127.0.0.2:26104", backslash},
+      {"https://cloud.example.com\\x", backslash},
+      {"https://cloud.example.com/a\\b", "https://cloud.example.com/a\\b"},
       {"http://127.0.0.2", plain},
       {"http://[::2]", plain},
   };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/async_runtime.h"
+#include "cloud/backend_url.h"
 #include "cloud/cloud_request.h"
 #include "cloud_stand_in.h"
 #include "records/json/json_value_writer.h"
@@ -301,6 +302,48 @@ TEST_F(CloudRequest, RefusesRedirectsToPlainHttpElsewhereAndEndlessChains) {
   EXPECT_EQ(outcome(get(url("/loop"))),
             "failed Cloud sync error: error following redirect for url (" + url("/loop") + ")");
   EXPECT_EQ(cloud_->requests().as_array().size(), 1u + 11u);
+}
+
+// A second back end on another loopback address, which the plain-http rule does not count as
+// this machine: a URL that another parser reads as 127.0.0.1 but libcurl connects to
+// 127.0.0.2 with must reach it neither as the setting nor as a redirect hop.
+TEST_F(CloudRequest, NeverSendsToAHostTheLoopbackRuleDidNotCheck) {
+  testing::CloudStandInOptions elsewhere_options;
+  elsewhere_options.host = "127.0.0.2";
+  CloudStandIn elsewhere(elsewhere_options);
+  const std::string other = elsewhere.url().substr(std::string("http://").size());
+  struct Form {
+    std::string url;
+    std::string refusal;
+  };
+  const std::vector<Form> forms = {
+      {"http://127.0.0.1\\@" + other, "Backend URL must not contain a backslash before its path."},
+      {"http://localhost\\@" + other, "Backend URL must not contain a backslash before its path."},
+      {"http://127.0.0.1@" + other, "Backend URL must not contain a user name or password."},
+      {"http://127.0.0.1:x@" + other, "Backend URL must not contain a user name or password."},
+      {"http://" + other, "Backend URL must start with https:// unless its host is localhost, "
+                          "127.0.0.1 or [::1]."},
+  };
+  for (const Form& form : forms) {
+    Result<std::string> stored = normalize_cloud_backend_url(form.url);
+    EXPECT_EQ(stored.ok() ? *stored : stored.error(), form.refusal) << form.url;
+    // A request to such a URL is not even made (plain http alone is the setting's rule).
+    if (form.url.find('@') != std::string::npos) {
+      EXPECT_EQ(outcome(get(form.url + kPath)), "failed Cloud sync error: builder error") << form.url;
+    }
+    // A redirect hop is held to the same rule.
+    cloud_->script(R"({"path":"/hop","status":307,"headers":[["Location",)" +
+                   write_json_compact(JsonValue(form.url + "/api/v1/work-sessions")) + "]]}");
+    EXPECT_EQ(outcome(get(url("/hop"))),
+              "failed Cloud sync error: error following redirect for url (" + url("/hop") + ")")
+        << form.url;
+  }
+  EXPECT_EQ(write_json_compact(elsewhere.requests()), "[]");
+  // The same back end by its loopback name is reached, and a hop to it too.
+  cloud_->script(R"({"path":"/hop","status":302,"headers":[["Location","http://localhost)" +
+                 cloud_->url().substr(cloud_->url().rfind(':')) + R"(/x"]]})");
+  cloud_->script(R"({"path":"/x","status":200,"body":"3"})");
+  EXPECT_EQ(outcome(get(url("/hop"))), "value 3");
 }
 
 TEST_F(CloudRequest, TakesAnUpperCaseHttpProxyFromTheEnvironment) {

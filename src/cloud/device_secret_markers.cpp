@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "cloud/abbreviated_device_commands.h"
+
 namespace halvion {
 namespace {
 
@@ -171,11 +173,21 @@ bool Line::holds_secret() const {
 }  // namespace
 
 bool holds_device_secret(std::string_view text) {
+  // Every rule of the full forms needs one of these words; the short forms are looked for
+  // in every line.
+  const Line whole(text);
+  bool keyed = false;
+  for (std::size_t pos = 0; pos < text.size() && !keyed; ++pos) {
+    for (std::string_view word : {"key", "snmp", "community", "authentication", "wpa-psk"}) {
+      keyed = keyed || whole.word_at(pos, word);
+    }
+  }
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find_first_of("\r\n", start);
     const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (Line(text.substr(start, stop - start)).holds_secret()) return true;
+    const std::string_view line = text.substr(start, stop - start);
+    if ((keyed && Line(line).holds_secret()) || sets_device_secret_abbreviated(line)) return true;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

@@ -26,10 +26,9 @@ namespace halvion {
 //    value; or by any value on a line that names "tacacs-server", "radius-server" or
 //    "isakmp" before it, or on a line that "key" starts, except a key chain's "key chain"
 //    and "key <number>" alone.
+//  - any line that sets a secret in the short forms devices take (abbreviated_device_commands.h).
 // Blanks are spaces and tabs, lines end at CR or LF, a value is a run of other characters that
-// does not start with "|" (a filter of a show command names no value). Every rule needs
-// "key", "snmp", "community", "authentication" or "wpa-psk" in the text, so a caller that scans the text
-// anyway may skip one without them.
+// does not start with "|" (a filter of a show command names no value).
 bool holds_device_secret(std::string_view text);
 
 }  // namespace halvion

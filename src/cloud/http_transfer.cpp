@@ -40,24 +40,6 @@ bool append_header(const CurlLibrary& curl, HeaderList& list, const std::string&
   return true;
 }
 
-// "scheme://host:port" with the default port filled in; empty for a URL that does not parse.
-std::string url_origin(const CurlLibrary& curl, const std::string& url) {
-  const CurlUrl parsed = new_curl_url(curl);
-  if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return {};
-  }
-  std::string origin;
-  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-    char* text = nullptr;
-    const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
-    if (curl.url_get(parsed.get(), part, &text, flags) != CURLUE_OK) return {};
-    origin += text;
-    origin += part == CURLUPART_SCHEME ? "://" : (part == CURLUPART_HOST ? ":" : "");
-    curl.free(text);
-  }
-  return origin;
-}
-
 // Only libcurl's lower-case http_proxy is read by libcurl itself (the upper-case name can be
 // set by a web server's CGI environment); a desktop program honours both.
 std::optional<std::string> upper_case_http_proxy(const std::string& url) {
@@ -129,8 +111,8 @@ Clock::time_point request_deadline(const HttpRequest& request, const HttpClientO
          std::chrono::seconds(body_bytes / per_second);
 }
 
-Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, bool send_token,
-                const HttpClientOptions& options, Clock::time_point deadline) {
+Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, const CloudUrl& url,
+                bool send_token, const HttpClientOptions& options, Clock::time_point deadline) {
   Hop hop;
   hop.reply.url = request.url;
   CurlHandle handle(curl.easy_init(), CurlDeleter{curl.easy_cleanup});
@@ -154,7 +136,8 @@ Hop perform_hop(const CurlLibrary& curl, const HttpRequest& request, bool send_t
     hop.code = CURLE_OUT_OF_MEMORY;
     return hop;
   }
-  curl.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  // The handle the rule checked, not the text again: the connection goes where the check looked.
+  curl.easy_setopt(h, CURLOPT_CURLU, url.handle.get());
   curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -230,22 +213,30 @@ HttpOutcome perform_http_request(const HttpRequest& request, const HttpClientOpt
   const Result<const CurlLibrary*> library = curl_library();
   if (!library.ok()) return HttpTransferFailure{HttpFailureKind::sending, request.url};
   const CurlLibrary& curl = **library;
-  const std::string first_origin = url_origin(curl, request.url);
-  if (first_origin.empty()) return HttpTransferFailure{HttpFailureKind::builder, {}};
+  // The back end's URL passed the setting's rule when it was stored; a user name, a password or
+  // a backslash before the path are refused here too, whatever URL a caller gives.
+  Result<CloudUrl> first = parse_cloud_url(request.url);
+  if (!first.ok() || !cloud_url_form_refusal(*first).empty()) {
+    return HttpTransferFailure{HttpFailureKind::builder, {}};
+  }
+  const std::string first_origin = first->origin;
   const Clock::time_point deadline = request_deadline(request, options);
   HttpRequest current = request;
+  CloudUrl current_url = std::move(*first);
   for (int redirects = 0;; ++redirects) {
-    const bool same_origin = url_origin(curl, current.url) == first_origin;
-    Hop hop = perform_hop(curl, current, same_origin, options, deadline);
+    const bool same_origin = current_url.origin == first_origin;
+    Hop hop = perform_hop(curl, current, current_url, same_origin, options, deadline);
     if (!hop.headers_done) return failure_before_reply(hop.code, current.url, redirects == 0);
     if (hop.code != CURLE_OK && !hop.skipped_401_body) hop.reply.body_complete = false;
     if (!is_followed_redirect(hop.status) || hop.redirect_url.empty()) {
       return std::move(hop.reply);
     }
-    if (redirects >= options.max_redirects || !url_scheme_allowed_for_cloud(hop.redirect_url) ||
-        url_origin(curl, hop.redirect_url).empty()) {
+    // Each hop is read by the same parser and held to the same rule as the setting.
+    Result<CloudUrl> next = parse_cloud_url(hop.redirect_url);
+    if (redirects >= options.max_redirects || !next.ok() || !cloud_url_refusal(*next).empty()) {
       return HttpTransferFailure{HttpFailureKind::redirect, current.url};
     }
+    current_url = std::move(*next);
     current.url = hop.redirect_url;
     if (hop.status != 307 && hop.status != 308 && current.method != HttpMethod::get) {
       current.method = HttpMethod::get;

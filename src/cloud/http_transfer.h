@@ -4,8 +4,11 @@
 // Content-Type on bodies only, no User-Agent, no "Expect: 100-continue"), verifies TLS
 // against the system's CA bundle, and takes proxies from the environment.
 //
-// Redirects are followed by hand, at most ten: only to https (http only to a loopback host),
-// with the token only while the scheme, host and port stay those of the first request.
+// Every URL, the request's and each hop's, is read once by libcurl's own parser, and the
+// request is made with that parse. A URL with a user name, a password or a backslash before its
+// path is never requested. Redirects are followed by hand, at most ten: only to https (http only
+// to a loopback host), with the token only while the scheme, host and port stay those of the
+// first request.
 // 301, 302 and 303 turn a POST or PATCH into a GET without body; 307 and 308 keep both.
 //
 // Time limits: 15 s to connect; a transfer slower than 1 byte a second for 60 s fails; the

@@ -26,15 +26,15 @@ bool holds_non_whitespace(std::string_view text) {
   return !trim_unicode_whitespace(text).empty();
 }
 
-// The recordings as published: a command typed at a password prompt has every text of its
-// own replaced, and the raw stream is replaced whole when it or its joined lines are
+// The recordings as published: a command typed at a password prompt or masked for a secret
+// has every text of its own replaced, and the raw stream is replaced whole when it or its joined lines are
 // sensitive. Recordings that need neither are not copied.
 class PublishedRecordings {
  public:
   PublishedRecordings(const std::vector<SessionHistoryRecord>& recordings,
                       const SensitiveTextRedactor& redactor) {
     for (const SessionHistoryRecord& recording : recordings) {
-      const std::vector<bool> prompted = commands_typed_at_password_prompt(recording);
+      const std::vector<bool> prompted = commands_masked_whole(recording, redactor);
       const bool stream = raw_terminal_stream_is_sensitive(recording.raw_terminal_stream, redactor);
       if (!stream && std::find(prompted.begin(), prompted.end(), true) == prompted.end()) {
         published_.push_back(&recording);

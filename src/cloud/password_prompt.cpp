@@ -1,5 +1,7 @@
 #include "cloud/password_prompt.h"
 
+#include <glib.h>
+
 #include <array>
 
 #include "base/unicode_text.h"
@@ -8,18 +10,26 @@
 namespace halvion {
 namespace {
 
-// The words the page's rule holds too (the shared table of prompts tests both), in UTF-8: the
-// word for password in the languages devices are set up in among them.
-constexpr std::array<std::string_view, 19> kPromptWords = {
+// The words the page's rule holds too (the shared table of prompts tests both), lower case, in
+// UTF-8: the word for password in the languages devices and servers are set to among them.
+// Found inside longer words too.
+constexpr std::array<std::string_view, 33> kPromptWords = {
     "password", "passwd", "passphrase", "pass phrase", "passcode", "verification code", "one-time",
-    "senha", "contrase\u00f1a", "mot de passe", "kennwort", "passwort", "wachtwoord", "has\u0142o",
-    "\u043f\u0430\u0440\u043e\u043b\u044c", "\u041f\u0430\u0440\u043e\u043b\u044c", "l\u00f6senord",
-    "\u5bc6\u7801", "\u30d1\u30b9\u30ef\u30fc\u30c9"};
+    "senha", "palavra-passe", "contrase\u00f1a", "mot de passe", "kennwort", "passwort",
+    "wachtwoord", "has\u0142o", "jelsz\u00f3", "parola", "parol\u0103", "salasana",
+    "l\u00f6senord", "adgangskode", "passord", "\u043f\u0430\u0440\u043e\u043b\u044c",
+    "\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc\u03c2", "\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc\u03c3",
+    "\u015fifre", "m\u1eadt kh\u1ea9u", "\u5bc6\u7801", "\u5bc6\u78bc", "\u53e3\u4ee4",
+    "\u30d1\u30b9\u30ef\u30fc\u30c9", "\uc554\ud638", "\ube44\ubc00\ubc88\ud638"};
 // Short words that name a secret only as words of their own ("Enter PIN:", not "Spinning up:").
 constexpr std::array<std::string_view, 7> kPromptShortWords = {"otp",    "pin",   "key",  "token",
                                                                "secret", "clave", "heslo"};
-constexpr std::array<std::string_view, 2> kAnglePromptWords = {"password", "senha"};
-constexpr std::string_view kFullWidthColon = "\uff1a";
+// A colon after a phrase that names the secret anywhere; "?" or ">" only right after the word,
+// in a line of a few words ("Password?", "Enable password>"), so that a sentence asking about a
+// password, or a folder named "passwords", is no prompt.
+constexpr std::array<std::string_view, 2> kColonMarks = {":", "\uff1a"};
+constexpr std::array<std::string_view, 3> kShortMarks = {"?", "\uff1f", ">"};
+constexpr std::size_t kMostWordsBeforeMark = 3;
 constexpr std::size_t kShortestTypedSecret = 4;
 
 // `text` without Unicode white space at its end.
@@ -37,48 +47,84 @@ std::size_t code_point_count(std::string_view text) {
 
 void mask(std::string& text) { text = kRedactedSensitiveText; }
 
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+// The code point that ends right before `end` (a UTF-8 boundary).
+char32_t code_point_before(std::string_view text, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return decode_utf8_char(text, start).code;
 }
+
+// A letter or digit of any script: what a word of its own has on neither side.
+bool is_word_code(char32_t code) { return g_unichar_isalnum(static_cast<gunichar>(code)) != 0; }
 
 // Whether `word` stands in `text` with no letter or digit on either side.
 bool names_word(std::string_view text, std::string_view word) {
   for (std::size_t at = text.find(word); at != std::string_view::npos;
        at = text.find(word, at + 1)) {
     const std::size_t after = at + word.size();
-    if ((at == 0 || !is_ascii_alnum(text[at - 1])) &&
-        (after == text.size() || !is_ascii_alnum(text[after]))) {
+    if ((at == 0 || !is_word_code(code_point_before(text, at))) &&
+        (after == text.size() || !is_word_code(decode_utf8_char(text, after).code))) {
       return true;
     }
   }
   return false;
 }
 
-// `text` ends with `word`, which starts the text or follows white space.
-bool ends_with_standalone(std::string_view text, std::string_view word) {
-  if (text.size() < word.size() || text.substr(text.size() - word.size()) != word) return false;
+// `text` ends with `word`, standing at its start or after white space (not after "@", "\" or
+// "/": a host or folder named "key" is no prompt).
+bool ends_with_word(std::string_view text, std::string_view word) {
+  if (!text.ends_with(word)) return false;
   const std::size_t at = text.size() - word.size();
-  return at == 0 || is_unicode_whitespace(static_cast<unsigned char>(text[at - 1]));
+  return at == 0 || is_unicode_whitespace(code_point_before(text, at));
+}
+
+std::size_t word_count(std::string_view text) {
+  std::size_t count = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char c = decode_utf8_char(text, pos);
+    const bool blank = is_unicode_whitespace(c.code);
+    if (!blank && !in_word) ++count;
+    in_word = !blank;
+    pos += c.length;
+  }
+  return count;
+}
+
+template <std::size_t N>
+std::string_view ending_mark(std::string_view text, const std::array<std::string_view, N>& marks) {
+  for (std::string_view mark : marks) {
+    if (text.ends_with(mark)) return mark;
+  }
+  return {};
 }
 
 }  // namespace
 
 bool is_password_prompt_line(std::string_view line) {
-  const std::string text = to_ascii_lowercase(trim_end(line));
-  if (text.empty()) return false;
-  if (text.back() == '>') {
-    const std::string_view before = trim_end(std::string_view(text).substr(0, text.size() - 1));
-    for (std::string_view word : kAnglePromptWords) {
-      if (ends_with_standalone(before, word)) return true;
+  const std::string folded = to_unicode_lowercase(trim_end(line));
+  const std::string_view text = folded;
+  if (!ending_mark(text, kColonMarks).empty()) {
+    for (std::string_view word : kPromptWords) {
+      if (text.find(word) != std::string_view::npos) return true;
+    }
+    for (std::string_view word : kPromptShortWords) {
+      if (names_word(text, word)) return true;
     }
     return false;
   }
-  if (text.back() != ':' && !std::string_view(text).ends_with(kFullWidthColon)) return false;
+  const std::string_view mark = ending_mark(text, kShortMarks);
+  if (mark.empty()) return false;
+  const std::string_view before = trim_end(text.substr(0, text.size() - mark.size()));
+  auto answers = [&](std::string_view word) {
+    return ends_with_word(before, word) &&
+           word_count(before.substr(0, before.size() - word.size())) <= kMostWordsBeforeMark;
+  };
   for (std::string_view word : kPromptWords) {
-    if (text.find(word) != std::string::npos) return true;
+    if (answers(word)) return true;
   }
   for (std::string_view word : kPromptShortWords) {
-    if (names_word(text, word)) return true;
+    if (answers(word)) return true;
   }
   return false;
 }
@@ -141,6 +187,19 @@ std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& 
                   typed_ahead_of_password_prompt(previous, recording.commands[i]);
   }
   return prompted;
+}
+
+std::vector<bool> commands_masked_whole(const SessionHistoryRecord& recording,
+                                        const SensitiveTextRedactor& redactor) {
+  std::vector<bool> masked = commands_typed_at_password_prompt(recording);
+  for (std::size_t i = 0; i < masked.size(); ++i) {
+    const SessionHistoryCommandRecord& command = recording.commands[i];
+    masked[i] = masked[i] || redactor.is_sensitive(command.command) ||
+                redactor.is_sensitive(command.raw_input) ||
+                redactor.is_sensitive(command.submitted_command) ||
+                redactor.is_sensitive(command.normalized_command);
+  }
+  return masked;
 }
 
 SessionHistoryCommandRecord masked_prompted_command(const SessionHistoryCommandRecord& command) {

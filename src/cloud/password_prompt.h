@@ -21,8 +21,9 @@ namespace halvion {
 // Whether one line of output asks for a secret: it ends, trailing white space aside, with ":"
 // (or the full-width colon) and names a password, passwd, pass phrase, passcode, verification
 // code, one-time code or the word for password in another language, or has OTP, PIN, key,
-// token or secret as a word of its own (ASCII letter case ignored); or it is "password" or
-// "senha" (alone or after white space) followed by ">". Linear in the line's length.
+// token or secret as a word of its own; or it ends in "?" (or the full-width one) or ">" right
+// after such a word, with at most three words before it. Letter case aside in every script;
+// linear in the line's length.
 bool is_password_prompt_line(std::string_view line);
 
 // Whether the output ends at such a prompt.
@@ -30,6 +31,13 @@ bool output_ends_at_password_prompt(std::string_view output);
 
 // For each command of the recording, whether it was typed at a password prompt.
 std::vector<bool> commands_typed_at_password_prompt(const SessionHistoryRecord& recording);
+
+// For each command of the recording, whether it is published masked whole: typed at a password
+// prompt, or one of the texts that carry the line (command, raw input, submitted and normalized
+// command) is sensitive. The texts are judged one by one, so a line mended with the cursor keys
+// ("enable scret X", Left, "e") holds its marker only in the command: its raw input goes with it.
+std::vector<bool> commands_masked_whole(const SessionHistoryRecord& recording,
+                                        const SensitiveTextRedactor& redactor);
 
 // The command with every text typed or printed in it replaced by the redaction text (absent
 // optional texts stay absent; its times, its Work Session id, numbers, flags and the output

@@ -137,5 +137,36 @@ TEST(RawStreamRedaction, TheObservedDataHoldsNoTypedOrEchoedSecret) {
             innocent.raw_terminal_stream);
 }
 
+// A command masked for a secret goes masked in every text that carries its line, however the
+// line was made: mended with the cursor keys, completed by the device, in a short form.
+TEST(RawStreamRedaction, AMaskedCommandLeavesItsLineInNoOtherField) {
+  struct {
+    const char* command;
+    const char* raw_input;
+    const char* planted;
+  } cases[] = {
+      {"enable secret Cf34Edit!",
+       "enable scret Cf34Edit!\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D"
+       "\x1b[D\x1b[D\x1b[De\x1b[F\r",
+       "Cf34Edit"},
+      {"ip nhrp authentication Pl4ntedNh", "ip nhrp au\tPl4ntedNh\r", "Pl4ntedNh"},
+      {"snmp-server comm Pl4ntedCo RO", "snmp-server comm Pl4ntedCo RO\r", "Pl4ntedCo"},
+  };
+  for (const auto& c : cases) {
+    WorkSessionExportPackage package;
+    package.work_session.id = "ws-1";
+    SessionHistoryRecord recording;
+    recording.id = "rec-1";
+    SessionHistoryCommandRecord command;
+    command.command = command.submitted_command = command.normalized_command = c.command;
+    command.raw_input = c.raw_input;
+    recording.commands = {command};
+    package.session_history = {recording};
+    std::string text;
+    append_operational_trace_observed_data(text, package);
+    EXPECT_EQ(text.find(c.planted), std::string::npos) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace halvion

@@ -25,10 +25,8 @@ bool marker_at(std::string_view text, std::size_t pos, std::string_view marker) 
 // "credential". Any hit replaces the whole text, so which marker is found first does not
 // matter: one pass looks, at each character, only at the markers it can begin (a trace holds
 // megabytes of output, and eight searches of a folded copy cost several times more). The
-// devices' secrets follow rules of their own lines; the same pass tells whether the text holds
-// one of the words those rules need, and most texts are not looked at again.
+// devices' secrets follow rules of their own lines (device_secret_markers.h).
 bool holds_sensitive_marker(std::string_view text) {
-  bool device_words = false;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     switch (ascii_lower(text[pos])) {
       case 'p':
@@ -39,30 +37,21 @@ bool holds_sensitive_marker(std::string_view text) {
         break;
       case 's':
         if (marker_at(text, pos, "secret")) return true;
-        device_words = device_words || marker_at(text, pos, "snmp");
         break;
       case 't':
         if (marker_at(text, pos, "token")) return true;
         break;
       case 'a':
         if (marker_at(text, pos, "apikey") || marker_at(text, pos, "api-key")) return true;
-        device_words = device_words || marker_at(text, pos, "authentication");
         break;
       case 'c':
         if (marker_at(text, pos, "credential")) return true;
-        device_words = device_words || marker_at(text, pos, "community");
-        break;
-      case 'k':
-        device_words = device_words || marker_at(text, pos, "key");
-        break;
-      case 'w':
-        device_words = device_words || marker_at(text, pos, "wpa-psk");
         break;
       default:
         break;
     }
   }
-  return device_words && holds_device_secret(text);
+  return holds_device_secret(text);
 }
 
 std::string redact_sensitive_text(std::string_view text) {

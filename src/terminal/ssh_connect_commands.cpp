@@ -26,6 +26,7 @@ struct SshLogin {
   SshTarget target;
   std::string username;
   SecretString password;
+  std::optional<TerminalSize> terminal;
 };
 
 std::string with_hostname(std::string message, const std::string& hostname) {
@@ -53,7 +54,7 @@ Task<Result<TerminalMessageEvent>> open_with_hostname(const ApplicationHandle& a
   Result<TerminalMessageEvent> opened =
       co_await ssh_open_session(app, login.target.management_ip, login.target.port,
                                 std::move(login.username), std::move(login.password),
-                                login.target.trusted_fingerprint);
+                                login.target.trusted_fingerprint, login.terminal);
   if (opened.ok()) opened->message = with_hostname(opened->message, login.target.hostname);
   co_return opened;
 }
@@ -77,8 +78,10 @@ Result<SshTarget> ssh_device_target_load(SqliteConnection& connection, std::stri
 Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::string host,
                                                     std::uint16_t port, std::string username,
                                                     SecretString password,
-                                                    std::optional<SshHostKeyFingerprint> expected) {
+                                                    std::optional<SshHostKeyFingerprint> expected,
+                                                    std::optional<TerminalSize> terminal) {
   SshConnectRequest request;
+  if (terminal) request.terminal = *terminal;
   request.host = host;
   request.port = port;
   request.username = username;
@@ -104,6 +107,8 @@ Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::
 
 Task<Result<TerminalMessageEvent>> ssh_connect_credential(std::string credential_id,
                                                           std::string device_id,
+                                                          std::optional<std::uint32_t> cols,
+                                                          std::optional<std::uint32_t> rows,
                                                           ApplicationHandle app) {
   // The login first: a credential without a usable login fails before the device is read.
   Result<SshLogin> login = co_await app.runtime().run_blocking([&]() -> Result<SshLogin> {
@@ -112,15 +117,18 @@ Task<Result<TerminalMessageEvent>> ssh_connect_credential(std::string credential
     ASSIGN_OR_RETURN(SshTarget target,
                      load_device_target(app, device_id, effective_ssh_port, credential.port));
     return SshLogin{std::move(target), std::move(credential.username),
-                    std::move(credential.password)};
+                    std::move(credential.password), std::nullopt};
   });
   if (!login.ok()) co_return std::move(login).take_error();
+  login->terminal = terminal_size_from(cols, rows);
   co_return co_await open_with_hostname(app, *login);
 }
 
 Task<Result<TerminalMessageEvent>> ssh_connect_transient(std::string device_id,
                                                          std::string username,
                                                          SecretString password,
+                                                         std::optional<std::uint32_t> cols,
+                                                         std::optional<std::uint32_t> rows,
                                                          ApplicationHandle app) {
   std::string trimmed(trim_unicode_whitespace(username));
   if (trimmed.empty()) {
@@ -133,7 +141,8 @@ Task<Result<TerminalMessageEvent>> ssh_connect_transient(std::string device_id,
     password.wipe();
     co_return std::move(target).take_error();
   }
-  SshLogin login{std::move(target).value(), std::move(trimmed), std::move(password)};
+  SshLogin login{std::move(target).value(), std::move(trimmed), std::move(password),
+                 terminal_size_from(cols, rows)};
   co_return co_await open_with_hostname(app, login);
 }
 
@@ -150,7 +159,7 @@ Task<Result<TerminalMessageEvent>> ssh_connect_profile(std::string profile_id,
     ASSIGN_OR_RETURN(target.trusted_fingerprint,
                      ssh_host_key_lookup(connection, target.management_ip, target.port));
     return SshLogin{std::move(target), std::move(credential.username),
-                    std::move(credential.password)};
+                    std::move(credential.password), std::nullopt};
   });
   if (!login.ok()) co_return std::move(login).take_error();
   SshLogin& found = *login;
@@ -163,10 +172,13 @@ CommandRows ssh_connect_command_rows() {
   CommandRows rows;
   rows.push_back(async_command("ssh_connect_credential", ssh_connect_credential,
                                arg<std::string>("credentialId"), arg<std::string>("deviceId"),
-                               app_param));
+                               arg<std::optional<std::uint32_t>>("cols"),
+                               arg<std::optional<std::uint32_t>>("rows"), app_param));
   rows.push_back(async_command("ssh_connect_transient", ssh_connect_transient,
                                arg<std::string>("deviceId"), arg<std::string>("username"),
-                               arg<SecretString>("password"), app_param));
+                               arg<SecretString>("password"),
+                               arg<std::optional<std::uint32_t>>("cols"),
+                               arg<std::optional<std::uint32_t>>("rows"), app_param));
   rows.push_back(async_command("ssh_connect_profile", ssh_connect_profile,
                                arg<std::string>("profileId"), app_param));
   return rows;

@@ -21,6 +21,7 @@
 #include "records/terminal_records.h"
 #include "store/sqlite_connection.h"
 #include "terminal/ssh_host_key_fingerprint.h"
+#include "terminal/terminal_size.h"
 
 namespace halvion {
 
@@ -41,19 +42,25 @@ Result<SshTarget> ssh_device_target_load(SqliteConnection& connection, std::stri
 
 // Registers a new session (its number is used up at once), connects, checks the host key,
 // logs in, opens the shell, marks the session connected and starts its task. Any failure after
-// the registration removes the slot before the answer. Answers {id, "SSH shell opened on
-// {host}:{port} as {username}"}.
+// the registration removes the slot before the answer. The PTY gets `terminal`, or 120x40
+// without it. Answers {id, "SSH shell opened on {host}:{port} as {username}"}.
 Task<Result<TerminalMessageEvent>> ssh_open_session(ApplicationHandle app, std::string host,
                                                     std::uint16_t port, std::string username,
                                                     SecretString password,
-                                                    std::optional<SshHostKeyFingerprint> expected);
+                                                    std::optional<SshHostKeyFingerprint> expected,
+                                                    std::optional<TerminalSize> terminal = {});
 
+// `cols` and `rows` are the page's screen, the PTY's size (both or neither; see terminal_size.h).
 Task<Result<TerminalMessageEvent>> ssh_connect_credential(std::string credential_id,
                                                           std::string device_id,
+                                                          std::optional<std::uint32_t> cols,
+                                                          std::optional<std::uint32_t> rows,
                                                           ApplicationHandle app);
 Task<Result<TerminalMessageEvent>> ssh_connect_transient(std::string device_id,
                                                          std::string username,
                                                          SecretString password,
+                                                         std::optional<std::uint32_t> cols,
+                                                         std::optional<std::uint32_t> rows,
                                                          ApplicationHandle app);
 Task<Result<TerminalMessageEvent>> ssh_connect_profile(std::string profile_id,
                                                        ApplicationHandle app);

@@ -397,6 +397,39 @@ TEST_F(SshConnectTest, AStoredLoginsPortReplacesOnlyADevicePortOf22) {
   }
 }
 
+// The PTY has the page's screen size from its start: a command the server runs before any key
+// is typed sees it. Without a size (an older page), or with half of one, it is 120x40.
+TEST_F(SshConnectTest, ThePtyStartsAtTheSizeTheConnectSent) {
+  start_server({"ForceCommand stty size"});
+  add_device("dev", server().port());
+  trust_server();
+  sql("INSERT INTO credentials (id, label, auth_type, secret_ref, source) VALUES "
+      "('stored', 'L', 'stored-password', 'Ferrow/ssh/stored', 'user')");
+  add_login("stored", server().password(), server().port());
+  const std::string login = R"("deviceId":"dev","username":")" + server().user() +
+                            R"(","password":")" + server().password() + R"(")";
+  const struct {
+    const char* command;
+    std::string args;
+    const char* printed;
+  } cases[] = {
+      {"ssh_connect_transient", "{" + login + R"(,"cols":93,"rows":27})", "27 93"},
+      {"ssh_connect_transient", "{" + login + "}", "40 120"},
+      {"ssh_connect_transient", "{" + login + R"(,"cols":93})", "40 120"},
+      {"ssh_connect_transient", "{" + login + R"(,"cols":0,"rows":0})", "40 120"},
+      {"ssh_connect_credential", R"({"credentialId":"stored","deviceId":"dev","cols":211,"rows":57})",
+       "57 211"},
+  };
+  int session = 0;
+  for (const auto& c : cases) {
+    ++session;
+    const std::string answer = call(c.command, c.args);
+    ASSERT_EQ(answer.rfind(R"({"sessionId":"session-)" + std::to_string(session) + "\"", 0), 0u)
+        << c.args << ": " << answer;
+    EXPECT_TRUE(output_shows(session, c.printed)) << c.args << ": " << output_of(session);
+  }
+}
+
 TEST_F(SshConnectTest, TheLegacyProfileConnectsToItsHostAndAnswersWithoutAHostName) {
   start_server();
   trust_server();

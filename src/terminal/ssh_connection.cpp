@@ -193,9 +193,10 @@ Task<Result<SshConnection>> ssh_connection_open(asio::any_io_executor executor,
   auto inbox = std::make_unique<SshChannelInbox>();
   attach_inbox(c, *inbox);
 
-  const auto request_pty = [c] {
-    return ssh_channel_request_pty_size(c, kSshTerminalType, kSshTerminalColumns,
-                                        kSshTerminalRows);
+  const TerminalSize terminal = request.terminal;
+  const auto request_pty = [c, terminal] {
+    return ssh_channel_request_pty_size(c, kSshTerminalType, static_cast<int>(terminal.columns),
+                                        static_cast<int>(terminal.rows));
   };
   rc = co_await run_ssh_step(request_pty, SSH_AGAIN, *waiter, fd, *deadline);
   if (!rc) co_return timed_out("SSH PTY request error: ", kHandshakeStep, *deadline);

@@ -22,12 +22,14 @@
 #include "terminal/libssh_handles.h"
 #include "terminal/ssh_client_config.h"
 #include "terminal/ssh_host_key_verifier.h"
+#include "terminal/terminal_size.h"
 
 namespace halvion {
 
 inline constexpr char kSshTerminalType[] = "xterm-256color";
-inline constexpr int kSshTerminalColumns = 120;
-inline constexpr int kSshTerminalRows = 40;
+// The PTY's size when the page sent none.
+inline constexpr std::uint32_t kSshTerminalColumns = 120;
+inline constexpr std::uint32_t kSshTerminalRows = 40;
 
 // One message the remote side sent on the channel: data and extended data (the error stream)
 // alike, its end of data, or its close.
@@ -79,6 +81,7 @@ struct SshConnectRequest {
   SecretString password;
   std::optional<SshHostKeyFingerprint> expected_fingerprint;
   SshClientConfig config;
+  TerminalSize terminal{kSshTerminalColumns, kSshTerminalRows};  // the PTY's size
   ConnectTimeLimits limits = kConnectTimeLimits;
 };
 

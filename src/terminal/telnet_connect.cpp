@@ -40,7 +40,10 @@ Result<TelnetTarget> telnet_target_load(SqliteConnection& connection,
 }
 
 Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
+                                                         std::optional<std::uint32_t> cols,
+                                                         std::optional<std::uint32_t> rows,
                                                          ApplicationHandle app) {
+  const std::optional<TerminalSize> window = terminal_size_from(cols, rows);
   // Named locals, not temporaries, around each co_await: g++ 12 mishandles class temporaries
   // inside a co_await expression.
   const AppPathResolver& paths = app.paths();
@@ -50,11 +53,11 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
   const TelnetTarget target = std::move(loaded).value();
 
   const OpenSessionTransport open =
-      [&target](asio::any_io_executor executor) -> Task<Result<std::unique_ptr<SessionTransport>>> {
+      [&target, window](asio::any_io_executor executor) -> Task<Result<std::unique_ptr<SessionTransport>>> {
     Result<tcp::socket> connected = co_await connect_tcp_within(
         executor, target.management_ip, target.port, kConnectTimeLimits.tcp_connect);
     if (!connected.ok()) co_return make_error("Telnet connect error: " + connected.error());
-    co_return std::make_unique<TelnetTransport>(std::move(connected).value());
+    co_return std::make_unique<TelnetTransport>(std::move(connected).value(), window);
   };
   Result<std::string> session_id = co_await open_terminal_session(app, open);
   if (!session_id.ok()) co_return std::move(session_id).take_error();
@@ -67,7 +70,9 @@ Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
 CommandRows telnet_command_rows() {
   CommandRows rows;
   rows.push_back(async_command("telnet_connect_device", telnet_connect_device,
-                               arg<std::string>("deviceId"), app_param));
+                               arg<std::string>("deviceId"),
+                               arg<std::optional<std::uint32_t>>("cols"),
+                               arg<std::optional<std::uint32_t>>("rows"), app_param));
   return rows;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,11 @@ Result<TelnetTarget> telnet_target_load(SqliteConnection& connection, std::strin
 // Answers {sessionId, "Telnet session opened on {management_ip}:{port} ({hostname})"}. The
 // database is closed before the session id is taken; a failed TCP connect removes the slot
 // and answers "Telnet connect error: {e}"; a connect nobody answers ends after the TCP
-// connect's limit with "Telnet connect error: TCP connect timed out after {n} s".
+// connect's limit with "Telnet connect error: TCP connect timed out after {n} s". `cols` and
+// `rows` are the page's screen, which the device gets when it asks for the window size.
 Task<Result<TerminalMessageEvent>> telnet_connect_device(std::string device_id,
+                                                         std::optional<std::uint32_t> cols,
+                                                         std::optional<std::uint32_t> rows,
                                                          ApplicationHandle app);
 
 CommandRows telnet_command_rows();

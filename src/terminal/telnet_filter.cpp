@@ -1,5 +1,7 @@
 #include "terminal/telnet_filter.h"
 
+#include <algorithm>
+
 namespace halvion {
 namespace {
 
@@ -23,7 +25,40 @@ void append_data(std::string& data, std::string_view run, bool& after_carriage_r
   if (!run.empty()) after_carriage_return = run.back() == '\r';
 }
 
+// The answer to the device's DO or DONT for the window size.
+void answer_window_size(TelnetFilterState& state, std::uint8_t verb, std::string& replies) {
+  if (verb == kTelnetDo && state.window) {
+    // Asked again once agreed: no answer, or the two sides would answer each other forever.
+    if (state.window_size_agreed) return;
+    state.window_size_agreed = true;
+    append_reply(replies, kTelnetWill, kTelnetOptionNaws);
+    replies += telnet_window_size_message(*state.window);
+  } else if (verb == kTelnetDo) {
+    append_reply(replies, kTelnetWont, kTelnetOptionNaws);
+  } else if (verb == kTelnetDont && state.window_size_agreed) {
+    state.window_size_agreed = false;
+    append_reply(replies, kTelnetWont, kTelnetOptionNaws);
+  }
+}
+
+void append_window_side(std::string& message, std::uint32_t side) {
+  for (const std::uint32_t byte : {(side >> 8) & 0xFFu, side & 0xFFu}) {
+    message.push_back(static_cast<char>(byte));
+    if (byte == kTelnetIac) message.push_back(static_cast<char>(kTelnetIac));
+  }
+}
+
 }  // namespace
+
+std::string telnet_window_size_message(TerminalSize size) {
+  std::string message{static_cast<char>(kTelnetIac), static_cast<char>(kTelnetSb),
+                      static_cast<char>(kTelnetOptionNaws)};
+  append_window_side(message, std::min(size.columns, kMaxTerminalSide));
+  append_window_side(message, std::min(size.rows, kMaxTerminalSide));
+  message.push_back(static_cast<char>(kTelnetIac));
+  message.push_back(static_cast<char>(kTelnetSe));
+  return message;
+}
 
 TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::string_view bytes) {
   TelnetFilterOutput out;
@@ -57,6 +92,11 @@ TelnetFilterOutput telnet_filter_negotiation(TelnetFilterState& state, std::stri
         }
         break;
       case TelnetFilterPhase::option:
+        if (b == kTelnetOptionNaws && (state.verb == kTelnetDo || state.verb == kTelnetDont)) {
+          answer_window_size(state, state.verb, out.replies);
+          state.phase = TelnetFilterPhase::data;
+          break;
+        }
         if (state.verb == kTelnetWill) append_reply(out.replies, kTelnetDont, b);
         if (state.verb == kTelnetDo) append_reply(out.replies, kTelnetWont, b);
         state.phase = TelnetFilterPhase::data;

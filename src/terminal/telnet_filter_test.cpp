@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,63 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"EmptyReadChangesNothing", in_phase(TelnetFilterPhase::option, 251),
                    {{"", "", ""}}, in_phase(TelnetFilterPhase::option, 251)}),
     [](const ::testing::TestParamInfo<FilterCase>& info) -> std::string { return std::string(info.param.name); });
+
+// The device asks for the window size while the screen's size is known: agreed once, the size
+// at once; asked again, no answer; told to stop, confirmed once. Unknown size: refused each time.
+TEST(TelnetWindowSize, IsAgreedOnceWhileTheSizeIsKnown) {
+  const std::string naws_sb_80x24 = b({255, 250, 31, 0, 80, 0, 24, 255, 240});
+  struct Step {
+    std::string in;
+    std::string data;
+    std::string replies;
+    bool agreed;
+  };
+  const struct {
+    const char* name;
+    std::optional<TerminalSize> window;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"KnownSize", TerminalSize{80, 24},
+       {{b({255, 253, 31}), "", b({255, 251, 31}) + naws_sb_80x24, true},
+        {b({'a', 255, 253, 31, 'b'}), "ab", "", true},
+        {b({255, 254, 31}), "", b({255, 252, 31}), false},
+        {b({255, 254, 31}), "", "", false},
+        {b({255, 253, 31}), "", b({255, 251, 31}) + naws_sb_80x24, true}}},
+      {"CutBetweenReads", TerminalSize{80, 24},
+       {{b({255, 253}), "", "", false}, {b({31, 'x'}), "x", b({255, 251, 31}) + naws_sb_80x24, true}}},
+      {"UnknownSize", std::nullopt,
+       {{b({255, 253, 31}), "", b({255, 252, 31}), false},
+        {b({255, 253, 31}), "", b({255, 252, 31}), false},
+        {b({255, 254, 31}), "", "", false}}},
+      {"DeviceOffersItsOwn", TerminalSize{80, 24}, {{b({255, 251, 31}), "", b({255, 254, 31}), false}}},
+  };
+  for (const auto& c : cases) {
+    TelnetFilterState state;
+    state.window = c.window;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      TelnetFilterOutput out = telnet_filter_negotiation(state, c.steps[i].in);
+      EXPECT_EQ(out.data, c.steps[i].data) << c.name << " step " << i;
+      EXPECT_EQ(out.replies, c.steps[i].replies) << c.name << " step " << i;
+      EXPECT_EQ(state.window_size_agreed, c.steps[i].agreed) << c.name << " step " << i;
+    }
+    EXPECT_EQ(state.phase, TelnetFilterPhase::data) << c.name;
+  }
+}
+
+TEST(TelnetWindowSize, MessageCarriesTwoBytesPerSideWithIacDoubled) {
+  const struct {
+    TerminalSize size;
+    std::string message;
+  } cases[] = {
+      {{80, 24}, b({255, 250, 31, 0, 80, 0, 24, 255, 240})},
+      {{255, 40}, b({255, 250, 31, 0, 255, 255, 0, 40, 255, 240})},
+      {{300, 65535}, b({255, 250, 31, 1, 44, 255, 255, 255, 255, 255, 240})},
+      {{70000, 1}, b({255, 250, 31, 255, 255, 255, 255, 0, 1, 255, 240})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(telnet_window_size_message(c.size), c.message) << c.size.columns << "x" << c.size.rows;
+  }
+}
 
 }  // namespace
 }  // namespace halvion

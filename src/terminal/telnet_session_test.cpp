@@ -446,7 +446,7 @@ TEST_F(TelnetSessionTest, ATaskWhoseSessionNoSlotNamesKeepsReading) {
   socket.connect({asio::ip::make_address("127.0.0.1"), device.port()});
   ASSERT_TRUE(device.wait_connected());
   start_terminal_session_task(app_->handle(), "session-7", std::make_shared<TerminalSession>(),
-                              std::make_unique<TelnetTransport>(std::move(socket)),
+                              std::make_unique<TelnetTransport>(std::move(socket), std::nullopt),
                               app_->runtime().executor());
 
   device.send("still here");

@@ -14,8 +14,9 @@ bool would_block(const asio::error_code& error) {
 
 }  // namespace
 
-TelnetTransport::TelnetTransport(tcp::socket socket)
+TelnetTransport::TelnetTransport(tcp::socket socket, std::optional<TerminalSize> window)
     : socket_(std::move(socket)), waiter_(socket_.get_executor()) {
+  filter_.window = window;
   asio::error_code ignored;
   // Reads and writes are tried at once and waited for only when they would block.
   socket_.non_blocking(true, ignored);
@@ -38,13 +39,19 @@ std::optional<TransportInput> TelnetTransport::read() {
       telnet_filter_negotiation(filter_, std::string_view(buffer_.data(), n));
   TransportInput input;
   input.bytes = std::move(filtered.data);
-  input.replies = std::move(filtered.replies);
+  input.replies = std::exchange(unsent_, {}) + filtered.replies;
   return input;
 }
 
 Result<std::size_t> TelnetTransport::write_some(std::string_view bytes) {
   if (bytes.empty()) return std::size_t{0};
   asio::error_code error;
+  if (!unsent_.empty()) {
+    const std::size_t taken = socket_.write_some(asio::buffer(unsent_), error);
+    if (error && !would_block(error)) return make_error("Telnet write error: " + error.message());
+    unsent_.erase(0, error ? 0 : taken);
+    if (!unsent_.empty()) return std::size_t{0};
+  }
   const std::size_t n = socket_.write_some(asio::buffer(bytes), error);
   if (would_block(error)) return std::size_t{0};
   if (error) return make_error("Telnet write error: " + error.message());
@@ -65,7 +72,18 @@ Task<void> TelnetTransport::wait(bool input, bool output, std::vector<int> other
   co_await waiter_.wait();
 }
 
-Status TelnetTransport::resize(std::uint32_t, std::uint32_t) { return {}; }
+Status TelnetTransport::resize(std::uint32_t cols, std::uint32_t rows) {
+  const std::optional<TerminalSize> size = terminal_size_from(cols, rows);
+  if (!size) return {};
+  filter_.window = size;
+  if (!filter_.window_size_agreed) return {};
+  unsent_ += telnet_window_size_message(*size);
+  asio::error_code error;
+  const std::size_t taken = socket_.write_some(asio::buffer(unsent_), error);
+  // A failure here is met again by the next write or read, which ends the session.
+  if (!error) unsent_.erase(0, taken);
+  return {};
+}
 
 std::vector<std::string> TelnetTransport::hang_up() {
   // A failure here is of no interest: the session ends either way.

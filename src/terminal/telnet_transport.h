@@ -1,17 +1,21 @@
 // A Telnet session's connection as its task uses it (session_transport.h): the TCP socket,
 // non-blocking, read 4096 bytes at a time through the option filter (telnet_filter.h), whose
-// refusals go back to the device before anything else. Nothing is negotiated, so a resize sends
-// nothing.
+// answers go back to the device before anything else. The screen's size given at the start is
+// what the device gets when it asks for the window size; once agreed, each resize sends the new
+// size (a message the connection did not take at once goes before the next write or answer).
 #pragma once
 
 #include <asio/ip/tcp.hpp>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "terminal/descriptor_waiter.h"
 #include "terminal/session_transport.h"
 #include "terminal/telnet_filter.h"
+#include "terminal/terminal_size.h"
 
 namespace halvion {
 
@@ -19,7 +23,7 @@ inline constexpr std::size_t kTelnetReadSize = 4096;
 
 class TelnetTransport final : public SessionTransport {
  public:
-  explicit TelnetTransport(asio::ip::tcp::socket socket);
+  TelnetTransport(asio::ip::tcp::socket socket, std::optional<TerminalSize> window);
   // Shuts the sending direction down and closes the connection.
   ~TelnetTransport() override;
   TelnetTransport(const TelnetTransport&) = delete;
@@ -38,6 +42,7 @@ class TelnetTransport final : public SessionTransport {
   std::vector<int> watched_others_;
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
+  std::string unsent_;  // the start of a window-size message the connection has not taken yet
 };
 
 }  // namespace halvion

@@ -1,5 +1,6 @@
 // A real login through inetutils telnetd on loopback: the device's own prompts answered in
-// the terminal, as a user does, with every option the server offers refused.
+// the terminal, as a user does, with every option the server offers refused but the window
+// size, which the server gets from the connect and from each resize.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +55,29 @@ TEST_F(TelnetdLoginTest, LogsInRunsACommandAndEndsOnExit) {
     return call("ssh_write", R"({"sessionId":"session-1","data":"x"})") ==
            "err: No SSH session is open.";
   }));
+}
+
+TEST_F(TelnetdLoginTest, TheServerHasTheScreensSizeFromTheStartAndAfterEachResize) {
+  testing::TelnetdPeer server(HALVION_TELNETD_PEER, dir_->root() / "telnetd");
+  ASSERT_FALSE(server.failed()) << server.skip_reason();
+  if (!server.started()) GTEST_SKIP() << server.skip_reason();
+  add_device("lab-telnet", "telnet", server.port());
+
+  ASSERT_EQ(call("telnet_connect_device", R"({"deviceId":"lab-telnet","cols":97,"rows":31})")
+                .rfind(R"({"sessionId":"session-1")", 0),
+            0u);
+  ASSERT_TRUE(output_contains("login: ")) << output_text();
+  EXPECT_EQ(write_line(server.user()), "null");
+  ASSERT_TRUE(output_contains("Password: ")) << output_text();
+  EXPECT_EQ(write_line(server.password()), "null");
+  ASSERT_TRUE(output_contains("$ ")) << output_text();
+  EXPECT_EQ(write_line("stty size"), "null");
+  EXPECT_TRUE(output_contains("31 97")) << output_text();
+
+  EXPECT_EQ(call("ssh_resize", R"({"sessionId":"session-1","cols":133,"rows":44})"), "null");
+  EXPECT_EQ(write_line("stty size"), "null");
+  EXPECT_TRUE(output_contains("44 133")) << output_text();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
 }
 
 }  // namespace

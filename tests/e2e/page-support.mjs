@@ -188,16 +188,17 @@ export const loopbackDevice = (id, protocol, port) => ({
 });
 
 /**
- * Starts the test sshd (HALVION_TEST_SSHD) in a fresh folder named after `prefix`. Fills
- * `server` with its folder and its server.env; where it cannot run here (exit 77),
- * `server.skipped` says why.
+ * Starts the test sshd (HALVION_TEST_SSHD) in a fresh folder named after `prefix`, with the
+ * sshd_config lines `config` before its own. Fills `server` with its folder and its server.env;
+ * where it cannot run here (exit 77), `server.skipped` says why.
  * @param {{ dir: string, skipped: string, env: Record<string, string> }} server
  * @param {string} prefix
+ * @param {string[]} [config]
  */
-export async function startTestSshd(server, prefix) {
+export async function startTestSshd(server, prefix, config = []) {
   server.dir = await mkdtemp(path.join(os.tmpdir(), prefix));
   try {
-    await promisify(execFile)(sshd, ['start', server.dir]);
+    await promisify(execFile)(sshd, ['start', server.dir, ...config]);
   } catch (error) {
     if (error.code !== 77) throw error;
     server.skipped = String(error.stderr).trim();
@@ -248,10 +249,23 @@ export async function typeSshLogin(session, server, { trustHostKey = true } = {}
  * peer cannot run here (exit 77), `peer.skipped` says why and there is no port.
  * @param {{ dir: string, port: number, skipped: string }} peer
  */
-export async function startTelnetPeer(peer, prefix, user, password) {
+export function startTelnetPeer(peer, prefix, user, password) {
+  return runTelnetPeer(peer, prefix, ['start', user], `${password}\n`);
+}
+
+/**
+ * Starts the telnetd peer's device whose lines are all taken: every connection gets
+ * "% All lines are busy" and is closed. Fills `peer` as startTelnetPeer does.
+ * @param {{ dir: string, port: number, skipped: string }} peer
+ */
+export function startBusyTelnetPeer(peer, prefix) {
+  return runTelnetPeer(peer, prefix, ['busy'], '');
+}
+
+async function runTelnetPeer(peer, prefix, [command, ...rest], input) {
   peer.dir = await mkdtemp(path.join(os.tmpdir(), prefix));
-  const started = execFile(telnetd, ['start', peer.dir, user]);
-  started.stdin.end(`${password}\n`);
+  const started = execFile(telnetd, [command, peer.dir, ...rest]);
+  started.stdin.end(input);
   let out = '';
   let err = '';
   started.stdout.on('data', (d) => { out += d; });

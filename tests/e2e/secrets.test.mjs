@@ -48,6 +48,10 @@ const planted = {
   atUnknownTelnetPrompt: 'Pl4ntedUt5',
   // Pasted with its command, the device's prompt showing two seconds later.
   pastedBeforeLatePrompt: 'Pl4ntedLp8',
+  // A login pasted as a bracketed paste of `enable`, its password and their line ends.
+  pastedLogin: 'Ta29BrPst4',
+  // Typed at "Parola: ", which the device echoes in upper case.
+  echoedInUpperCase: 'Qx74zp9kq6',
 };
 const secrets = Object.entries(planted).filter(([road]) => road !== 'markerLine');
 
@@ -73,10 +77,16 @@ def read_line(echo):
     line = ''
     while True:
         key = os.read(0, 1).decode(errors='replace')
+        if key == '\\x1b':
+            # A control sequence (a paste's marks among them) is no part of the line.
+            if os.read(0, 1) == b'[':
+                while not 0x40 <= os.read(0, 1)[0] <= 0x7e: pass
+            continue
         if key in '\\r\\n':
             return line
         line += key
-        if echo: out(key)
+        if echo == 'upper': out(key.upper())
+        elif echo: out(key)
 try:
     while True:
         out('$ ')
@@ -85,6 +95,10 @@ try:
         if command == 'exit': break
         if command == 'vault':
             time.sleep(2); out('Vault word '); read_line(False); out('\\r\\nvault: opened\\r\\n')
+        elif command == 'enable':
+            out('Password: '); read_line(False); out('\\r\\nenable: ok\\r\\n')
+        elif command == 'parola':
+            out('Parola: '); read_line('upper'); out('\\r\\nparola: ok\\r\\n')
         elif command.startswith('echo '): out(command[5:] + '\\r\\n')
 finally:
     termios.tcsetattr(0, termios.TCSADRAIN, saved)
@@ -375,6 +389,26 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     await disconnectTab(session);
   });
 
+  // A login pasted from a password manager: `enable`, its password and their line ends in one
+  // bracketed paste, to a device that takes each line as typed; then an answer at a prompt in
+  // another language that the device echoes in upper case.
+  test('SSH: a pasted login, and an answer the device echoes in upper case', async (t) => {
+    if (server.skipped) return t.skip(server.skipped);
+    const { session } = ctx;
+    await connectSshAgain(session);
+    await line(session, 'exec python3 ~/line-device.py', /^\$ ?$/);
+    await inPage(session, `const tab = bridge.state.terminalTabs.find((t) => t.id === bridge.state.activeTabId);
+      tab.terminal.input(args[0], true);`, `\x1b[200~enable\r${planted.pastedLogin}\r\x1b[201~`);
+    await waitForTab(session, (tab) => tab.lines.includes('enable: ok') && atPrompt(tab), 'the pasted login taken');
+    await line(session, 'echo after-login', /^after-login$/);
+    await keys(session, 'parola', Key.ENTER);
+    await waitForTab(session, lastLineMatches(/^Parola: ?$/), 'the Parola prompt');
+    await keys(session, planted.echoedInUpperCase, Key.ENTER);
+    await waitForTab(session, (tab) => tab.lines.includes('parola: ok') && atPrompt(tab), 'the answer taken');
+    await line(session, 'echo after-parola', /^after-parola$/);
+    await disconnectTab(session);
+  });
+
   test('no planted secret in the database, the export or anything the cloud received; the export is private', async () => {
     const { session, dataHome } = ctx;
     // Every recording's last save has reached the store (a disconnect saves at once, but not in
@@ -416,9 +450,10 @@ describe('secrets typed in a Work Session stay out of the records, the export an
       'trace streams put together': joinedStreams(traceRecordings(traces[0].body)).join('\n'),
       events: events.map((e) => e.body).join('\n'),
     };
+    // Every stored byte, letter case aside: a device may echo a secret in another case.
     for (const [road, secret] of secrets) {
       for (const [place, text] of Object.entries(places)) {
-        const at = text.indexOf(secret);
+        const at = text.toLowerCase().indexOf(secret.toLowerCase());
         assert.equal(at, -1, `${road} in the ${place}: ${JSON.stringify(text.slice(Math.max(0, at - 300), at + 100))}`);
       }
     }
@@ -431,7 +466,8 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     const commands = stored.ok.flatMap((r) => r.commands.map((c) => c.command));
     for (const command of ['su -c true root', 'enable', 'su -c true', 'unlock', 'otp', 'echo ssh-done', 'echo tn-done',
       'echo after-join', 'echo after-pause', 'echo after-resume', 'echo typed-ahead', 'echo after-roll-over',
-      'pin', 'echo after-pin', 'vault', 'echo after-vault', 'echo after-telnet-pin']) {
+      'pin', 'echo after-pin', 'vault', 'echo after-vault', 'echo after-telnet-pin', 'echo after-login', 'parola',
+      'echo after-parola']) {
       assert.ok(commands.includes(command), `${command} in ${JSON.stringify(commands)}`);
     }
   });
@@ -442,9 +478,9 @@ describe('secrets typed in a Work Session stay out of the records, the export an
     for (const type of ['ssh.session.started', 'terminal.command', 'terminal.output']) {
       assert.ok(eventTypes.includes(type), `${type} in ${JSON.stringify(eventTypes)}`);
     }
-    const bodies = forwarded.map((e) => e.body).join('\n');
+    const bodies = forwarded.map((e) => e.body).join('\n').toLowerCase();
     for (const secret of [planted.markerLine, ...secrets.map(([, text]) => text)]) {
-      assert.equal(bodies.includes(secret), false, secret);
+      assert.equal(bodies.includes(secret.toLowerCase()), false, secret);
     }
   });
 });

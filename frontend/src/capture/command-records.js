@@ -25,7 +25,6 @@ export function nowText(road) {
 /** @param {CaptureDependencies} road @param {CaptureTab} tab @param {SessionHistoryCommandRecord | null} command */
 function setActiveCommand(road, tab, command) {
   tab.activeCommandRecord = command;
-  road.tabCaptureChanged(tab);
 }
 
 /** @param {CaptureDependencies} road @param {SessionHistoryCommandRecord} command */

@@ -2,8 +2,12 @@
 // The keys of one tab, made into typed lines as they are sent: a line runs up to its Enter (or a
 // Ctrl-C, Ctrl-D or Ctrl-Z, which run nothing) and then waits for the device to show its input
 // line. Keys that start no line of their own go to the raw stream at once: the keys sent right
-// after an Enter with it (its LF), a pager's answers, a paste's end mark. A line started at the
+// after an Enter with it (its LF), a pager's answers, a paste's marks. A line started at the
 // device's prompt means typing resumed there: the command before has ended.
+//
+// A paste is typed lines like any other: each line end in it ends a line, decided on its own
+// input line, unless the device asked for bracketed pastes (it then takes the paste whole, as
+// one buffer it runs at the Enter after it, and draws its rows before).
 
 import { draftOf, enqueue, keysOf, pendingLine } from './pending-line.js';
 import { guardKeys } from './guarded-lines.js';
@@ -13,6 +17,9 @@ import { followsEnter, lineEndOf, replayDraft, splitKeys } from './typed-line.js
 const PAGER_ANSWERS = /^[\x20-\x7e\r\n]$/;
 const PASTE_MARK = /^\u001B\[20[01]~$/;
 const PASTE_START = '\u001b[200~';
+// The device's switch for bracketed pastes, on and off.
+const BRACKETED_PASTE_MODE = /\u001b\[\?2004([hl])/g;
+const MODE_SWITCH_UNITS = 8;
 
 /**
  * @typedef {import('./terminal-capture.js').CaptureDependencies} CaptureDependencies
@@ -40,6 +47,21 @@ export class KeyLines {
     this.walk = walk;
     this.lastKey = '';
     this.inPaste = false;
+    // The device asked for bracketed pastes; the end of its last output chunk, where a switch
+    // cut by a chunk boundary starts.
+    this.bracketedPaste = false;
+    this.outputTail = '';
+  }
+
+  /**
+   * Follows the device's bracketed-paste switch in its output.
+   * @param {string} chunk
+   */
+  deviceOutput(chunk) {
+    const text = this.outputTail + chunk;
+    this.outputTail = text.slice(-MODE_SWITCH_UNITS);
+    if (text.indexOf('\u001b[?2004') < 0) return;
+    for (const match of text.matchAll(BRACKETED_PASTE_MODE)) this.bracketedPaste = match[1] === 'h';
   }
 
   /**
@@ -81,17 +103,17 @@ export class KeyLines {
       this.walk.answerPager(token);
       return;
     }
-    if (!lines.open && PASTE_MARK.test(token.data)) {
-      // A paste's end mark after its last line starts no line: it holds nothing to decide.
+    if (PASTE_MARK.test(token.data)) {
+      // A paste's marks are no part of a line: they hold nothing to decide.
       this.walk.recordKeys([token]);
       return;
     }
     if (!lines.open) lines.open = this.newLine(token, false);
     const line = lines.open;
     line.tokens.push(token);
-    // A line end inside a bracketed paste is part of the paste: the device takes the paste as
-    // one line, run at the Enter after it.
-    const end = this.inPaste && lineEndOf(token.data, false) === 'enter'
+    // A line end inside a bracketed paste is part of the paste where the device asked for such
+    // pastes: it takes the paste as one line, run at the Enter after it.
+    const end = this.inPaste && this.bracketedPaste && lineEndOf(token.data, false) === 'enter'
       ? null : lineEndOf(token.data, !draftOf(line).text);
     if (end === null) return;
     line.end = end;

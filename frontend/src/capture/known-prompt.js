@@ -8,7 +8,7 @@ import { commandStart } from './prompt-shapes.js';
 import { isShellPrompt } from './secret-guard.js';
 
 // Longer lines are output, never a prompt waiting for an answer.
-const PROMPT_LINE_UNITS = 4096;
+export const PROMPT_LINE_UNITS = 4096;
 
 /**
  * What the device's current line shows, when it is short enough to be a prompt waiting for an

@@ -186,14 +186,24 @@ export class LinePairing {
       if (key === '\r' || key === '\n') pieces.push([]);
       else pieces[pieces.length - 1].push(key);
     }
-    if (pieces.length !== rows.length) return;
+    // Each command's raw input is its own line's keys, its line end with them.
+    /** @type {import('./typed-line.js').KeyToken[][]} */
+    const tokenPieces = [[]];
+    for (const token of line.tokens) {
+      tokenPieces[tokenPieces.length - 1].push(token);
+      if (token.data === '\r' || token.data === '\n') tokenPieces.push([]);
+    }
+    const tokensOf = (/** @type {number} */ index) => (index === pieces.length - 1 ? tokenPieces.slice(index).flat() : tokenPieces[index]);
+    // A paste that ends in a line end leaves the device on a row of its own, blank, when it runs it.
+    const drawn = rows.length === pieces.length + 1 && !rows.at(-1)?.trim() ? rows.slice(0, -1) : rows;
+    if (pieces.length !== drawn.length) return;
     const context = { atShellPrompt: false, helpAnswered: false };
     const first = this.echoStart(line, { id: line.start.id, text: rows[0], alternate: false, end: 'break', placed: false });
     this.redrawn = [];
     for (const [index, piece] of pieces.entries()) {
-      const decision = decideLine(replayDraft(piece), index === 0 ? rows[0].slice(first) : rows[index], context);
+      const decision = decideLine(replayDraft(piece), index === 0 ? drawn[0].slice(first) : drawn[index], context);
       if (decision.kind !== 'command') continue;
-      this.walk.recordCommand(line, decision.text, 0, index === 0 ? line.tokens : []);
+      this.walk.recordCommand(line, decision.text, 0, tokensOf(index));
       this.redrawn.push(decision.text);
     }
   }

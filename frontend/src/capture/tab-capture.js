@@ -13,7 +13,7 @@
 // on a clock: an undecided line waits in memory and goes with the connection.
 
 import { markProgramKeys } from './full-screen-keys.js';
-import { answerIsSecret, secretPromptShows } from './guarded-lines.js';
+import { answerIsSecret, secretPromptEnded, secretPromptShows } from './guarded-lines.js';
 import { KeyLines } from './key-lines.js';
 import { KnownPrompt } from './known-prompt.js';
 import { LinePairing } from './line-pairing.js';
@@ -33,7 +33,10 @@ export class TabCapture {
   constructor(road, tab) {
     this.road = road;
     this.tab = tab;
-    this.screen = new ScreenLine((line) => this.pairing.lineEnded(line), (alternate) => {
+    this.screen = new ScreenLine((line) => {
+      secretPromptEnded(this, this.tab, line);
+      this.pairing.lineEnded(line);
+    }, (alternate) => {
       // A full-screen program ended: the keys typed at it may have been its own.
       if (!alternate) markProgramKeys(this);
     });
@@ -90,8 +93,9 @@ export class TabCapture {
     if (this.disposed) return;
     const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
     if (cols) this.screen.setColumns(cols);
+    this.keys.deviceOutput(chunk);
     this.walk.readChunk(chunk, () => this.screen.write(chunk));
-    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this);
+    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this, this.tab);
     this.walk.chunkDone(chunk);
   }
 

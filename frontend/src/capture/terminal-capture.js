@@ -6,6 +6,8 @@
 // timers are handed in, so the tab code wires them and the tests drive them by hand.
 
 import * as records from './command-records.js';
+import { piecesAtSecretPrompts } from './guarded-lines.js';
+import { maskSecretEcho } from './secret-guard.js';
 import { TabCapture } from './tab-capture.js';
 import { requireDependencies } from '../core/dependencies.js';
 
@@ -68,6 +70,9 @@ import { requireDependencies } from '../core/dependencies.js';
  * @property {string} [telnetPromptBuffer]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
+ * @property {import('./secret-guard.js').SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
+ * @property {string} [secretPromptShown] the secret prompt showing (its screen line and text), '' for none
+ * @property {string} [secretPromptAnswered] the last secret prompt whose answer was taken
  * @property {unknown} [terminal] the tab's emulator (its width is the screen's)
  * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
  */
@@ -87,7 +92,6 @@ import { requireDependencies } from '../core/dependencies.js';
  * @property {(tab: CaptureTab) => unknown} applyPendingRecordingBoundary
  * @property {() => void} refreshActiveWorkSessionTimers
  * @property {(tab: CaptureTab) => boolean} isActiveTab
- * @property {(tab: CaptureTab) => void} tabCaptureChanged the tab's active command changed (the current-tab mirror reloads)
  */
 
 /**
@@ -113,7 +117,7 @@ export function disposeTabCapture(tab) {
 export function createTerminalCapture(dependencies) {
   requireDependencies('The terminal capture', dependencies, ['now', 'setTimer', 'clearTimer', 'ensureSessionRecord',
     'appendStreamLine', 'scheduleSessionHistorySave', 'renderSessionHistory', 'recordTimelineEvent', 'recordActivityEvent',
-    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab', 'tabCaptureChanged']);
+    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab']);
   const road = dependencies;
   return {
     /** One keystroke chunk sent to the tab's session. @param {string} data @param {CaptureTab} tab */
@@ -128,11 +132,17 @@ export function createTerminalCapture(dependencies) {
     },
     /** One output chunk of the tab's session, after it was written to the emulator. @param {string} data @param {CaptureTab} tab */
     captureTerminalOutput(data, tab) {
-      const chunk = String(data ?? '');
       const recording = road.ensureSessionRecord(tab);
-      tabCaptureOf(road, tab).output(chunk);
+      const capture = tabCaptureOf(road, tab);
+      // What the device echoes of withheld keys is kept masked, here as in the raw stream; a
+      // chunk is read up to each secret prompt in it first, so that the echo of an answer typed
+      // ahead, right after its prompt, is masked too.
+      for (const piece of piecesAtSecretPrompts(capture, tab, String(data ?? ''))) {
+        const chunk = maskSecretEcho(tab, piece);
+        capture.output(chunk);
+        if (recording) road.appendStreamLine(tab, 'output', chunk);
+      }
       if (!recording) return;
-      road.appendStreamLine(tab, 'output', chunk);
       if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);
       if (!road.isActiveTab(tab)) road.renderSessionHistory();
     },

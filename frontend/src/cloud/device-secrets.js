@@ -5,8 +5,11 @@
 // authentication strings, and the keys of TACACS+, RADIUS (and its dynamic authorization), IKE, OSPF and NTP, in the forms of
 // Cisco IOS, NX-OS, Junos and Arista EOS. The back end applies the same rule
 // (src/cloud/device_secret_markers.h); tests/fixtures/sensitive-text-cases.json holds the cases
-// both are tested against. Written as a scan, not patterns, so that it stays linear in the
+// both are tested against. The short forms devices also take are abbreviated-device-commands.js's.
+// Written as a scan, not patterns, so that it stays linear in the
 // text and reads like its twin. Pure.
+
+import { setsDeviceSecretAbbreviated } from './abbreviated-device-commands.js';
 
 // Anywhere, inside longer words too ("pre-shared-key", "hello-authentication-key").
 const KEY_WORDS = ['key-string', 'shared-key', 'authentication-key', 'message-digest-key', 'server-key'];
@@ -145,7 +148,7 @@ class Line {
  * @param {string} folded
  */
 export function holdsDeviceSecret(folded) {
-  // Every rule needs one of these words: most texts are not cut into lines at all.
-  if (!DEVICE_WORDS.some((word) => folded.includes(word))) return false;
-  return folded.split(/[\r\n]/).some((line) => new Line(line).holdsSecret());
+  // Every rule of the full forms needs one of these words.
+  const keyed = DEVICE_WORDS.some((word) => folded.includes(word));
+  return folded.split(/[\r\n]/).some((line) => (keyed && new Line(line).holdsSecret()) || setsDeviceSecretAbbreviated(line));
 }

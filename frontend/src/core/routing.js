@@ -7,7 +7,9 @@
 // for an id no tab holds is therefore never applied to another tab. While a tab is connecting,
 // its session may already be talking (a login banner) before the connect command has answered
 // with the id: such events are held, per session id and within bounds, and handed to the tab
-// that receives the id; when no tab is connecting any more, whatever was held is dropped.
+// that receives the id; when no tab is connecting any more, whatever was held is dropped. A tab
+// that holds the id but is still connecting (the page is finishing the connect) has its events
+// held too, so that a session which ends at once ends the tab after the connect, not before it.
 
 /**
  * @typedef {{ sessionId?: string | null, sshState: string }} RoutedTab
@@ -42,7 +44,7 @@ export function createEventRouter(limits = {}) {
     const owner = tabs.find((tab) => tab.sessionId === sessionId);
     let entry = held.get(sessionId);
     // Until the held events are handed over, later ones join them, so the tab sees them in order.
-    if (owner && !entry) return { kind: 'tab', tab: owner };
+    if (owner && !entry && owner.sshState !== 'connecting') return { kind: 'tab', tab: owner };
     if (!entry && !tabs.some((tab) => tab.sshState === 'connecting')) {
       held.clear();
       return { kind: 'dropped', reason: 'unknown session' };

@@ -104,7 +104,5 @@ export function pruneMissingWorkSessionIds(state, scheduleSave) {
     if (clearMissing(tab.activeCommandRecord, known)) changed = true;
   }
   state.sessionHistoryRecords = state.sessionHistoryRecords.map((record) => prunedCopy(record, known));
-  if (pruneRecord(state.currentSessionRecord, known)) changed = true;
-  if (clearMissing(state.currentActiveCommandRecord, known)) changed = true;
   return changed;
 }

@@ -1,8 +1,8 @@
 // @ts-check
 // The page-wide state: one object every part of the page reads and changes, so that a module
 // is handed the state instead of reaching for globals (and a pure module can be tested with a
-// plain object). The tab records themselves are the truth; the `current*` fields mirror the
-// active tab for the code that works on the current terminal and are reloaded from it.
+// plain object). The tab records are the one truth about the terminals: whatever works on "the
+// current terminal" asks `getActiveTab` for it rather than keeping a copy that could fall behind.
 import { deviceRowPageSize } from './constants.js';
 
 /**
@@ -20,6 +20,7 @@ import { deviceRowPageSize } from './constants.js';
  *   capture: import('../capture/tab-capture.js').TabCapture | null,
  *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
  *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
+ *   secretEcho: import('../capture/secret-guard.js').SecretEcho | null, secretPromptShown: string, secretPromptAnswered: string,
  * }} TerminalTab
  */
 
@@ -72,19 +73,6 @@ export function createPageState() {
     troubleshootingContextAvailable: true,
     provisioningContextAvailable: true,
 
-    /** @type {TerminalTab['terminal']} */
-    currentTerminal: null,
-    /** @type {TerminalTab['fitAddon']} */
-    currentFitAddon: null,
-    /** @type {TerminalTab['sshState']} */
-    currentSshState: 'disconnected',
-    currentConnected: false,
-    /** @type {string | null} */
-    currentSessionId: null,
-    /** @type {TerminalTab['sessionRecord']} */
-    currentSessionRecord: null,
-    /** @type {TerminalTab['activeCommandRecord']} */
-    currentActiveCommandRecord: null,
   };
 }
 
@@ -123,6 +111,9 @@ export function newTerminalTabRecord(state, given = {}) {
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
     telnetPromptBuffer: '',
+    secretEcho: null,
+    secretPromptShown: '',
+    secretPromptAnswered: '',
   };
 }
 
@@ -131,20 +122,18 @@ export function getActiveTab(state) {
   return state.terminalTabs.find((tab) => tab.id === state.activeTabId) ?? state.terminalTabs[0] ?? null;
 }
 
-/** The device with `selectedDeviceId`, else the first device, else none. @param {PageState} state */
+/**
+ * The device the page is about: the header, the tree's active row and the status bar show it,
+ * and activating a tab makes its device the selected one, so they follow the active tab.
+ * `selectedDeviceId`, else the first device, else none.
+ * @param {PageState} state
+ */
 export function getSelectedDevice(state) {
   return state.inventoryDevices.find((device) => device.id === state.selectedDeviceId)
     ?? state.inventoryDevices[0] ?? null;
 }
 
-/** Copies the active tab's fields into the mirror. @param {PageState} state */
-export function loadActiveTabContext(state) {
-  const tab = getActiveTab(state);
-  state.currentTerminal = tab?.terminal ?? null;
-  state.currentFitAddon = tab?.fitAddon ?? null;
-  state.currentSshState = tab?.sshState ?? 'disconnected';
-  state.currentConnected = state.currentSshState === 'connected';
-  state.currentSessionId = tab?.sessionId ?? null;
-  state.currentSessionRecord = tab?.sessionRecord ?? null;
-  state.currentActiveCommandRecord = tab?.activeCommandRecord ?? null;
+/** The active tab's emulator, where the keyboard goes back to; none without a tab. @param {PageState} state */
+export function activeTerminal(state) {
+  return getActiveTab(state)?.terminal ?? null;
 }

@@ -4,7 +4,7 @@
 
 import { requireDependencies } from '../core/dependencies.js';
 import { nowIso } from '../core/dates.js';
-import { getActiveTab, loadActiveTabContext } from '../core/state.js';
+import { getActiveTab } from '../core/state.js';
 import { createHistoryDialog } from './dialog.js';
 import { createHistoryManagement } from './manage.js';
 import { normalizeSessionRecord } from './records.js';
@@ -62,9 +62,6 @@ export function installSessionHistory(state, page) {
     applyPendingRecordingBoundary: page.applyPendingRecordingBoundary,
     refreshActiveWorkSessionTimers: page.refreshWorkSessionCounters,
     isActiveTab: (tab) => tab === getActiveTab(state),
-    tabCaptureChanged: (tab) => {
-      if (tab === getActiveTab(state)) loadActiveTabContext(state);
-    },
   });
   const manage = createHistoryManagement({
     state,

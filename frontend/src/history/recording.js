@@ -26,7 +26,6 @@ const historyKept = 20;
  * @property {() => void} refreshActiveWorkSessionTimers
  * @property {() => void} renderSessionHistory
  * @property {(tab: any) => boolean} isActiveTab
- * @property {(tab: any) => void} tabCaptureChanged
  * @property {number} [streamLimit] the raw stream length at which a recording goes on in a new one
  */
 
@@ -37,8 +36,8 @@ const historyKept = 20;
 export function createSessionRecording(state, dependencies) {
   requireDependencies('The session recording', dependencies, ['setTimer', 'clearTimer', 'recordTimelineEvent',
     'recordActivityEvent', 'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'renderSessionHistory',
-    'isActiveTab', 'tabCaptureChanged']);
-  const { saver, recordTimelineEvent, tabCaptureChanged } = dependencies;
+    'isActiveTab']);
+  const { saver, recordTimelineEvent } = dependencies;
   const now = dependencies.now ?? (() => Date.now());
   const nowText = () => new Date(now()).toISOString();
   const render = () => dependencies.renderSessionHistory();
@@ -96,7 +95,6 @@ export function createSessionRecording(state, dependencies) {
     };
     tab.sessionRecord = record;
     state.sessionHistoryRecords = [record, ...state.sessionHistoryRecords].slice(0, historyKept);
-    tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record);
     recordTimelineEvent({
       workSessionId: record.workSessionId,
@@ -136,7 +134,6 @@ export function createSessionRecording(state, dependencies) {
     applyPendingRecordingBoundary: dependencies.applyPendingRecordingBoundary,
     refreshActiveWorkSessionTimers: dependencies.refreshActiveWorkSessionTimers,
     isActiveTab: dependencies.isActiveTab,
-    tabCaptureChanged,
   });
 
   /**
@@ -152,7 +149,6 @@ export function createSessionRecording(state, dependencies) {
     if (!record) {
       tab.activeCommandRecord = null;
       if (connectionEnds) endConnectionCapture(tab);
-      tabCaptureChanged(tab);
       render();
       return;
     }
@@ -161,7 +157,6 @@ export function createSessionRecording(state, dependencies) {
     capture.finishActiveCommand(tab);
     tab.sessionRecord = null;
     if (connectionEnds) endConnectionCapture(tab);
-    tabCaptureChanged(tab);
     saver.scheduleSessionHistorySave(record, true);
     recordTimelineEvent({
       workSessionId: record.workSessionId,
@@ -200,7 +195,6 @@ export function createSessionRecording(state, dependencies) {
     tab.sessionRecord = null;
     tab.activeCommandRecord = null;
     tab.capture?.forgetCommands();
-    tabCaptureChanged(tab);
   }
 
   return {

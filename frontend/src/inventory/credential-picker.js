@@ -3,7 +3,7 @@
 // creating a credential for the selected device, assigning one, and deleting an unused one.
 import { isDeletableCredential } from '../core/credentials.js';
 import { requireDependencies } from '../core/dependencies.js';
-import { getSelectedDevice } from '../core/state.js';
+import { activeTerminal, getSelectedDevice } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { isDeviceConnected } from '../terminal/tab-queries.js';
 import { credentialPickerModel, credentialText } from './credential-model.js';
@@ -29,7 +29,7 @@ export function createCredentialPicker(state, deps) {
     'renderDeviceTree', 'refreshHeaderControls', 'confirm', 'prompt', 'onCredentialDeleted']);
   const { confirm, prompt } = deps;
   const say = deps.writeStatusLine;
-  const focusTerminal = () => state.currentTerminal?.focus();
+  const focusTerminal = () => activeTerminal(state)?.focus();
   const button = () => /** @type {HTMLButtonElement | null} */ (byId('contextCredentialSelect'));
   const menu = () => byId('contextCredentialSelectMenu');
 
@@ -54,7 +54,11 @@ export function createCredentialPicker(state, deps) {
     if (!b || !m) return;
     const model = credentialPickerModel(device, state.inventoryCredentials, isDeviceConnected(state, device?.id));
     const label = byId('contextCredentialSelectLabel');
-    if (label) label.textContent = model.label;
+    if (label) {
+      label.textContent = model.label;
+      // The header leaves the picker little room: the whole label shows on hover.
+      label.title = model.label;
+    }
     b.dataset.value = model.value;
     const create = element('li', { className: 'connection-credential-menu-item create' });
     create.dataset.credentialAction = 'create';

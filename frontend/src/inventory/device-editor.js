@@ -1,6 +1,7 @@
 // @ts-check
 // The device editor dialog: opening it for a device or a new one, the port that follows the
 // protocol, and saving.
+import { activeTerminal } from '../core/state.js';
 import { byId, element, replaceOptions, setText } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
 import { credentialText } from './credential-model.js';
@@ -40,7 +41,7 @@ const field = (id) => /** @type {HTMLInputElement | null} */ (byId(id));
 export function createDeviceEditor(state, deps) {
   /** @type {AfterSave | null} */
   let deviceEditorAfterSave = null;
-  const focusTerminal = () => state.currentTerminal?.focus();
+  const focusTerminal = () => activeTerminal(state)?.focus();
 
   /** @param {string} id */
   function fillCredentialOptions(id) {

@@ -90,8 +90,15 @@ function paintRow(drawn, device, selectedId) {
   if (changed('favoriteLabel')) drawn.star.setAttribute('aria-label', view.favoriteLabel);
   if (changed('favoriteIcon')) drawn.starIcon.className = `bi ${view.favoriteIcon}`;
   if (changed('status')) drawn.dot.className = ['status-dot', ...view.status.split(/\s+/).filter(Boolean)].join(' ');
-  if (changed('name')) drawn.name.textContent = view.name;
-  if (changed('meta')) drawn.meta.textContent = view.meta;
+  // The panel may be too narrow for a name or its address: the whole text shows on hover.
+  if (changed('name')) {
+    drawn.name.textContent = view.name;
+    drawn.name.title = view.name;
+  }
+  if (changed('meta')) {
+    drawn.meta.textContent = view.meta;
+    drawn.meta.title = view.meta;
+  }
   if (changed('badge')) {
     drawn.badge.textContent = view.badge ?? '';
     if (view.badge && !drawn.badge.parentNode) drawn.tools.prepend(drawn.badge);
@@ -280,6 +287,25 @@ export function renderDeviceTree(state, actions) {
   if (model.summary) wanted.push(drawn.summary);
   placeChildren(tree, wanted);
   drawn.painter.paintAll(drawn.groups.flatMap((group) => group.rows));
+}
+
+/**
+ * Moves the tree's active row to the device `selectedId` without drawing the tree again: the
+ * rows whose mark changes are repainted, rows not painted yet take the id for their first paint.
+ * @param {string | null} selectedId
+ */
+export function markSelectedRow(selectedId) {
+  const tree = byId('deviceTree');
+  const drawn = tree ? drawnTrees.get(tree) : undefined;
+  if (!drawn) return;
+  for (const group of drawn.groups) {
+    for (const row of group.rows) {
+      if (row.targetSelectedId === selectedId) continue;
+      const changes = (row.target?.id === row.targetSelectedId) !== (row.target?.id === selectedId);
+      row.targetSelectedId = selectedId;
+      if (changes && row.view) paintTarget(row);
+    }
+  }
 }
 
 /**

@@ -6,6 +6,7 @@ import { requireDependencies } from '../core/dependencies.js';
 import { devicePort, deviceProtocolLabel, findDeviceById } from '../core/devices.js';
 import { addressWithPort, readAddressWithPort } from '../core/host-address.js';
 import { fetchInventory as loadInventoryLists } from '../core/loaders.js';
+import { activeTerminal } from '../core/state.js';
 import { byId } from '../ui/dom.js';
 import { hasOpenTerminalSession } from '../terminal/tab-queries.js';
 import { exportedLine, importSummaryLines } from './csv-texts.js';
@@ -33,7 +34,7 @@ export function createInventoryPanel(state, deps) {
     'openDeviceEditor', 'confirm', 'download']);
   const { invoke, tabs, confirm, download } = deps;
   const say = (/** @type {string} */ text) => tabs.writeStatusLine(text);
-  const focusTerminal = () => state.currentTerminal?.focus();
+  const focusTerminal = () => activeTerminal(state)?.focus();
   /** The error of the last failed load, none after a good one. @type {unknown} */
   let lastLoadError = null;
 

@@ -3,7 +3,7 @@
 // Enter in either connects the device it picks; Ctrl+K (Cmd+K) jumps to the search field
 // unless the active tab is connected, when the keys belong to the remote device.
 import { deviceRowPageSize } from '../core/constants.js';
-import { getSelectedDevice } from '../core/state.js';
+import { getActiveTab, getSelectedDevice } from '../core/state.js';
 import { byId } from '../ui/dom.js';
 import { visibleSelectedDevice } from './filter.js';
 
@@ -42,7 +42,7 @@ export function wireDeviceSearch(state, actions) {
 export function wireSearchKey(state) {
   window.addEventListener('keydown', (event) => {
     if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== 'k') return;
-    if (state.currentConnected) return;
+    if (getActiveTab(state)?.sshState === 'connected') return;
     event.preventDefault();
     event.stopPropagation();
     const input = /** @type {HTMLInputElement | null} */ (byId('globalSearchInput'));

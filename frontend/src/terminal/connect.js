@@ -4,7 +4,7 @@
 import { deviceProtocolLabel } from '../core/devices.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { pruneMissingWorkSessionIds } from '../core/session-records.js';
-import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
+import { getActiveTab, getSelectedDevice } from '../core/state.js';
 import { chooseConnectTab, loginChoice } from './connect-plan.js';
 import { connectWithHostKeyTrust } from './host-key-trust.js';
 import { promptTransientCredential } from './login-dialog.js';
@@ -45,25 +45,38 @@ export function createConnectFlow(state, deps) {
   /** Tabs and recordings lose links to Work Sessions that are gone; changed recordings are saved. */
   function pruneWorkSessionLinks() {
     if (!pruneMissingWorkSessionIds(state, deps.scheduleHistorySave)) return;
-    loadActiveTabContext(state);
     tabs.renderTerminalTabs();
     deps.renderSessionHistory();
   }
 
   /**
+   * The connect command for the login, carrying the tab's screen size so that the device's
+   * terminal has it before the first key and wraps where the screen does.
    * @param {Device} device
    * @param {ReturnType<typeof loginChoice>} login
    * @param {{ username: string, password: string } | null} typed
+   * @param {{ cols: number, rows: number } | null} size
    */
-  function connectCommand(device, login, typed) {
-    if (login.kind === 'telnet') return invoke('telnet_connect_device', { deviceId: device.id });
+  function connectCommand(device, login, typed, size) {
+    const screen = size ? { cols: size.cols, rows: size.rows } : {};
+    if (login.kind === 'telnet') return invoke('telnet_connect_device', { deviceId: device.id, ...screen });
     if (login.kind === 'transient' && typed) {
       return connectWithHostKeyTrust(device, () => invoke('ssh_connect_transient',
-        { deviceId: device.id, username: typed.username, password: typed.password }), trustIo);
+        { deviceId: device.id, username: typed.username, password: typed.password, ...screen }), trustIo);
     }
     const credentialId = login.kind === 'credential' ? login.credentialId : '';
     return connectWithHostKeyTrust(device,
-      () => invoke('ssh_connect_credential', { credentialId, deviceId: device.id }), trustIo);
+      () => invoke('ssh_connect_credential', { credentialId, deviceId: device.id, ...screen }), trustIo);
+  }
+
+  /**
+   * The tab's emulator fitted to its pane, as the device's terminal is to start.
+   * @param {TerminalTab} tab
+   */
+  async function fittedSize(tab) {
+    await tabs.fitTerminal(tab);
+    const terminal = tab.terminal;
+    return terminal && terminal.cols > 0 && terminal.rows > 0 ? { cols: terminal.cols, rows: terminal.rows } : null;
   }
 
   /**
@@ -117,27 +130,32 @@ export function createConnectFlow(state, deps) {
 
     /** @type {string | null} */
     let sessionId = null;
+    // Whether the tab still holds the session this connect opened: a session may end while the
+    // flow below waits (a device that answers "% All lines are busy" and hangs up), and then the
+    // tab follows what the session said, not the flow.
+    const holdsSession = () => tab.sessionId === sessionId && tab.sshState === 'connected';
     try {
-      const answer = await connectCommand(device, login, typed);
+      const answer = await connectCommand(device, login, typed, await fittedSize(tab));
       typed = null;
       sessionId = answer?.sessionId ? String(answer.sessionId) : null;
       if (!sessionId) throw new Error('The connect command answered without a session id.');
       tab.sessionId = sessionId;
       if (workSession) await deps.joinTabToWorkSession(tab, workSession, device);
       deps.startSessionRecord(sessionId, device, tab);
-      loadActiveTabContext(state);
       tabs.writeLine(tab, String(answer?.message ?? ''));
       await markDeviceRecent(device);
       tabs.setTabState(tab, 'connected');
-      // What the session said before its id was known (a banner, a login prompt) comes first.
+      // What the session said while the tab was connecting (a banner, a login prompt, or its
+      // end) was held for it and comes now, in order.
       events.replayHeldEvents(tab);
       events.settleHeldEvents();
+      if (!holdsSession()) return true;
       await tabs.fitVisibleTerminals();
+      if (!holdsSession()) return true;
       tabs.writeLine(tab, '');
       tabs.writeLine(tab, `${label} conectado.`);
       tabs.writeLine(tab, '');
       deps.bindTerminalInput(tab);
-      loadActiveTabContext(state);
       tab.terminal?.focus();
       setTimeout(() => {
         if (getActiveTab(state) === tab) tab.terminal?.focus();

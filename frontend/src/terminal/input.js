@@ -5,7 +5,7 @@
 import { localPrompt } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
 import { isSessionGoneWriteError } from '../core/payloads.js';
-import { getActiveTab, loadActiveTabContext } from '../core/state.js';
+import { getActiveTab } from '../core/state.js';
 import { isEmulatorReply } from './emulator-replies.js';
 import { localEditorStep } from './local-editor.js';
 import { tabProtocolLabel } from './tab-queries.js';
@@ -59,7 +59,6 @@ export function createTerminalInput(state, deps) {
       tabs.writeLine(tab, `[${proto} ERROR] ${error}`);
       if (isSessionGoneWriteError(error)) dropToLocalPrompt(tab);
     }
-    if (tab === getActiveTab(state)) loadActiveTabContext(state);
   }
 
   /** @param {TerminalTab} tab @param {string} data */
@@ -94,7 +93,6 @@ export function createTerminalInput(state, deps) {
         return;
       }
       if (tab !== getActiveTab(state)) tabs.activateTab(tab.id);
-      loadActiveTabContext(state);
       // The state is read once per event: a status event may change it between two keystrokes.
       if (tab.sshState === 'connected') void sendToSession(tab, data, captureInput);
       else void editLocally(tab, data);

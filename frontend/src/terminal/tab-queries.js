@@ -43,6 +43,18 @@ export function tabDisplayName(tab) {
   return tab.device?.hostname || tab.title || 'local tab';
 }
 
+/**
+ * A tab title in two parts for a bar that may cut it: the head gives way first, the tail (its
+ * last characters) always shows, so that devices named alike ("sao-acc-sw01", "sao-acc-sw02")
+ * stay apart in tabs too narrow for the whole name.
+ * @param {string} title
+ */
+export function tabTitleParts(title) {
+  const chars = [...title];
+  const kept = Math.min(6, Math.floor(chars.length / 2));
+  return { head: chars.slice(0, chars.length - kept).join(''), tail: chars.slice(chars.length - kept).join('') };
+}
+
 /** @param {TerminalTab} tab */
 export function tabTerminalLinkId(tab) {
   return tab.workSessionLinkSessionId || tab.workSessionTabId || tab.sessionId || null;

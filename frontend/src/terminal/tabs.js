@@ -5,12 +5,12 @@
 import { disposeTabCapture } from '../capture/terminal-capture.js';
 import { localPrompt } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
-import { getActiveTab, loadActiveTabContext, newTerminalTabRecord } from '../core/state.js';
+import { activeTerminal, getActiveTab, newTerminalTabRecord } from '../core/state.js';
 import { byId, element } from '../ui/dom.js';
 import { createEmulator, isEmulatorLoaded, loadEmulatorLibrary, requireEmulatorLoaded } from './emulator.js';
 import { nextSplitTabId } from './split-rules.js';
 import {
-  getSplitTab, getVisibleTabs, headerControls, isWorkSessionFocusSwitch, tabDisplayName, tabTerminalLinkId,
+  getSplitTab, getVisibleTabs, headerControls, isWorkSessionFocusSwitch, tabDisplayName, tabTerminalLinkId, tabTitleParts,
 } from './tab-queries.js';
 
 /**
@@ -91,7 +91,6 @@ export function createTabs(state, deps) {
 
   /** Redraws everything that follows the active tab after it changed. */
   function showActiveTab() {
-    loadActiveTabContext(state);
     renderLayout();
     deps.renderSessionHistory();
     deps.renderWorkSessionPanel();
@@ -121,7 +120,7 @@ export function createTabs(state, deps) {
     }
     if (state.splitTabId === tab.id && previous && previous !== tab) state.splitTabId = previous.id;
     showActiveTab();
-    state.currentTerminal?.focus();
+    activeTerminal(state)?.focus();
     if (isWorkSessionFocusSwitch(previous, tab)) recordFocusSwitch(/** @type {TerminalTab} */ (previous), tab);
   }
 
@@ -148,7 +147,6 @@ export function createTabs(state, deps) {
       if (was !== 'disconnected') deps.endSessionRecord(tab, 'ended');
       tab.sessionId = null;
     }
-    if (tab === getActiveTab(state)) loadActiveTabContext(state);
     renderTerminalTabs();
     refreshHeaderControls();
     deps.renderWorkSessionPanel();
@@ -186,7 +184,10 @@ export function createTabs(state, deps) {
       button.classList.toggle('active', tab === active);
       button.classList.toggle('split-secondary', tab === split);
       const dot = element('span', { className: `status-dot ${tab.sshState === 'connected' ? 'online' : 'offline'}` });
-      const title = element('span', { className: 'terminal-tab-title', text: tab.title });
+      const parts = tabTitleParts(tab.title);
+      const title = element('span', { className: 'terminal-tab-title' });
+      title.append(element('span', { className: 'terminal-tab-title-head', text: parts.head }),
+        element('span', { className: 'terminal-tab-title-tail', text: parts.tail }));
       const splitButton = /** @type {HTMLButtonElement} */ (element('button', {
         className: 'terminal-tab-split',
         title: tab === split ? 'Remove from split view' : 'Show beside active tab',
@@ -310,7 +311,7 @@ export function createTabs(state, deps) {
     state.splitTabId = !id || id === getActiveTab(state)?.id ? null : id;
     renderLayout();
     void fitVisibleTerminals();
-    state.currentTerminal?.focus();
+    activeTerminal(state)?.focus();
   }
 
   /** @param {TerminalTab} [tab] */
@@ -318,31 +319,26 @@ export function createTabs(state, deps) {
     setSplitTab(nextSplitTabId(state.terminalTabs, getActiveTab(state), getSplitTab(state), tab));
   }
 
-  /** @param {TerminalTab} tab */
+  /**
+   * Fits the tab's emulator to its pane; a connected session gets the size at once, also when
+   * it did not change.
+   * @param {TerminalTab} tab
+   */
   async function fitTerminal(tab) {
-    await fitEmulator(tab.terminal, tab.fitAddon, tab.sshState, tab.sessionId);
-  }
-
-  /** @param {any} terminal @param {any} fitAddon @param {string} sshState @param {string | null} sessionId */
-  async function fitEmulator(terminal, fitAddon, sshState, sessionId) {
+    const { terminal, fitAddon } = tab;
     if (!terminal || !fitAddon) return;
     fitAddon.fit();
     console.log(`Terminal resize: ${terminal.cols} cols x ${terminal.rows} rows`);
-    if (sshState !== 'connected' || !sessionId) return;
+    if (tab.sshState !== 'connected' || !tab.sessionId) return;
     try {
-      await invoke('ssh_resize', { sessionId, cols: terminal.cols, rows: terminal.rows });
+      await invoke('ssh_resize', { sessionId: tab.sessionId, cols: terminal.cols, rows: terminal.rows });
     } catch (error) {
       console.error('Erro ao redimensionar PTY remoto:', error);
     }
   }
 
   async function fitVisibleTerminals() {
-    const visible = getVisibleTabs(state);
-    if (visible.length === 0) {
-      await fitEmulator(state.currentTerminal, state.currentFitAddon, state.currentSshState, state.currentSessionId);
-      return;
-    }
-    for (const tab of visible) await fitTerminal(tab);
+    for (const tab of getVisibleTabs(state)) await fitTerminal(tab);
   }
 
   /**

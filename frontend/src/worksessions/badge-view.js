@@ -22,11 +22,12 @@ export function createBadgeView(deps) {
       badge.replaceChildren();
       return;
     }
+    // Each part may be cut short in the header: hovering one shows its whole text.
     badge.replaceChildren(
       element('span', { className: 'work-session-dot' }),
-      element('span', { className: 'badge-type', text: texts.type }),
-      element('span', { className: 'badge-name', text: texts.name }),
-      element('span', { className: 'badge-figures', text: texts.figures }));
+      element('span', { className: 'badge-type', text: texts.type, title: texts.type }),
+      element('span', { className: 'badge-name', text: texts.name, title: texts.name }),
+      element('span', { className: 'badge-figures', text: texts.figures, title: texts.figures }));
     badge.hidden = false;
   }
 

@@ -5,7 +5,7 @@
 // sends one command.
 import { requireDependencies } from '../core/dependencies.js';
 import { getFocusedWorkSession, loadTimeline, loadWorkSessions } from '../core/loaders.js';
-import { getActiveTab, getSelectedDevice, loadActiveTabContext } from '../core/state.js';
+import { getActiveTab, getSelectedDevice } from '../core/state.js';
 import { findDeviceById } from '../core/devices.js';
 import { isCloudPaired } from './cloud-link.js';
 import { createCreateDialog } from './create-dialog.js';
@@ -72,7 +72,7 @@ export function installWorkSessions(state, page) {
     renderPanel,
     renderManager: () => manager.render(),
     renderTabBar: () => tabs.renderTerminalTabs(),
-    refreshActiveTabContext: () => { loadActiveTabContext(state); tabs.refreshHeaderControls(); },
+    refreshHeaderControls: () => tabs.refreshHeaderControls(),
     closeManager: () => page.hideModal('workSessionManagerModal'),
     openSummary: (/** @type {WorkSession} */ ws) => recordActions.openSummary(ws),
     loadWorkSessions: async () => {
@@ -82,7 +82,6 @@ export function installWorkSessions(state, page) {
       });
       // Tabs that lost a link to a Work Session no longer listed are drawn without it.
       if (pruned) {
-        loadActiveTabContext(state);
         tabs.renderTerminalTabs();
         sessionHistory.renderSessionHistory();
       }

@@ -159,8 +159,6 @@ export function createLifecycle(deps, links) {
         deps.scheduleSave(record);
       }
     }
-    clear(state.currentSessionRecord);
-    clear(state.currentActiveCommandRecord);
     for (const record of state.sessionHistoryRecords) {
       clear(record);
       for (const command of record?.commands ?? []) clear(command);

@@ -21,7 +21,7 @@ import {
  * @typedef {{
  *   state: PageState, invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *   writeStatusLine: (text: string) => void,
- *   renderPanel: () => void, renderTabBar: () => void, refreshActiveTabContext: () => void,
+ *   renderPanel: () => void, renderTabBar: () => void, refreshHeaderControls: () => void,
  *   loadWorkSessions: () => Promise<unknown>, loadTimeline: () => Promise<unknown>,
  *   recordTimelineEvent: (event: Record<string, unknown>) => Promise<unknown> | unknown,
  *   startSessionRecord: (tab: TerminalTab) => void, endTabSessionRecord: (tab: TerminalTab, status: string) => void,
@@ -33,7 +33,7 @@ import {
  */
 
 /** The functions of `TabLinkDeps` the links call. */
-export const tabLinkDependencyNames = ['invoke', 'writeStatusLine', 'renderPanel', 'renderTabBar', 'refreshActiveTabContext',
+export const tabLinkDependencyNames = ['invoke', 'writeStatusLine', 'renderPanel', 'renderTabBar', 'refreshHeaderControls',
   'loadWorkSessions', 'loadTimeline', 'recordTimelineEvent', 'startSessionRecord', 'endTabSessionRecord', 'whenEmulatorLoaded', 'createTerminalTab',
   'activateTab', 'findDeviceById', 'openDeviceEditor'];
 
@@ -111,7 +111,7 @@ export function createTabLinks(deps) {
       }
       if (joined || tab.sessionRecord?.workSessionId === workSessionId) applyRecordingRotation(tab, null);
     }
-    deps.refreshActiveTabContext();
+    deps.refreshHeaderControls();
     deps.renderTabBar();
   }
 

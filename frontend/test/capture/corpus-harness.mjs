@@ -15,7 +15,7 @@ import { captureStandIns } from '../support/capture-stand-ins.mjs';
  * @typedef {['in' | 'out', string, number?]} Step direction, text, milliseconds since the step before
  * @typedef {{ line: string, command: string | null, why?: string, output: string | null }} Case
  * @typedef {{ name: string, protocol: 'ssh' | 'telnet', note?: string, cases: Case[], steps: Step[] }} Session
- * @typedef {{ command: string, output: string, rawInput?: string, submittedCommand?: string, normalizedCommand?: string }} Recorded
+ * @typedef {{ command: string, output: string, rawInput?: string, submittedCommand?: string, normalizedCommand?: string, rawTerminalOutput?: string }} Recorded
  */
 
 const folder = new URL('./corpus/', import.meta.url);
@@ -38,8 +38,8 @@ export function loadSession(name) {
  * the last step.
  * @param {Pick<Session, 'steps' | 'protocol'>} session
  * @param {number} size output pieces of this many units (0: as recorded)
- * @returns {Promise<{ commands: Recorded[], input: string }>} the commands recorded and the raw
- *   stream's input
+ * @returns {Promise<{ commands: Recorded[], input: string, output: string }>} the commands recorded and
+ *   the raw stream's two sides
  */
 export async function replay(session, size) {
   let clock = Date.parse('2026-03-02T10:00:00.000Z');
@@ -57,6 +57,7 @@ export async function replay(session, size) {
     clock = Math.max(clock, to);
   };
   let input = '';
+  let output = '';
   const road = createTerminalCapture(captureStandIns({
     now: () => clock,
     setTimer: (/** @type {() => void} */ run, /** @type {number} */ ms) => {
@@ -67,6 +68,7 @@ export async function replay(session, size) {
     clearTimer: (/** @type {unknown} */ handle) => { timers = timers.filter((timer) => timer.handle !== handle); },
     appendStreamLine: (/** @type {unknown} */ _tab, /** @type {string} */ direction, /** @type {string} */ data) => {
       if (direction === 'input') input += data;
+      else output += data;
     },
   }));
   const terminal = new xterm.Terminal({ ...terminalOptions, cols: 80, rows: 24, allowProposedApi: true });
@@ -106,7 +108,7 @@ export async function replay(session, size) {
   advance(clock + 60_000);
   road.finishActiveCommand(tab);
   terminal.dispose();
-  return { commands: tab.sessionRecord.commands, input };
+  return { commands: tab.sessionRecord.commands, input, output };
 }
 
 /**
@@ -136,16 +138,17 @@ function pairInOrder(expected, recorded) {
  * Each case against what the record holds. A command case is decided right when a recorded
  * command with its text stands in its place; its output is exact when that command's output is
  * the case's. A withheld line is decided right when no part of the record holds its text (letter
- * case aside): no command, no command's input forms, not the raw stream's input.
+ * case aside): no command, no command's input forms or output, neither side of the raw stream.
  * @param {Case[]} cases
- * @param {{ commands: Recorded[], input: string }} record
+ * @param {{ commands: Recorded[], input: string, output?: string }} record
  */
-export function score(cases, { commands, input }) {
+export function score(cases, { commands, input, output = '' }) {
   const expectedIndexes = cases.flatMap((c, index) => (c.command === null ? [] : [index]));
   const pairs = pairInOrder(expectedIndexes.map((index) => /** @type {string} */ (cases[index].command)), commands.map((c) => c.command));
   const pairedRecorded = new Set(pairs.values());
   const recordedFor = new Map([...pairs].map(([expected, recorded]) => [expectedIndexes[expected], commands[recorded]]));
-  const kept = [input, ...commands.flatMap((c) => [c.command, c.rawInput, c.submittedCommand, c.normalizedCommand])]
+  const kept = [input, output, ...commands.flatMap((c) => [c.command, c.rawInput, c.submittedCommand, c.normalizedCommand,
+    c.output, c.rawTerminalOutput])]
     .filter((text) => typeof text === 'string').map((text) => text.toLowerCase());
   const results = cases.map((c, index) => {
     if (c.command === null) {

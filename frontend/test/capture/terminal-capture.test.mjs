@@ -245,10 +245,36 @@ test('the device decides each line by what its input line shows', () => {
       ['out', 'echo a\r\na\r\n$ echo b\r\nb\r\n$ echo c\r\nc\r\n$ ']],
     [['echo a', '\na\n'], ['echo b', '\nb\n'], ['echo c', '\nc\n']]],
     // A bracketed paste runs at the Enter after it; the shell draws its lines again as it runs them.
-    ['a bracketed paste run without prompts between', [['in', '\x1b[200~echo a\recho b\recho c\x1b[201~'],
+    ['a bracketed paste run without prompts between', [['out', '\x1b[?2004h'], ['in', '\x1b[200~echo a\recho b\recho c\x1b[201~'],
       ['out', 'echo a\r\n\recho b\r\n\recho c'], ['in', '\r'],
       ['out', '\x1b[A\x1b[Aecho a\r\n\recho b\r\n\recho c\r\na\r\nb\r\nc\r\n$ ']],
     [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
+    // Ending in a line feed, the paste waits for the Enter after it all the same (bash 5.2).
+    ['a bracketed paste ending in a line feed', [['out', '\x1b[?2004h'], ['in', '\x1b[200~echo a\necho b\necho c\n\x1b[201~'],
+      ['out', '\x1b[7mecho a\x1b[27m\r\n\r\x1b[7mecho b\x1b[27m\r\n\r\x1b[7mecho c\x1b[27m\r\n\r'], ['in', '\r'],
+      ['out', '\x1b[A\x1b[A\x1b[A$ echo a\r\n\recho b\r\n\recho c\r\n\r\x1b[A\r\n\x1b[?2004l\ra\r\nb\r\nc\r\n\x1b[?2004h$ ']],
+    [['echo a', '\n'], ['echo b', '\n'], ['echo c', '\na\nb\nc\n']]],
+    // A device that did not ask for bracketed pastes takes each line of one as typed: the
+    // pasted login's password is the answer at the prompt the first line brought.
+    ['a pasted login at a device that takes each line as typed', [['in', '\x1b[200~enable\rTa29BrPst\r\x1b[201~'],
+      ['out', 'enable\r\nPassword: '], ['out', '\r\n$ '], ['in', 'conf t\r'], ['out', 'conf t\r\n$ ']],
+    [['enable', '\n'], ['conf t', '\n']]],
+    ['the same, the device echoing the password in upper case', [['in', '\x1b[200~enable\rTa29BrPst\r\x1b[201~conf t\r'],
+      ['out', 'enable\r\nPassword: '], ['out', 'TA29BRPST'], ['out', '\r\n$ conf t\r\n$ ']],
+    [['enable', '\n'], ['conf t', '\n']]],
+    ['the same, the prompt, its echo and the next prompt in one chunk', [['in', '\x1b[200~enable\rTa29BrPst\r\x1b[201~conf t\r'],
+      ['out', 'enable\r\nPassword: TA29BRPST\r\n$ conf t\r\n$ ']],
+    [['enable', '\n'], ['conf t', '\n']]],
+    ['an answer typed ahead, then a line typed at its prompt before the device took the answer',
+      [['in', 'enable\rTa29BrPst\r'], ['out', 'enable\r\nPassword: '], ['in', 'show clock\r'], ['out', '\r\n$ show clock\r\n10:00\r\n$ ']],
+    [['enable', '\n'], ['show clock', '\n10:00\n']]],
+    ['an answer echoed in upper case at a known prompt word', [['in', 'su x\r'], ['out', 'su x\r\nParola: '],
+      ['in', 'QX74ZP9kq'], ['out', 'QX74ZP9KQ'], ['in', '\r'], ['out', '\r\n$ '], ['in', 'id\r'], ['out', 'id\r\nuid=0\r\n$ ']],
+    [['su x', '\n'], ['id', '\nuid=0\n']]],
+    // Typed ahead of the device, the answer would be shown by the prompt line drawn after it.
+    ['a prompt that ends in "?", the answer typed ahead of the device', [['in', 'su x\r'], ['out', 'su x\r\nPassword? '],
+      ['in', '51873\r'], ['in', 'id\r'], ['out', '\r\n$ id\r\nuid=0\r\n$ ']],
+    [['su x', '\n'], ['id', '\nuid=0\n']]],
     // tmux asks for the terminal's attributes as it starts, before the prompt it shows; a device
     // asks where the cursor is while a line is typed (the answer is what Ctrl-F3 sends).
     ['the emulator\'s answers to queries, before the prompt and inside a typed line', [['in', 'tmux\r'],
@@ -266,6 +292,10 @@ test('the device decides each line by what its input line shows', () => {
     assert.deepEqual(h.tab.sessionRecord.commands.map((c) => [c.command, c.output]), commands, name);
     const typedKeys = JSON.stringify(h.streamLines.filter((l) => l.direction === 'input'));
     for (const secret of ['51873', 'QX74', 'secret', 'dropped']) assert.equal(typedKeys.includes(secret), false, `${name}: ${secret}`);
+    // No byte kept anywhere, letter case aside, holds an answer at a secret prompt, nor a paste's marks a command.
+    const kept = JSON.stringify([h.streamLines, h.tab.sessionRecord.commands]).toLowerCase();
+    for (const secret of ['51873', 'qx74zp9kq', 'ta29brpst']) assert.equal(kept.includes(secret), false, `${name}: kept ${secret}`);
+    for (const command of h.tab.sessionRecord.commands) assert.equal(command.rawInput.includes('\x1b[20'), false, `${name}: paste mark in ${command.command}`);
   }
 });
 

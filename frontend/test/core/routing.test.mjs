@@ -47,7 +47,21 @@ describe('event routing by session id', () => {
     connecting.sessionId = 'session-4';
     assert.deepEqual(router.route([connecting], connecting, 'session-4', 'ssh-output', 'login: ', 7), { kind: 'held' });
     assert.deepEqual(router.claim('session-4').map((e) => e.payload), ['banner ', 'login: ']);
+    connecting.sshState = 'connected';
     assert.deepEqual(router.route([connecting], connecting, 'session-4', 'ssh-output', 'x', 1), { kind: 'tab', tab: connecting });
+  });
+
+  test('a tab that holds the id but is still connecting has its events held, its end included', () => {
+    // The device answered "% All lines are busy" and hung up while the page finished the connect.
+    const router = createEventRouter();
+    const finishing = tab('session-5', 'connecting');
+    const other = tab('session-6', 'connected');
+    assert.deepEqual(router.route([finishing, other], other, 'session-5', 'ssh-output', '% All lines are busy\r\n', 22), { kind: 'held' });
+    assert.deepEqual(router.route([finishing, other], other, 'session-5', 'ssh-status', 'Telnet disconnected', 19), { kind: 'held' });
+    assert.deepEqual(router.route([finishing, other], other, 'session-6', 'ssh-output', 'y', 1), { kind: 'tab', tab: other });
+    finishing.sshState = 'connected';
+    assert.deepEqual(router.claim('session-5').map((e) => e.name), ['ssh-output', 'ssh-status']);
+    assert.deepEqual(router.route([finishing, other], other, 'session-5', 'ssh-output', 'z', 1), { kind: 'tab', tab: finishing });
   });
 
   test('held events stay within their bounds: the first ones are kept', () => {

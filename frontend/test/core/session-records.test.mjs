@@ -27,7 +27,7 @@ describe('mergeOpenSessionRecords', () => {
 });
 
 describe('pruneMissingWorkSessionIds', () => {
-  test('clears ids of Work Sessions that are gone from tabs, recordings, commands and the mirror', () => {
+  test('clears ids of Work Sessions that are gone from tabs, recordings, and commands', () => {
     const state = createPageState();
     state.workSessions = [{ id: 'ws-kept' }];
     const gone = newTerminalTabRecord(state, { workSessionId: 'ws-gone', workSessionTabId: 'wst-1' });
@@ -38,7 +38,6 @@ describe('pruneMissingWorkSessionIds', () => {
     const listed = { id: 'r3', workSessionId: 'ws-gone', commands: [{ workSessionId: 'ws-gone' }] };
     const untouched = { id: 'r4', workSessionId: 'ws-kept', commands: [] };
     state.sessionHistoryRecords = [listed, untouched];
-    state.currentSessionRecord = gone.sessionRecord;
     const saved = [];
 
     assert.equal(pruneMissingWorkSessionIds(state, (r) => saved.push(r.id)), true);

@@ -12,7 +12,6 @@ export function captureStandIns(given) {
     applyPendingRecordingBoundary: () => {},
     refreshActiveWorkSessionTimers: () => {},
     isActiveTab: () => true,
-    tabCaptureChanged: () => {},
     ...given,
   };
 }

@@ -24,7 +24,7 @@ export function historyPage({ available = true, confirmAnswer = true, streamLimi
     randomUUID: () => `uuid-${++uuid}`, streamLimit,
     recordTimelineEvent: (event) => events.push(event),
     recordActivityEvent: () => {}, applyPendingRecordingBoundary: () => false, refreshActiveWorkSessionTimers: () => {},
-    renderSessionHistory: () => {}, isActiveTab: () => true, tabCaptureChanged: () => {},
+    renderSessionHistory: () => {}, isActiveTab: () => true,
   });
   const confirmations = [];
   const manage = createHistoryManagement({

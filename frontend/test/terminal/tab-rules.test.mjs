@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import { createPageState, newTerminalTabRecord } from '../../src/core/state.js';
 import { localEditorStep } from '../../src/terminal/local-editor.js';
 import { nextSplitTabId } from '../../src/terminal/split-rules.js';
-import { headerControls, isWorkSessionFocusSwitch, tabDisplayName } from '../../src/terminal/tab-queries.js';
+import { headerControls, isWorkSessionFocusSwitch, tabDisplayName, tabTitleParts } from '../../src/terminal/tab-queries.js';
 
 describe('the local line editor', () => {
   test('one step per input event', () => {
@@ -108,5 +108,19 @@ describe('a Work Session focus switch between tabs', () => {
     for (const [name, previous, next, expected] of cases) assert.equal(isWorkSessionFocusSwitch(previous, next), expected, name);
     assert.deepEqual([tabDisplayName(tab({})), tabDisplayName(tab({ device: null })), tabDisplayName(tab({ device: null, title: '' }))],
       ['r1', 'Local 1', 'local tab']);
+  });
+});
+
+describe('tab titles cut in a narrow bar', () => {
+  test('the end of the name always shows; the two parts make the whole title', () => {
+    const cases = [
+      ['sao-acc-sw01', { head: 'sao-ac', tail: 'c-sw01' }],
+      ['sao-acc-sw02-long-name', { head: 'sao-acc-sw02-lon', tail: 'g-name' }],
+      ['r1', { head: 'r', tail: '1' }],
+      ['x', { head: 'x', tail: '' }],
+      ['', { head: '', tail: '' }],
+      ['东京-核心-01', { head: '东京-核', tail: '心-01' }],
+    ];
+    for (const [title, parts] of cases) assert.deepEqual(tabTitleParts(title), parts, title);
   });
 });

@@ -47,6 +47,7 @@ function tabAfterSession() {
       writeLine: (t, text) => t.terminal.writeln(text),
       renderTerminalTabs() {},
       setTabState: (t, next) => { t.sshState = next; if (next === 'disconnected') t.sessionId = null; },
+      fitTerminal: async () => {},
       fitVisibleTerminals: async () => {},
     }),
     events: {

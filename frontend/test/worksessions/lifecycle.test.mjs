@@ -32,7 +32,7 @@ function page(answers, { paired = true, list = [] } = {}) {
     confirm: () => true,
     setTimeout: (fn) => fn(),
     renderPanel: step('render panel'), renderManager: step('render manager'), renderTabBar: () => {},
-    refreshActiveTabContext: () => {}, closeManager: step('close manager'), openSummary: (ws) => log.push(`summary ${ws.id}`),
+    refreshHeaderControls: () => {}, closeManager: step('close manager'), openSummary: (ws) => log.push(`summary ${ws.id}`),
     loadWorkSessions: () => loadWorkSessions({ state, invoke, log: console, normalize: normalizeWorkSession }),
     loadTimeline: async () => { log.push('load timeline'); },
     recordTimelineEvent: async (e) => { log.push(`event ${e.eventType} ${e.summary}`); },

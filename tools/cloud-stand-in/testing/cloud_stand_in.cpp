@@ -42,6 +42,7 @@ CloudStandIn::CloudStandIn(const CloudStandInOptions& options) : ca_file_(option
     args.insert(args.end(), {"--tls-cert", options.tls_cert, "--tls-key", options.tls_key});
   }
   if (!options.config_file.empty()) args.insert(args.end(), {"--config", options.config_file});
+  if (!options.host.empty()) args.insert(args.end(), {"--host", options.host});
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {

@@ -24,6 +24,8 @@ struct CloudStandInOptions {
   std::string tls_key;
   // A JSON configuration file (user, workspaces, ...).
   std::string config_file;
+  // The loopback address to listen on; 127.0.0.1 when empty.
+  std::string host;
 };
 
 class CloudStandIn {
@@ -33,7 +35,7 @@ class CloudStandIn {
   CloudStandIn(const CloudStandIn&) = delete;
   CloudStandIn& operator=(const CloudStandIn&) = delete;
 
-  // "http://127.0.0.1:PORT" (https with TLS), no trailing "/".
+  // "http://127.0.0.1:PORT" (https with TLS; the host given in the options), no trailing "/".
   const std::string& url() const { return url_; }
 
   // Scripts the next matching request's reply: a JSON object (or an array of them) with
