@@ -40,6 +40,8 @@ function(halvion_test name)
   set(properties LABELS "${ARG_LABELS}")
   if("peer" IN_LIST ARG_LABELS)
     list(APPEND properties RESOURCE_LOCK keyring)
+    # Gathered into the target halvion_peer_tests: a second build type builds only these.
+    set_property(GLOBAL APPEND PROPERTY HALVION_PEER_TEST_TARGETS ${name})
   endif()
   if("gui" IN_LIST ARG_LABELS)
     # A real web view: its system libraries keep caches until exit, as in the window tests.

@@ -5,14 +5,22 @@
 #include <memory>
 #include <utility>
 
+#include "base/utf8.h"
 #include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
 
 namespace halvion {
+namespace {
+
+// Far longer than any name of the table.
+constexpr std::size_t kEchoedCommandNameLimit = 128;
+
+}  // namespace
 
 std::string command_not_found_error(std::string_view name) {
   std::string text = "Command ";
-  text.append(name).append(" not found");
+  // The name comes from outside: a long one is quoted by its start.
+  text.append(echoed_prefix(name, kEchoedCommandNameLimit)).append(" not found");
   return text;
 }
 

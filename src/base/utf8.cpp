@@ -152,4 +152,12 @@ std::string utf8_lossy(std::string_view bytes) {
   return repaired;
 }
 
+std::string echoed_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  // Back to the start of the character the cut falls in: continuation bytes are 10xxxxxx.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 }  // namespace halvion

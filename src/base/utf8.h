@@ -30,4 +30,8 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 // `bytes` with every invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// Outside text as an error text quotes it: whole up to `limit` bytes, else its first bytes up
+// to `limit`, never cutting a character in two, and "..." after them.
+std::string echoed_prefix(std::string_view text, std::size_t limit);
+
 }  // namespace halvion

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "base/freed_memory.h"
+#include "base/open_file_limit.h"
 #include "platform/page_garbage_collection.h"
 #include "platform/web_process_memory.h"
 #include "program/run.h"
 
 int main(int argc, char** argv) {
   halvion::limit_freed_memory_kept();
+  halvion::raise_open_file_limit();
   halvion::collect_page_heap_whole();
   halvion::limit_freed_memory_kept_in_web_processes();
   halvion::RunOptions options;

@@ -1,5 +1,7 @@
 #include "terminal/session_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -23,9 +25,10 @@ class SessionLoop {
  public:
   SessionLoop(const ApplicationHandle& app, const std::string& session_id,
               TerminalSession& session, SessionTransport& transport,
-              std::chrono::milliseconds stall)
+              std::chrono::milliseconds stall, std::chrono::milliseconds disconnect_limit)
       : app_(app), session_id_(session_id), session_(session), transport_(transport),
-        output_(app, session_id), stall_limit_(stall), coin_(std::random_device{}()) {}
+        output_(app, session_id), stall_limit_(stall), disconnect_limit_(disconnect_limit),
+        coin_(std::random_device{}()) {}
 
   Task<void> run() {
     // Whether the pass before took a turn too. A stream of work lets the worker's other tasks
@@ -51,7 +54,8 @@ class SessionLoop {
       }
       if (turn == Turn::end) co_return;
       if (!turn) {
-        co_await transport_.wait(may_read(), false, others(session_.ready_fd(), true));
+        std::vector<int> wake = others(std::vector<int>(1, session_.ready_fd()), true);
+        co_await transport_.wait(may_read(), false, std::move(wake));
       } else if (after_turn) {
         co_await yield_to_other_tasks();
       }
@@ -67,11 +71,36 @@ class SessionLoop {
   // device stays unread: the network then holds it back.
   bool may_read() const { return output_.has_room() && replies_.size() < kHeldRepliesLimit; }
 
-  // `other`, and the screen's room while there is none and the wait would read.
-  std::vector<int> others(int other, bool reading) const {
-    std::vector<int> fds{other};
+  // `fds`, and the screen's room while there is none and the wait would read.
+  std::vector<int> others(std::vector<int> fds, bool reading) const {
     if (reading && !output_.has_room()) fds.push_back(output_.room_fd());
     return fds;
+  }
+
+  // The disconnect's time runs from when it was asked; started at the first look after.
+  void start_disconnect_time() {
+    if (disconnect_time_started_) return;
+    disconnect_time_started_ = true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        session_.stopped_at() + disconnect_limit_ - std::chrono::steady_clock::now());
+    disconnect_time_.start(std::max(left, std::chrono::milliseconds{0}));
+  }
+
+  // After the hang-up: the connection delivers what it holds while the disconnect's time
+  // lasts; one that could not, or whose write was cut, is reset.
+  Task<void> let_out_what_is_held() {
+    if (!cut_) {
+      start_disconnect_time();
+      while (!transport_.flushed() && !disconnect_time_.passed()) {
+        look_.start(kStoppedProgressLook);
+        std::vector<int> wake(1, disconnect_time_.fd());
+        wake.push_back(look_.fd());
+        // Asks for nothing of the connection: a socket shut for sending reads as writable
+        // at once. The looks see what the device acknowledged.
+        co_await transport_.wait(false, false, std::move(wake));
+      }
+    }
+    if (cut_ || !transport_.flushed()) transport_.abandon();
   }
 
   // What the device sent: its answers go out first (at once as far as they go; the rest before
@@ -129,6 +158,7 @@ class SessionLoop {
     const std::string name = transport_.name();
     status(name + " disconnecting");
     for (std::string& failure : transport_.hang_up()) error(std::move(failure));
+    co_await let_out_what_is_held();
     status(name + " disconnected");
     co_return Turn::end;
   }
@@ -144,7 +174,7 @@ class SessionLoop {
       ~Done() { writing = false; }
     } done_writing{writing_};
     std::size_t sent = 0;
-    std::optional<std::size_t> stall_from;  // what had gone when the stall timer started
+    std::optional<std::uint64_t> stall_from;  // what the device had taken when the timer started
     for (;;) {
       Result<std::size_t> taken = transport_.write_some(bytes.substr(sent));
       if (!taken.ok()) {
@@ -153,19 +183,26 @@ class SessionLoop {
       }
       sent += *taken;
       if (sent >= bytes.size()) co_return Written::whole;
-      int wake = session_.stop_fd();
+      std::vector<int> wake(1, session_.stop_fd());
       if (session_.stop_requested()) {
-        if (!stall_from || sent > *stall_from) {
-          stall_.start(stall_limit_);
-          stall_from = sent;
-        } else if (stall_.passed()) {
+        start_disconnect_time();
+        const std::uint64_t delivered = transport_.delivered();
+        const bool progressed = !stall_from || delivered > *stall_from;
+        if ((!progressed && stall_.passed()) || disconnect_time_.passed()) {
           cut_ = true;
           co_return Written::cut;
         }
-        wake = stall_.fd();
+        if (progressed) {
+          stall_.start(stall_limit_);
+          stall_from = delivered;
+        }
+        look_.start(kStoppedProgressLook);
+        wake.assign(1, stall_.fd());
+        wake.push_back(disconnect_time_.fd());
+        wake.push_back(look_.fd());
       }
       const bool read_now = reading && may_read();
-      co_await transport_.wait(read_now, true, others(wake, reading));
+      co_await transport_.wait(read_now, true, others(std::move(wake), reading));
       while (reading && may_read()) {
         std::optional<TransportInput> input = transport_.read();
         if (!input) break;
@@ -180,11 +217,15 @@ class SessionLoop {
   SessionTransport& transport_;
   SessionOutput output_;
   const std::chrono::milliseconds stall_limit_;
+  const std::chrono::milliseconds disconnect_limit_;
   std::minstd_rand coin_;
   std::string replies_;      // answers the device asked for, not yet taken by the connection
   bool writing_ = false;     // a write is under way: answers wait until it is through
   bool cut_ = false;         // a write was given up after the stop: nothing more goes out
   TimerFd stall_;
+  TimerFd disconnect_time_;       // kDisconnectLimit after the disconnect was asked
+  bool disconnect_time_started_ = false;
+  TimerFd look_;                  // the next look at what a stalled device took
   std::string write_error_;  // the text of the write that failed
 };
 
@@ -192,8 +233,9 @@ class SessionLoop {
 
 Task<void> run_session_loop(const ApplicationHandle& app, const std::string& session_id,
                             TerminalSession& session, SessionTransport& transport,
-                            std::chrono::milliseconds stall) {
-  SessionLoop loop(app, session_id, session, transport, stall);
+                            std::chrono::milliseconds stall,
+                            std::chrono::milliseconds disconnect_limit) {
+  SessionLoop loop(app, session_id, session, transport, stall, disconnect_limit);
   co_await loop.run();
 }
 

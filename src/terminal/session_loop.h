@@ -12,8 +12,11 @@
 //   kHeldRepliesLimit the task reads nothing more, as it reads nothing while the screen is
 //   behind (session_output.h). The network then holds the device back.
 // - After a disconnect has stopped the session, the writes queued before it go out while the
-//   device takes them; once it has taken nothing for kStoppedWriteStall, the write it stalls in
-//   is the last anything of goes out.
+//   device takes them; once it has taken nothing for kStoppedWriteStall, or kDisconnectLimit
+//   has passed since the disconnect was asked, the write under way is the last anything of
+//   goes out, and the connection is reset rather than closed. What the device took is what it
+//   acknowledged, not what the local buffers took. After the hang-up the connection has what
+//   is left of that time to deliver what it holds, and is reset if it could not.
 // - It ends on a disconnect, a failed write, or the end the device's side brings; no event
 //   follows the one that ended it.
 #pragma once
@@ -31,9 +34,14 @@ namespace halvion {
 
 inline constexpr std::size_t kHeldRepliesLimit = 16 * 1024;
 
+// While a stopped session waits for its device, how often it looks at what the device took:
+// an acknowledgement that frees less room than wakes a writer shows nowhere else.
+inline constexpr std::chrono::milliseconds kStoppedProgressLook{50};
+
 // Returns after the session's ending event.
 Task<void> run_session_loop(const ApplicationHandle& app, const std::string& session_id,
                             TerminalSession& session, SessionTransport& transport,
-                            std::chrono::milliseconds stall = kStoppedWriteStall);
+                            std::chrono::milliseconds stall = kStoppedWriteStall,
+                            std::chrono::milliseconds disconnect_limit = kDisconnectLimit);
 
 }  // namespace halvion

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -58,8 +59,15 @@ class ScriptedTransport final : public SessionTransport {
     std::lock_guard lock(mutex_);
     const std::size_t taken = std::min(bytes.size(), window_left_);
     window_left_ -= taken;
+    delivered_ += taken;
     return taken;
   }
+  std::uint64_t delivered() override {
+    std::lock_guard lock(mutex_);
+    return delivered_;
+  }
+  bool flushed() override { return true; }
+  void abandon() override { log("abandon"); }
   // What the device takes from now on, all writes together.
   void set_window(std::size_t bytes) {
     std::lock_guard lock(mutex_);
@@ -100,19 +108,23 @@ class ScriptedTransport final : public SessionTransport {
   FdSignal has_input_;
   std::vector<std::string> calls_;
   std::size_t window_left_ = std::string::npos;
+  std::uint64_t delivered_ = 0;
 };
 
 class SessionLoopTest : public ::testing::Test {
  protected:
   // Starts the loop on the worker of its id, as the connect does; `ended()` turns true when it
   // returns.
-  void start() {
-    auto loop = [](SessionLoopTest* test) -> Task<void> {
+  void start(std::chrono::milliseconds stall = kStoppedWriteStall,
+             std::chrono::milliseconds disconnect_limit = kDisconnectLimit) {
+    auto loop = [](SessionLoopTest* test, std::chrono::milliseconds stall,
+                   std::chrono::milliseconds disconnect_limit) -> Task<void> {
       co_await run_session_loop(test->app_.handle(), "session-7", test->session_,
-                                    test->transport_);
+                                test->transport_, stall, disconnect_limit);
       test->ended_.set_value();
     };
-    app_.runtime().spawn(app_.runtime().executor_for("session-7"), loop(this));
+    app_.runtime().spawn(app_.runtime().executor_for("session-7"),
+                         loop(this, stall, disconnect_limit));
   }
   bool ended(std::chrono::milliseconds limit = 5s) {
     return done_.wait_for(limit) == std::future_status::ready;
@@ -274,11 +286,46 @@ TEST_F(SessionLoopTest, AfterADisconnectNoWriteFollowsOneTheRemoteStoppedTaking)
   send(TerminalDisconnect{});
   ASSERT_TRUE(ended(10s));
   const std::vector<std::string> calls = transport_.calls();
-  ASSERT_GE(calls.size(), 4u);
+  ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(calls[0], "write:AAAA");
   EXPECT_EQ(calls[1], "write:BBBB");
-  for (std::size_t i = 2; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], "write:BB");
-  EXPECT_EQ(calls.back(), "hang up");
+  for (std::size_t i = 2; i + 2 < calls.size(); ++i) EXPECT_EQ(calls[i], "write:BB");
+  // The connection is reset, not left to deliver the cut write's rest.
+  EXPECT_EQ(calls[calls.size() - 2], "hang up");
+  EXPECT_EQ(calls.back(), "abandon");
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{status("SSH disconnecting"),
+                                                        status("SSH disconnected")}));
+}
+
+// A device that takes a byte more well within every stall period never stalls: the
+// disconnect's own time ends it, at the write under way, and the connection is reset.
+TEST_F(SessionLoopTest, ADisconnectEndsInItsTimeWhileTheDeviceTakesALittleAtATime) {
+  transport_.set_window(0);
+  start(300ms, 1000ms);
+  send(TerminalWrite{std::string(1000, 'x')});
+  send(TerminalWrite{"after"});
+  ASSERT_TRUE(eventually([&] { return !transport_.calls().empty(); }));
+  const auto asked = std::chrono::steady_clock::now();
+  send(TerminalDisconnect{});
+  std::atomic<bool> trickling{true};
+  std::thread device([&] {
+    while (trickling) {
+      std::this_thread::sleep_for(100ms);
+      transport_.set_window(1);
+    }
+  });
+  const bool in_time = ended(5s);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  trickling = false;
+  device.join();
+  ASSERT_TRUE(in_time);
+  EXPECT_GE(took, 950ms);
+  EXPECT_LT(took, 2500ms);
+  const std::vector<std::string> calls = transport_.calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "hang up");
+  EXPECT_EQ(calls.back(), "abandon");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "write:after"), 0) << "nothing after the cut";
   EXPECT_EQ(events_.events(), (std::vector<std::string>{status("SSH disconnecting"),
                                                         status("SSH disconnected")}));
 }

@@ -65,6 +65,16 @@ class SessionTransport {
   // Ends the session from our side without waiting for the device: the error texts of the steps
   // that failed, in order.
   virtual std::vector<std::string> hang_up() = 0;
+
+  // How many of the bytes write_some took the device has taken itself (acknowledged), as far
+  // as the connection tells: a device that takes nothing leaves it where it is, however much
+  // room the local buffers still had.
+  virtual std::uint64_t delivered() = 0;
+  // Whether nothing written, the hang-up included, waits any more to reach the device.
+  virtual bool flushed() = 0;
+  // The connection closes without delivering what it still holds (a reset): for a device that
+  // did not take it in time.
+  virtual void abandon() = 0;
 };
 
 }  // namespace halvion

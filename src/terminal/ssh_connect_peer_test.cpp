@@ -277,11 +277,18 @@ TEST_F(SshConnectTest, AFloodWaitsInTheNetworkWhileTheScreenIsBehindAndLosesNoth
   }
   EXPECT_EQ(lines, 500000u) << "every line, none lost";
 
-  // A disconnect ends a session whose output is held.
+  // A disconnect ends a session whose output is held. The allowance has sized itself by now:
+  // to the screen's pace where the screen fell behind, else still to what the stalled screen
+  // of the first hold drew, its floor. Held output is output that stops growing.
   events_.hold_output();
   const std::size_t before = events_.output_bytes();
   EXPECT_EQ(write(1, R"(yes flood\n)"), "null");
-  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputSizing.first; }, 20s));
+  ASSERT_TRUE(eventually([&] { return events_.output_bytes() >= before + kSessionOutputSizing.least; }, 20s));
+  ASSERT_TRUE(eventually([&] {
+    const std::size_t seen = events_.output_bytes();
+    std::this_thread::sleep_for(300ms);
+    return events_.output_bytes() == seen;
+  }, 20s)) << "the output is held";
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
   ASSERT_TRUE(eventually([&] {
@@ -498,6 +505,31 @@ TEST_F(SshConnectTest, ADisconnectGetsThroughWhileWritesWaitForARemoteThatReadsN
   })) << last_event();
   // Every write is answered: taken, or refused once the session is gone.
   EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 150; }))
+      << answers_.answered_count();
+}
+
+// A device that takes a megabyte now and then never stalls for two seconds, yet would take a
+// minute for what waits: a disconnect still ends the session within five seconds of the ask.
+TEST_F(SshConnectTest, ADisconnectEndsInTimeWhileTheDeviceTakesALittleNowAndThen) {
+  open_shell();
+  if (IsSkipped() || HasFatalFailure()) return;
+  EXPECT_EQ(write(1, R"(stty raw -echo; while :; do head -c 1100000; sleep 1; done > /dev/null\n)"),
+            "null");
+  std::this_thread::sleep_for(500ms);
+  const std::string chunk(256 * 1024, 'z');
+  for (int i = 0; i < 100; ++i) {
+    answers_.submit(app_.dispatcher(), "w" + std::to_string(i), "ssh_write",
+                    R"({"sessionId":"session-1","data":")" + chunk + R"("})");
+  }
+  ASSERT_TRUE(eventually([&] { return answers_.answered_count() >= 50; }));
+  std::this_thread::sleep_for(1500ms);  // the device has taken some and waits for more
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":"session-1"})"), "null");
+  ASSERT_TRUE(eventually([&] {
+    return last_event() == R"(ssh-status {"sessionId":"session-1","message":"SSH disconnected"})";
+  }, 20s)) << last_event();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 6500ms);
+  EXPECT_TRUE(eventually([&] { return answers_.answered_count() == 4 + 100; }))
       << answers_.answered_count();
 }
 

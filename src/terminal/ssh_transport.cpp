@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "terminal/socket_send_queue.h"
+
 namespace halvion {
 
 namespace {
@@ -85,6 +87,7 @@ Result<std::size_t> SshTransport::write_some(std::string_view bytes) {
                                        static_cast<std::uint32_t>(bytes.size()));
     if (sent == SSH_ERROR) return make_error("SSH write error: " + library_error());
     written = static_cast<std::size_t>(sent);
+    taken_ += written;
   }
   // Counted from the window before the write, so that an adjustment the write itself read
   // counts as growth.
@@ -122,6 +125,13 @@ std::vector<std::string> SshTransport::hang_up() {
   }
   return failures;
 }
+
+bool SshTransport::flushed() {
+  if (ssh_blocking_flush(connection_.session(), 0) == SSH_AGAIN) return false;
+  return unacknowledged_bytes(connection_.socket_fd()) == 0;
+}
+
+void SshTransport::abandon() { reset_at_close(connection_.socket_fd()); }
 
 // A write waits for the remote's window, which comes in what the socket brings: `output`
 // asks for nothing of its own.

@@ -49,6 +49,10 @@ class SshTransport final : public SessionTransport {
   Task<void> wait(bool input, bool output, std::vector<int> others) override;
   Status resize(std::uint32_t cols, std::uint32_t rows) override;
   std::vector<std::string> hang_up() override;
+  // What the remote's window let through: the window is the remote's own word on what it took.
+  std::uint64_t delivered() override { return taken_; }
+  bool flushed() override;
+  void abandon() override;
 
  private:
   std::string library_error() const;
@@ -71,6 +75,7 @@ class SshTransport final : public SessionTransport {
   // Set while the caller waits to send the rest of its last write_some: the window as that
   // write left it before any adjustment, also one libssh read inside the write.
   std::optional<std::int64_t> window_left_by_held_write_;
+  std::uint64_t taken_ = 0;  // every byte the channel took
 };
 
 }  // namespace halvion

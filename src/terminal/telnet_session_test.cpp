@@ -322,8 +322,9 @@ TEST_F(TelnetSessionTest, DisconnectReachesASessionWhoseDeviceReadsNothing) {
   }
   EXPECT_EQ(answers_.answered_count(), static_cast<std::size_t>(writes + 2))
       << "every write, the connect and the disconnect answered once";
+  // The write it stalled in was cut: the connection was reset, not left to deliver its rest.
   device.start_reading();
-  EXPECT_TRUE(device.wait_end_of_data());
+  EXPECT_TRUE(device.wait_reset());
 }
 
 // Writes queued behind each other to a slow device, then a disconnect while most wait: they
@@ -359,7 +360,8 @@ TEST_F(TelnetSessionTest, WritesQueuedBeforeADisconnectReachTheDeviceWholeAndInO
     ASSERT_TRUE(eventually([&] { return events_.last() == ended; }, 30s)) << events_.last();
     for (int i = 0; i < 40; ++i) EXPECT_EQ(answers_.answer(id + std::to_string(i)), "null");
     device.read_at_once();
-    ASSERT_TRUE(device.wait_end_of_data());
+    // A device that stopped has its connection reset at the cut write.
+    ASSERT_TRUE(stops ? device.wait_reset() : device.wait_end_of_data());
     const std::string got = device.received();
     if (!stops) {
       EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
@@ -368,6 +370,56 @@ TEST_F(TelnetSessionTest, WritesQueuedBeforeADisconnectReachTheDeviceWholeAndInO
       EXPECT_TRUE(got == sent.substr(0, got.size())) << "none cut into another";
     }
   }
+}
+
+// A disconnect while long writes wait for the device ends in time whatever the device takes:
+// one that stops reading at the disconnect is given up two seconds after it, however much room
+// its last acknowledgements freed in our buffer; one that takes a sip now and then never stalls that long,
+// and is given up five seconds after. Either way the connection is reset then.
+TEST_F(TelnetSessionTest, ADisconnectEndsInTimeWhateverTheDeviceTakes) {
+  struct Case {
+    const char* device;
+    ScriptedPeer::Reading reading;
+    bool stops_at_the_disconnect;
+    std::chrono::milliseconds at_least;
+    std::chrono::milliseconds below;
+  };
+  const Case cases[] = {
+      {"stops reading", ScriptedPeer::Reading::slowly, true, 1900ms, 3500ms},
+      {"takes a sip every 1.5 s", ScriptedPeer::Reading::in_sips, false, 4900ms, 6500ms},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    ScriptedPeer device(c.reading, 4096);
+    const std::string id = "edge-" + std::to_string(++number);
+    const std::string session = "session-" + std::to_string(number);
+    add_device(id, "telnet", device.port());
+    ASSERT_EQ(connect(id).substr(0, 27), R"({"sessionId":")" + session + R"(","m)");
+    ASSERT_TRUE(device.wait_connected());
+    const std::string chunk(256 * 1024, 'x');
+    for (int i = 0; i < 64; ++i) {
+      answers_.submit(app_->dispatcher(), id + "-" + std::to_string(i), "ssh_write",
+                      R"({"sessionId":")" + session + R"(","data":")" + chunk + R"("})");
+    }
+    std::this_thread::sleep_for(500ms);  // the writes wait for the device
+    if (c.stops_at_the_disconnect) device.stop_reading();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(call("ssh_disconnect", R"({"sessionId":")" + session + R"("})"), "null");
+    const std::string ended =
+        R"(ssh-status {"sessionId":")" + session + R"(","message":"Telnet disconnected"})";
+    ASSERT_TRUE(eventually([&] { return events_.last() == ended; }, 15s)) << events_.last();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.below);
+    device.read_at_once();
+    EXPECT_TRUE(device.wait_reset());
+  }
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnecting"})",
+                          R"(ssh-status {"sessionId":"session-1","message":"Telnet disconnected"})",
+                          R"(ssh-status {"sessionId":"session-2","message":"Telnet disconnecting"})",
+                          R"(ssh-status {"sessionId":"session-2","message":"Telnet disconnected"})"}));
 }
 
 // Bytes of a device's option requests, WILL and DO in turn over every option code, and the

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "terminal/socket_send_queue.h"
+
 namespace halvion {
 namespace {
 
@@ -50,12 +52,14 @@ Result<std::size_t> TelnetTransport::write_some(std::string_view bytes) {
     const std::size_t taken = socket_.write_some(asio::buffer(unsent_), error);
     if (error && !would_block(error)) return make_error("Telnet write error: " + error.message());
     unsent_.erase(0, error ? 0 : taken);
+    if (!error) taken_ += taken;
     if (!unsent_.empty()) return std::size_t{0};
   }
   const std::size_t n = socket_.write_some(asio::buffer(bytes), error);
   if (would_block(error)) return std::size_t{0};
   if (error) return make_error("Telnet write error: " + error.message());
   if (n == 0) return make_error("Telnet write error: the connection took no bytes");
+  taken_ += n;
   return n;
 }
 
@@ -81,7 +85,10 @@ Status TelnetTransport::resize(std::uint32_t cols, std::uint32_t rows) {
   asio::error_code error;
   const std::size_t taken = socket_.write_some(asio::buffer(unsent_), error);
   // A failure here is met again by the next write or read, which ends the session.
-  if (!error) unsent_.erase(0, taken);
+  if (!error) {
+    unsent_.erase(0, taken);
+    taken_ += taken;
+  }
   return {};
 }
 
@@ -91,5 +98,15 @@ std::vector<std::string> TelnetTransport::hang_up() {
   socket_.shutdown(tcp::socket::shutdown_send, ignored);
   return {};
 }
+
+std::uint64_t TelnetTransport::delivered() {
+  // The kernel's buffer takes what the device does not: only what it acknowledged counts.
+  const std::uint64_t unacknowledged = unacknowledged_bytes(socket_.native_handle());
+  return unacknowledged < taken_ ? taken_ - unacknowledged : 0;
+}
+
+bool TelnetTransport::flushed() { return unacknowledged_bytes(socket_.native_handle()) == 0; }
+
+void TelnetTransport::abandon() { reset_at_close(socket_.native_handle()); }
 
 }  // namespace halvion

@@ -35,6 +35,9 @@ class TelnetTransport final : public SessionTransport {
   Task<void> wait(bool input, bool output, std::vector<int> others) override;
   Status resize(std::uint32_t cols, std::uint32_t rows) override;
   std::vector<std::string> hang_up() override;
+  std::uint64_t delivered() override;
+  bool flushed() override;
+  void abandon() override;
 
  private:
   asio::ip::tcp::socket socket_;
@@ -42,6 +45,7 @@ class TelnetTransport final : public SessionTransport {
   std::vector<int> watched_others_;
   TelnetFilterState filter_;
   std::array<char, kTelnetReadSize> buffer_{};
+  std::uint64_t taken_ = 0;  // every byte the socket took
   std::string unsent_;  // the start of a window-size message the connection has not taken yet
 };
 

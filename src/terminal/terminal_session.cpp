@@ -44,6 +44,7 @@ Status TerminalSession::submit_disconnect() {
     if (closed_) return make_error(kSshDisconnectChannelClosed);
     if (stop_.raised()) return ok_status();
     queue(TerminalDisconnect{});
+    stopped_at_ = std::chrono::steady_clock::now();
     stop_.raise();
     for (Held& held : held_) refused.push_back(std::move(held.done));
     held_.clear();
@@ -78,6 +79,11 @@ std::optional<TerminalCommand> TerminalSession::take() {
 bool TerminalSession::stop_requested() const {
   std::lock_guard lock(mutex_);
   return stop_.raised();
+}
+
+std::chrono::steady_clock::time_point TerminalSession::stopped_at() const {
+  std::lock_guard lock(mutex_);
+  return stopped_at_;
 }
 
 void TerminalSession::close() {

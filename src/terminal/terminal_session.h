@@ -14,7 +14,9 @@
 //   "SSH session is not connected.". The writes queued before it still go out whole and in
 //   order while the device takes them; a device that takes nothing for kStoppedWriteStall has
 //   its connection closed at the write it stalls in, so that no byte of a later write follows
-//   a write cut short.
+//   a write cut short. Whatever the device takes, the connection ends kDisconnectLimit after
+//   the disconnect was asked at the latest: the write under way then is the last of anything
+//   to go out.
 // - Once the task has ended (close()), every command still held and every later submit is
 //   answered "SSH channel ended." (a disconnect: "SSH disconnect channel error: channel closed").
 #pragma once
@@ -49,6 +51,8 @@ inline constexpr std::size_t kTerminalCommandCapacity = 100;
 // Once a disconnect has stopped a session, how long a write waits for a device that takes
 // nothing more before the task closes the connection at that write.
 inline constexpr std::chrono::milliseconds kStoppedWriteStall{2000};
+// How long after a disconnect was asked its connection ends at the latest.
+inline constexpr std::chrono::milliseconds kDisconnectLimit{5000};
 
 inline constexpr char kSshSessionNotConnected[] = "SSH session is not connected.";
 inline constexpr char kSshChannelEnded[] = "SSH channel ended.";
@@ -75,6 +79,8 @@ class TerminalSession {
   // The next command, in the order submitted; none when nothing is queued.
   std::optional<TerminalCommand> take();
   bool stop_requested() const;
+  // When the disconnect that stopped the session was asked (only once it was).
+  std::chrono::steady_clock::time_point stopped_at() const;
   // Reads as ready while a command is queued.
   int ready_fd() const { return ready_.fd(); }
   // Reads as ready once a disconnect stopped the session.
@@ -101,6 +107,7 @@ class TerminalSession {
   bool closed_ = false;
   FdSignal ready_;
   FdSignal stop_;  // raised: the session is disconnecting
+  std::chrono::steady_clock::time_point stopped_at_;
 };
 
 }  // namespace halvion

@@ -44,10 +44,9 @@ Result<std::uint64_t> end_recordings_left_active(const AppPathResolver& paths) {
     ended.push_back(id);
   }
   RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
-  for (const std::string& id : ended) {
-    std::error_code ignored;
-    std::filesystem::remove(recording_lock_file(data_dir, id), ignored);
-  }
+  // Only a file nobody holds goes: a program may have started recording one of them again
+  // since the commit.
+  for (const std::string& id : ended) remove_free_recording_file(data_dir, id);
   return ended.size();
 }
 

@@ -109,10 +109,15 @@ Status session_history_save(const SessionHistoryRecord& session,
   const std::string_view hostname = trim_unicode_whitespace(session.hostname);
   if (hostname.empty()) return make_error("Session history hostname is required.");
   // A recording still under way is held before it is stored, so that a window starting
-  // meanwhile never takes it for one left by a program that died (recording_holds.h).
+  // meanwhile never takes it for one left by a program that died (recording_holds.h). One
+  // that no hold can be taken for is stored all the same: losing it would be worse.
   ASSIGN_OR_RETURN(const std::filesystem::path data_dir, app.paths().app_data_dir());
   const bool recording = trim_unicode_whitespace(session.status) == kRecordingUnderWayStatus;
-  if (recording) RETURN_IF_ERROR(hold_recording(data_dir, id));
+  if (recording) {
+    const RecordingHold hold = hold_recording(data_dir, id);
+    if (hold.outcome == RecordingHold::Outcome::held_by_another) return make_error(hold.why);
+    if (hold.outcome == RecordingHold::Outcome::unavailable) log_recording_hold_unavailable(hold.why);
+  }
 
   // The write lock first: a transaction that begins as a read cannot wait for another
   // writer when it comes to write, and the Work Session checks hold until the commit.

@@ -5,6 +5,7 @@
 #include "app/command_request.h"
 #include "base/secret_string.h"
 #include "base/utf8.h"
+#include "records/json/json_text_input.h"
 #include "records/json/json_utf8.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
@@ -49,29 +50,70 @@ struct RefusedLine {
 // U+FFFD, which a line that is not UTF-8 reads with in place of its bad bytes.
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
+// The id of a line that is no request as a whole (a lone surrogate escape in a text argument,
+// a line cut short): the "id" member of the object the line opens, read as far as the line
+// holds JSON, so that a client waiting on that id hears back. null when no id comes before
+// the line goes wrong.
+std::string id_before_the_fault(std::string_view line) {
+  JsonTextInput in(line);
+  if (in.peek() != '{' || !in.enter_nested().ok()) return "null";
+  in.advance();
+  std::string id_json = "null";
+  for (bool first = true;; first = false) {
+    Result<bool> more = in.next_object_key(first);
+    if (!more.ok() || !*more) break;
+    Result<std::string_view> key = in.read_string();
+    if (!key.ok()) break;
+    const bool is_id = *key == "id";
+    if (!in.read_colon().ok()) break;
+    if (!is_id) {
+      if (!in.skip_value().ok()) break;
+      continue;
+    }
+    Result<JsonValue> id = read_json_value(in);
+    if (!id.ok()) break;
+    id_json = write_json_compact(*id);  // a repeated key counts with its later value
+  }
+  return id_json;
+}
+
 // The id of a line whose bytes are not all UTF-8, read with the bad bytes replaced. An id that
 // took a replacement in is not the one the client sent, so such a line answers under null.
 std::string id_of_line_that_is_not_utf8(std::string_view line) {
-  Result<JsonValue> value = parse_json_value(utf8_lossy(line));
-  if (!value.ok() || !value->is_object()) return "null";
-  const JsonValue* id = value->as_object().find("id");
-  if (id == nullptr) return "null";
-  std::string id_json = write_json_compact(*id);
+  std::string id_json = id_before_the_fault(utf8_lossy(line));
   return id_json.find(kReplacementCharacter) == std::string::npos ? id_json : "null";
+}
+
+// An id is echoed in every answer; one longer than this is not a client's tag but a fault,
+// answered under null with its start.
+constexpr std::size_t kLongestAnsweredId = 1024;
+constexpr std::size_t kEchoedIdLimit = 64;
+
+RefusedLine refused_long_id(std::string_view id_json) {
+  return RefusedLine{"null", "the request's \"id\" is longer than " +
+                                 std::to_string(kLongestAnsweredId) +
+                                 " characters: " + echoed_prefix(id_json, kEchoedIdLimit)};
+}
+
+// The id a refused line answers under: its own where it holds one that is not too long.
+RefusedLine refused_under_own_id(std::string id_json, std::string why) {
+  if (id_json.size() > kLongestAnsweredId) return refused_long_id(id_json);
+  return RefusedLine{std::move(id_json), std::move(why)};
 }
 
 std::variant<ParsedRequest, RefusedLine> parse_request_line(std::string_view line) {
   // The whole line, so that neither a text argument nor the command name carries such bytes.
   if (!is_valid_utf8(line)) {
-    return RefusedLine{id_of_line_that_is_not_utf8(line), kRequestNotUtf8Error};
+    return refused_under_own_id(id_of_line_that_is_not_utf8(line), kRequestNotUtf8Error);
   }
   Result<JsonValue> value = parse_json_value(line);
-  if (!value.ok()) return RefusedLine{.why = value.error()};
+  if (!value.ok()) return refused_under_own_id(id_before_the_fault(line), value.error());
   if (!value->is_object()) return RefusedLine{.why = "a request line must be a JSON object"};
   JsonObject& object = value->as_object();
   const JsonValue* id = object.find("id");
   if (id == nullptr) return RefusedLine{.why = "the request has no \"id\""};
   std::string id_json = write_json_compact(*id);
+  if (id_json.size() > kLongestAnsweredId) return refused_long_id(id_json);
   const JsonValue* cmd = object.find("cmd");
   if (cmd == nullptr || !cmd->is_string()) {
     return RefusedLine{std::move(id_json), "the request has no \"cmd\" text"};

@@ -6,7 +6,9 @@
 //        {"event": "ssh-output", "payload": {...}}
 //        {"id": N, "err": "<why>"}                       for a line that is not such a request,
 //                                                         under its id wherever it holds one
-//                                                         (null where it holds none)
+//                                                         before what is wrong in it (null
+//                                                         where it holds none, and for an id
+//                                                         longer than 1024 characters)
 //
 // Commands run as the window runs them: synchronous ones one at a time in arrival order,
 // asynchronous ones concurrently. Output lines are written whole, in the order they happen.

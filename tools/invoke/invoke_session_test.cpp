@@ -82,7 +82,8 @@ TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedUnderItsIdAndWritesNot
       "{\"id\": \"two\", \"cmd\": \"work_session_import\", \"args\": {\"packageJson\": "
       "\"{\\\"title\\\": \\\"\xc3(\\\"}\"}}\n"
       "{\"id\": 3, \"cmd\": \"inventory_list_devices\xed\xa0\x80\"}\n"
-      // The bad byte in the id itself, and in a line that is no JSON either: no id to answer.
+      // The bad byte in the id itself: no id to answer; in a line that is no JSON either, after
+      // its id.
       "{\"id\": \"4\xff\", \"cmd\": \"inventory_list_devices\"}\n"
       "{\"id\": 5, \"cmd\": \xff}\n"
       "{\"id\": 6, \"cmd\": \"inventory_list_devices\"}\n"
@@ -92,9 +93,39 @@ TEST(HalvionInvoke, ALineHoldingTextThatIsNotUtf8IsRefusedUnderItsIdAndWritesNot
       "{\"id\": \"two\", " + refused + "\n" +
       "{\"id\": 3, " + refused + "\n" +
       "{\"id\": null, " + refused + "\n" +
-      "{\"id\": null, " + refused + "\n" +
+      "{\"id\": 5, " + refused + "\n" +
       "{\"id\": 6, \"ok\": []}\n"
       "{\"id\": 7, \"ok\": []}\n");
+  EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
+}
+
+// A line that is no request as a whole is still answered under the id it holds; an id too
+// long to echo is answered under null, and long texts from outside show only their start.
+TEST(HalvionInvoke, ABrokenLineIsAnsweredUnderItsIdAndLongEchoesAreCut) {
+  const std::string long_id(2000, 'a');
+  const std::string long_name(300, 'c');
+  const std::string long_text(300, 'y');
+  const std::string input =
+      // A lone surrogate escape in a text argument, also one before the id; a line cut short.
+      "{\"id\": 5, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"\\ud800x\"}}\n"
+      "{\"id\": 6, \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"cut\n"
+      "{\"cmd\": \"echo\\ud800\", \"id\": 7}\n"
+      // The id counts with its later value, as in a request that reads whole.
+      "{\"id\": 1, \"id\": \"late\", \"cmd\": \"echo_from_backend\", \"args\": {\"message\": \"\\udc00\"}}\n"
+      "{\"id\": \"" + long_id + "\", \"cmd\": \"echo_from_backend\"}\n"
+      "{\"id\": 8, \"cmd\": \"" + long_name + "\"}\n"
+      "{\"id\": 9, \"cmd\": \"ssh_resize\", \"args\": {\"sessionId\": \"s\", \"cols\": \"" +
+      long_text + "\", \"rows\": 1}}\n";
+  const std::vector<std::string> expected = sorted_lines(
+      "{\"id\": 5, \"err\": \"unexpected end of hex escape at line 1 column 66\"}\n"
+      "{\"id\": 6, \"err\": \"EOF while parsing a string at line 1 column 62\"}\n"
+      "{\"id\": 7, \"err\": \"unexpected end of hex escape at line 1 column 20\"}\n"
+      "{\"id\": \"late\", \"err\": \"lone leading surrogate in hex escape at line 1 column 79\"}\n"
+      "{\"id\": null, \"err\": \"the request's \\\"id\\\" is longer than 1024 characters: \\\"" +
+      std::string(63, 'a') + "...\"}\n"
+      "{\"id\": 8, \"err\": \"Command " + std::string(128, 'c') + "... not found\"}\n"
+      "{\"id\": 9, \"err\": \"invalid args `cols` for command `ssh_resize`: invalid type: string "
+      "\\\"" + std::string(128, 'y') + "...\\\", expected u32\"}\n");
   EXPECT_EQ(sorted_lines(run_invoke_binary(input)), expected);
 }
 

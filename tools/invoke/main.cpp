@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "base/open_file_limit.h"
 #include "program/program_commands.h"
 #include "invoke_session.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  halvion::raise_open_file_limit();
   std::ios::sync_with_stdio(false);
   // std::cin is tied to std::cout: every read would flush std::cout from this thread while a
   // worker writes an answer under the line writer's lock, and the unsynchronised flush can

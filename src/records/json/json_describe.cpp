@@ -2,12 +2,17 @@
 
 #include <string_view>
 
+#include "base/utf8.h"
 #include "records/json/json_writer.h"
 
 namespace halvion {
 namespace {
 
-std::string describe_string(std::string_view text) {
+// Far longer than any text a reader names; a text argument of megabytes is quoted by its start.
+constexpr std::size_t kDescribedStringLimit = 128;
+
+std::string describe_string(std::string_view whole) {
+  const std::string text = echoed_prefix(whole, kDescribedStringLimit);
   std::string out = "string \"";
   for (char c : text) {
     switch (c) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -96,14 +97,15 @@ class ScriptedPeer {
  public:
   // echoing: reads at once and sends every byte back before it reads on, as a terminal that
   // echoes does; while its own sending waits, it reads nothing. slowly: a kilobyte every two
-  // milliseconds.
-  enum class Reading { at_once, when_told, echoing, slowly };
+  // milliseconds. in_sips: what its buffer holds every one and a half seconds.
+  enum class Reading { at_once, when_told, echoing, slowly, in_sips };
 
   // `family` AF_INET6 listens on ::1 (see has_ipv6_loopback) instead of 127.0.0.1.
   explicit ScriptedPeer(Reading reading = Reading::at_once, int receive_buffer = 0,
                         int family = AF_INET)
       : listener_(family, receive_buffer), reading_now_(reading != Reading::when_told),
-        echoing_(reading == Reading::echoing), slowly_(reading == Reading::slowly) {
+        echoing_(reading == Reading::echoing), slowly_(reading == Reading::slowly),
+        in_sips_(reading == Reading::in_sips) {
     worker_ = std::thread([this] { serve(); });
   }
   ~ScriptedPeer() {
@@ -135,6 +137,7 @@ class ScriptedPeer {
   // A slow device reads all it gets at once from now on.
   void read_at_once() {
     slowly_ = false;
+    in_sips_ = false;
     reading_now_ = true;
   }
 
@@ -153,6 +156,10 @@ class ScriptedPeer {
     return eventually([&] { return end_of_data_.load(); });
   }
   bool saw_end_of_data() const { return end_of_data_; }
+  // The connection was reset from our side: it ended without delivering all it held.
+  bool wait_reset() {
+    return eventually([&] { return reset_.load(); });
+  }
 
  private:
   void serve() {
@@ -165,9 +172,11 @@ class ScriptedPeer {
         continue;
       }
       if (slowly_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (in_sips_) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       const ssize_t n = recv(fd, buffer, slowly_ ? 1024 : sizeof buffer, 0);
       if (n <= 0) {
         if (n == 0) end_of_data_ = true;
+        if (n < 0 && errno == ECONNRESET) reset_ = true;
         return;
       }
       {
@@ -191,8 +200,10 @@ class ScriptedPeer {
   std::atomic<bool> reading_now_;
   const bool echoing_;
   std::atomic<bool> slowly_;
+  std::atomic<bool> in_sips_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> end_of_data_{false};
+  std::atomic<bool> reset_{false};
   std::mutex mutex_;
   std::string received_;
   std::thread worker_;

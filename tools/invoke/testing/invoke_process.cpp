@@ -1,15 +1,21 @@
 #include "invoke_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
@@ -29,27 +35,40 @@ std::string quoted_for_shell(const std::string& text) {
   return out + "'";
 }
 
-// The answer lines by id; event lines and lines without a numeric id are passed over.
+// One answer line: its numeric id and answer; none for event lines and lines without a
+// numeric id.
+std::optional<std::pair<long long, InvokeAnswer>> answer_of_line(const std::string& line) {
+  Result<JsonValue> parsed = parse_json_value(line);
+  if (!parsed.ok() || !parsed.value().is_object()) {
+    ADD_FAILURE() << "halvion-invoke wrote a line that is not a JSON object: " << line;
+    return std::nullopt;
+  }
+  const JsonObject& object = parsed.value().as_object();
+  const JsonValue* id = object.find("id");
+  if (id == nullptr || !id->is_number()) return std::nullopt;
+  const long long key = static_cast<long long>(id->to_double());
+  if (const JsonValue* ok = object.find("ok")) {
+    return std::pair{key, InvokeAnswer{true, write_json_compact(*ok)}};
+  }
+  if (const JsonValue* err = object.find("err"); err != nullptr && err->is_string()) {
+    return std::pair{key, InvokeAnswer{false, err->as_string()}};
+  }
+  return std::nullopt;
+}
+
+// The answer lines by id.
 std::map<long long, InvokeAnswer> answers_by_id(const std::string& output) {
   std::map<long long, InvokeAnswer> answers;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
-    Result<JsonValue> parsed = parse_json_value(line);
-    if (!parsed.ok() || !parsed.value().is_object()) {
-      ADD_FAILURE() << "halvion-invoke wrote a line that is not a JSON object: " << line;
-      continue;
-    }
-    const JsonObject& object = parsed.value().as_object();
-    const JsonValue* id = object.find("id");
-    if (id == nullptr || !id->is_number()) continue;
-    const long long key = static_cast<long long>(id->to_double());
-    if (const JsonValue* ok = object.find("ok")) {
-      answers[key] = {true, write_json_compact(*ok)};
-    } else if (const JsonValue* err = object.find("err"); err != nullptr && err->is_string()) {
-      answers[key] = {false, err->as_string()};
-    }
+    if (auto answer = answer_of_line(line)) answers[answer->first] = answer->second;
   }
   return answers;
+}
+
+std::string request_line(long long id, const std::string& cmd, const std::string& args_json) {
+  return "{\"id\": " + std::to_string(id) + ", \"cmd\": \"" + cmd + "\", \"args\": " +
+         args_json + "}\n";
 }
 
 }  // namespace
@@ -83,12 +102,11 @@ std::string run_halvion_invoke_on_input(const std::filesystem::path& xdg_data_ho
 
 std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_data_home,
                                              const std::vector<InvokeCall>& calls) {
-  std::ostringstream input;
+  std::string input;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    input << "{\"id\": " << i << ", \"cmd\": \"" << calls[i].cmd
-          << "\", \"args\": " << calls[i].args_json << "}\n";
+    input += request_line(static_cast<long long>(i), calls[i].cmd, calls[i].args_json);
   }
-  const std::string output = run_halvion_invoke_on_input(xdg_data_home, input.str());
+  const std::string output = run_halvion_invoke_on_input(xdg_data_home, input);
 
   std::map<long long, InvokeAnswer> by_id = answers_by_id(output);
   std::vector<InvokeAnswer> answers;
@@ -107,6 +125,72 @@ std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_da
 InvokeAnswer invoke_once(const std::filesystem::path& xdg_data_home, const std::string& cmd,
                          const std::string& args_json) {
   return run_halvion_invoke(xdg_data_home, {{cmd, args_json}}).front();
+}
+
+InvokeProgram::InvokeProgram(const std::filesystem::path& xdg_data_home, const std::string& before,
+                             const std::filesystem::path& error_log) {
+  std::filesystem::create_directories(xdg_data_home);
+  std::string script = before + " exec " + quoted_for_shell(HALVION_INVOKE_BINARY);
+  if (!error_log.empty()) script += " 2>" + quoted_for_shell(error_log.string());
+  const std::string data_home = xdg_data_home.string();
+  int input[2];
+  int output[2];
+  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipes for halvion-invoke";
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  to_program_ = input[1];
+  from_program_ = ::fdopen(output[0], "r");
+  if (pid_ < 0) ADD_FAILURE() << "cannot start halvion-invoke";
+}
+
+InvokeProgram::~InvokeProgram() {
+  if (to_program_ >= 0) ::close(to_program_);
+  if (from_program_ != nullptr) {
+    std::array<char, 4096> rest;
+    while (std::fread(rest.data(), 1, rest.size(), from_program_) > 0) {
+    }
+    std::fclose(from_program_);
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status of halvion-invoke";
+  }
+}
+
+InvokeAnswer InvokeProgram::call(const std::string& cmd, const std::string& args_json) {
+  const long long id = next_id_++;
+  const std::string line = request_line(id, cmd, args_json);
+  for (std::size_t sent = 0; sent < line.size();) {
+    const ssize_t n = ::write(to_program_, line.data() + sent, line.size() - sent);
+    if (n <= 0) return {false, "no answer"};
+    sent += static_cast<std::size_t>(n);
+  }
+  char* text = nullptr;
+  std::size_t room = 0;
+  InvokeAnswer answer{false, "no answer"};
+  while (::getline(&text, &room, from_program_) > 0) {
+    std::string read(text);
+    if (!read.empty() && read.back() == '\n') read.pop_back();
+    auto found = answer_of_line(read);
+    if (found && found->first == id) {
+      answer = found->second;
+      break;
+    }
+  }
+  std::free(text);
+  return answer;
 }
 
 std::ostream& operator<<(std::ostream& out, const InvokeAnswer& answer) {

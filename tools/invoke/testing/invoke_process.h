@@ -7,6 +7,7 @@
 // scripts/with-test-env included) with XDG_DATA_HOME set to the given folder.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,30 @@ std::vector<InvokeAnswer> run_halvion_invoke(const std::filesystem::path& xdg_da
 // One call on its own run.
 InvokeAnswer invoke_once(const std::filesystem::path& xdg_data_home, const std::string& cmd,
                          const std::string& args_json = "{}");
+
+// The real program kept running, called one line at a time: a test that races programs, or
+// looks at one while it runs, drives it through this. `before` runs in the program's shell
+// first (a ulimit); its standard error goes to `error_log` when one is given.
+class InvokeProgram {
+ public:
+  explicit InvokeProgram(const std::filesystem::path& xdg_data_home, const std::string& before = "",
+                         const std::filesystem::path& error_log = {});
+  // Ends its input and waits for it; an exit status other than 0 fails the running test.
+  ~InvokeProgram();
+  InvokeProgram(const InvokeProgram&) = delete;
+  InvokeProgram& operator=(const InvokeProgram&) = delete;
+
+  // Sends one request and waits for its answer; the lines before it (events) are passed over.
+  // {false, "no answer"} when the program ended first.
+  InvokeAnswer call(const std::string& cmd, const std::string& args_json = "{}");
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int to_program_ = -1;
+  FILE* from_program_ = nullptr;
+  long long next_id_ = 0;
+};
 
 // Shorthands for expectations: an answer with this JSON value, a failure with this text.
 inline InvokeAnswer answered(std::string json) { return {true, std::move(json)}; }
