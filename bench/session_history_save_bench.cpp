@@ -1,3 +1,7 @@
+// A continuing session_history_save as the page makes it during a long recording, in a
+// recording of 10 and of 10,000 commands: the stream's new part and the command under way
+// (BM_ContinuingSave/10 is the baseline of /10000).
+//
 // session_history_save of one recording with 1,000 commands and 5 MB of output in all,
 // through the dispatcher from its argument text as the page sends it (the text is read into
 // a JSON value, bound, checked and written), against a bare transaction in the same run that
@@ -11,6 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -193,6 +200,114 @@ void BM_SaveBareTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCommands);
 }
 
+// A continuing save as the page makes it while a command's output comes in, in a recording
+// that holds `commands` commands (each with about 500 bytes of output and 600 bytes of the
+// stream): the stream's new part and the command under way, from its number. Each iteration
+// adds one more part, as each save does.
+struct ContinuedRecording {
+  bench::FilledInventory* inventory = nullptr;
+  std::uint64_t stream_bytes = 0;
+};
+
+std::string stream_piece(int index) {
+  std::string piece = R"({"timestamp":"2024-05-01T10:00:01.000Z","direction":"output","data":"Gi0/)" +
+                      std::to_string(index % 48) + R"(  up  up\r\n"})" "\n";
+  piece.resize(600, ' ');
+  return piece;
+}
+
+std::string continuing_command(int number, int iteration) {
+  std::string output = "Gi0/" + std::to_string(number % 48) + " up up " + std::to_string(iteration);
+  output.resize(500, '-');
+  std::string out = R"({"workSessionId":"ws-bench","command":"show interfaces )" +
+                    std::to_string(number) +
+                    R"(","rawInput":"sh int","submittedCommand":"show interfaces",)"
+                    R"("normalizedCommand":"show interfaces","normalizationConfidence":0.9,)"
+                    R"("parserVersion":"1","rawTerminalOutput":"","timestamp":)"
+                    R"("2024-05-01T10:00:01.000Z","output":)";
+  append_json_string(out, output);
+  out += R"(,"outputBytes":500,"outputTruncated":false})";
+  return out;
+}
+
+std::string recording_json(const std::string& stream, const std::string& commands) {
+  std::string out =
+      R"({"id":"rec-bench","workSessionId":"ws-bench","deviceId":"core-r1","hostname":"core-r1",)"
+      R"("managementIp":"10.0.0.1","vendor":"Nokia","role":"pe","location":"Lab",)"
+      R"("startedAt":"2024-05-01T10:00:00.000Z","status":"active","rawTerminalStream":)";
+  append_json_string(out, stream);
+  return out + R"(,"commands":[)" + commands + "]}";
+}
+
+std::string answer_of(Application& app, const std::string& arguments_json) {
+  Result<JsonValue> arguments = parse_json_value(arguments_json);
+  if (!arguments.ok()) return "error: " + arguments.error();
+  std::string answer;
+  CommandRequest request{"session_history_save", std::move(arguments).value(),
+                         Responder([&answer](CommandAnswer a) {
+                           answer = a.ok() ? std::move(a).value() : "error: " + a.error();
+                         })};
+  app.dispatcher().dispatch_command(std::move(request));
+  return answer;
+}
+
+ContinuedRecording& continued_recording(int commands) {
+  static std::map<int, ContinuedRecording> shared;
+  ContinuedRecording& recording = shared[commands];
+  if (recording.inventory) return recording;
+  recording.inventory = new bench::FilledInventory([](SqliteConnection& connection) {
+    testing::run(connection,
+                 "INSERT INTO work_sessions (id, session_type, reference, status) "
+                 "VALUES ('ws-bench', 'Troubleshooting', 'INC-1', 'Paused')");
+  });
+  std::string stream;
+  std::string list;
+  for (int i = 0; i < commands; ++i) {
+    stream += stream_piece(i);
+    list += (i > 0 ? "," : "") + continuing_command(i, 0);
+  }
+  // Stored as after a flood of output with no pause for a save: the first save whole, with
+  // all the stream but its last piece, then one continuing save (which moves the stream out of
+  // the recording's row).
+  auto app = bench::make_program_application(recording.inventory->dir.data_dir());
+  const std::string last = stream_piece(commands);
+  for (const std::string& arguments :
+       {R"({"session":)" + recording_json(stream, list) + "}",
+        R"({"session":)" + recording_json(last, "") + R"(,"storedStreamBytes":)" +
+            std::to_string(stream.size()) + R"(,"commandsFrom":)" + std::to_string(commands) +
+            "}"}) {
+    const std::string answer = answer_of(*app, arguments);
+    if (answer != "null") {
+      std::fprintf(stderr, "setup failed: %s\n", answer.c_str());
+      std::exit(1);
+    }
+  }
+  recording.stream_bytes = stream.size() + last.size();
+  return recording;
+}
+
+void BM_ContinuingSave(benchmark::State& state) {
+  const int commands = static_cast<int>(state.range(0));
+  ContinuedRecording& recording = continued_recording(commands);
+  auto app = bench::make_program_application(recording.inventory->dir.data_dir());
+  int iteration = 0;
+  for (auto _ : state) {
+    ++iteration;
+    const std::string piece = stream_piece(iteration);
+    const std::string arguments =
+        R"({"session":)" + recording_json(piece, continuing_command(commands - 1, iteration)) +
+        R"(,"storedStreamBytes":)" + std::to_string(recording.stream_bytes) +
+        R"(,"commandsFrom":)" + std::to_string(commands - 1) + "}";
+    const std::string answer = answer_of(*app, arguments);
+    if (answer != "null") {
+      state.SkipWithError(answer.c_str());
+      return;
+    }
+    recording.stream_bytes += piece.size();
+  }
+}
+
+BENCHMARK(BM_ContinuingSave)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveBareTransaction)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveThroughDispatcher)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -200,5 +315,9 @@ BENCHMARK(BM_SaveThroughDispatcher)->Unit(benchmark::kMillisecond)->Repetitions(
 }  // namespace halvion
 
 int main(int argc, char** argv) {
-  return halvion::bench::run_benchmarks(argc, argv, [] { (void)halvion::recording(); });
+  return halvion::bench::run_benchmarks(argc, argv, [] {
+    (void)halvion::recording();
+    (void)halvion::continued_recording(10);
+    (void)halvion::continued_recording(10000);
+  });
 }

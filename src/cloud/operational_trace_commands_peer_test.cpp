@@ -120,7 +120,7 @@ TEST_F(OperationalTraceEmit, PublishesTheWholeDocumentAndStoresTheReply) {
   command.output = "enable secret 5 x\n";
   command.output_bytes = 18;
   recording.commands.push_back(command);
-  const Status saved = session_history_save(recording, std::nullopt, harness_.app());
+  const Status saved = session_history_save(recording, std::nullopt, std::nullopt, harness_.app());
   ASSERT_TRUE(saved.ok()) << saved.error();
   // An archived Work Session bound to the back end is published like any other.
   SqliteConnection connection = db();

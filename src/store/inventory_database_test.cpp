@@ -67,7 +67,11 @@ TEST(OpenInventoryDatabase, CreatesAPrivateFolderAndFileWithTheWholeSchema) {
                   "credentials", "app_settings", "ssh_host_keys", "devices",
                   "session_history_sessions", "session_history_commands", "work_sessions",
                   "work_session_links", "troubleshooting_contexts", "provisioning_contexts",
-                  "operational_timeline_events", "operational_evidence"}));
+                  "operational_timeline_events", "operational_evidence",
+                  "session_history_stream_parts", "session_history_command_search",
+                  "session_history_command_search_data", "session_history_command_search_idx",
+                  "session_history_command_search_docsize",
+                  "session_history_command_search_config", "session_history_totals"}));
     EXPECT_EQ(rows(*connection, "SELECT name FROM sqlite_master WHERE type = 'index' "
                                 "AND name NOT LIKE 'sqlite_autoindex%' ORDER BY rowid"),
               (std::vector<std::string>{
@@ -84,6 +88,8 @@ TEST(OpenInventoryDatabase, CreatesAPrivateFolderAndFileWithTheWholeSchema) {
                   // The timeline and evidence lists in the order they show.
                   "idx_timeline_instant", "idx_timeline_work_session_instant",
                   "idx_evidence_work_session_instant",
+                  // The Session History dialog's pages, newest command first.
+                  "idx_session_history_commands_page",
                   // The Work Session list and the device list in the order they show.
                   "idx_work_sessions_list_order", "idx_devices_list_order"}));
     EXPECT_EQ(rows(*connection, "SELECT id, label, auth_type, secret_ref, source FROM credentials"),
@@ -267,7 +273,7 @@ TEST(OpenInventoryDatabase, ProcessesOpeningANewFileAtOnceSetItUpOnce) {
            testing::value(*connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
                                                "AND name NOT LIKE 'sqlite_autoindex%'");
   });
-  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 26"));
+  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 27"));
   EXPECT_EQ(testing::file_change_counter(dir.database_file()), 1u);
   auto connection = open_inventory_database(dir);
   ASSERT_TRUE(connection.ok()) << connection.error();

@@ -290,6 +290,95 @@ const SchemaObject kSessionHistoryIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_session_history_commands_work_session ON session_history_commands(work_session_id);"},
 };
 
+// What keeps a long recording's saves and the Session History dialog's reads flat. A save
+// that continues a stored recording adds its new stream bytes as a part of their own instead of
+// rewriting the recording's whole stream (each part notes the stream's length in bytes up to
+// its end). The dialog reads the commands newest first a page at a time through the page index,
+// and searches their text through a trigram index kept by the triggers (built once from the
+// rows already stored when the index is made). The dialog's totals are kept per recording.
+const SchemaObject kSessionHistoryPagingObjects[] = {
+    {"table", "session_history_stream_parts",
+     R"sql(
+CREATE TABLE IF NOT EXISTS session_history_stream_parts (
+  session_id TEXT NOT NULL,
+  part_index INTEGER NOT NULL,
+  stream_bytes INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  PRIMARY KEY (session_id, part_index),
+  FOREIGN KEY (session_id) REFERENCES session_history_sessions(id) ON DELETE CASCADE
+);)sql"},
+    {"index", "idx_session_history_commands_page",
+     "CREATE INDEX IF NOT EXISTS idx_session_history_commands_page ON "
+     "session_history_commands(timestamp DESC, session_id DESC, command_index DESC);"},
+    {"table", "session_history_command_search",
+     "CREATE VIRTUAL TABLE IF NOT EXISTS session_history_command_search USING fts5("
+     "command, content='session_history_commands', content_rowid='rowid', tokenize='trigram');"
+     "INSERT INTO session_history_command_search(session_history_command_search) "
+     "VALUES ('rebuild');"},
+    {"trigger", "session_history_command_search_insert",
+     "CREATE TRIGGER IF NOT EXISTS session_history_command_search_insert AFTER INSERT ON "
+     "session_history_commands BEGIN INSERT INTO session_history_command_search(rowid, command) "
+     "VALUES (new.rowid, new.command); END;"},
+    {"trigger", "session_history_command_search_delete",
+     "CREATE TRIGGER IF NOT EXISTS session_history_command_search_delete AFTER DELETE ON "
+     "session_history_commands BEGIN INSERT INTO session_history_command_search("
+     "session_history_command_search, rowid, command) VALUES ('delete', old.rowid, old.command); "
+     "END;"},
+    {"trigger", "session_history_command_search_update",
+     "CREATE TRIGGER IF NOT EXISTS session_history_command_search_update AFTER UPDATE OF command "
+     "ON session_history_commands WHEN old.command IS NOT new.command BEGIN "
+     "INSERT INTO session_history_command_search(session_history_command_search, rowid, command) "
+     "VALUES ('delete', old.rowid, old.command); "
+     "INSERT INTO session_history_command_search(rowid, command) VALUES (new.rowid, new.command); "
+     "END;"},
+    // The dialog's totals, kept per recording by the triggers, so that they are read from one
+    // row a recording rather than from every command (built once from the stored rows).
+    {"table", "session_history_totals",
+     R"sql(
+CREATE TABLE IF NOT EXISTS session_history_totals (
+  session_id TEXT PRIMARY KEY,
+  commands INTEGER NOT NULL DEFAULT 0,
+  with_output INTEGER NOT NULL DEFAULT 0,
+  warnings INTEGER NOT NULL DEFAULT 0,
+  errors INTEGER NOT NULL DEFAULT 0,
+  truncated INTEGER NOT NULL DEFAULT 0
+);
+INSERT OR REPLACE INTO session_history_totals
+  SELECT session_id, count(*), total(has_output <> 0), total(has_warning <> 0),
+         total(has_error <> 0), total(output_truncated <> 0)
+  FROM session_history_commands GROUP BY session_id;)sql"},
+    {"trigger", "session_history_totals_insert",
+     "CREATE TRIGGER IF NOT EXISTS session_history_totals_insert AFTER INSERT ON "
+     "session_history_commands BEGIN "
+     "INSERT INTO session_history_totals (session_id) VALUES (new.session_id) "
+     "ON CONFLICT(session_id) DO NOTHING; "
+     "UPDATE session_history_totals SET commands = commands + 1, "
+     "with_output = with_output + (new.has_output <> 0), "
+     "warnings = warnings + (new.has_warning <> 0), errors = errors + (new.has_error <> 0), "
+     "truncated = truncated + (new.output_truncated <> 0) WHERE session_id = new.session_id; "
+     "END;"},
+    {"trigger", "session_history_totals_delete",
+     "CREATE TRIGGER IF NOT EXISTS session_history_totals_delete AFTER DELETE ON "
+     "session_history_commands BEGIN "
+     "UPDATE session_history_totals SET commands = commands - 1, "
+     "with_output = with_output - (old.has_output <> 0), "
+     "warnings = warnings - (old.has_warning <> 0), errors = errors - (old.has_error <> 0), "
+     "truncated = truncated - (old.output_truncated <> 0) WHERE session_id = old.session_id; "
+     "DELETE FROM session_history_totals WHERE session_id = old.session_id AND commands <= 0; "
+     "END;"},
+    {"trigger", "session_history_totals_update",
+     "CREATE TRIGGER IF NOT EXISTS session_history_totals_update AFTER UPDATE OF "
+     "has_output, has_warning, has_error, output_truncated ON session_history_commands "
+     "WHEN old.session_id = new.session_id BEGIN "
+     "UPDATE session_history_totals SET "
+     "with_output = with_output + (new.has_output <> 0) - (old.has_output <> 0), "
+     "warnings = warnings + (new.has_warning <> 0) - (old.has_warning <> 0), "
+     "errors = errors + (new.has_error <> 0) - (old.has_error <> 0), "
+     "truncated = truncated + (new.output_truncated <> 0) - (old.output_truncated <> 0) "
+     "WHERE session_id = new.session_id; "
+     "END;"},
+};
+
 // The timeline and evidence lists in the order they show (activity_instant_order.h), so that a
 // list of 20 reads 20 entries instead of sorting every matching row.
 constexpr auto kTimelineInstantIndexSql =
@@ -334,6 +423,9 @@ std::span<const SchemaObject> schema_device_backfill_indexes() { return kDeviceB
 std::span<const SchemaObject> schema_work_session_indexes() { return kWorkSessionIndexes; }
 std::span<const SchemaObject> schema_session_history_indexes() { return kSessionHistoryIndexes; }
 std::span<const SchemaObject> schema_activity_instant_indexes() { return kActivityInstantIndexes; }
+std::span<const SchemaObject> schema_session_history_paging_objects() {
+  return kSessionHistoryPagingObjects;
+}
 std::span<const SchemaObject> schema_list_order_indexes() { return kListOrderIndexes; }
 
 }  // namespace halvion

@@ -9,7 +9,7 @@
 namespace halvion {
 
 struct SchemaObject {
-  const char* type;  // "table" or "index", as sqlite_master names it
+  const char* type;  // "table", "index" or "trigger", as sqlite_master names it
   const char* name;
   const char* create_sql;
 };
@@ -26,6 +26,8 @@ std::span<const SchemaObject> schema_device_backfill_indexes();
 std::span<const SchemaObject> schema_work_session_indexes();
 std::span<const SchemaObject> schema_session_history_indexes();
 std::span<const SchemaObject> schema_activity_instant_indexes();
+// The recordings' stream parts, the command page index and the command text search.
+std::span<const SchemaObject> schema_session_history_paging_objects();
 // The Work Session list and the device list in the order they show.
 std::span<const SchemaObject> schema_list_order_indexes();
 

@@ -34,8 +34,12 @@ enum class RawTerminalText { included, left_out };
 inline constexpr SqlText kSessionHistoryColumnsBeforeStreamSql(
     "id, work_session_id, device_id, hostname, management_ip, vendor, role, location, "
     "started_at, ended_at, status, ");
+// The stream is the recording row's own followed by the parts later saves added, in order.
 inline constexpr auto kSessionHistoryColumnsSql =
-    kSessionHistoryColumnsBeforeStreamSql + "raw_terminal_stream";
+    kSessionHistoryColumnsBeforeStreamSql +
+    "raw_terminal_stream || coalesce((SELECT group_concat(data, '') FROM (SELECT data FROM "
+    "session_history_stream_parts p WHERE p.session_id = session_history_sessions.id "
+    "ORDER BY p.part_index)), '') AS raw_terminal_stream";
 inline constexpr auto kSessionHistoryColumnsWithoutRawSql =
     kSessionHistoryColumnsBeforeStreamSql + "'' AS raw_terminal_stream";
 inline constexpr SqlText kSessionHistoryCommandColumnsBeforeOutputSql(

@@ -11,6 +11,7 @@
 #include "store/sql_transaction.h"
 #include "worksessions/list_limits.h"
 #include "worksessions/recording_holds.h"
+#include "worksessions/session_history_pages.h"
 #include "worksessions/session_history_save.h"
 
 namespace halvion {
@@ -82,13 +83,15 @@ CommandRows session_history_command_rows() {
   CommandRows rows;
   rows.push_back(sync_command("session_history_save", session_history_save,
                               arg<SessionHistoryRecord>("session"),
-                              arg<std::optional<std::uint64_t>>("storedStreamBytes"), app_param));
+                              arg<std::optional<std::uint64_t>>("storedStreamBytes"),
+                              arg<std::optional<std::uint64_t>>("commandsFrom"), app_param));
   rows.push_back(sync_command("session_history_list", session_history_list, app_param));
   rows.push_back(sync_command("session_history_get", session_history_get,
                               arg<std::string>("sessionHistoryId"), app_param));
   rows.push_back(sync_command("session_history_delete", session_history_delete,
                               arg<std::string>("sessionHistoryId"), app_param));
   rows.push_back(sync_command("session_history_clear", session_history_clear, app_param));
+  add_session_history_page_command_rows(rows);
   return rows;
 }
 

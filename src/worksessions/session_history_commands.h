@@ -2,8 +2,8 @@
 // recording in session_history_sessions, one per command in session_history_commands. A
 // recording may belong to a Work Session as a whole, and each command may name a Work
 // Session of its own, since the page can start or switch one while a terminal stays open.
-// The save is in session_history_save.h, the list of one Work Session's recordings in
-// activity_lists.h.
+// The save is in session_history_save.h, the Session History dialog's pages of commands in
+// session_history_pages.h, the list of one Work Session's recordings in activity_lists.h.
 #pragma once
 
 #include <cstdint>

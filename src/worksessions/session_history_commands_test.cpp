@@ -15,7 +15,23 @@ namespace {
 using testing::answered;
 using testing::failed;
 using testing::InvokeAnswer;
-using SessionHistoryCommands = testing::WorkSessionInvokeTest;
+class SessionHistoryCommands : public testing::WorkSessionInvokeTest {
+ protected:
+  // What recording `id` reads back as: its stream, then each stored command's number, text and
+  // raw output.
+  std::vector<std::string> stored_recording(const std::string& id) {
+    const InvokeAnswer got = invoke("session_history_get", R"({"sessionHistoryId":")" + id + "\"}");
+    std::vector<std::string> found =
+        rows("SELECT command_index, command, raw_terminal_output FROM session_history_commands "
+             "WHERE session_id = '" + id + "' ORDER BY command_index");
+    const std::size_t from = got.text.find(R"("rawTerminalStream":")");
+    found.insert(found.begin(),
+                 from == std::string::npos
+                     ? got.text
+                     : got.text.substr(from, got.text.find('"', from + 21) - from));
+    return found;
+  }
+};
 
 // One command typed at `timestamp`; `more` adds keys (",\"workSessionId\":\"ws\"").
 std::string command_json(const std::string& command, const std::string& more = "",
@@ -214,10 +230,17 @@ TEST_F(SessionHistoryCommands, ASaveThatContinuesTheStoredOneAppendsItsStreamAnd
                                            command_with_raw("second!", "s2")}},
                              R"(,"storedStreamBytes":7)")),
             answered("null"));
+  // The new bytes are written as a part of their own, after the row's stream moved to the
+  // first; the stored recording reads whole.
   EXPECT_EQ(rows("SELECT hostname, status, ended_at, created_at, raw_terminal_stream "
                  "FROM session_history_sessions"),
             (std::vector<std::string>{
-                "renamed|ended|2024-05-01T10:00:09.000Z|2000-01-01 00:00:00|one \u00e9\ntwo\n"}));
+                "renamed|ended|2024-05-01T10:00:09.000Z|2000-01-01 00:00:00|"}));
+  EXPECT_EQ(rows("SELECT part_index, stream_bytes, data FROM session_history_stream_parts"),
+            (std::vector<std::string>{"0|7|one \u00e9\n", "1|11|two\n"}));
+  EXPECT_NE(invoke("session_history_get", R"({"sessionHistoryId":"rec-1"})")
+                .text.find(R"("rawTerminalStream":"one é\ntwo\n")"),
+            std::string::npos);
   // The fields of each command are the new ones; the third, no longer listed, is gone.
   EXPECT_EQ(rows("SELECT command_index, command, raw_terminal_output "
                  "FROM session_history_commands ORDER BY command_index"),
@@ -232,6 +255,97 @@ TEST_F(SessionHistoryCommands, ASaveThatContinuesTheStoredOneAppendsItsStreamAnd
   EXPECT_EQ(rows("SELECT command_index, raw_terminal_output FROM session_history_commands "
                  "ORDER BY command_index"),
             (std::vector<std::string>{"0|f1 ", "1|s1 s2", "2|n1"}));
+}
+
+TEST_F(SessionHistoryCommands, ASaveFromACommandNumberWritesOnlyThoseOnAndKeepsTheRest) {
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"s0 ")",
+                              .commands = {command_with_raw("zero", "z"),
+                                           command_with_raw("one", "o"),
+                                           command_with_raw("two", "t"),
+                                           command_with_raw("three", "h")}})),
+            answered("null"));
+  run_sql("UPDATE session_history_commands SET updated_at = 'kept'");
+  struct Case {
+    std::string what;
+    std::string stream;
+    std::vector<std::string> commands;
+    std::string more_args;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"the last two change and one is typed after them",
+       "s1 ",
+       {command_with_raw("two!", "t2"), command_with_raw("three", ""),
+        command_with_raw("four", "f")},
+       R"(,"storedStreamBytes":3,"commandsFrom":2)",
+       {R"("rawTerminalStream":"s0 s1 )", "0|zero|z", "1|one|o", "2|two!|tt2", "3|three|h",
+        "4|four|f"}},
+      {"nothing changed: only the stream grows",
+       "s2 ",
+       {},
+       R"(,"storedStreamBytes":6,"commandsFrom":5)",
+       {R"("rawTerminalStream":"s0 s1 s2 )", "0|zero|z", "1|one|o", "2|two!|tt2", "3|three|h",
+        "4|four|f"}},
+      {"the list ends earlier: the stored ones past it go",
+       "",
+       {command_with_raw("one", "")},
+       R"(,"storedStreamBytes":9,"commandsFrom":1)",
+       {R"("rawTerminalStream":"s0 s1 s2 )", "0|zero|z", "1|one|o"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(invoke("session_history_save",
+                     save_args({.more = R"(,"rawTerminalStream":")" + c.stream + "\"",
+                                .commands = c.commands},
+                               c.more_args)),
+              answered("null"))
+        << c.what;
+    EXPECT_EQ(stored_recording("rec-1"), c.expected) << c.what;
+  }
+  EXPECT_EQ(rows("SELECT command_index FROM session_history_commands WHERE updated_at = 'kept'"),
+            (std::vector<std::string>{"0"}))
+      << "the commands below the number are not written";
+  // A number only continues a stored recording.
+  EXPECT_EQ(invoke("session_history_save", save_args({.commands = {}}, R"(,"commandsFrom":0)")),
+            failed("Session history save does not continue the stored recording."));
+}
+
+TEST_F(SessionHistoryCommands, AFailedContinuingSaveIsResentWholeFromTheLastAnsweredOne) {
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"a ")",
+                              .commands = {command_with_raw("one", "1")}})),
+            answered("null"));
+  // The disk refuses the next stream part: nothing of that save is stored.
+  run_sql("CREATE TRIGGER refuse_part BEFORE INSERT ON session_history_stream_parts "
+          "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  const std::string from_last = R"(,"storedStreamBytes":2,"commandsFrom":0)";
+  EXPECT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"b ")",
+                              .commands = {command_with_raw("one", "2"),
+                                           command_with_raw("two", "x")}},
+                             from_last)),
+            failed("Inventory database error: disk trouble"));
+  EXPECT_EQ(stored_recording("rec-1"),
+            (std::vector<std::string>{R"("rawTerminalStream":"a )", "0|one|1"}));
+  run_sql("DROP TRIGGER refuse_part");
+  // The next save (each invoke is a new program: this is also a save after a restart)
+  // carries what the failed one did and what came since, from the same point.
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"b c ")",
+                              .commands = {command_with_raw("one", "23"),
+                                           command_with_raw("two", "xy")}},
+                             from_last)),
+            answered("null"));
+  EXPECT_EQ(stored_recording("rec-1"),
+            (std::vector<std::string>{R"("rawTerminalStream":"a b c )", "0|one|123", "1|two|xy"}));
+  // A whole save replaces the parts as well.
+  ASSERT_EQ(invoke("session_history_save",
+                   save_args({.more = R"(,"rawTerminalStream":"whole")",
+                              .commands = {command_with_raw("one", "w")}})),
+            answered("null"));
+  EXPECT_EQ(stored_recording("rec-1"),
+            (std::vector<std::string>{R"("rawTerminalStream":"whole)", "0|one|w"}));
+  EXPECT_EQ(rows("SELECT data FROM session_history_stream_parts"), std::vector<std::string>{});
 }
 
 TEST_F(SessionHistoryCommands, ASaveOutOfStepWithTheStoredRecordingWritesNothing) {

@@ -30,11 +30,29 @@ const std::string kUpsertSessionFieldsSql =
     "ended_at = excluded.ended_at, status = excluded.status, updated_at = CURRENT_TIMESTAMP, ";
 const std::string kUpsertSessionSql =
     kUpsertSessionFieldsSql + "raw_terminal_stream = excluded.raw_terminal_stream";
-const std::string kAppendSessionSql =
-    kUpsertSessionFieldsSql + "raw_terminal_stream = raw_terminal_stream || excluded.raw_terminal_stream";
+// A continuing save leaves the stored stream as it is: its new bytes go in a part of their own.
+const std::string kContinueSessionSql =
+    kUpsertSessionFieldsSql + "raw_terminal_stream = raw_terminal_stream";
+// The first continuing save moves the stream of the recording's row into the first part, so
+// that no later save rewrites it with the row (SQLite writes a row whole).
+const std::string kContinueFromRowSql = kUpsertSessionFieldsSql + "raw_terminal_stream = ''";
+constexpr char kRowStreamToPartSql[] =
+    "INSERT INTO session_history_stream_parts (session_id, part_index, stream_bytes, data) "
+    "SELECT id, 0, ?2, raw_terminal_stream FROM session_history_sessions WHERE id = ?1";
 
-constexpr char kStoredStreamBytesSql[] =
-    "SELECT length(CAST(raw_terminal_stream AS BLOB)) FROM session_history_sessions WHERE id = ?1";
+// The stored stream's length and the number of its last part (-1: none), from the last part
+// when there is one, else from the recording's own stream.
+constexpr char kStoredStreamSql[] =
+    "SELECT coalesce((SELECT stream_bytes FROM session_history_stream_parts "
+    "WHERE session_id = ?1 ORDER BY part_index DESC LIMIT 1), "
+    "length(CAST(raw_terminal_stream AS BLOB))), "
+    "coalesce((SELECT max(part_index) FROM session_history_stream_parts WHERE session_id = ?1), "
+    "-1) FROM session_history_sessions WHERE id = ?1";
+constexpr char kInsertStreamPartSql[] =
+    "INSERT INTO session_history_stream_parts (session_id, part_index, stream_bytes, data) "
+    "VALUES (?1, ?2, ?3, ?4)";
+constexpr char kDeleteStreamPartsSql[] =
+    "DELETE FROM session_history_stream_parts WHERE session_id = ?1";
 
 constexpr char kDeleteCommandsSql[] = "DELETE FROM session_history_commands WHERE session_id = ?1";
 constexpr char kDeleteCommandsPastSql[] =
@@ -85,16 +103,35 @@ SessionHistoryCommandChoices saved_command_choices(const SessionHistoryCommandRe
           trim_unicode_whitespace(command.parser_version)};
 }
 
-// Whether the stored stream of recording `id` is `bytes` long (no stored recording is not).
-Status ensure_save_continues(SqliteConnection& connection, std::string_view id,
-                             std::uint64_t bytes) {
-  ASSIGN_OR_RETURN(std::optional<std::int64_t> stored,
+struct StoredStream {
+  std::int64_t bytes = 0;
+  std::int64_t last_part = -1;
+};
+
+// The stored stream of recording `id`, which must be `bytes` long (no stored recording is not).
+Result<StoredStream> stored_stream_continued(SqliteConnection& connection, std::string_view id,
+                                             std::uint64_t bytes) {
+  ASSIGN_OR_RETURN(std::optional<StoredStream> stored,
                    with_inventory_db_error(optional_row(query_one_row_sql(
-                       connection, kStoredStreamBytesSql, {id},
-                       [](SqliteStatement& row) { return row.column_int64(0); }))));
-  if (!stored || static_cast<std::uint64_t>(*stored) != bytes) {
+                       connection, kStoredStreamSql, {id},
+                       [](SqliteStatement& row) -> Result<StoredStream> {
+                         ASSIGN_OR_RETURN(const std::int64_t length, row.column_int64(0));
+                         ASSIGN_OR_RETURN(const std::int64_t last_part, row.column_int64(1));
+                         return StoredStream{length, last_part};
+                       }))));
+  if (!stored || static_cast<std::uint64_t>(stored->bytes) != bytes) {
     return make_error(kSessionHistorySaveOutOfStep);
   }
+  return *stored;
+}
+
+// The new bytes of a continuing save, as the stream's next part.
+Status append_stream_part(SqliteConnection& connection, std::string_view id,
+                          const StoredStream& stored, std::string_view piece) {
+  if (piece.empty()) return ok_status();
+  RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
+      connection, kInsertStreamPartSql,
+      {id, stored.last_part + 1, stored.bytes + static_cast<std::int64_t>(piece.size()), piece})));
   return ok_status();
 }
 
@@ -102,6 +139,7 @@ Status ensure_save_continues(SqliteConnection& connection, std::string_view id,
 
 Status session_history_save(const SessionHistoryRecord& session,
                             std::optional<std::uint64_t> stored_stream_bytes,
+                            std::optional<std::uint64_t> commands_from,
                             const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   const std::string_view id = trim_unicode_whitespace(session.id);
@@ -127,20 +165,34 @@ Status session_history_save(const SessionHistoryRecord& session,
   RETURN_IF_ERROR(ensure_save_accepted(connection, session));
 
   const bool appends = stored_stream_bytes.has_value();
-  if (appends) RETURN_IF_ERROR(ensure_save_continues(connection, id, *stored_stream_bytes));
-  RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
-      connection, appends ? kAppendSessionSql : kUpsertSessionSql,
-      session_history_recording_values(id, trimmed_or_null(session.work_session_id), session))));
+  if (!appends && commands_from) return make_error(kSessionHistorySaveOutOfStep);
+  const std::int64_t first_number = static_cast<std::int64_t>(commands_from.value_or(0));
+  const SqlParams values =
+      session_history_recording_values(id, trimmed_or_null(session.work_session_id), session);
   if (appends) {
+    ASSIGN_OR_RETURN(StoredStream stored,
+                     stored_stream_continued(connection, id, *stored_stream_bytes));
+    const bool row_holds_stream = stored.last_part < 0 && stored.bytes > 0;
+    if (row_holds_stream) {
+      RETURN_IF_ERROR(with_inventory_db_error(
+          execute_sql(connection, kRowStreamToPartSql, {id, stored.bytes})));
+      stored.last_part = 0;
+    }
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
+        connection, row_holds_stream ? kContinueFromRowSql : kContinueSessionSql, values)));
+    RETURN_IF_ERROR(append_stream_part(connection, id, stored, session.raw_terminal_stream));
     RETURN_IF_ERROR(with_inventory_db_error(execute_sql(
         connection, kDeleteCommandsPastSql,
-        {id, static_cast<std::int64_t>(session.commands.size())})));
+        {id, first_number + static_cast<std::int64_t>(session.commands.size())})));
   } else {
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kUpsertSessionSql, values)));
+    RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kDeleteStreamPartsSql, {id})));
     RETURN_IF_ERROR(with_inventory_db_error(execute_sql(connection, kDeleteCommandsSql, {id})));
   }
   RETURN_IF_ERROR(insert_session_history_commands(
       connection, id, session.commands, saved_command_choices,
-      appends ? CommandOutputWrite::append : CommandOutputWrite::insert));
+      appends ? CommandOutputWrite::append : CommandOutputWrite::insert,
+      static_cast<std::size_t>(first_number)));
   RETURN_IF_ERROR(with_inventory_db_error(transaction.commit()));
   if (!recording) release_recording(data_dir, id);
   return ok_status();

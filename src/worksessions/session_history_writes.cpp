@@ -55,7 +55,8 @@ SqlParams session_history_recording_values(std::string_view id, SqlParam work_se
 Result<std::uint64_t> insert_session_history_commands(
     SqliteConnection& connection, std::string_view session_id,
     const std::vector<SessionHistoryCommandRecord>& commands,
-    const SessionHistoryCommandChooser& choose, CommandOutputWrite write) {
+    const SessionHistoryCommandChooser& choose, CommandOutputWrite write,
+    std::size_t first_number) {
   ASSIGN_OR_RETURN(SqliteStatement insert,
                    with_inventory_db_error(connection.prepare(
                        write == CommandOutputWrite::append ? kAppendCommandOutputSql
@@ -72,7 +73,7 @@ Result<std::uint64_t> insert_session_history_commands(
                                     : SqlParam(nullptr);
     RETURN_IF_ERROR(with_inventory_db_error(execute_statement(
         insert,
-        {session_id, static_cast<std::int64_t>(index), chosen.work_session_id, text,
+        {session_id, static_cast<std::int64_t>(first_number + index), chosen.work_session_id, text,
          command.raw_input, chosen.submitted_command, chosen.normalized_command, confidence,
          chosen.parser_version, command.raw_terminal_output,
          trim_unicode_whitespace(command.timestamp), text_or_null(command.ended_at), command.output,

@@ -42,7 +42,8 @@ using SessionHistoryCommandChooser = std::function<SessionHistoryCommandChoices(
 // row of the same number (a row not stored yet is inserted; every other column is replaced).
 enum class CommandOutputWrite { insert, append };
 
-// Writes `commands` under `session_id`, numbered by their place in the list from 0; a
+// Writes `commands` under `session_id`, numbered by their place in the list from
+// `first_number`; a
 // command whose text is blank is not stored but keeps its number. The text, the timestamp
 // trimmed; the raw input, terminal output, output, end time and confidence unchanged; the
 // output summary the effective one. Answers how many were stored, or
@@ -51,6 +52,6 @@ Result<std::uint64_t> insert_session_history_commands(
     SqliteConnection& connection, std::string_view session_id,
     const std::vector<SessionHistoryCommandRecord>& commands,
     const SessionHistoryCommandChooser& choose,
-    CommandOutputWrite write = CommandOutputWrite::insert);
+    CommandOutputWrite write = CommandOutputWrite::insert, std::size_t first_number = 0);
 
 }  // namespace halvion

@@ -332,3 +332,85 @@ describe('an SSH session whose line editors change the line', { skip }, () => {
     assert.equal(output(4).includes('show'), false, 'no prompt nor the next line\'s echo');
   });
 });
+
+describe('the Session History dialog over more commands than one page', {
+  skip: !process.env.DISPLAY ? 'needs an X display (run inside scripts/with-test-env)'
+    : (!program || !process.env.HALVION_INVOKE) ? 'HALVION_BINARY and HALVION_INVOKE must be set' : false,
+}, () => {
+  // Three stored recordings of 60 commands, "show route {recording}-{n}", one a second; the
+  // newest has an output longer than a page entry carries.
+  const longOutput = Array.from({ length: 200 }, (_, i) => `line ${i}`).join('\n');
+  const recording = (r) => ({
+    id: `history-big-${r}`, deviceId: `d${r}`, hostname: `big-${r}`, managementIp: `10.0.0.${r}`, vendor: 'Acme',
+    role: 'pe', location: 'Lab', startedAt: `2026-03-0${r + 1}T09:00:00.000Z`, status: 'ended',
+    commands: Array.from({ length: 60 }, (_, n) => ({
+      command: `show route ${r}-${n}`, timestamp: `2026-03-0${r + 1}T09:${String(n).padStart(2, '0')}:00.000Z`,
+      output: r === 2 && n === 59 ? longOutput : `route ${r}-${n}\n`, outputBytes: 10, outputTruncated: false,
+    })),
+  });
+  const ctx = windowOnFreshData(async (dataHome) => {
+    const answers = await invokeBackEnd(dataHome, [0, 1, 2].map((r) => ({ cmd: 'session_history_save', args: { session: recording(r) } })));
+    assert.ok(answers.every((a) => a.ok === null), JSON.stringify(answers));
+  });
+  const newestFirst = [2, 1, 0].flatMap((r) => Array.from({ length: 60 }, (_, n) => `show route ${r}-${59 - n}`));
+
+  const view = (session) => session.executeScript(`
+    const list = document.getElementById('historySessionList');
+    return {
+      chips: [...list.querySelectorAll('.history-output-summary-chip')].map((e) => e.textContent),
+      commands: [...list.querySelectorAll('.history-command-line code')].map((e) => e.textContent),
+      more: Boolean(list.querySelector('.history-more')),
+    };`);
+
+  test('pages come as the list scrolls, a search reads its own, and full output and delete reach the store', async () => {
+    const { session } = ctx;
+    await session.findElement(By.id('historyButton')).click();
+    await waitForDialogSettled(session, 'historyModal');
+    await session.wait(async () => (await view(session)).commands.length > 0, 5000);
+    let shown = await view(session);
+    assert.ok(shown.commands.length < 180 && shown.more, `one page first: ${shown.commands.length}`);
+    assert.deepEqual(shown.commands, newestFirst.slice(0, shown.commands.length));
+    assert.deepEqual(shown.chips, ['Commands: 180', 'With output: 180', 'Warnings: 0', 'Errors: 0', 'Truncated: 0']);
+
+    // Scrolled to its end again and again, the list reaches every command once, in order.
+    await session.wait(async () => {
+      await session.executeScript("const body = document.querySelector('#historyModal .modal-body'); body.scrollTop = body.scrollHeight;");
+      shown = await view(session);
+      return shown.commands.length === 180 && !shown.more;
+    }, 20_000, 'every command listed');
+    assert.deepEqual(shown.commands, newestFirst);
+
+    // The newest entry's full output is read whole from the store.
+    const [newest] = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    const block = await newest.findElement(By.css('.history-output-preview'));
+    assert.equal(await block.getText(), 'line 0\nline 1\nline 2\nline 3\nline 4\nline 5');
+    await newest.findElement(By.css('.history-output-load')).click();
+    await session.wait(async () => (await block.getText()).endsWith('line 199'), 5000, 'the whole output');
+    assert.equal((await block.getText()).split('\n').length, 200);
+
+    // A search lists its matches newest first, with their own totals.
+    await session.findElement(By.id('historySearchInput')).sendKeys('ROUTE 1-5');
+    const matches = ['show route 1-59', 'show route 1-58', 'show route 1-57', 'show route 1-56', 'show route 1-55',
+      'show route 1-54', 'show route 1-53', 'show route 1-52', 'show route 1-51', 'show route 1-50', 'show route 1-5'];
+    await session.wait(async () => JSON.stringify((await view(session)).commands) === JSON.stringify(matches), 5000, 'the matches');
+    assert.equal((await view(session)).chips[0], 'Commands: 11');
+
+    // Deleting a stored entry asks, removes it from the store and from the list.
+    const [first] = await session.findElements(By.css('#historySessionList .history-command-entry'));
+    await first.findElement(By.css('button[title="Delete this Session History item"]')).click();
+    await session.wait(until.alertIsPresent(), 5000);
+    const box = await session.switchTo().alert();
+    assert.match(await box.getText(), /^Delete this Session History item\?\n\n\d\d\/\d\d\/2026 \d\d:\d\d:\d\d - big-1 \(10\.0\.0\.1\) - show route 1-59$/);
+    await box.accept();
+    await session.wait(async () => (await view(session)).commands.length === 10, 5000, 'the entry gone');
+    assert.equal((await view(session)).chips[0], 'Commands: 10');
+    const [stored] = await invokeBackEnd(ctx.dataHome, [{ cmd: 'session_history_get', args: { sessionHistoryId: 'history-big-1' } }]);
+    assert.equal(stored.ok.commands.length, 59);
+    assert.equal(stored.ok.commands.some((c) => c.command === 'show route 1-59'), false);
+
+    // A search that matches nothing says so.
+    await session.findElement(By.id('historySearchInput')).sendKeys('zzz');
+    await session.wait(async () => (await session.executeScript(
+      "return document.querySelector('#historySessionList .history-empty')?.textContent ?? null;")) === 'No commands match the search', 5000);
+  });
+});

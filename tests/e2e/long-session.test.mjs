@@ -84,10 +84,14 @@ async function settledWebViewMemory(session, dataHome) {
  */
 async function storedRecordings(dataHome) {
   const database = path.join(dataHome, 'com.ferrow.app', 'ferrow-inventory.sqlite3');
-  const { stdout } = await run('sqlite3', ['-json', '-cmd', '.timeout 10000', database, `SELECT status, length(raw_terminal_stream) AS stream,
-    (length(raw_terminal_stream) - length(replace(raw_terminal_stream, 'Z', '')))
-      - (length(raw_terminal_stream) - length(replace(raw_terminal_stream, char(10), ''))) AS zs
-    FROM session_history_sessions WHERE device_id = 'long' ORDER BY started_at, rowid`]);
+  // A recording's stream is its row's followed by the parts later saves added.
+  const { stdout } = await run('sqlite3', ['-json', '-cmd', '.timeout 10000', database, `WITH s AS (
+      SELECT status, started_at, rowid AS r, raw_terminal_stream || coalesce((SELECT group_concat(data, '') FROM (
+        SELECT data FROM session_history_stream_parts p WHERE p.session_id = session_history_sessions.id ORDER BY part_index)), '') AS t
+      FROM session_history_sessions WHERE device_id = 'long')
+    SELECT status, length(t) AS stream,
+      (length(t) - length(replace(t, 'Z', ''))) - (length(t) - length(replace(t, char(10), ''))) AS zs
+    FROM s ORDER BY started_at, r`]);
   return JSON.parse(stdout || '[]');
 }
 

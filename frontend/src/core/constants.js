@@ -26,3 +26,8 @@ export const defaultPorts = Object.freeze({ ssh: 22, telnet: 23 });
 export const sidebarStorageKey = 'halvion.contextPanelCollapsed';
 /** The local line editor's prompt. */
 export const localPrompt = '$ ';
+
+/** How many entries the Session History dialog reads and draws at a time. */
+export const historyPageSize = 50;
+/** How long the Session History search waits after the last key before it reads. */
+export const historySearchDelayMs = 200;

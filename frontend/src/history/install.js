@@ -71,11 +71,15 @@ export function installSessionHistory(state, page) {
     confirm: page.confirm,
     writeStatusLine: page.writeStatusLine,
     renderSessionHistory: render,
+    reloadSessionHistory: () => dialog.reloadSessionHistory(),
     renderWorkSessionPanel: page.renderWorkSessionPanel,
   });
   const dialog = createHistoryDialog({
     state,
+    invoke: page.invoke,
+    heldByPage: (record) => saver.heldByPage(record),
     deleteHistoryItem: manage.deleteHistoryItem,
+    deleteStoredHistoryItem: manage.deleteStoredHistoryItem,
     workSessionReferenceById: page.workSessionReferenceById,
     evidenceExcerpt: page.evidenceExcerpt,
     captureCommandEvidence: page.captureCommandEvidence,

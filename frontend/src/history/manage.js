@@ -5,7 +5,8 @@
 
 import { requireDependencies } from '../core/dependencies.js';
 import { errorText } from '../core/error-text.js';
-import { hasSessionHistory, historyItemLabel } from './records.js';
+import { nowIso } from '../core/dates.js';
+import { hasSessionHistory, historyItemLabel, normalizeSessionRecord } from './records.js';
 import { persistenceUnavailableText } from './saving.js';
 
 /**
@@ -25,6 +26,7 @@ import { persistenceUnavailableText } from './saving.js';
  * @property {(text: string) => boolean} confirm
  * @property {(text: string) => void} writeStatusLine
  * @property {() => void} renderSessionHistory
+ * @property {() => void} [reloadSessionHistory]
  * @property {() => void} renderWorkSessionPanel
  */
 
@@ -34,6 +36,8 @@ export function createHistoryManagement(dependencies) {
     'writeStatusLine', 'renderSessionHistory', 'renderWorkSessionPanel']);
   const { state, invoke, saver, confirm, writeStatusLine } = dependencies;
   const render = () => dependencies.renderSessionHistory();
+  // What the store holds changed: the dialog lists it again.
+  const reload = () => (dependencies.reloadSessionHistory ?? dependencies.renderSessionHistory)();
   const renderPanel = () => dependencies.renderWorkSessionPanel();
   const done = (/** @type {string} */ text) => writeStatusLine(state.sessionHistoryAvailable ? text : persistenceUnavailableText);
 
@@ -72,7 +76,39 @@ export function createHistoryManagement(dependencies) {
       render();
       return;
     }
-    render();
+    reload();
+    renderPanel();
+    done('Session History item deleted.');
+  }
+
+  /**
+   * Deletes one stored command that the page does not hold (the dialog read it from the store)
+   * after the same confirmation; its recording goes with its last command. A copy of that
+   * recording in the page's list is read again from the store, or leaves the list with it.
+   * @param {import('./dialog.js').StoredHistoryEntry} entry
+   */
+  async function deleteStoredHistoryItem(entry) {
+    const record = { hostname: entry.hostname, managementIp: entry.managementIp };
+    if (!confirm(`Delete this Session History item?\n\n${historyItemLabel(record, entry.command)}`)) return;
+    const id = entry.sessionHistoryId;
+    try {
+      const gone = await invoke('session_history_command_delete', { sessionHistoryId: id, commandIndex: entry.commandIndex });
+      const listed = state.sessionHistoryRecords.findIndex((r) => r?.id === id);
+      if (listed >= 0) {
+        if (Number(gone) > 0) {
+          state.sessionHistoryRecords = state.sessionHistoryRecords.filter((r) => r?.id !== id);
+        } else {
+          const stored = normalizeSessionRecord(await invoke('session_history_get', { sessionHistoryId: id }), true, nowIso());
+          saver.keepForDialogOnly(stored, stored.status === state.sessionHistoryRecords[listed]?.status);
+          state.sessionHistoryRecords = state.sessionHistoryRecords.map((r, i) => (i === listed ? stored : r));
+        }
+      }
+    } catch (error) {
+      writeStatusLine(`Session History delete failed: ${errorText(error)}`);
+      reload();
+      return;
+    }
+    reload();
     renderPanel();
     done('Session History item deleted.');
   }
@@ -94,10 +130,10 @@ export function createHistoryManagement(dependencies) {
     saver.cancelAllPendingSaves();
     state.sessionHistoryRecords = [];
     for (const tab of state.terminalTabs) dependencies.dropTabRecording(tab);
-    render();
+    reload();
     renderPanel();
     done('Session History cleared.');
   }
 
-  return { deleteHistoryItem, clearSessionHistory };
+  return { deleteHistoryItem, deleteStoredHistoryItem, clearSessionHistory };
 }

@@ -205,3 +205,24 @@ export function historyEntryMeta(summary) {
   if (summary.truncated) text += ' - truncated';
   return text;
 }
+
+/**
+ * The order of the Session History dialog for two places (the command's time text, the
+ * recording id, the command's number): later first, as the store's page index reads them.
+ * @param {[string, string, number]} a @param {[string, string, number]} b
+ */
+export function compareHistoryPlaces(a, b) {
+  if (a[0] !== b[0]) return a[0] < b[0] ? 1 : -1;
+  if (a[1] !== b[1]) return a[1] < b[1] ? 1 : -1;
+  return b[2] - a[2];
+}
+
+/**
+ * Whether a command's text holds the search (trimmed; blank holds everything), letters compared
+ * without case, as the store's search does.
+ * @param {{ command?: unknown } | null | undefined} command @param {string} search
+ */
+export function matchesHistorySearch(command, search) {
+  const text = String(search ?? '').trim().toLowerCase();
+  return !text || String(command?.command ?? '').toLowerCase().includes(text);
+}

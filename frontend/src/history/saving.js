@@ -5,7 +5,11 @@
 //
 // A recording's raw stream and its commands' raw output are the bulk of a long session. Once a
 // recording is stored, each save sends only what came after the stored copy and the back end
-// appends it (`storedStreamBytes`, the length of the stored stream it continues); the page
+// appends it (`storedStreamBytes`, the length of the stored stream it continues). Of the
+// commands it sends those from the first that differs from what the last answered save stored
+// (`commandsFrom`, its number): the one under way and those typed since, as a rule, so a save
+// costs the same at the ten-thousandth command as at the tenth. A save that fails changes
+// nothing the page notes, so the next one sends again from the last answered point. The page
 // lets go of the raw output the store holds (the stream of the recording under way it keeps:
 // the recording's limit bounds it). A recording whose commands no longer
 // line up with the stored ones (one was deleted) is sent whole again, its stored parts taken
@@ -35,6 +39,25 @@ export const persistenceUnavailableText = 'Session History persistence is unavai
  * @property {{ error(...args: unknown[]): void }} [log]
  */
 
+/**
+ * @typedef {{ session: ReturnType<typeof buildSessionSavePayload>, storedStreamBytes?: number, commandsFrom?: number }} SaveArguments
+ */
+
+/**
+ * The fields of a command that a save stores, raw output aside (that goes by what is left to
+ * send). A summary is compared as the object it is: capture puts a new one in its place when it
+ * changes.
+ */
+const storedFieldNames = /** @type {const} */ (['workSessionId', 'command', 'rawInput', 'submittedCommand',
+  'normalizedCommand', 'normalizationConfidence', 'parserVersion', 'timestamp', 'endedAt', 'output', 'outputBytes',
+  'outputTruncated', 'outputSummary']);
+
+/** @param {SessionHistoryCommandRecord} command */
+function storedValues(command) {
+  const c = /** @type {Record<string, unknown>} */ (/** @type {unknown} */ (command));
+  return storedFieldNames.map((name) => c[name]);
+}
+
 /** @param {HistorySaverDependencies} dependencies */
 export function createHistorySaver(dependencies) {
   requireDependencies('The session history saver', dependencies, ['invoke', 'nowText', 'setTimer', 'clearTimer']);
@@ -51,6 +74,8 @@ export function createHistorySaver(dependencies) {
   const savesUnderWay = new Map();
   /** Each stored recording's commands by their place in the stored copy. @type {WeakMap<object, number>} */
   const storedPlace = new WeakMap();
+  /** What the last answered save stored of each command (`storedValues`). @type {WeakMap<object, unknown[]>} */
+  const storedFields = new WeakMap();
   /**
    * The stored raw stream of each recording saved from the page: its length in UTF-8 bytes
    * (what the back end checks a continuing save against) and in units (how much of the
@@ -120,11 +145,12 @@ export function createHistorySaver(dependencies) {
   }
 
   /**
-   * Notes where the stored copy lists each of these commands, as they were saved.
+   * Notes where the stored copy lists each of these commands, as they were saved from `first`.
    * @param {SessionHistoryCommandRecord[]} commands
+   * @param {number} [first]
    */
-  function notePlaces(commands) {
-    let place = 0;
+  function notePlaces(commands, first = 0) {
+    let place = first;
     for (const command of commands) {
       // The store skips blank commands and lists the others in order.
       if (String(command?.command ?? '').trim()) storedPlace.set(command, place++);
@@ -154,10 +180,23 @@ export function createHistorySaver(dependencies) {
   }
 
   /**
+   * Whether a command differs from what the last answered save stored of it. The values are
+   * compared as they are (texts are shared, not copied); raw output left to send is a change.
+   * @param {SessionHistoryCommandRecord} command
+   */
+  function changedSinceStored(command) {
+    const stored = storedFields.get(command);
+    if (!stored || String(command.rawTerminalOutput ?? '') !== '') return true;
+    const c = /** @type {Record<string, unknown>} */ (/** @type {unknown} */ (command));
+    return storedFieldNames.some((name, index) => c[name] !== stored[index]);
+  }
+
+  /**
    * What one save of the recording sends: the whole recording, or what came after the stored
-   * copy with the stored stream's length.
+   * copy (the stream's new part and the commands from the first that changed) with the stored
+   * stream's length and that command's number.
    * @param {SessionRecording} record
-   * @returns {Promise<{ session: ReturnType<typeof buildSessionSavePayload>, storedStreamBytes?: number }>}
+   * @returns {Promise<SaveArguments>}
    */
   async function saveArguments(record) {
     if (keptForDialog.has(record) || (storedStream.has(record) && !continuesStored(record))) {
@@ -165,17 +204,23 @@ export function createHistorySaver(dependencies) {
     }
     const stored = storedStream.get(record);
     if (!stored) return { session: buildSessionSavePayload(record, nowText()) };
+    const commands = recordCommands(record);
+    let from = 0;
+    while (from < commands.length && storedPlace.has(commands[from]) && !changedSinceStored(commands[from])) from += 1;
     return {
-      session: buildSessionSavePayload({ ...record, rawTerminalStream: unstoredStream(record) }, nowText()),
+      session: buildSessionSavePayload({
+        ...record, rawTerminalStream: unstoredStream(record), commands: commands.slice(from),
+      }, nowText()),
       storedStreamBytes: stored.bytes,
+      commandsFrom: from,
     };
   }
 
   /**
    * The store now holds what the save carried: the page lets go of the raw output.
    * @param {SessionRecording} record
-   * @param {{ session: { rawTerminalStream: string }, storedStreamBytes?: number }} sent
-   * @param {[SessionHistoryCommandRecord, number][]} outputUnits each command with what it held of its raw output then
+   * @param {SaveArguments} sent
+   * @param {[SessionHistoryCommandRecord, number, unknown[]][]} outputUnits each command sent with what it held of its raw output then and its stored values
    */
   function saved(record, sent, outputUnits) {
     const whole = sent.storedStreamBytes === undefined;
@@ -187,8 +232,22 @@ export function createHistorySaver(dependencies) {
     if (writes && writes.from <= units && units <= writes.from + writes.text.length) {
       streamWrites.set(record, { from: units, text: writes.text.slice(units - writes.from) });
     }
-    for (const [command, held] of outputUnits) command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(held);
-    notePlaces(outputUnits.map(([command]) => command));
+    for (const [command, held, fields] of outputUnits) {
+      command.rawTerminalOutput = String(command.rawTerminalOutput ?? '').slice(held);
+      storedFields.set(command, fields);
+    }
+    notePlaces(outputUnits.map(([command]) => command), sent.commandsFrom ?? 0);
+  }
+
+  /**
+   * The commands a save carries, each with what it holds of its raw output and its values now.
+   * @param {SessionRecording} record
+   * @param {SaveArguments} sent
+   * @returns {[SessionHistoryCommandRecord, number, unknown[]][]}
+   */
+  function sentCommands(record, sent) {
+    return recordCommands(record).slice(sent.commandsFrom ?? 0).map(
+      (command) => [command, String(command.rawTerminalOutput ?? '').length, storedValues(command)]);
   }
 
   /** @param {string} id */
@@ -222,9 +281,10 @@ export function createHistorySaver(dependencies) {
     const before = savesUnderWay.get(id) ?? Promise.resolve();
     const save = before.then(async () => {
       try {
-        const outputUnits = recordCommands(record).map(
-          (command) => /** @type {[SessionHistoryCommandRecord, number]} */ ([command, String(command.rawTerminalOutput ?? '').length]));
         const sent = await saveArguments(record);
+        // Taken as the payload was made: output that comes while the save is under way is left
+        // for the next one.
+        const outputUnits = sentCommands(record, sent);
         await invoke('session_history_save', sent);
         saved(record, sent, outputUnits);
         // A recording saved after its end is stored as it stays: the saved form (not the
@@ -296,7 +356,17 @@ export function createHistorySaver(dependencies) {
     return Promise.all([...savesUnderWay.values()]).then(() => {});
   }
 
+  /**
+   * Whether the page holds something of the recording the store does not have (it is being
+   * recorded, or was never stored as it ended), so that lists show it from the page.
+   * @param {SessionRecording} record
+   */
+  function heldByPage(record) {
+    return !keptForDialog.has(record);
+  }
+
   return {
+    heldByPage,
     pendingHistorySaves,
     whenSaved,
     keepForDialogOnly,

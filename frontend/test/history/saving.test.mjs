@@ -201,6 +201,40 @@ test('a stored recording sends only what came after it, and the page lets go of 
   assert.equal(backend.stored.get('history-1').rawTerminalStream, 'one é\ntwo\nthree\nfour\nfive\n');
 });
 
+test('a continuing save sends the commands from the first that changed since the last answered save', async () => {
+  const { backend, saver } = setup();
+  const commands = ['one', 'two', 'three'].map((text, i) => ({
+    command: text, timestamp: `2026-03-01T09:00:0${i}.000Z`, endedAt: `2026-03-01T09:00:0${i}.500Z`, output: `${text} out`,
+  }));
+  const r = record('history-1', { rawTerminalStream: 's0', commands });
+  await saver.saveSessionHistoryRecord(r);
+  const sentCommands = () => backend.calls.at(-1).args.session.commands.map((c) => c.command);
+  const cases = [
+    { what: 'nothing changed: only the stream goes', change: () => {}, from: 3, sent: [] },
+    { what: 'output of the last', change: () => { commands[2].output += ' more'; }, from: 2, sent: ['three'] },
+    { what: 'a command typed', change: () => { commands.push({ command: 'four', timestamp: '2026-03-01T09:00:04.000Z' }); }, from: 3, sent: ['four'] },
+    { what: 'an old one left its Work Session', change: () => { commands[0].workSessionId = null; commands[0].endedAt = 'x'; }, from: 0, sent: ['one', 'two', 'three', 'four'] },
+    { what: 'raw output of the second', change: () => { commands[1].rawTerminalOutput = 'raw'; }, from: 1, sent: ['two', 'three', 'four'] },
+  ];
+  for (const c of cases) {
+    c.change();
+    r.rawTerminalStream += '.';
+    // The first try fails: nothing is noted, and the next save sends the same and more.
+    backend.failNext('session_history_save', 'database is locked');
+    await saver.saveSessionHistoryRecord(r);
+    await saver.saveSessionHistoryRecord(r);
+    assert.equal(backend.calls.at(-1).args.commandsFrom, c.from, c.what);
+    assert.deepEqual(sentCommands(), c.sent, c.what);
+    assert.deepEqual(backend.calls.at(-1).args.session.commands, backend.calls.at(-2).args.session.commands, c.what);
+  }
+  const stored = backend.stored.get('history-1');
+  assert.equal(stored.rawTerminalStream, 's0.....');
+  assert.deepEqual(stored.commands.map((c) => [c.command, c.output, c.endedAt, c.rawTerminalOutput]), [
+    ['one', 'one out', 'x', ''], ['two', 'two out', '2026-03-01T09:00:01.500Z', 'raw'],
+    ['three', 'three out more', '2026-03-01T09:00:02.500Z', ''], ['four', '', null, ''],
+  ]);
+});
+
 test('what comes while a save is under way goes with the next save, from where the stored copy ends', async () => {
   const timers = fakeTimers();
   const sent = [];

@@ -1,28 +1,30 @@
 // A stand-in for the page's `invoke` in pure-module tests: records every call and fails the
 // calls it is told to fail, with the back end's error text. It keeps the recordings saved to it
 // as the store does (a save replaces one whole, or with `storedStreamBytes` appends its raw
-// stream and raw outputs to the stored ones), lists the 20 newest, newest start first, and
+// stream and raw outputs to the stored ones, and with `commandsFrom` keeps the stored commands
+// below that number), lists the 20 newest, newest start first, and
 // gives any one by id.
 export function fakeBackend() {
   const calls = [];
   const failures = [];
   const stored = new Map();
   const answers = {
-    session_history_save: ({ session, storedStreamBytes }) => {
+    session_history_save: ({ session, storedStreamBytes, commandsFrom }) => {
       const before = stored.get(session.id);
-      if (storedStreamBytes === undefined) {
+      if (storedStreamBytes === undefined && commandsFrom === undefined) {
         stored.set(session.id, structuredClone(session));
         return;
       }
       if (!before || Buffer.byteLength(before.rawTerminalStream) !== storedStreamBytes) {
         throw 'Session history save does not continue the stored recording.';
       }
+      const from = commandsFrom ?? 0;
       stored.set(session.id, {
         ...structuredClone(session),
         rawTerminalStream: before.rawTerminalStream + session.rawTerminalStream,
-        commands: session.commands.map((c, i) => ({
-          ...structuredClone(c), rawTerminalOutput: (before.commands[i]?.rawTerminalOutput ?? '') + c.rawTerminalOutput,
-        })),
+        commands: [...before.commands.slice(0, from), ...session.commands.map((c, i) => ({
+          ...structuredClone(c), rawTerminalOutput: (before.commands[from + i]?.rawTerminalOutput ?? '') + c.rawTerminalOutput,
+        }))],
       });
     },
     session_history_list: () => [...stored.values()].sort((a, b) => (a.startedAt < b.startedAt ? 1 : -1))
