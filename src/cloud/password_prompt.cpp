@@ -11,19 +11,39 @@ namespace halvion {
 namespace {
 
 // The words the page's rule holds too (the shared table of prompts tests both), lower case, in
-// UTF-8: the word for password in the languages devices and servers are set to among them.
-// Found inside longer words too.
-constexpr std::array<std::string_view, 33> kPromptWords = {
+// UTF-8: the word for password in the languages devices and servers are set to among them (as
+// their servers' log-in modules ask; a word's stem where the word is inflected). Found inside
+// longer words too.
+constexpr std::array<std::string_view, 70> kPromptWords = {
     "password", "passwd", "passphrase", "pass phrase", "passcode", "verification code", "one-time",
     "senha", "palavra-passe", "contrase\u00f1a", "mot de passe", "kennwort", "passwort",
-    "wachtwoord", "has\u0142o", "jelsz\u00f3", "parola", "parol\u0103", "salasana",
-    "l\u00f6senord", "adgangskode", "passord", "\u043f\u0430\u0440\u043e\u043b\u044c",
+    "wachtwoord", "has\u0142o", "jelsz\u00f3", "parola", "parol\u0103", "salasana", "l\u00f6senord",
+    "adgangskode", "passord", "\u043f\u0430\u0440\u043e\u043b",
     "\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc\u03c2", "\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc\u03c3",
     "\u015fifre", "m\u1eadt kh\u1ea9u", "\u5bc6\u7801", "\u5bc6\u78bc", "\u53e3\u4ee4",
-    "\u30d1\u30b9\u30ef\u30fc\u30c9", "\uc554\ud638", "\ube44\ubc00\ubc88\ud638"};
+    "\u30d1\u30b9\u30ef\u30fc\u30c9", "\uc554\ud638", "\ube44\ubc00\ubc88\ud638", "contrasenya",
+    "parool", "pasahitz", "lozink", "\u043b\u043e\u0437\u0438\u043d\u043a",
+    "\u05e1\u05e1\u05de\u05d4", "\u05e1\u05d9\u05e1\u05de\u05d4",
+    "\u0643\u0644\u0645\u0629 \u0627\u0644\u0633\u0631", "\u0643\u0644\u0645\u0629 \u0633\u0631",
+    "\u0643\u0644\u0645\u0629 \u0627\u0644\u0645\u0631\u0648\u0631",
+    "\u0631\u0645\u0632 \u0639\u0628\u0648\u0631", "\u06af\u0630\u0631\u0648\u0627\u0698\u0647",
+    "\u015fifr\u0259", "pasvort", "\u10de\u10d0\u10e0\u10dd\u10da",
+    "\u092a\u093e\u0938\u0935\u0930\u094d\u0921", "\u0936\u092c\u094d\u0926\u0915\u0942\u091f",
+    "\u0917\u0941\u092a\u094d\u0924\u0936\u092c\u094d\u0926",
+    "\u09aa\u09be\u09b8\u0993\u09af\u09bc\u09be\u09b0\u09cd\u09a1",
+    "\u0997\u09c1\u09aa\u09cd\u09a4\u09b6\u09ac\u09cd\u09a6",
+    "\u0e23\u0e2b\u0e31\u0e2a\u0e1c\u0e48\u0e32\u0e19", "slapta\u017eod", "lykilor\u00f0",
+    "cyfrinair", "fjal\u00ebkalim", "focal faire",
+    "\u049b\u04b1\u043f\u0438\u044f \u0441\u04e9\u0437", "\u043d\u0443\u0443\u0446 \u04af\u0433",
+    "kata sandi", "\u0b95\u0b9f\u0bb5\u0bc1\u0b9a\u0bcd\u0b9a\u0bca\u0bb2\u0bcd",
+    "\u0c38\u0c02\u0c15\u0c47\u0c24\u0c2a\u0c26\u0c2e\u0c41",
+    "\u0c97\u0cc1\u0caa\u0ccd\u0ca4\u0caa\u0ca6",
+    "\u0d05\u0d1f\u0d2f\u0d3e\u0d33\u0d35\u0d3e\u0d15\u0d4d\u0d15\u0d4d",
+    "\u0a2a\u0a3e\u0a38\u0a35\u0a30\u0a21", "\u0aaa\u0abe\u0ab8\u0ab5\u0ab0\u0acd\u0aa1",
+    "\u0dbb\u0dc4\u0dc3\u0dca\u0db4\u0daf\u0dba", "iphasiwedi"};
 // Short words that name a secret only as words of their own ("Enter PIN:", not "Spinning up:").
-constexpr std::array<std::string_view, 7> kPromptShortWords = {"otp",    "pin",   "key",  "token",
-                                                               "secret", "clave", "heslo"};
+constexpr std::array<std::string_view, 10> kPromptShortWords = {
+    "otp", "pin", "key", "token", "secret", "clave", "heslo", "sandi", "geslo", "parole"};
 // A colon after a phrase that names the secret anywhere; "?" or ">" only right after the word,
 // in a line of a few words ("Password?", "Enable password>"), so that a sentence asking about a
 // password, or a folder named "passwords", is no prompt.

@@ -9,7 +9,9 @@
 
 import { PROMPT_LINE_UNITS, promptLineShown } from './known-prompt.js';
 import { draftOf, keysOf } from './pending-line.js';
-import { asksForSecret, expectSecretEcho, filterSensitiveInput, stripAnsi, trackTelnetPrompt } from './secret-guard.js';
+import {
+  asksForSecret, expectSecretEcho, filterSensitiveInput, isShellPrompt, stripAnsi, trackTelnetPrompt,
+} from './secret-guard.js';
 
 /**
  * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
@@ -38,12 +40,14 @@ export function guardKeys(tab, sent) {
  * the line with its escapes and erasing applied; a line too long for a prompt is output. A
  * prompt arms once: once its answer's line has ended, the same prompt on the same line (the
  * device checking the answer, its line end not drawn yet) asks for nothing more, and the keys
- * typed ahead of the device are no answer of it.
+ * typed ahead of the device are no answer of it. What the device echoes of a line typed at its
+ * command prompt is no prompt ("grep password:" typed at a shell asks for nothing).
+ * @param {PendingLines} lines
  * @param {CaptureTab} tab
  * @param {import('./screen-line.js').ScreenLine} screen
  */
-export function secretPromptShows(tab, screen) {
-  const shown = promptLineShown(screen);
+export function secretPromptShows(lines, tab, screen) {
+  const shown = withoutTypedEcho(lines, screen.position().id, promptLineShown(screen));
   if (!trackTelnetPrompt(tab, `\n${shown}`)) {
     tab.secretPromptShown = '';
     return false;
@@ -54,6 +58,25 @@ export function secretPromptShows(tab, screen) {
   tab.sensitiveInputLinesRemaining = 0;
   tab.telnetRedactNextPastedLine = false;
   return false;
+}
+
+/**
+ * The device's line without the echo of a line typed on it at a shell prompt: the prompt, and
+ * what the device drew after the whole echo. A line that no longer shows that prompt, or whose
+ * echo parts from the keys, is the device's own.
+ * @param {PendingLines} lines
+ * @param {number} row
+ * @param {string} shown
+ */
+function withoutTypedEcho(lines, row, shown) {
+  const typed = [...(lines.open ? [lines.open] : []), ...lines.waiting].find((line) => !line.secret
+    && line.start.id === row && line.atPrompt && isShellPrompt(line.start.before) && shown.startsWith(line.start.before));
+  if (!typed) return shown;
+  const { offset, before } = typed.start;
+  const echo = shown.slice(offset).toLowerCase();
+  const keys = draftOf(typed).text.toLowerCase();
+  if (keys.startsWith(echo)) return before;
+  return echo.startsWith(keys) ? before + shown.slice(offset + keys.length) : shown;
 }
 
 /**

@@ -11,6 +11,7 @@
 
 import { draftOf, enqueue, keysOf, pendingLine } from './pending-line.js';
 import { guardKeys } from './guarded-lines.js';
+import { keepWithheld } from './withheld-lines.js';
 import { endsLikePrompt } from './prompt-shapes.js';
 import { followsEnter, lineEndOf, replayDraft, splitKeys } from './typed-line.js';
 
@@ -136,8 +137,11 @@ export class KeyLines {
     const atPrompt = endsLikePrompt(start.before) || start.placed;
     if (!secret && this.prompt.endsShellPrompt(start.before) && !start.alternate && lineEndOf(first.data, true) === null) {
       // Typing resumes at a prompt (Enter alone is no typing) that the device drew after the
-      // lines still waiting: it took them without showing them (they stay withheld), and the
-      // lines typed at a full-screen program before it were that program's.
+      // lines still waiting: it took them without showing them, or (a slow link) it has not
+      // drawn them yet. They are withheld, recorded after all if it shows one whole at its
+      // prompt; the lines typed at a full-screen program before it were that program's.
+      const passed = this.lines.waiting.filter((line) => line.alternateKeys === 0 && line.start.id < start.id && !line.secret);
+      for (const line of passed) keepWithheld(this.lines, line);
       this.lines.waiting = this.lines.waiting.filter((line) => line.alternateKeys === 0 && line.start.id >= start.id);
       if (this.lines.waiting.length === 0) this.walk.typingResumed(first.time);
     }

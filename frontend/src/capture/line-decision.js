@@ -9,8 +9,11 @@ import { collapseWhitespace } from './text.js';
 
 const HELP_KEY = '?';
 const WHITE_SPACE = /\s+/g;
-// A line wider than the screen that the device scrolls sideways shows "$" where it is cut.
+// A line wider than the screen that the device scrolls sideways shows "$" where it is cut
+// (IOS-like CLIs, at either end); mksh shows "<", ">" or "*" in the last column (more to the
+// left, to the right, both).
 const WINDOW_MARK = '$';
+const WINDOW_END_MARKS = new Set([WINDOW_MARK, '<', '>', '*']);
 
 /**
  * @typedef {{ kind: 'command', text: string } | { kind: 'withheld' } | { kind: 'none' }} LineDecision
@@ -62,10 +65,11 @@ function madeOfTyped(shown, typed) {
  */
 function windowedCommand(shown, draft) {
   const trimmed = shown.trim();
-  if (!trimmed.startsWith(WINDOW_MARK) && !trimmed.endsWith(WINDOW_MARK)) return null;
+  const endMarked = WINDOW_END_MARKS.has(trimmed.slice(-1));
+  if (!trimmed.startsWith(WINDOW_MARK) && !endMarked) return null;
   let visible = trimmed;
   if (visible.startsWith(WINDOW_MARK)) visible = visible.slice(1);
-  if (visible.endsWith(WINDOW_MARK)) visible = visible.slice(0, -1);
+  if (endMarked) visible = visible.slice(0, -1);
   const window = collapseWhitespace(visible).toLowerCase();
   return window && collapseWhitespace(draft).toLowerCase().includes(window) ? collapseWhitespace(draft) : null;
 }

@@ -9,7 +9,7 @@
 //   `decideLine` tells a command from a line withheld;
 // - a paste the device draws row by row before running it is decided row by row.
 
-import { decideLine } from './line-decision.js';
+import { decideLine, showsWhole } from './line-decision.js';
 import { draftsPastProgramKeys, programTookKeys } from './full-screen-keys.js';
 import {
   answeredBeforeEnter, draftOf, echoesTypedAhead, keysOf, withoutEnd,
@@ -52,6 +52,13 @@ export class LinePairing {
     const first = lines.waiting[0];
     const chained = this.lastEndedPaired;
     this.lastEndedPaired = false;
+    if (this.showsWithheldLine(ended)) {
+      // The prompt the line being typed started at was that line's: what the device draws
+      // next is its output, no listing of the line being typed.
+      if (lines.open && lines.open.start.id === ended.id) lines.open.atPrompt = false;
+      this.unpaired(ended);
+      return;
+    }
     // A paste drawn row by row: the device takes the cursor up its rows to draw it again as it
     // runs it.
     const pasteRedrawn = first && ended.end === 'moved' && first.rows.length > 0;
@@ -69,6 +76,23 @@ export class LinePairing {
     }
     if (open && ended.end === 'moved' && open.start.id === ended.id) programTookKeys(open);
     this.unpaired(ended);
+  }
+
+  /**
+   * Whether the line is a prompt line showing whole a line withheld before, not the next line
+   * waiting: a slow link draws the lines typed ahead one by one, each at its own prompt, after
+   * the keys of the next ones were typed.
+   * @param {EndedLine} ended
+   */
+  showsWithheldLine(ended) {
+    const { lines } = this;
+    if (ended.end !== 'break' || lines.withheld.length === 0) return false;
+    const promptEnd = this.prompt.text ? this.prompt.endOf(ended.text) : -1;
+    if (promptEnd < 0) return false;
+    const shown = ended.text.slice(promptEnd);
+    const first = lines.waiting[0];
+    if (first && showsWhole(shown, draftOf(first).text)) return false;
+    return lines.withheld.some((line) => showsWhole(shown, draftOf(line).text));
   }
 
   /**
@@ -218,6 +242,11 @@ export class LinePairing {
     const { lines } = this;
     // A line the cursor only passed over holds nothing.
     if (!text && (ended.end === 'moved' || ended.placed)) return;
+    // The rows of a paste the device draws again as it runs it, its prompt before the first.
+    if (this.redrawn.length > 0 && collapseWhitespace(text).endsWith(this.redrawn[0])) {
+      this.redrawn.shift();
+      return;
+    }
     const promptEnd = this.prompt.endOf(text);
     if (promptEnd >= 0) {
       this.promptLine(text.slice(promptEnd));
@@ -230,10 +259,6 @@ export class LinePairing {
     if (isContinuationPrompt(text) || isPagerPrompt(text)) return;
     if (this.redrawn.length > 0 || lines.withheld.length > 0 || lines.waiting.length > 0) {
       const shown = collapseWhitespace(text);
-      if (this.redrawn.length > 0 && shown.endsWith(this.redrawn[0])) {
-        this.redrawn.shift();
-        return;
-      }
       this.redrawn = [];
       // The terminal's own echo of a line typed ahead is no output.
       const typedAhead = (/** @type {PendingLine} */ line) => echoesTypedAhead(line, shown);

@@ -4,7 +4,7 @@
 // quadratic time for a long listing arriving in many small chunks; the counters here give the
 // same summary as `buildOutputSummary` on the whole output, for the cost of the appended text.
 
-import { hasErrorWord, summaryBytes } from './output-summary.js';
+import { hasErrorWord, summaryBytes, undecidedErrorWordAt } from './output-summary.js';
 
 // Longer than the longest error or warning word, so a word split between two appends is seen
 // whole in the joined text.
@@ -25,7 +25,9 @@ class LiveSummary {
     this.completedLines = 0;
     this.lineHasText = false;
     this.hasOutput = false;
-    this.hasError = false;
+    this.errorSeen = false;
+    // The output ends in a "timeout" that may yet be a ping's header: an error unless it becomes one.
+    this.errorAtEnd = false;
     this.warningBeforeTail = false;
     this.warningAtEnd = false;
     this.tail = '';
@@ -46,7 +48,11 @@ class LiveSummary {
     }
     const cut = this.length > this.tail.length;
     const window = (this.tail + text).toLowerCase();
-    if (!this.hasError) this.hasError = hasErrorWord(window);
+    if (!this.errorSeen) {
+      const undecided = undecidedErrorWordAt(window);
+      this.errorSeen = hasErrorWord(undecided < 0 ? window : window.slice(0, undecided));
+      this.errorAtEnd = undecided >= 0;
+    }
     this.warningAtEnd = false;
     WARNING_PATTERN.lastIndex = 0;
     for (let match = WARNING_PATTERN.exec(window); match; match = WARNING_PATTERN.exec(window)) {
@@ -58,6 +64,10 @@ class LiveSummary {
     }
     this.length += text.length;
     this.tail = (this.tail + text).slice(-TAIL_UNITS);
+  }
+
+  get hasError() {
+    return this.errorSeen || this.errorAtEnd;
   }
 
   get hasWarning() {

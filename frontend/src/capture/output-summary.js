@@ -2,7 +2,8 @@
 // The output summary of a captured command: how many non-blank lines, how many bytes, whether it
 // shows an error or a warning, whether it was cut off. The words are read in the lower-cased
 // output; the error words match anywhere ("No errors found" counts), the warning words only as
-// whole words ("shutdown" does not, "Link down" does).
+// whole words ("shutdown" does not, "Link down" does). A ping's or a traceroute's own header
+// ("timeout is 2 seconds") names the time it waits, not a timeout that happened.
 
 import { utf8Length } from './text.js';
 
@@ -28,9 +29,23 @@ const WARNING_PATTERN = /\bwarning\b|\balarm\b|\bcritical\b|\bdegraded\b|\bdown\
  * @property {SessionCommandOutputSummary | null} [outputSummary]
  */
 
+const ERROR_PATTERN = new RegExp(`${ERROR_WORDS.map((word) => (word === 'timeout' ? 'timeout(?! is \\d+ seconds?)' : word)).join('|')}`);
+// The end of a text that may still grow into a ping's header: its "timeout" is not decided yet.
+const HEADER_START = /timeout(?: (?:i(?:s(?: (?:\d+(?: (?:s(?:e(?:c(?:o(?:n)?)?)?)?)?)?)?)?)?)?)?$/;
+
 /** @param {string} lowered */
 export function hasErrorWord(lowered) {
-  return ERROR_WORDS.some((word) => lowered.includes(word));
+  return ERROR_PATTERN.test(lowered);
+}
+
+/**
+ * Where the end of a text appended to so far may still become a ping's header (its "timeout"
+ * judged once more text came), or -1.
+ * @param {string} lowered
+ */
+export function undecidedErrorWordAt(lowered) {
+  const match = HEADER_START.exec(lowered);
+  return match ? match.index : -1;
 }
 
 /** @param {string} lowered */

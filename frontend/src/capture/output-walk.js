@@ -13,7 +13,7 @@ import {
 } from './command-records.js';
 import { promptLineShown } from './known-prompt.js';
 import { captureParserVersion } from './parser-version.js';
-import { isCliBanner, isPagerPrompt } from './prompt-shapes.js';
+import { isCliBanner, isPagerPrompt, isPagerPromptShown } from './prompt-shapes.js';
 import { isShellPrompt } from './secret-guard.js';
 import { utf8Length } from './text.js';
 import { commandOutputLimit } from '../core/constants.js';
@@ -139,7 +139,7 @@ export class OutputWalk {
 
   /** Whether the device's current line shows a pager prompt. */
   pagerShows() {
-    return isPagerPrompt(promptLineShown(this.screen));
+    return isPagerPromptShown(promptLineShown(this.screen));
   }
 
   /** @param {SessionHistoryCommandRecord} command */

@@ -16,6 +16,12 @@
 import { collapseKeepTrailingSpace } from './text.js';
 
 const PAGER_PATTERN = /(?:--\s*more\s*--|press\s+any\s+key\s+to\s+continue\s*\(\s*q\s+to\s+quit\s*\))/i;
+// less's own prompts, each the whole line: "(END)", "lines 1-40" (with "/200", "50%" or "(END)"
+// after it as its -M prompt shows); its plain ":" only where the cursor waits at it.
+const LESS_PROMPT = /^\s*(?:\(END\)|lines \d+-\d+(?:\/\d+)?(?: \d+%| \(END\))?)\s*$/i;
+const LESS_COLON = /^\s*:\s*$/;
+// Longer lines are no prompt of less's (read before the pattern: every line of output is asked).
+const LESS_PROMPT_UNITS = 48;
 
 /**
  * The visual line as the prompt patterns see it: every white-space run one space, the start
@@ -102,11 +108,21 @@ export function echoedCommand(visualLine) {
 }
 
 /**
- * Whether the text shows a pager prompt ("--More--", "Press any key to continue (Q to quit)").
+ * Whether the text shows a pager prompt ("--More--", "-- More --", "Press any key to continue
+ * (Q to quit)", less's "(END)" and "lines 1-40").
  * @param {string} text
  */
 export function isPagerPrompt(text) {
-  return PAGER_PATTERN.test(text);
+  return PAGER_PATTERN.test(text) || (text.length <= LESS_PROMPT_UNITS && LESS_PROMPT.test(text));
+}
+
+/**
+ * Whether the line the cursor waits on shows a pager prompt, less's ":" too: less erases it
+ * before each page, so a line that ends showing ":" alone is output.
+ * @param {string} text
+ */
+export function isPagerPromptShown(text) {
+  return isPagerPrompt(text) || LESS_COLON.test(text);
 }
 
 // Readline's incremental search shows "(reverse-i-search)`text': line" in place of the prompt

@@ -18,6 +18,7 @@ import { KeyLines } from './key-lines.js';
 import { KnownPrompt } from './known-prompt.js';
 import { LinePairing } from './line-pairing.js';
 import { OutputWalk } from './output-walk.js';
+import { draftOf } from './pending-line.js';
 import { ScreenLine } from './screen-line.js';
 
 /**
@@ -50,7 +51,22 @@ export class TabCapture {
     this.walk = new OutputWalk(road, tab, this.screen, this.prompt);
     this.keys = new KeyLines(road, tab, this.screen, this, this.prompt, this.walk);
     this.pairing = new LinePairing(this, this.prompt, this.walk);
+    this.screen.rowBreakContinues = (id) => this.echoesOn(id);
+    this.screen.keepsLines = () => this.open !== null || this.waiting.length > 0;
     this.disposed = false;
+  }
+
+  /**
+   * Whether the device is drawing a typed line on the screen line `id`: the line being typed,
+   * or a line ended with Enter whose keys it has not all shown yet.
+   * @param {number} id
+   */
+  echoesOn(id) {
+    const { open } = this;
+    if (open && open.start.id === id) return !open.secret;
+    const line = this.waiting.find((waiting) => waiting.start.id === id);
+    if (!line || line.secret) return false;
+    return this.screen.shown().length - line.start.offset < draftOf(line).text.length;
   }
 
   /** The connection's capture ends: what waits is dropped, nothing more is recorded. */
@@ -73,6 +89,7 @@ export class TabCapture {
    */
   input(sent) {
     if (this.disposed) return;
+    this.followWidth();
     this.keys.input(sent);
   }
 
@@ -85,17 +102,22 @@ export class TabCapture {
     this.walk.recordKeys([{ data: sent, time: new Date(this.road.now()).toISOString(), alternate: this.screen.alternate }]);
   }
 
+  /** The screen model takes the emulator's width, which may have changed since it last looked. */
+  followWidth() {
+    const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
+    if (cols) this.screen.setColumns(cols);
+  }
+
   /**
    * One output chunk of the tab's session, after it was written to the emulator.
    * @param {string} chunk
    */
   output(chunk) {
     if (this.disposed) return;
-    const cols = /** @type {{ cols?: number } | undefined} */ (this.tab.terminal)?.cols;
-    if (cols) this.screen.setColumns(cols);
+    this.followWidth();
     this.keys.deviceOutput(chunk);
     this.walk.readChunk(chunk, () => this.screen.write(chunk));
-    if (secretPromptShows(this.tab, this.screen)) answerIsSecret(this, this.tab);
+    if (secretPromptShows(this, this.tab, this.screen)) answerIsSecret(this, this.tab);
     this.walk.chunkDone(chunk);
   }
 

@@ -12,7 +12,8 @@ import { createTerminalInput } from '../../src/terminal/input.js';
 import { captureStandIns } from '../support/capture-stand-ins.mjs';
 
 /**
- * @typedef {['in' | 'out', string, number?]} Step direction, text, milliseconds since the step before
+ * @typedef {['in' | 'out' | 'size', string, number?]} Step direction, text (for 'size' the terminal's new
+ *   width), milliseconds since the step before
  * @typedef {{ line: string, command: string | null, why?: string, output: string | null }} Case
  * @typedef {{ name: string, protocol: 'ssh' | 'telnet', note?: string, cases: Case[], steps: Step[] }} Session
  * @typedef {{ command: string, output: string, rawInput?: string, submittedCommand?: string, normalizedCommand?: string, rawTerminalOutput?: string }} Recorded
@@ -96,6 +97,10 @@ export async function replay(session, size) {
     advance(clock + (gap ?? 400));
     if (direction === 'in') {
       terminal.input(data);
+      continue;
+    }
+    if (direction === 'size') {
+      terminal.resize(Number(data), terminal.rows);
       continue;
     }
     for (let i = 0; i < data.length; i += size || data.length) {

@@ -1,5 +1,6 @@
-// Recorded sessions (bash, an IOS-like and a Junos-like command line; corpus/record made them,
-// with each device's own log of the lines it took as the truth) through the capture road with the
+// Recorded sessions (bash, zsh, fish, busybox ash, mksh, FRR's vtysh, birdc, an IOS-like and a
+// Junos-like command line; corpus/record made them, with each program's own history file or log
+// of the lines it took as the truth) through the capture road with the
 // page's own terminal emulator: every typed line the device took is a command with the text the
 // device shows, or withheld where the device never showed it; every command's output is what the
 // device printed for it. Each session is replayed with its output as recorded and cut into pieces.
@@ -41,6 +42,22 @@ test('the line the device ends after the Enter decides the typed line', async ()
   }
 });
 
+test('less as a pager: its prompts are no output, a line of output that reads like one is', async () => {
+  const page = ['out', 'line 1\r\nline 2\r\n:\u001b[K'];
+  const cases = [
+    // [steps, outputs]: a page, Space, the last page, q; "echo :" prints a line of ":" alone.
+    [[['out', '$ '], ['in', 'less -FX f\r'], ['out', 'less -FX f\r\n'], page, ['in', ' '],
+      ['out', '\r\u001b[Kline 3\r\n\u001b[7m(END)\u001b[27m\u001b[K'], ['in', 'q'], ['out', '\r\u001b[K$ '],
+      ['in', 'echo x\r'], ['out', 'echo x\r\nx\r\n$ ']],
+    [['less -FX f', '\nline 1\nline 2\nline 3\n'], ['echo x', '\nx\n']]],
+    [[['out', '$ '], ['in', 'echo :\r'], ['out', 'echo :\r\n:\r\n$ ']], [['echo :', '\n:\n']]],
+  ];
+  for (const [steps, outputs] of cases) {
+    const { commands } = await replay({ steps, protocol: 'ssh' }, 0);
+    assert.deepEqual(commands.map((c) => [c.command, c.output]), outputs, JSON.stringify(steps));
+  }
+});
+
 test('keys a full-screen program took and did not echo hold back no command after it', async () => {
   const top = [['out', '$ '], ['in', 'top\r'],
     ['out', 'top\r\n\x1b[?1049h\x1b[H\x1b[2Jtop - 10:00:00 up 1 day\r\n  PID USER  COMMAND\r\n    1 root  init'], ['in', 'q'],
@@ -52,6 +69,24 @@ test('keys a full-screen program took and did not echo hold back no command afte
   for (const [steps, commands] of cases) {
     const { commands: recorded } = await replay({ steps, protocol: 'ssh' }, 0);
     assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(5)));
+  }
+});
+
+test('a line typed at a shell prompt that holds a prompt word asks for nothing; the device\'s prompt still does', async () => {
+  const typed = (/** @type {string} */ line) => [...line].flatMap((key) => [['in', key, 90], ['out', key, 2]]);
+  const cases = [
+    // [steps, commands]: typed at a pace and echoed key by key; typed in one burst, its echo
+    // coming in pieces; a prompt the device draws on the row after the line (its answer
+    // withheld, echoed as it is).
+    [[['out', 'ops@r1:~$ '], ...typed('grep password: f'), ['in', '\r', 90], ['out', '\r\nops@r1:~$ ']], ['grep password: f']],
+    [[['out', 'ops@r1:~$ '], ['in', "read -p 'Passwort: ' v\r"], ['out', "read -p 'Pass"], ['out', "wort: "], ['out', "' v\r\n"],
+      ['out', 'Passwort: '], ['in', 'Kq9x\r'], ['out', '\r\nops@r1:~$ ']], ["read -p 'Passwort: ' v"]],
+    [[['out', 'R1>'], ...typed('enable'), ['in', '\r', 90], ['out', '\r\nPassword: '], ...typed('Kq9x'), ['in', '\r', 90],
+      ['out', '\r\nR1#']], ['enable']],
+  ];
+  for (const [steps, commands] of cases) {
+    const { commands: recorded } = await replay({ steps: /** @type {any} */ (steps), protocol: 'ssh' }, 0);
+    assert.deepEqual(recorded.map((c) => c.command), commands, JSON.stringify(steps.slice(0, 3)));
   }
 });
 

@@ -25,6 +25,13 @@ test('summary of an output', () => {
     ['alarms', 1, true, false, false],
     ['state: degraded.', 1, true, false, true],
     ['CRITICAL', 1, true, false, true],
+    // A ping's header names the time it waits; a timeout that happened is an error.
+    ['Sending 5, 100-byte ICMP Echos to 10.0.0.2, timeout is 2 seconds:\n!!!!!', 2, true, false, false],
+    ['Type escape sequence to abort.\nTracing the route to 10.0.0.9\ntimeout is 3 seconds\n', 3, true, false, false],
+    ['timeout is 1 second', 1, true, false, false],
+    ['timeout is long', 1, true, true, false],
+    ['timeout is 2 seconds\nSession timeout', 2, true, true, false],
+    ['timeout', 1, true, true, false],
   ];
   for (const [output, outputLines, hasOutput, hasError, hasWarning] of cases) {
     assert.deepEqual(buildOutputSummary({ output, outputTruncated: false }), {
@@ -64,6 +71,9 @@ test('the live summary equals the summary of the whole output, however the outpu
     'x'.repeat(40) + 'down' + 'stairs',
     'Critical\u00a0\n\u3000\nok',
     'İnvalid \u212Aey warning_x warning',
+    'Sending 5, 100-byte ICMP Echos to 10.0.0.2, timeout is 2 seconds:\n!!!!!\n',
+    'timeout is 2 seconds\ntimeout is 12 sec',
+    'x'.repeat(30) + 'timeout is 3 seconds' + 'x'.repeat(30) + 'timeout',
   ];
   for (const output of outputs) {
     for (const step of [1, 2, 3, 5, 7, 100]) {

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   commandAfterLoosePrompt, commandAfterPrompt, commandStart, echoedCommand, endsLikePrompt, endsLikeShellPrompt,
-  isCliBanner, isContinuationPrompt, isPagerPrompt, preparePromptLine,
+  isCliBanner, isContinuationPrompt, isPagerPrompt, isPagerPromptShown, preparePromptLine,
 } from '../../src/capture/prompt-shapes.js';
 
 const PROMPT = /.*(?:<[^>\r\n]+>|\[[^\]\r\n]+\]|[^#>$\s]+[#>$])\s+(.*)$/;
@@ -78,10 +78,16 @@ test('where a command starts on a drawn line, and the lines that are no output',
 
 test('pager prompts in any spacing and letter case', () => {
   for (const text of ['--More--', ' -- More -- ', 'x --more--', 'Press any key to continue (Q to quit)',
-    'press  any key to continue(q to quit)']) {
+    'press  any key to continue(q to quit)', '--More--(50%)', '(END)', 'lines 1-40', 'lines 1-23/200 11%',
+    'lines 178-200/200 (END)']) {
     assert.equal(isPagerPrompt(text), true, text);
+    assert.equal(isPagerPromptShown(text), true, text);
   }
-  for (const text of ['More', '-More-', 'Press any key to continue', '']) {
+  for (const text of ['More', '-More-', 'Press any key to continue', '', 'a:', ': x', 'the (END) of it', 'lines 1 to 40']) {
     assert.equal(isPagerPrompt(text), false, text);
+    assert.equal(isPagerPromptShown(text), false, text);
   }
+  // less's plain prompt is one only where the cursor waits at it: a line ending as ":" is output.
+  assert.equal(isPagerPrompt(':'), false);
+  assert.equal(isPagerPromptShown(':'), true);
 });

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  filterSensitiveInput, isLoginPrompt, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
+  expectSecretEcho, filterSensitiveInput, isLoginPrompt, maskSecretEcho, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
 } from '../../src/capture/secret-guard.js';
 import { sensitiveTextCases } from '../support/sensitive-text-cases.mjs';
 
@@ -119,6 +119,28 @@ test('SSH tabs withhold passwords but not user names', () => {
   for (const [name, steps, expected] of cases) {
     assert.deepEqual(guard(tab('ssh'), steps), expected, name);
     assert.deepEqual(guard(tab(null), steps), expected, `${name}, tab without a device`);
+  }
+});
+
+test('the echo of withheld keys is masked on each line the keys made, up to the last one\'s end', () => {
+  const cases = [
+    // [withheld keys, the output in chunks, the output kept]
+    ['admin\rs3cret\r', ['admin\r\ns3cret\r\nPassword: '], '*****\r\n******\r\nPassword: '],
+    ['admin\rs3cret\r', ['adm', 'in\r\ns3', 'cret\r', '\nPassword: '], '*****\r\n******\r\nPassword: '],
+    ['s3cret\r', ['S3CRET\r\nR1#'], '******\r\nR1#'],
+    ['s3cret\r', ['s3cret\r\ns3cret\r\n'], '******\r\ns3cret\r\n'],
+    ['admin\r\ns3cret\r\n', ['admin\r\n\x1b[1ms3cret\x1b[0m\r\n$ s3'], '*****\r\n\x1b[1m******\x1b[0m\r\n$ s3'],
+    // A program that read the keys in a box of its own and echoed "*" ends: the screen
+    // switches back, and what is typed next is no echo of them.
+    ['gp19\r', ['****\x1b[?1049l\r', '$ gpg -d\r\n'], '****\x1b[?1049l\r$ gpg -d\r\n'],
+    ['gp19\r', ['\x1b[?10', '49l$ gpg -d'], '\x1b[?1049l$ gpg -d'],
+    // A sequence cut between two chunks is read whole.
+    ['m1x\r', ['\x1b[3', '1mM1X\x1b[0m\r\n'], '\x1b[31m***\x1b[0m\r\n'],
+  ];
+  for (const [keys, chunks, kept] of cases) {
+    const target = tab('telnet');
+    expectSecretEcho(target, keys, true);
+    assert.equal(chunks.map((chunk) => maskSecretEcho(target, chunk)).join(''), kept, JSON.stringify([keys, chunks]));
   }
 });
 
