@@ -32,11 +32,6 @@ Memo& memo() {
   return instance;
 }
 
-std::string file_name(SqliteConnection& connection) {
-  const char* name = sqlite3_db_filename(connection.raw(), "main");
-  return name != nullptr ? name : "";
-}
-
 SharedSecrets known(const std::string& file, std::uint32_t counter,
                     const std::string& work_session_id) {
   Memo& all = memo();
@@ -60,7 +55,7 @@ void remember(const std::string& file, std::uint32_t counter, const std::string&
 
 Result<std::shared_ptr<const ForwardedEventSecrets>> work_session_forwarded_event_secrets(
     SqliteConnection& connection, const std::string& work_session_id) {
-  const std::string file = file_name(connection);
+  const std::string file = database_file_name(connection);
   const std::optional<std::uint32_t> before =
       file.empty() ? std::nullopt : read_file_change_counter(connection);
   if (before) {
