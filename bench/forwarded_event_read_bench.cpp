@@ -5,6 +5,12 @@
 // prompt. The read that leaves the raw texts in the database is measured against the whole
 // read in the same run, and both are checked once to give the same redacted payload.
 //
+// The event's cost as the Work Session grows: opening the database, finding the Work Session's
+// typed secrets and redacting the payload, in a Work Session with 400 recordings of 40 commands
+// against the same in an empty Work Session of the same file. The secrets are kept between
+// events while nothing writes the file; a third loop writes the file before each event, so
+// every event reads the recordings again, as the first event after each save does.
+//
 // Run with --benchmark_enable_random_interleaving=true to spread the machine's noise evenly.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +21,7 @@
 
 #include "bench_main.h"
 #include "cloud/forwarded_event_redaction.h"
+#include "cloud/forwarded_event_secrets_memo.h"
 #include "filled_inventory.h"
 #include "records/json/json_value_reader.h"
 #include "records/json/json_value_writer.h"
@@ -26,6 +33,7 @@ namespace halvion {
 namespace {
 
 constexpr int kRecordings = 10;
+constexpr int kLongRecordings = 400;
 
 void insert_long_work_session(SqliteConnection& connection) {
   testing::run(
@@ -50,6 +58,30 @@ void insert_long_work_session(SqliteConnection& connection) {
       "'2024-05-01T10:00:01.000Z', "
       "CASE j WHEN 1 THEN 'Password: ' ELSE printf('%.2000c', '-') || char(10) || 'core#' END, "
       "2006, 2, 1 FROM r, c;"
+      "COMMIT;");
+  // 'ws-long': 400 recordings of 40 commands, the second of each typed at a prompt; 'ws-empty'
+  // has none.
+  testing::run(
+      connection,
+      "INSERT INTO work_sessions (id, session_type, reference, status) VALUES "
+      "('ws-long', 'Troubleshooting', 'INC-2', 'Paused'), "
+      "('ws-empty', 'Troubleshooting', 'INC-3', 'Completed');"
+      "BEGIN;"
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 400) "
+      "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
+      "management_ip, vendor, role, location, started_at, status) "
+      "SELECT 'long-' || i, 'ws-long', 'edge-r' || i, 'edge-r' || i, '10.1.0.' || (i % 250), "
+      "'Vendor', 'edge', 'Lab', printf('2024-06-01T10:%02d:%02d.000Z', i / 60, i % 60), "
+      "'closed' FROM r;"
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 400), "
+      "c(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM c WHERE j < 39) "
+      "INSERT INTO session_history_commands (session_id, command_index, work_session_id, "
+      "command, timestamp, output, output_bytes, output_lines, has_output) "
+      "SELECT 'long-' || i, j, 'ws-long', "
+      "CASE j WHEN 1 THEN 'enable' WHEN 2 THEN 'Edg3Secret' || i "
+      "ELSE 'show interfaces ' || j END, '2024-06-01T10:00:01.000Z', "
+      "CASE j WHEN 1 THEN 'Password: ' ELSE printf('%.300c', '-') || char(10) || 'edge#' END, "
+      "306, 2, 1 FROM r, c;"
       "COMMIT;");
 }
 
@@ -88,6 +120,36 @@ void BM_ReadAndRedactWithoutRawTexts(benchmark::State& state) {
   BM_ReadAndRedact(state, RawTerminalText::left_out);
 }
 
+// One event of `work_session_id` as the command handles it before the request: the database
+// opened, the secrets found (or kept from the last event) and the payload redacted.
+Result<JsonValue> event_redaction(const std::string& work_session_id) {
+  ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(inventory().dir));
+  ASSIGN_OR_RETURN(const auto secrets,
+                   work_session_forwarded_event_secrets(connection, work_session_id));
+  return redact_forwarded_event_payload(payload(), *secrets);
+}
+
+void BM_Event(benchmark::State& state, const std::string& work_session_id, bool write_first) {
+  auto writer = open_inventory_database(inventory().dir);
+  for (auto _ : state) {
+    if (write_first) {
+      state.PauseTiming();
+      // A change of content: SQLite writes nothing for a row set to what it holds.
+      testing::run(*writer, "UPDATE work_sessions SET active_duration_seconds = "
+                            "active_duration_seconds + 1 WHERE id = 'ws-empty'");
+      state.ResumeTiming();
+    }
+    Result<JsonValue> redacted = event_redaction(work_session_id);
+    benchmark::DoNotOptimize(redacted);
+  }
+}
+
+void BM_EventInEmptyWorkSession(benchmark::State& state) { BM_Event(state, "ws-empty", false); }
+void BM_EventWith400Recordings(benchmark::State& state) { BM_Event(state, "ws-long", false); }
+void BM_EventWith400RecordingsAfterAWrite(benchmark::State& state) {
+  BM_Event(state, "ws-long", true);
+}
+
 // Both reads redact the payload alike, and the secret typed at the prompt is found.
 void check_same_redaction() {
   Result<JsonValue> whole = read_and_redact(RawTerminalText::included);
@@ -101,8 +163,25 @@ void check_same_redaction() {
     std::fprintf(stderr, "the two reads redact differently: %s\n", text.c_str());
     std::exit(1);
   }
+  // The long Work Session's secret is found, and so it is after a write.
+  const JsonValue edge = *parse_json_value(R"(["uses Edg3Secret399"])");
+  for (int round = 0; round < 2; ++round) {
+    auto connection = open_inventory_database(inventory().dir);
+    auto secrets = work_session_forwarded_event_secrets(*connection, "ws-long");
+    if (!secrets.ok() ||
+        write_json_compact(redact_forwarded_event_payload(edge, **secrets)) !=
+            R"(["[redacted sensitive terminal text]"])") {
+      std::fprintf(stderr, "the long Work Session's secret is not found\n");
+      std::exit(1);
+    }
+    testing::run(*connection, "UPDATE work_sessions SET active_duration_seconds = "
+                              "active_duration_seconds + 1 WHERE id = 'ws-empty'");
+  }
 }
 
+BENCHMARK(BM_EventInEmptyWorkSession)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EventWith400Recordings)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EventWith400RecordingsAfterAWrite)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadAndRedactWhole)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadAndRedactWithoutRawTexts)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 

@@ -1,7 +1,8 @@
 // inventory_list_devices over 10,000 devices through the dispatcher, as the page calls it,
-// against a bare loop in the same run that opens the file, runs the same SELECT and writes
-// the same JSON with the SQLite C API and the JSON core's writers, with no dispatcher, no
-// schema step and no records in between. Both answers are compared once before timing.
+// against a bare loop in the same run that opens the file, runs the same SELECT (read in its
+// order from the index on group and host name, no sort) and writes the same JSON with the
+// SQLite C API and the JSON core's writers, with no dispatcher, no schema step and no records
+// in between. Both answers are compared once before timing.
 //
 // Each run writes a text of about 6 MB, kept in the heap between runs for both loops
 // (bench_main.h). Run with --benchmark_enable_random_interleaving=true to spread the

@@ -92,8 +92,8 @@ const Recording& recording() {
   return shared;
 }
 
-std::string save_through_dispatcher(Application& app) {
-  Result<JsonValue> arguments = parse_json_value(recording().arguments_json);
+std::string answer_of(Application& app, const std::string& arguments_json) {
+  Result<JsonValue> arguments = parse_json_value(arguments_json);
   if (!arguments.ok()) return "error: " + arguments.error();
   std::string answer;
   CommandRequest request{"session_history_save", std::move(arguments).value(),
@@ -102,6 +102,10 @@ std::string save_through_dispatcher(Application& app) {
                          })};
   app.dispatcher().dispatch_command(std::move(request));
   return answer;
+}
+
+std::string save_through_dispatcher(Application& app) {
+  return answer_of(app, recording().arguments_json);
 }
 
 void step(sqlite3_stmt* statement) {
@@ -237,18 +241,6 @@ std::string recording_json(const std::string& stream, const std::string& command
       R"("startedAt":"2024-05-01T10:00:00.000Z","status":"active","rawTerminalStream":)";
   append_json_string(out, stream);
   return out + R"(,"commands":[)" + commands + "]}";
-}
-
-std::string answer_of(Application& app, const std::string& arguments_json) {
-  Result<JsonValue> arguments = parse_json_value(arguments_json);
-  if (!arguments.ok()) return "error: " + arguments.error();
-  std::string answer;
-  CommandRequest request{"session_history_save", std::move(arguments).value(),
-                         Responder([&answer](CommandAnswer a) {
-                           answer = a.ok() ? std::move(a).value() : "error: " + a.error();
-                         })};
-  app.dispatcher().dispatch_command(std::move(request));
-  return answer;
 }
 
 ContinuedRecording& continued_recording(int commands) {

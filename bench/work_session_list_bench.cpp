@@ -1,8 +1,9 @@
-// work_session_list and work_session_search over 10,000 Work Sessions through the
+// work_session_list and work_session_search over 100,000 Work Sessions through the
 // dispatcher, as the page calls them, each against a bare loop in the same run that opens
-// the file, runs one SELECT of the same columns in the same order, keeps the same rows and
-// writes the same JSON with the SQLite C API and the JSON core's writers, with no
-// dispatcher, no schema step and no records in between. The search's text matches one Work
+// the file, reads the same page through the (status, started_at) index, one status after the
+// other in list order (SELECTs of the same columns, each the latest start first), keeps the
+// same rows and writes the same JSON with the SQLite C API and the JSON core's writers, with
+// no dispatcher, no schema step and no records in between. The search's text matches one Work
 // Session in a hundred, so it walks every row to find its 100. Both answers are compared
 // once before timing.
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@
 namespace halvion {
 namespace {
 
-constexpr int kWorkSessions = 10000;
+constexpr int kWorkSessions = 100000;
 constexpr std::size_t kLimit = 100;
 
 // One Active Work Session, the rest Paused, Completed and Archived in turn, a minute apart;
@@ -45,7 +46,7 @@ void fill(SqliteConnection& connection) {
                "WHEN n % 3 = 1 THEN 'Completed' ELSE 'Archived' END, "
                "datetime('2024-01-01', '+' || n || ' minutes'), n "
                "FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-               "WHERE n < 10000) SELECT n FROM c)");
+               "WHERE n < " + std::to_string(kWorkSessions) + ") SELECT n FROM c)");
   // A span start in the future counts as nothing, so the two answers agree to the second.
   testing::run(connection, "UPDATE work_sessions SET active_started_at = "
                            "datetime('now', '+1 day') WHERE status = 'Active'");
@@ -114,26 +115,32 @@ void append_bare_record(std::string& out, sqlite3_stmt* row) {
 }
 
 // The bare walk: the first kLimit rows whose four searched columns hold `needle` (all rows
-// when it is empty), already in rank order from the SELECT.
+// when it is empty), read status by status through the (status, started_at) index. Every
+// Work Session of the bench has one of the four statuses.
 std::string list_bare(const std::string& path, const std::string& needle) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, kInventoryOpenFlags, nullptr);
   const std::string sql = std::string("SELECT ") + kWorkSessionColumnsSql +
-                          " FROM work_sessions" + kWorkSessionListOrderSql;
+                          " FROM work_sessions INDEXED BY idx_work_sessions_status "
+                          "WHERE status = ?1 ORDER BY started_at DESC";
   sqlite3_stmt* row = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr);
   std::string out = make_json_buffer();
   out += '[';
   std::size_t kept = 0;
   std::string haystack;
-  while (kept < kLimit && sqlite3_step(row) == SQLITE_ROW) {
-    if (!needle.empty()) {
-      haystack.assign(text_of(row, 2)).append("\n").append(text_of(row, 3));
-      haystack.append("\n").append(text_of(row, 4)).append("\n").append(text_of(row, 6));
-      if (fold_ascii_letters(haystack).find(needle) == std::string::npos) continue;
+  for (const char* status : {"Active", "Paused", "Completed", "Archived"}) {
+    sqlite3_reset(row);
+    sqlite3_bind_text(row, 1, status, -1, SQLITE_STATIC);
+    while (kept < kLimit && sqlite3_step(row) == SQLITE_ROW) {
+      if (!needle.empty()) {
+        haystack.assign(text_of(row, 2)).append("\n").append(text_of(row, 3));
+        haystack.append("\n").append(text_of(row, 4)).append("\n").append(text_of(row, 6));
+        if (fold_ascii_letters(haystack).find(needle) == std::string::npos) continue;
+      }
+      if (kept++ > 0) out += ',';
+      append_bare_record(out, row);
     }
-    if (kept++ > 0) out += ',';
-    append_bare_record(out, row);
   }
   out += ']';
   sqlite3_finalize(row);

@@ -123,6 +123,7 @@ async function main() {
   const names = {
     '%PAGE_SCRIPT%': toUrl(scriptFile),
     '%PAGE_STYLESHEET%': toUrl(script.cssBundle),
+    '%BOOTSTRAP_SCRIPT%': libraryUrls.get('bootstrap'),
     '%LOGO%': await copyTagged(path.join(here, 'src/assets/halvion-logo.png'), outdir),
     '%APP_VERSION%': version,
   };

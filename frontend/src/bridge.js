@@ -46,7 +46,10 @@ export async function invoke(command, args = {}) {
   return JSON.parse(String(answer));
 }
 
-/** @type {Map<string, Set<{ handler: EventHandler }>>} */
+// The listeners of each event, as an array replaced (never changed) when one comes or goes: a
+// batch of hundreds of events hands each to the listeners present when it arrived without a copy
+// of the list per event.
+/** @type {Map<string, ReadonlyArray<{ handler: EventHandler }>>} */
 const listeners = new Map();
 
 /**
@@ -60,15 +63,13 @@ export async function listen(event, handler) {
   if (typeof handler !== 'function') {
     throw 'An event listener needs a handler function.';
   }
+  // Its own entry, so the same handler listening twice is removed once per removal.
   const entry = { handler };
-  let set = listeners.get(event);
-  if (!set) {
-    set = new Set();
-    listeners.set(event, set);
-  }
-  set.add(entry);
+  listeners.set(event, [...(listeners.get(event) ?? []), entry]);
   return () => {
-    set.delete(entry);
+    const rest = (listeners.get(event) ?? []).filter((other) => other !== entry);
+    if (rest.length) listeners.set(event, rest);
+    else listeners.delete(event);
   };
 }
 
@@ -85,10 +86,10 @@ function deliverEvents(batchText) {
   /** @type {Set<PromiseLike<unknown>>} */
   const drawing = new Set();
   for (const [event, payload] of batch) {
-    const set = listeners.get(event);
-    if (!set || set.size === 0) continue;
     // A handler may add or remove listeners; this event goes to those present when it arrived.
-    for (const { handler } of [...set]) {
+    const present = listeners.get(event);
+    if (!present) continue;
+    for (const { handler } of present) {
       try {
         const pending = handler({ event, payload });
         if (pending && typeof pending.then === 'function') drawing.add(pending);

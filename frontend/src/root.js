@@ -230,10 +230,14 @@ export function createPage(platform) {
 
     // The first command goes out before anything else loads; Bootstrap's components and the
     // stylesheet load beside it, and no dialog is made and nothing is shown before they have.
-    // The emulator's library loads with the first tab.
-    const cloudStatusLoaded = cloud.authorization.refreshCloudStatus();
+    // The emulator's library loads with the first tab. A paired installation's account is asked
+    // of the back end over the network: the start-up does not wait for that answer (it took
+    // longer than all the rest), which is drawn when it comes, and the same as the stored
+    // status unless the account changed.
+    const cloudStatusLoaded = cloud.authorization.loadCloudStatus();
     const librariesLoaded = Promise.all([loadBootstrapComponents(), applyPageStylesheet()]);
     await cloudStatusLoaded;
+    const cloudRefreshed = cloud.authorization.refreshPairedInstallation();
     cloud.renderCloudIdentity();
     await librariesLoaded;
     await inventory.panel.fetchInventory();
@@ -289,6 +293,8 @@ export function createPage(platform) {
 
     markAppReady();
 
+    // The prompt follows the account as the back end answered for it.
+    await cloudRefreshed;
     if (state.cloudAvailable && !state.cloudStatus.paired) {
       setTimeout(() => cloud.showAuthorizationPrompt(
         'Authorize this Terminal CLI before starting your first Work Session.'), 200);

@@ -77,6 +77,21 @@ struct CompactJsonList {
   std::string text;
 };
 
+// A text that the handler wrote itself as one JSON string literal, a piece at a time as it
+// read them, so that a long text is never held twice (unquoted and quoted).
+struct QuotedJsonText {
+  std::string literal;
+};
+
+template <>
+struct ReplyForm<Result<QuotedJsonText>> {
+  static constexpr ReplyKind kind = ReplyKind::text;
+  static CommandAnswer write(Result<QuotedJsonText> text) {
+    if (!text.ok()) return std::move(text).take_error();
+    return std::move(text).value().literal;
+  }
+};
+
 template <>
 struct ReplyForm<Result<CompactJsonList>> {
   static constexpr ReplyKind kind = ReplyKind::list;

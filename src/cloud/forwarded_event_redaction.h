@@ -5,18 +5,34 @@
 // short (the trace masks those commands whole too).
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "cloud/sensitive_text_redaction.h"
 #include "records/json/json_value.h"
 #include "records/session_history_records.h"
 
 namespace halvion {
 
+// What the redaction of a Work Session's events knows of its recordings: built once from them
+// and used for any number of payloads.
+struct ForwardedEventSecrets {
+  SensitiveTextRedactor redactor;
+  std::set<std::string, std::less<>> prompted;  // the commands typed at prompts, trimmed
+};
+
 // `recordings`: the Work Session's saved recordings with their commands; only what was typed
 // and the commands' cleaned output are looked at, never the raw stream or raw output. The
 // Work Session's id and its recordings' ids are the program's own and pass the typed-secret
 // test, as timestamps do.
+ForwardedEventSecrets forwarded_event_secrets(std::string_view work_session_id,
+                                              std::vector<SessionHistoryRecord> recordings);
+
+JsonValue redact_forwarded_event_payload(JsonValue payload, const ForwardedEventSecrets& secrets);
+
+// The two in one.
 JsonValue redact_forwarded_event_payload(JsonValue payload, std::string_view work_session_id,
                                          std::vector<SessionHistoryRecord> recordings);
 

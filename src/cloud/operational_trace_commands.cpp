@@ -44,6 +44,14 @@ Result<std::string> build_trace_body(SqliteConnection& connection, const WorkSes
 
 }  // namespace
 
+std::string trace_too_large_text(std::size_t body_bytes) {
+  // Whole MiB, rounded up, so that a body just past the limit does not read as 64 MiB.
+  const std::size_t mebibytes = (body_bytes + (std::size_t{1} << 20) - 1) >> 20;
+  return "This Operational Trace is too large to send: " + std::to_string(mebibytes) +
+         " MiB, and the Backend takes at most " + std::to_string(kLargestTraceBodyBytes >> 20) +
+         " MiB in one request. Nothing was sent.";
+}
+
 Task<Result<CloudTraceEmitResult>> cloud_operational_trace_emit(CloudEmitTraceRequest request,
                                                                 ApplicationHandle app) {
   const std::string& id = request.work_session_id;
@@ -72,6 +80,9 @@ Task<Result<CloudTraceEmitResult>> cloud_operational_trace_emit(CloudEmitTraceRe
   };
   Result<std::string> body = co_await app.runtime().run_blocking(build);
   if (!body.ok()) co_return std::move(body).take_error();
+  if (body->size() > kLargestTraceBodyBytes) {
+    co_return make_error(trace_too_large_text(body->size()));
+  }
 
   CloudJsonResult sent = co_await cloud_post_json_text(
       start->tokened.base_url, kOperationalTracesPath, start->token(), std::move(body).value());

@@ -216,6 +216,24 @@ TEST_F(OperationalTraceEmit, ChecksRunInOrderAndSendNothing) {
   EXPECT_EQ(rows(kTraceColumns), std::vector<std::string>{"local|NULL|NULL|NULL|NULL|0|NULL|NULL"});
 }
 
+// A trace past the 64 MiB the back end takes in one request (a recording's raw stream of
+// 33 MiB, which the trace holds twice: in the export snapshot and in its terminal sessions) is
+// refused before anything is sent, with its size; nothing is stored.
+TEST_F(OperationalTraceEmit, ATraceTooLargeForOneRequestIsRefusedBeforeItIsSent) {
+  bind();
+  SqliteConnection connection = db();
+  testing::run(connection,
+               "INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
+               "management_ip, vendor, role, location, started_at, status, raw_terminal_stream) "
+               "VALUES ('rec-big', 'ws-tr', 'r1', 'r1', '10.0.0.1', 'Vendor', 'core', 'Lab', "
+               "'2024-05-01T10:00:00.000Z', 'closed', printf('%.34603008c', 'x'))");
+  const std::vector<std::string> before = rows(kTraceColumns);
+  EXPECT_EQ(emit(), "error: This Operational Trace is too large to send: 67 MiB, and the Backend "
+                    "takes at most 64 MiB in one request. Nothing was sent.");
+  EXPECT_EQ(cloud_.requests().as_array().size(), 0u);
+  EXPECT_EQ(rows(kTraceColumns), before);
+}
+
 TEST_F(OperationalTraceEmit, ScriptedRepliesFillOrClearTheColumns) {
   bind();
   const std::string trace_path = R"("method":"POST","path":"/api/v1/operational-traces",)";

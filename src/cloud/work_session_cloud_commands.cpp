@@ -1,14 +1,15 @@
 #include "cloud/work_session_cloud_commands.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/secret_string.h"
 #include "cloud/cloud_request.h"
 #include "cloud/forwarded_event_redaction.h"
+#include "cloud/forwarded_event_secrets_memo.h"
 #include "cloud/work_session_cloud_binding.h"
 #include "cloud/work_session_cloud_store.h"
 #include "cloud/work_session_command_start.h"
-#include "worksessions/activity_lists.h"
 #include "worksessions/work_session_store.h"
 
 namespace halvion {
@@ -105,23 +106,19 @@ Task<Result<CloudWorkSessionEventResult>> cloud_work_session_event(std::string w
   const std::optional<std::string>& backend_id = start->record.backend_work_session_id;
   if (!backend_id) co_return make_error(kSyncBeforeEvents);
 
-  // The secrets typed at password prompts are known from the Work Session's saved recordings:
-  // from what was typed and the cleaned output. Their raw streams and raw outputs, megabytes
-  // each, stay in the database, or every event of a long Work Session would read them all.
+  // The secrets typed at password prompts are known from the Work Session's saved recordings,
+  // kept from the last event until the database is written.
   auto read = [&] {
-    return session_history_list_for_work_session(start->tokened.connection, work_session_id,
-                                                 RawTerminalText::left_out);
+    return work_session_forwarded_event_secrets(start->tokened.connection, work_session_id);
   };
-  Result<std::vector<SessionHistoryRecord>> recordings =
+  Result<std::shared_ptr<const ForwardedEventSecrets>> secrets =
       co_await app.runtime().run_blocking(read);
-  if (!recordings.ok()) co_return std::move(recordings).take_error();
+  if (!secrets.ok()) co_return std::move(secrets).take_error();
 
   JsonObject body;
   body.set("event_type", std::move(event_type));
   // The event leaves the machine: its texts pass the trace's redaction, whatever the page did.
-  body.set("payload",
-           redact_forwarded_event_payload(std::move(payload), work_session_id,
-                                          std::move(recordings).value()));
+  body.set("payload", redact_forwarded_event_payload(std::move(payload), **secrets));
   CloudJsonResult sent =
       co_await cloud_post_json(start->tokened.base_url, cloud_work_session_path(*backend_id) +
                                                             "/events",

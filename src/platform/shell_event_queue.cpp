@@ -1,5 +1,6 @@
 #include "platform/shell_event_queue.h"
 
+#include "platform/ascii_json.h"
 #include "records/json/json_writer.h"
 
 namespace halvion {
@@ -18,11 +19,14 @@ void EventQueue::push(std::string_view event, std::string payload_json, OutputCh
   // keeps a stray quote from breaking a whole batch.
   std::string name;
   append_json_string(name, event);
+  // Escaped here, on the emitting thread, so the window's thread only joins batches.
+  std::string payload;
+  append_ascii_json(payload, payload_json);
   bool was_empty;
   {
     std::lock_guard lock(mutex_);
     was_empty = pending_.empty();
-    pending_.push_back(Pending{std::move(name), std::move(payload_json), std::move(charge)});
+    pending_.push_back(Pending{std::move(name), std::move(payload), std::move(charge)});
   }
   if (was_empty && wake_) wake_();
 }

@@ -1,6 +1,6 @@
 // Events on their way from the back end to the page. Any thread may emit; the window's thread
-// takes them out in batches, each batch one JSON text `[[name, payload], ...]` that the page
-// splits up again. One call into the page per batch, not per event, is what lets terminal
+// takes them out in batches, each batch one JSON text `[[name, payload], ...]`, all ASCII
+// (platform/ascii_json.h), that the page splits up again. One call into the page per batch, not per event, is what lets terminal
 // output reach the page at tens of megabytes a second.
 #pragma once
 
@@ -45,7 +45,7 @@ class EventQueue final : public EventSink {
  private:
   struct Pending {
     std::string name_json;  // the event name as a JSON string
-    std::string payload_json;
+    std::string payload_json;  // all ASCII
     OutputCharge charge;
   };
 

@@ -30,6 +30,13 @@ TEST(EventQueue, BatchesWholeEventsInEmissionOrder) {
   EXPECT_EQ(wakes, 2);
 }
 
+TEST(EventQueue, BatchTextIsAllAscii) {
+  EventQueue queue(nullptr);
+  queue.emit("ssh-output", "{\"sessionId\":\"s\",\"data\":\"\xE2\x94\x80 \xFF\"}");
+  EXPECT_EQ(queue.take_batch(1 << 20)->text,
+            R"([["ssh-output",{"sessionId":"s","data":"\u2500 \ufffd"}]])");
+}
+
 TEST(EventQueue, BatchStopsBeforeTheLimitButAlwaysTakesOneEvent) {
   EventQueue queue(nullptr);
   const std::string big(100, 'x');

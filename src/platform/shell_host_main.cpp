@@ -6,6 +6,10 @@
 //                                        emits `count` events {sessionId, data, seq} whose
 //                                        data is `bytes` long and seq counts from 0, then
 //                                        answers the count
+//   emit_bytes {hex, count, sessionId}   emits `count` "ssh-output" events {sessionId, data, seq}
+//                                        whose data is the bytes `hex` spells, as they are
+//                                        (printable ASCII other than the quote and the backslash,
+//                                        or bytes past ASCII, UTF-8 or not), then answers the count
 //   fail_with {text}                     fails with exactly `text`
 //   drop_reply                           never answers (the shell must still settle the promise)
 //   bench_echo {message}                 answers the message, noting when the command arrived
@@ -21,6 +25,7 @@
 // Anything else fails with "Command {name} not found".
 //
 //   halvion-shell-host [--automation]
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -81,6 +86,25 @@ class HostCommands final : public halvion::CommandHandler {
       const std::string event = text_arg(args, "event", "ssh-output");
       for (std::size_t i = 0; i < count; ++i) {
         events_.emit(event, head + ",\"seq\":" + std::to_string(i) + "}");
+      }
+      reply.succeed(std::to_string(count));
+    } else if (command == "emit_bytes") {
+      const std::string hex = text_arg(args, "hex", "");
+      std::string data;
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        unsigned byte = 0;
+        if (std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16).ptr != hex.data() + i + 2) {
+          reply.fail("hex is not hexadecimal");
+          return;
+        }
+        data += static_cast<char>(byte);
+      }
+      const std::size_t count = count_arg(args, "count", 1);
+      const std::string head = "{\"sessionId\":" +
+                               json_text(text_arg(args, "sessionId", "session-1")) +
+                               ",\"data\":\"" + data + "\",\"seq\":";
+      for (std::size_t i = 0; i < count; ++i) {
+        events_.emit("ssh-output", head + std::to_string(i) + "}");
       }
       reply.succeed(std::to_string(count));
     } else if (command == "bench_echo") {

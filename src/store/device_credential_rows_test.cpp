@@ -99,6 +99,13 @@ TEST_F(DeviceRows, TheListIsOrderedByGroupThenHostnameInByteOrder) {
   std::string order;
   for (const auto& device : *devices) order += device.id;
   EXPECT_EQ(order, "dbeac");
+  // In that order from an index: no sort of every device within its group.
+  const std::vector<std::string> plan =
+      testing::rows(db(), std::string("EXPLAIN QUERY PLAN SELECT ") + kDeviceColumnsSql +
+                              " FROM devices ORDER BY device_group ASC, hostname ASC");
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_NE(plan[0].find("SCAN devices USING INDEX idx_devices_list_order"), std::string::npos)
+      << plan[0];
 }
 
 // The walk hands out views of each row, reused from one row to the next: each must write

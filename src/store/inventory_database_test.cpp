@@ -89,7 +89,9 @@ TEST(OpenInventoryDatabase, CreatesAPrivateFolderAndFileWithTheWholeSchema) {
                   "idx_timeline_instant", "idx_timeline_work_session_instant",
                   "idx_evidence_work_session_instant",
                   // The Session History dialog's pages, newest command first.
-                  "idx_session_history_commands_page"}));
+                  "idx_session_history_commands_page",
+                  // The Work Session list and the device list in the order they show.
+                  "idx_work_sessions_list_order", "idx_devices_list_order"}));
     EXPECT_EQ(rows(*connection, "SELECT id, label, auth_type, secret_ref, source FROM credentials"),
               (std::vector<std::string>{"ask-at-connect|Ask at connect|transient-password|transient|builtin"}));
     EXPECT_EQ(rows(*connection, "SELECT key, value FROM app_settings"),
@@ -271,7 +273,7 @@ TEST(OpenInventoryDatabase, ProcessesOpeningANewFileAtOnceSetItUpOnce) {
            testing::value(*connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
                                                "AND name NOT LIKE 'sqlite_autoindex%'");
   });
-  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 25"));
+  EXPECT_EQ(answers, std::vector<std::string>(4, "ask-at-connect 27"));
   EXPECT_EQ(testing::file_change_counter(dir.database_file()), 1u);
   auto connection = open_inventory_database(dir);
   ASSERT_TRUE(connection.ok()) << connection.error();

@@ -1,6 +1,7 @@
 #include "store/inventory_schema.h"
 
 #include "store/activity_instant_order.h"
+#include "store/work_session_list_order.h"
 
 namespace halvion {
 
@@ -398,6 +399,20 @@ const SchemaObject kActivityInstantIndexes[] = {
     {"index", "idx_evidence_work_session_instant", kEvidenceWorkSessionInstantIndexSql.c_str()},
 };
 
+// The Work Session list in the order it shows (work_session_list_order.h), so that its first
+// page reads a page of the index instead of sorting every Work Session; and the devices in the
+// order the inventory lists them, which the index on the group alone left to a sort within
+// each group.
+constexpr auto kWorkSessionListOrderIndexSql =
+    "CREATE INDEX IF NOT EXISTS idx_work_sessions_list_order ON work_sessions(" +
+    kWorkSessionListOrderKeySql + ");";
+
+const SchemaObject kListOrderIndexes[] = {
+    {"index", "idx_work_sessions_list_order", kWorkSessionListOrderIndexSql.c_str()},
+    {"index", "idx_devices_list_order",
+     "CREATE INDEX IF NOT EXISTS idx_devices_list_order ON devices(device_group, hostname);"},
+};
+
 }  // namespace
 
 std::span<const SchemaObject> schema_tables() { return kTables; }
@@ -411,5 +426,6 @@ std::span<const SchemaObject> schema_activity_instant_indexes() { return kActivi
 std::span<const SchemaObject> schema_session_history_paging_objects() {
   return kSessionHistoryPagingObjects;
 }
+std::span<const SchemaObject> schema_list_order_indexes() { return kListOrderIndexes; }
 
 }  // namespace halvion

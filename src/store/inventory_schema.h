@@ -28,5 +28,7 @@ std::span<const SchemaObject> schema_session_history_indexes();
 std::span<const SchemaObject> schema_activity_instant_indexes();
 // The recordings' stream parts, the command page index and the command text search.
 std::span<const SchemaObject> schema_session_history_paging_objects();
+// The Work Session list and the device list in the order they show.
+std::span<const SchemaObject> schema_list_order_indexes();
 
 }  // namespace halvion

@@ -208,6 +208,7 @@ Status set_up(SqliteConnection& connection) {
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_indexes()));
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_activity_instant_indexes()));
   RETURN_IF_ERROR(create_missing(connection, snapshot, schema_session_history_paging_objects()));
+  RETURN_IF_ERROR(create_missing(connection, snapshot, schema_list_order_indexes()));
   RETURN_IF_ERROR(seed_builtin_credentials(connection));
   RETURN_IF_ERROR(mark_inventory_seeded(connection));
   const SchemaObject& unique_hostname = schema_unique_hostname_index();

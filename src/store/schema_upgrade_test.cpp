@@ -332,7 +332,7 @@ TEST_F(SchemaUpgrade, LeavesTheUniqueHostnameIndexOutWhileDuplicatesExist) {
     SqliteConnection connection = open();
     EXPECT_EQ(value(connection, kUnique), "0");
     EXPECT_EQ(value(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
-                                "AND name NOT LIKE 'sqlite_autoindex%'"), "24");
+                                "AND name NOT LIKE 'sqlite_autoindex%'"), "26");
     EXPECT_EQ(rows(connection, "SELECT id, hostname, connection_protocol FROM devices ORDER BY id"),
               (std::vector<std::string>{"d1|core-1|ssh", "d2|core-1|ssh", "d3|Core-1|ssh"}));
     EXPECT_EQ(value(connection, "SELECT value FROM app_settings WHERE key = 'inventory_seeded'"), "1");

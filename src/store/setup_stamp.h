@@ -19,7 +19,7 @@ namespace halvion {
 
 // Raise it with every change to the set-up's steps (a column, an index, a back-fill, a seed):
 // a file stamped with another version, older or newer, is set up again, once.
-inline constexpr int kInventorySetupVersion = 2;
+inline constexpr int kInventorySetupVersion = 3;
 
 struct SetupStamp {
   int version = 0;  // 0: never stamped

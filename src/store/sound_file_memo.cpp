@@ -21,12 +21,12 @@ Memo& memo() {
   return instance;
 }
 
-std::string file_name(SqliteConnection& connection) {
+}  // namespace
+
+std::string database_file_name(SqliteConnection& connection) {
   const char* name = sqlite3_db_filename(connection.raw(), "main");
   return name != nullptr ? name : "";
 }
-
-}  // namespace
 
 std::optional<std::uint32_t> read_file_change_counter(SqliteConnection& connection) {
   sqlite3_file* file = nullptr;
@@ -43,7 +43,7 @@ std::optional<std::uint32_t> read_file_change_counter(SqliteConnection& connecti
 }
 
 bool found_sound_at(SqliteConnection& connection, std::uint32_t counter) {
-  const std::string name = file_name(connection);
+  const std::string name = database_file_name(connection);
   if (name.empty()) return false;
   Memo& all = memo();
   std::lock_guard lock(all.mutex);
@@ -52,7 +52,7 @@ bool found_sound_at(SqliteConnection& connection, std::uint32_t counter) {
 }
 
 void remember_sound_at(SqliteConnection& connection, std::uint32_t counter) {
-  const std::string name = file_name(connection);
+  const std::string name = database_file_name(connection);
   if (name.empty()) return;
   Memo& all = memo();
   std::lock_guard lock(all.mutex);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "store/sqlite_connection.h"
 
@@ -15,6 +16,10 @@ namespace halvion {
 // The file's change counter, read from its header; none when it cannot be read or the file is
 // in write-ahead-log mode, where SQLite does not keep the counter up to date.
 std::optional<std::uint32_t> read_file_change_counter(SqliteConnection& connection);
+
+// The name of the connection's main file, by which what is known of it is kept; empty for an
+// in-memory or temporary database, which nothing can be known of between connections.
+std::string database_file_name(SqliteConnection& connection);
 
 // Whether the connection's file was found sound at `counter`.
 bool found_sound_at(SqliteConnection& connection, std::uint32_t counter);

@@ -10,6 +10,7 @@
 #include "store/active_duration_sql.h"
 #include "store/row_query.h"
 #include "store/sqlite_connection.h"
+#include "store/work_session_list_order.h"
 
 namespace halvion {
 
@@ -27,11 +28,8 @@ inline constexpr auto kWorkSessionColumnsSqlText =
     "last_cloud_trace_revision, last_cloud_trace_emitted_at";
 inline constexpr const char* kWorkSessionColumnsSql = kWorkSessionColumnsSqlText.c_str();
 
-// The list order of Work Sessions, to follow "FROM work_sessions": Active, Paused,
-// Completed, Archived, then any other status; within one status the latest start first.
-inline constexpr char kWorkSessionListOrderSql[] =
-    " ORDER BY CASE status WHEN 'Active' THEN 0 WHEN 'Paused' THEN 1 WHEN 'Completed' THEN 2 "
-    "WHEN 'Archived' THEN 3 ELSE 5 END, started_at DESC";
+// The list order of Work Sessions, to follow "FROM work_sessions" (work_session_list_order.h).
+inline constexpr auto kWorkSessionListOrderSql = " ORDER BY " + kWorkSessionListOrderKeySql;
 
 // One row of those 27 columns, read in column order; linkedDevices is empty.
 Result<WorkSessionRecord> map_work_session_row(const SqliteStatement& row);

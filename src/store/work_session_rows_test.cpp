@@ -392,6 +392,50 @@ TEST_F(WorkSessionRows, ActivityListsReadTheNewestRowsFromAnIndex) {
   }
 }
 
+// The Work Session list reads its first page from the index kept in list order instead of
+// sorting every Work Session, and the index holds the list's own order, the statuses the
+// system never writes last.
+TEST_F(WorkSessionRows, TheWorkSessionListReadsItsFirstPageFromAnIndex) {
+  EXPECT_EQ(testing::value(db(), "SELECT sql FROM sqlite_master WHERE name = "
+                                 "'idx_work_sessions_list_order'"),
+            "CREATE INDEX idx_work_sessions_list_order ON work_sessions(CASE status WHEN "
+            "'Active' THEN 0 WHEN 'Paused' THEN 1 WHEN 'Completed' THEN 2 WHEN 'Archived' THEN 3 "
+            "ELSE 5 END, started_at DESC)");
+  run(db(), R"sql(
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)
+    INSERT INTO work_sessions (id, session_type, reference, objective, status, started_at)
+      SELECT 'ws-' || i, 'Audit', 'R' || i, printf('%.1000c', 'x'),
+             CASE i % 5 WHEN 0 THEN 'Draft' WHEN 1 THEN 'Archived' WHEN 2 THEN 'Completed'
+                        WHEN 3 THEN 'Paused' ELSE 'Active' END,
+             datetime('2024-01-01', '+' || (i % 7) || ' days', '+' || i || ' seconds') FROM n;
+  )sql");
+  ASSERT_GT(std::stoi(testing::value(db(), "PRAGMA page_count")), 2000);
+  const std::string list =
+      std::string("SELECT ") + kWorkSessionColumnsSql + " FROM work_sessions" +
+      kWorkSessionListOrderSql.c_str();
+
+  auto fresh = open_inventory_database(dir());
+  ASSERT_TRUE(fresh.ok()) << fresh.error();
+  EXPECT_EQ(query_plan(*fresh, list),
+            "SCAN work_sessions USING INDEX idx_work_sessions_list_order");
+  int opened = 0, listed = 0, highwater = 0;
+  sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &opened, &highwater, 0);
+  const std::vector<std::string> first_page = testing::rows(*fresh, list + " LIMIT 100");
+  sqlite3_db_status(fresh->raw(), SQLITE_DBSTATUS_CACHE_MISS, &listed, &highwater, 0);
+  EXPECT_LT(listed - opened, 150);
+
+  // The whole list in the index's order is the order the statuses and starts give.
+  const std::string by_rank =
+      "SELECT id FROM (SELECT id, started_at, CASE status WHEN 'Active' THEN 0 WHEN 'Paused' "
+      "THEN 1 WHEN 'Completed' THEN 2 WHEN 'Archived' THEN 3 ELSE 5 END AS rank "
+      "FROM work_sessions NOT INDEXED) ORDER BY rank, started_at DESC";
+  std::vector<std::string> ids;
+  for (const std::string& row : testing::rows(*fresh, list)) ids.push_back(row.substr(0, row.find('|')));
+  EXPECT_EQ(ids, testing::rows(*fresh, by_rank));
+  ASSERT_EQ(first_page.size(), 100u);
+  EXPECT_EQ(first_page.front().substr(0, first_page.front().find('|')), ids.front());
+}
+
 // A stored "now" names no fixed instant: it lists with the texts that name none, last, and
 // neither it nor a file already holding one stops a write or an open.
 TEST_F(WorkSessionRows, ATimeTextOfNowListsAsNoTime) {

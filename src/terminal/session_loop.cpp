@@ -54,6 +54,7 @@ class SessionLoop {
       }
       if (turn == Turn::end) co_return;
       if (!turn) {
+        output_.flush();
         std::vector<int> wake = others(std::vector<int>(1, session_.ready_fd()), true);
         co_await transport_.wait(may_read(), false, std::move(wake));
       } else if (after_turn) {
@@ -64,8 +65,15 @@ class SessionLoop {
   }
 
  private:
-  void status(std::string message) { emit_session_status(app_, session_id_, std::move(message)); }
-  void error(std::string message) { emit_session_error(app_, session_id_, std::move(message)); }
+  // The output read before a status or an error shows before it.
+  void status(std::string message) {
+    output_.flush();
+    emit_session_status(app_, session_id_, std::move(message));
+  }
+  void error(std::string message) {
+    output_.flush();
+    emit_session_error(app_, session_id_, std::move(message));
+  }
 
   // While the screen is behind, or the answers the device asked for wait past their bound, the
   // device stays unread: the network then holds it back.
@@ -201,6 +209,8 @@ class SessionLoop {
         wake.push_back(disconnect_time_.fd());
         wake.push_back(look_.fd());
       }
+      // What was read goes out before the wait, which then knows the screen's room.
+      output_.flush();
       const bool read_now = reading && may_read();
       co_await transport_.wait(read_now, true, others(std::move(wake), reading));
       while (reading && may_read()) {

@@ -161,19 +161,29 @@ std::string status(const std::string& message) {
 std::string error(const std::string& message) {
   return R"(ssh-error {"sessionId":"session-7","message":")" + message + R"("})";
 }
+// The text the output events showed, in order.
+std::string shown(const testing::RecordingEvents& events) {
+  std::string text;
+  const std::string prefix = R"(ssh-output {"sessionId":"session-7","data":")";
+  for (const std::string& event : events.events()) {
+    if (event.rfind(prefix, 0) == 0) text += event.substr(prefix.size(), event.size() - prefix.size() - 2);
+  }
+  return text;
+}
 
 TEST_F(SessionLoopTest, CharactersStayWholeAcrossMessagesAndTheEndsOfTheChannelEndTheLoop) {
   struct Case {
     std::vector<TransportInput> inputs;
     std::vector<std::string> events;
   } cases[] = {
-      // A euro sign split over two messages comes out whole with the second.
+      // A euro sign split over two messages comes out whole; the messages read in one turn
+      // go as one event.
       {{data("a\xE2\x82"), data("\xAC" "b"), end_with("SSH EOF received"),
         data("after the end")},
-       {output("a"), output("\xE2\x82\xAC" "b"), status("SSH EOF received")}},
+       {output("a\xE2\x82\xAC" "b"), status("SSH EOF received")}},
       // A character the end cuts off shows as one replacement before the last event.
       {{data("a\xF0\x9F"), end_with("SSH disconnected")},
-       {output("a"), output("\xEF\xBF\xBD"), status("SSH disconnected")}},
+       {output("a\xEF\xBF\xBD"), status("SSH disconnected")}},
       {{data("\xE2"), data("\x82"), end_with("SSH channel ended")},
        {output("\xEF\xBF\xBD"), status("SSH channel ended")}},
       {{data("x"), end_with("SSH disconnected")}, {output("x"), status("SSH disconnected")}},
@@ -200,12 +210,7 @@ TEST_F(SessionLoopTest, ACharacterCutAtAnyByteBetweenMessagesComesOutWhole) {
   }
   transport_.push(end_with("SSH disconnected"));
   ASSERT_TRUE(ended());
-  std::string shown;
-  const std::string prefix = R"(ssh-output {"sessionId":"session-7","data":")";
-  for (const std::string& event : events_.events()) {
-    if (event.rfind(prefix, 0) == 0) shown += event.substr(prefix.size(), event.size() - prefix.size() - 2);
-  }
-  EXPECT_EQ(shown, sent);
+  EXPECT_EQ(shown(events_), sent);
 }
 
 TEST_F(SessionLoopTest, WhileTheScreenIsBehindNothingMoreIsTakenButCommandsGoThrough) {
@@ -339,14 +344,14 @@ TEST_F(SessionLoopTest, AStreamOfOutputLetsTheOtherTasksOfItsWorkerRun) {
   // the output streams: it runs long before the stream is through.
   std::promise<std::size_t> seen;
   auto probe = [](testing::RecordingEvents& events, std::promise<std::size_t>& out) -> Task<void> {
-    out.set_value(events.count());
+    out.set_value(shown(events).size());
     co_return;
   };
   app_.runtime().spawn(app_.runtime().executor_for("session-7"), probe(events_, seen));
   std::future<std::size_t> probed = seen.get_future();
   ASSERT_EQ(probed.wait_for(10s), std::future_status::ready);
   EXPECT_LT(probed.get(), kMessages / 2);
-  ASSERT_TRUE(events_.wait_for_count(kMessages));
+  ASSERT_TRUE(eventually([&] { return shown(events_).size() == kMessages; }, 20s));
   transport_.push(end_with("SSH disconnected"));
   ASSERT_TRUE(ended());
 }
@@ -391,10 +396,10 @@ TEST_F(SessionLoopTest, AnswersTheDeviceAskedForGoOutBetweenWritesNeverInside) {
   // While the write waits, the device asks twice; the loop reads on, the answers wait.
   transport_.push({Kind::data, "one", "R1", "", false});
   transport_.push({Kind::data, "two", "R2", "", false});
-  ASSERT_TRUE(events_.wait_for_count(2));
+  ASSERT_TRUE(eventually([&] { return shown(events_) == "onetwo"; }));
   transport_.set_window(std::string::npos);
   transport_.push(data("wake"));
-  ASSERT_TRUE(events_.wait_for_count(3));
+  ASSERT_TRUE(eventually([&] { return shown(events_) == "onetwowake"; }));
   ASSERT_TRUE(eventually([&] { return transport_.calls().back() == "write:R1R2"; }));
   // Idle, an answer goes out at once.
   transport_.push({Kind::data, "", "R3", "", false});
@@ -408,9 +413,10 @@ TEST_F(SessionLoopTest, AnswersTheDeviceAskedForGoOutBetweenWritesNeverInside) {
     }
   }
   EXPECT_EQ(writes, (std::vector<std::string>{"write:abcd", "write:cd", "write:R1R2", "write:R3"}));
-  EXPECT_EQ(events_.events(), (std::vector<std::string>{output("one"), output("two"), output("wake"),
-                                                        status("SSH disconnecting"),
-                                                        status("SSH disconnected")}));
+  const std::vector<std::string> events = events_.events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+            (std::vector<std::string>{status("SSH disconnecting"), status("SSH disconnected")}));
 }
 
 }  // namespace

@@ -11,9 +11,17 @@ SessionOutput::SessionOutput(const ApplicationHandle& app, std::string session_i
     : app_(app), session_id_(std::move(session_id)),
       allowance_(std::make_shared<OutputAllowance>(sizing)) {}
 
-void SessionOutput::forward(std::string_view bytes) { emit(text_.take(bytes)); }
+void SessionOutput::forward(std::string_view bytes) {
+  gathered_ += text_.take(bytes);
+  if (gathered_.size() >= kGatherBytes) flush();
+}
 
-void SessionOutput::finish() { emit(text_.finish()); }
+void SessionOutput::flush() { emit(std::exchange(gathered_, {})); }
+
+void SessionOutput::finish() {
+  gathered_ += text_.finish();
+  flush();
+}
 
 void SessionOutput::emit(std::string text) {
   if (text.empty()) return;

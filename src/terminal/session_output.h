@@ -3,6 +3,11 @@
 // event takes from the session's output allowance until the screen has drawn it. The task
 // reads from its connection only while has_room(); otherwise it waits for room_fd() (beside
 // its commands), so the network holds a device back that sends faster than the screen draws.
+//
+// The reads of one turn of the task go as one event: a device that floods arrives in reads of a
+// few kilobytes, and the page pays for each event it is handed (its routing, the recording's
+// stream line, the emulator's write) as much as for many kilobytes of text. The task flushes
+// before it waits, so a keystroke's echo goes out as soon as it was read.
 #pragma once
 
 #include <chrono>
@@ -31,11 +36,19 @@ class SessionOutput {
   SessionOutput(const ApplicationHandle& app, std::string session_id,
                 const OutputAllowanceSizing& sizing = kSessionOutputSizing);
 
-  // Emits `bytes` as text; bytes of a character that is not complete yet wait for the next
-  // call. Nothing is emitted when nothing whole is left.
+  // Takes `bytes` as text; bytes of a character that is not complete yet wait for the next
+  // call. The text is emitted by flush(), or at once when kGatherBytes have gathered.
   void forward(std::string_view bytes);
-  // At the session's end, before its last event: a character the end cut off shows as U+FFFD.
+  // Emits what forward() gathered, if anything: before the task waits, and before any other
+  // event of the session, which must come after the output read before it.
+  void flush();
+  // At the session's end, before its last event: what was gathered, and a character the end
+  // cut off as U+FFFD.
   void finish();
+
+  // Text gathered past this goes out without waiting for the turn's end; also the most the
+  // session holds beyond its allowance.
+  static constexpr std::size_t kGatherBytes = 32u << 10;
 
   bool has_room() const { return allowance_->has_room(); }
   // Reads as ready while there is room.
@@ -48,6 +61,7 @@ class SessionOutput {
   std::string session_id_;
   std::shared_ptr<OutputAllowance> allowance_;
   Utf8StreamText text_;
+  std::string gathered_;
 };
 
 }  // namespace halvion

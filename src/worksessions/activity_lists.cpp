@@ -48,6 +48,16 @@ Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& c
   return with_inventory_db_error(collect_evidence_rows(connection, id, limit));
 }
 
+namespace {
+
+SqlParams commands_of_work_session_params(const SessionHistoryRecord& session,
+                                          std::string_view work_session_id) {
+  const int belongs = session.work_session_id == work_session_id ? 1 : 0;
+  return {session.id, work_session_id, belongs};
+}
+
+}  // namespace
+
 Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
     SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw) {
   ASSIGN_OR_RETURN(std::vector<SessionHistoryRecord> sessions,
@@ -58,11 +68,33 @@ Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
                                             : kCommandsOfWorkSessionWithoutRawSql.view();
   RETURN_IF_ERROR(with_inventory_db_error(fill_session_history_commands(
       connection, commands_sql, sessions,
-      [&](const SessionHistoryRecord& session) -> SqlParams {
-        const int belongs = session.work_session_id == work_session_id ? 1 : 0;
-        return {session.id, work_session_id, belongs};
+      [&](const SessionHistoryRecord& session) {
+        return commands_of_work_session_params(session, work_session_id);
       })));
   return sessions;
+}
+
+Status session_history_complete_for_work_session(SqliteConnection& connection,
+                                                 std::string_view work_session_id,
+                                                 SessionHistoryRecord& recording) {
+  ASSIGN_OR_RETURN(recording.raw_terminal_stream,
+                   with_inventory_db_error(
+                       query_one_row_sql(connection,
+                                         "SELECT raw_terminal_stream FROM "
+                                         "session_history_sessions WHERE id = ?1",
+                                         {recording.id},
+                                         [](const SqliteStatement& row) -> Result<std::string> {
+                                           return row.column_text(0);
+                                         })
+                           .to_result()));
+  std::vector<SessionHistoryRecord> one;
+  one.push_back(std::move(recording));
+  const Status filled = with_inventory_db_error(fill_session_history_commands(
+      connection, kCommandsOfWorkSessionSql.view(), one, [&](const SessionHistoryRecord& session) {
+        return commands_of_work_session_params(session, work_session_id);
+      }));
+  recording = std::move(one.front());
+  return filled;
 }
 
 }  // namespace halvion

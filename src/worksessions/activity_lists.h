@@ -39,4 +39,11 @@ Result<std::vector<OperationalEvidenceRecord>> list_evidence(SqliteConnection& c
 Result<std::vector<SessionHistoryRecord>> session_history_list_for_work_session(
     SqliteConnection& connection, std::string_view work_session_id, RawTerminalText raw);
 
+// One recording of such a list read with its raw texts left out, completed as the list with
+// them would give it: its raw stream and the commands that count for the Work Session, with
+// their raw outputs. A reader that writes one recording at a time holds only that one.
+Status session_history_complete_for_work_session(SqliteConnection& connection,
+                                                 std::string_view work_session_id,
+                                                 SessionHistoryRecord& recording);
+
 }  // namespace halvion

@@ -13,6 +13,7 @@
 #include "store/work_session_companion_rows.h"
 #include "worksessions/activity_lists.h"
 #include "worksessions/list_limits.h"
+#include "worksessions/work_session_export_answer.h"
 #include "worksessions/work_session_export_package.h"
 #include "worksessions/work_session_store.h"
 
@@ -94,14 +95,14 @@ Result<WorkSessionSummary> summarize(SqliteConnection& connection, std::string_v
 
 }  // namespace
 
-Result<std::string> work_session_export(const std::string& work_session_id,
-                                        const ApplicationHandle& app) {
+Result<QuotedJsonText> work_session_export(const std::string& work_session_id,
+                                           const ApplicationHandle& app) {
   ASSIGN_OR_RETURN(SqliteConnection connection, open_inventory_database(app.paths()));
   ASSIGN_OR_RETURN(SqlTransaction snapshot, begin_snapshot(connection));
-  ASSIGN_OR_RETURN(const WorkSessionExportPackage package,
-                   work_session_build_export_package(connection, work_session_id));
+  ASSIGN_OR_RETURN(QuotedJsonText answer,
+                   write_work_session_export_answer(connection, work_session_id));
   RETURN_IF_ERROR(with_inventory_db_error(snapshot.commit()));
-  return serialize_work_session_export_package_pretty(package);
+  return answer;
 }
 
 Result<WorkSessionSummary> work_session_summary(const std::string& work_session_id,

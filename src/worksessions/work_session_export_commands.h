@@ -6,14 +6,16 @@
 
 #include "app/application_handle.h"
 #include "app/command_row.h"
+#include "app/reply_forms.h"
 #include "base/result.h"
 #include "records/work_session_results.h"
 
 namespace halvion {
 
-// The export package's pretty text (no final line feed), answered as one JSON string.
-Result<std::string> work_session_export(const std::string& work_session_id,
-                                        const ApplicationHandle& app);
+// The export package's pretty text (no final line feed), answered as one JSON string written
+// as the recordings are read (work_session_export_answer.h).
+Result<QuotedJsonText> work_session_export(const std::string& work_session_id,
+                                           const ApplicationHandle& app);
 
 // The figures of the Work Session, counted afresh from every row it has.
 Result<WorkSessionSummary> work_session_summary(const std::string& work_session_id,

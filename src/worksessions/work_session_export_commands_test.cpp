@@ -8,6 +8,10 @@
 #include <string>
 
 #include "records/json/json_value_reader.h"
+#include "records/json/json_writer.h"
+#include "records/work_session_export.h"
+#include "store/inventory_database.h"
+#include "worksessions/work_session_export_package.h"
 #include "worksessions/testing/export_seed.h"
 #include "worksessions/testing/work_session_invoke_fixture.h"
 
@@ -37,6 +41,40 @@ class WorkSessionExport : public testing::WorkSessionInvokeTest {
     return std::regex_replace(text, kExportedAt, "\n  \"exportedAt\": \"EXPORTED-AT\",\n");
   }
 };
+
+// The answer is written a recording at a time, quoted as it goes: it is the package read whole,
+// written and quoted, byte for byte, for texts that need escaping in both (line ends, quotes,
+// backslashes, escape and other control characters, non-ASCII) over several recordings, one of
+// them another Work Session's with a command captured for this one.
+TEST_F(WorkSessionExport, TheAnswerIsThePackageReadWholeWrittenAndQuoted) {
+  run_sql(kExportSeedSql);
+  run_sql("INSERT INTO session_history_sessions (id, work_session_id, device_id, hostname, "
+          "management_ip, vendor, role, location, started_at, status, raw_terminal_stream) "
+          "SELECT 'rec-x' || i, 'ws-core', 'r' || i, 'r' || i, '10.0.0.' || i, 'V', 'core', "
+          "'Lab', '2024-05-0' || i || 'T10:00:00.000Z', 'closed', "
+          "'a' || char(27) || '[1m\"q\" \\ ' || char(13, 10, 1) || 'Zürich ' || i "
+          "FROM (SELECT 1 AS i UNION ALL SELECT 2 UNION ALL SELECT 3);"
+          "INSERT INTO session_history_commands (session_id, command_index, work_session_id, "
+          "command, raw_terminal_output, timestamp, output) "
+          "SELECT 'rec-x' || (n % 3 + 1), n, 'ws-core', 'show \"run\" ' || n, "
+          "'out' || char(27) || '[0m' || char(10) || n, '2024-05-01T10:00:01.000Z', "
+          "'line' || char(9) || n || char(10) || '\\end' FROM (WITH RECURSIVE c(n) AS "
+          "(SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 299) SELECT n FROM c)");
+  const std::string answer = raw_answer("work_session_export", R"({"workSessionId":"ws-core"})");
+  auto connection = open_inventory_database(dir());
+  ASSERT_TRUE(connection.ok()) << connection.error();
+  auto package = work_session_build_export_package(*connection, "ws-core");
+  ASSERT_TRUE(package.ok()) << package.error();
+  ASSERT_EQ(package->session_history.size(), 5u);
+  Result<JsonValue> decoded = parse_json_value(answer);
+  ASSERT_TRUE(decoded.ok() && decoded->is_string()) << answer.substr(0, 200);
+  auto exported = parse_work_session_export_package_json(decoded->as_string());
+  ASSERT_TRUE(exported.ok()) << exported.error();
+  package->exported_at = exported->exported_at;  // the clock, read by each
+  std::string expected;
+  append_json_string(expected, serialize_work_session_export_package_pretty(*package));
+  EXPECT_EQ(answer, expected);
+}
 
 using WorkSessionSummary = testing::WorkSessionInvokeTest;
 

@@ -22,8 +22,8 @@ Result<std::optional<Form>> stored_form(RowResult<Form> row) {
 
 }  // namespace
 
-Result<WorkSessionExportPackage> work_session_build_export_package(SqliteConnection& connection,
-                                                                   std::string_view id) {
+Result<WorkSessionExportPackage> work_session_build_export_package_head(
+    SqliteConnection& connection, std::string_view id) {
   WorkSessionExportPackage package;
   package.schema_version = kWorkSessionExportSchemaVersion;
   ASSIGN_OR_RETURN(package.work_session, work_session_load(connection, id));
@@ -37,6 +37,13 @@ Result<WorkSessionExportPackage> work_session_build_export_package(SqliteConnect
   // trim it and could name another Work Session.
   ASSIGN_OR_RETURN(package.evidence,
                    with_inventory_db_error(collect_evidence_rows(connection, id, kEveryRow)));
+  return package;
+}
+
+Result<WorkSessionExportPackage> work_session_build_export_package(SqliteConnection& connection,
+                                                                   std::string_view id) {
+  ASSIGN_OR_RETURN(WorkSessionExportPackage package,
+                   work_session_build_export_package_head(connection, id));
   ASSIGN_OR_RETURN(package.session_history,
                    session_history_list_for_work_session(connection, id, RawTerminalText::included));
   return package;

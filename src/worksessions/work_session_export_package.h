@@ -18,4 +18,9 @@ namespace halvion {
 Result<WorkSessionExportPackage> work_session_build_export_package(SqliteConnection& connection,
                                                                    std::string_view id);
 
+// The same with `sessionHistory` left empty, for a writer that reads the recordings one at a
+// time (activity_lists.h).
+Result<WorkSessionExportPackage> work_session_build_export_package_head(
+    SqliteConnection& connection, std::string_view id);
+
 }  // namespace halvion

@@ -17,7 +17,7 @@ namespace halvion {
 namespace {
 
 const std::string kWorkSessionsInListOrderSql = std::string("SELECT ") + kWorkSessionColumnsSql +
-                                                " FROM work_sessions" + kWorkSessionListOrderSql;
+                                                " FROM work_sessions" + kWorkSessionListOrderSql.c_str();
 
 struct ListFilter {
   std::optional<std::string> status;

@@ -95,6 +95,26 @@ describe('a device saved by the back end', { skip }, () => {
     assert.ok(answers[0].ok, JSON.stringify(answers[0]));
   });
 
+  test('draws its first screen once: the frame with the device, after no overlay and with no fade, unless the start was slow', async () => {
+    const { session } = ctx;
+    const start = await session.executeScript(`
+      const ready = performance.getEntriesByName('app-ready')[0]?.startTime;
+      const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint')?.startTime;
+      return {
+        ready, paintedAfterReady: paint === undefined ? 'no paint timing' : paint >= ready,
+        atOnce: document.body.classList.contains('app-ready-at-once'),
+        fade: getComputedStyle(document.getElementById('app')).transitionDuration.split(',')[0],
+        device: document.querySelector('#deviceTree [data-device-id="pe-1"]') !== null,
+      };`);
+    // A start quicker than the overlay's delay showed nothing before the frame; a slower one (a
+    // busy machine) showed the overlay and fades from it, as the frame did always before.
+    const quick = start.ready < 400;
+    assert.deepEqual({ ...start, ready: undefined }, {
+      ready: undefined, paintedAfterReady: quick ? true : start.paintedAfterReady, atOnce: quick,
+      fade: quick ? '0s' : '0.16s', device: true,
+    });
+  });
+
   test('fills the header, the status bar and the overview as text', async () => {
     const { session } = ctx;
     assert.deepEqual(await texts(session, [

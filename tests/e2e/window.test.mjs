@@ -343,6 +343,35 @@ describe('the shell bridge', { skip }, () => {
     `);
     assert.deepEqual(seen, { count: 2000, inOrder: true, bytes: 8_000_000 });
   });
+
+  test('output of many batches arrives exact: characters of several bytes at every offset, bytes that are not UTF-8', async () => {
+    // One unit: ASCII, then characters of two, three and four bytes, a byte that starts nothing,
+    // a character cut before its end. Each call's events start one byte further on, so the
+    // characters fall at every offset of the batches' edges.
+    const unit = '78c3a9e29c93f09f9880ff' + 'e29c' + '7a';
+    const text = 'x\u00e9\u2713\u{1F600}\ufffd\ufffdz';
+    const seen = await inPage(session, `
+      const [unit] = args;
+      const got = [];
+      const stop = await bridge.listen('ssh-output', ({ payload }) => { got.push(payload); });
+      for (let shift = 0; shift < 4; shift += 1) {
+        await bridge.invoke('emit_bytes', { hex: '61'.repeat(shift) + unit.repeat(300), count: 300, sessionId: 'session-' + shift });
+      }
+      const deadline = Date.now() + 20000;
+      while (got.length < 1200 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      stop();
+      // Each call's data once, and whether every event of it came alike and in order.
+      const calls = [0, 1, 2, 3].map((shift) => {
+        const own = got.filter((p) => p.sessionId === 'session-' + shift);
+        return { count: own.length, inOrder: own.every((p, i) => p.seq === i), alike: own.every((p) => p.data === own[0].data),
+          data: own[0]?.data };
+      });
+      return calls;
+    `, unit);
+    assert.deepEqual(seen, [0, 1, 2, 3].map((shift) => ({
+      count: 300, inOrder: true, alike: true, data: 'a'.repeat(shift) + text.repeat(300),
+    })));
+  });
 });
 
 describe('the program process', { skip }, () => {

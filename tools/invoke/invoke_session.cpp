@@ -14,16 +14,20 @@
 namespace halvion {
 namespace {
 
-std::string answer_line(const std::string& id_json, const CommandAnswer& answer) {
-  std::string line = "{\"id\": " + id_json;
+// The answer's line as its head, the answer itself and its tail: an answer of hundreds of
+// megabytes (an export) is written where it stands, not copied into a line first.
+void write_answer_line(LineWriter& writer, const std::string& id_json,
+                       const CommandAnswer& answer) {
+  std::string head = "{\"id\": " + id_json;
   if (answer.ok()) {
-    line += ", \"ok\": " + *answer;
-  } else {
-    line += ", \"err\": ";
-    append_json_string(line, answer.error());
+    head += ", \"ok\": ";
+    writer.write_line({head, *answer, "}"});
+    return;
   }
-  line += "}";
-  return line;
+  head += ", \"err\": ";
+  append_json_string(head, answer.error());
+  head += "}";
+  writer.write_line({head});
 }
 
 bool only_blanks(std::string_view line) {
@@ -127,9 +131,14 @@ std::variant<ParsedRequest, RefusedLine> parse_request_line(std::string_view lin
 
 }  // namespace
 
-void LineWriter::write_line(const std::string& line) {
+void LineWriter::write_line(const std::string& line) { write_line({std::string_view(line)}); }
+
+void LineWriter::write_line(std::initializer_list<std::string_view> pieces) {
   std::lock_guard lock(mutex_);
-  out_ << line << '\n';
+  for (const std::string_view piece : pieces) {
+    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
+  out_ << '\n';
   out_.flush();
 }
 
@@ -145,7 +154,7 @@ void InvokeSession::handle_line(std::string_view line) {
   if (only_blanks(line)) return;
   std::variant<ParsedRequest, RefusedLine> parsed = parse_request_line(line);
   if (const RefusedLine* refused = std::get_if<RefusedLine>(&parsed)) {
-    writer_.write_line(answer_line(refused->id_json, make_error(refused->why)));
+    write_answer_line(writer_, refused->id_json, make_error(refused->why));
     return;
   }
   ParsedRequest* request = &std::get<ParsedRequest>(parsed);
@@ -155,7 +164,7 @@ void InvokeSession::handle_line(std::string_view line) {
   }
   std::string id_json = std::move(request->id_json);
   Responder responder([this, id_json = std::move(id_json)](CommandAnswer answer) {
-    writer_.write_line(answer_line(id_json, answer));
+    write_answer_line(writer_, id_json, answer);
     answered();
   });
   dispatcher_.submit(

@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <initializer_list>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -34,6 +35,8 @@ class LineWriter {
  public:
   explicit LineWriter(std::ostream& out) : out_(out) {}
   void write_line(const std::string& line);
+  // One line of the pieces one after the other.
+  void write_line(std::initializer_list<std::string_view> pieces);
 
  private:
   std::mutex mutex_;

@@ -48,8 +48,8 @@ export function createCloudAuthorization(deps) {
     return { cloudStatus: state.cloudStatus, cloudAvailable: state.cloudAvailable, authorizationRequest, starting, polling };
   }
 
-  /** The start-up status: fetched here and by the dialog's actions, never polled otherwise. */
-  async function refreshCloudStatus() {
+  /** The installation's status as this machine keeps it: nothing goes to the back end. */
+  async function loadCloudStatus() {
     if (!state.cloudAvailable) return;
     try {
       applyCloudStatus(await invoke('cloud_installation_status'));
@@ -57,9 +57,12 @@ export function createCloudAuthorization(deps) {
       state.cloudAvailable = false;
       deps.render();
       log.warn('Cloud sync is unavailable:', error);
-      return;
     }
-    if (!state.cloudStatus.paired) return;
+  }
+
+  /** A paired installation's account as the back end has it now: a request over the network. */
+  async function refreshPairedInstallation() {
+    if (!state.cloudAvailable || !state.cloudStatus.paired) return;
     try {
       applyCloudStatus(await invoke('cloud_installation_refresh'));
     } catch (error) {
@@ -67,6 +70,12 @@ export function createCloudAuthorization(deps) {
       if (state.cloudStatus.paired) applyCloudStatus({ ...state.cloudStatus, state: 'offline' });
       log.warn('Portal account refresh failed:', error);
     }
+  }
+
+  /** The start-up status: fetched here and by the dialog's actions, never polled otherwise. */
+  async function refreshCloudStatus() {
+    await loadCloudStatus();
+    await refreshPairedInstallation();
   }
 
   /** @param {string} typedUrl the field's text as typed (the back end trims it) */
@@ -168,7 +177,8 @@ export function createCloudAuthorization(deps) {
   }
 
   return {
-    view, applyCloudStatus, noteCloudAuthorizationFailure, refreshCloudStatus, saveCloudBackendUrl,
+    view, applyCloudStatus, noteCloudAuthorizationFailure, loadCloudStatus, refreshPairedInstallation,
+    refreshCloudStatus, saveCloudBackendUrl,
     startCloudAuthorization, pollCloudAuthorization, cancelCloudAuthorization, disconnectCloudInstallation,
     clearCloudAuthorization,
   };

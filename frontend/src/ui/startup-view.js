@@ -28,12 +28,21 @@ export function markPageStarted() {
   document.body.classList.add('page-started');
 }
 
+// How long after the page's start the overlay shows its logo and texts (index.html's
+// app-loading-shown): a page ready before then was never anything but its background.
+export const overlayShownAfterMs = 400;
+
+/** The frame shows: at once when the overlay never showed anything, else fading in. */
 export function markAppReady() {
+  if (performance.now() < overlayShownAfterMs) document.body.classList.add('app-ready-at-once');
   document.body.classList.add('app-ready');
+  // On the page's timeline beside its paints: the first screen is drawn after it.
+  performance.mark('app-ready');
 }
 
 /** @param {unknown} error */
 export function showStartupFailure(error) {
+  document.body.classList.add('startup-failed');
   const text = error instanceof Error ? error.message : String(error ?? '');
   setText('appLoadingTitle', 'Halvion could not start');
   setText('appLoadingMessage', text.trim() === '' ? 'Unknown startup error' : text);

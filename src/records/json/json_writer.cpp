@@ -98,8 +98,13 @@ std::string make_json_buffer() {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  append_json_string_content(out, text);
+  out.push_back('"');
+}
+
+void append_json_string_content(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t run_start = 0;
@@ -121,7 +126,6 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(data + run_start, size - run_start);
-  out.push_back('"');
 }
 
 void append_json_integer(std::string& out, std::int64_t value) {

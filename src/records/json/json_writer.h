@@ -34,6 +34,8 @@ std::string make_json_buffer();
 // U+000A, U+000C, U+000D as \b \t \n \f \r; every other character below U+0020 as \u00xx
 // (lower-case hex); everything else, the solidus, U+007F and non-ASCII included, as is.
 void append_json_string(std::string& out, std::string_view text);
+// The same without the two quotes: a long string literal written a piece at a time.
+void append_json_string_content(std::string& out, std::string_view text);
 
 // Integers in plain decimal.
 void append_json_integer(std::string& out, std::int64_t value);
