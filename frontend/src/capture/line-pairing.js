@@ -30,6 +30,8 @@ import { keepWithheld, takeShownWithheld, withEchoMasked } from './withheld-line
 const MOST_ROWS_KEPT = 32;
 // Raw output held for a held line beyond this is no prompt's wait: the line is decided.
 const MOST_UNITS_HELD = 4096;
+/** Raw output passed on as the device sent it. @param {string} text */
+const asShown = (text) => text;
 const SECRET_PROMPT_END = /[:?>\uff1a\uff1f]\s*$/;
 
 /**
@@ -73,9 +75,9 @@ export class LinePairing {
       return;
     }
     this.held = null;
-    this.walk.passHeldRaw((text) => text, held.rowEnd);
+    this.walk.passHeldRaw(asShown, held.rowEnd);
     this.decidePaired(held.line, held.ended, true);
-    this.walk.passHeldRaw((text) => text);
+    this.walk.passHeldRaw(asShown);
   }
 
   /** The held line is withheld whole (or goes undecided with the connection): its echo is masked. */
@@ -83,7 +85,7 @@ export class LinePairing {
     const { held } = this;
     this.held = null;
     if (held) this.walk.passHeldRaw((text) => withEchoMasked(text, held.rowEnd, held.line));
-    else this.walk.passHeldRaw((text) => text);
+    else this.walk.passHeldRaw(asShown);
   }
 
   /**
@@ -92,22 +94,23 @@ export class LinePairing {
    * @param {string} shown
    */
   chunkRead(shown) {
+    if (!this.held && this.walk.rawHeld === null) return;
     const text = stripAnsi(shown).trimEnd();
     const prompted = Boolean(text) && (endsLikePrompt(text) || SECRET_PROMPT_END.test(text));
     if (this.held && (prompted || this.walk.rawHeldLength() > MOST_UNITS_HELD)) this.settleHeld(prompted ? text : '');
-    else if (!this.held && (prompted || this.walk.rawHeldLength() > MOST_UNITS_HELD)) this.walk.passHeldRaw((raw) => raw);
+    else if (!this.held && (prompted || this.walk.rawHeldLength() > MOST_UNITS_HELD)) this.walk.passHeldRaw(asShown);
   }
 
   /** A key typed: what the device shows next follows it, a held line is decided as any line. */
   keyTyped() {
     if (this.held) this.settleHeld('');
-    else this.walk.passHeldRaw((text) => text);
+    else this.walk.passHeldRaw(asShown);
   }
 
   /** @param {EndedLine} ended */
   lineEnded(ended) {
     if (this.held) this.settleHeld(ended.text);
-    else if (!this.lastEndedPaired || !this.heldFor(ended)) this.walk.passHeldRaw((text) => text);
+    else if (!this.lastEndedPaired || !this.heldFor(ended)) this.walk.passHeldRaw(asShown);
     else return;
     this.pairedOrNot(ended);
   }

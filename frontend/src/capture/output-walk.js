@@ -60,6 +60,8 @@ export class OutputWalk {
     this.rawHeld = null;
     // The raw output read that goes to the raw stream: the chunk's, less what is held.
     this.streamOut = '';
+    // How many holds began: a chunk read with none began nor held goes on whole.
+    this.holds = 0;
   }
 
   recording() {
@@ -96,11 +98,16 @@ export class OutputWalk {
    * @param {() => void} write
    */
   readChunk(chunk, write) {
+    const before = this.streamOut;
+    const holds = this.holds;
+    const holding = this.rawHeld !== null;
     this.raw = { chunk, from: 0, target: this.target };
     write();
     this.flushOutput();
     this.takeRaw(chunk.length);
     this.raw = null;
+    // A chunk nothing was held of goes to the raw stream as it came, not as the pieces it was cut in.
+    if (!holding && holds === this.holds && !before) this.streamOut = chunk;
   }
 
   /** The raw output read since this was asked last that goes to the raw stream. */
@@ -150,7 +157,9 @@ export class OutputWalk {
 
   /** From here on the raw output is held back (see `rawHeld`). */
   holdRaw() {
-    if (this.rawHeld === null) this.rawHeld = '';
+    if (this.rawHeld !== null) return;
+    this.rawHeld = '';
+    this.holds += 1;
   }
 
   /** How much raw output is held, up to what the screen has read. */
