@@ -10,7 +10,7 @@
 import { PROMPT_LINE_UNITS, promptLineShown } from './known-prompt.js';
 import { draftOf, keysOf } from './pending-line.js';
 import {
-  asksForSecret, expectSecretEcho, filterSensitiveInput, isShellPrompt, stripAnsi, trackTelnetPrompt,
+  asksForSecret, expectSecretEcho, filterSensitiveInput, isShellPrompt, stripAnsi, watchForSecretPrompt,
 } from './secret-guard.js';
 
 /**
@@ -48,7 +48,7 @@ export function guardKeys(tab, sent) {
  */
 export function secretPromptShows(lines, tab, screen) {
   const shown = withoutTypedEcho(lines, screen.position().id, promptLineShown(screen));
-  if (!trackTelnetPrompt(tab, `\n${shown}`)) {
+  if (!watchForSecretPrompt(tab, `\n${shown}`)) {
     tab.secretPromptShown = '';
     return false;
   }
@@ -141,7 +141,7 @@ export function piecesAtSecretPrompts(lines, tab, chunk) {
     let end = at + 1;
     while (chunk[end] === ' ') end += 1;
     if (end >= chunk.length) break;
-    const before = lineStart === 0 ? (tab.telnetPromptBuffer ?? '') + chunk.slice(0, end) : chunk.slice(lineStart, end);
+    const before = lineStart === 0 ? (tab.promptTail ?? '') + chunk.slice(0, end) : chunk.slice(lineStart, end);
     if (before.length > PROMPT_LINE_UNITS || !asksForSecret(tab, stripAnsi(before))) continue;
     pieces.push(chunk.slice(from, end));
     from = end;

@@ -7,7 +7,7 @@
 
 import { utf8Length } from './text.js';
 
-export const ERROR_WORDS = ['error', 'failed', 'failure', 'invalid', 'denied', 'not found', 'timed out', 'timeout'];
+const ERROR_WORDS = ['error', 'failed', 'failure', 'invalid', 'denied', 'not found', 'timed out', 'timeout'];
 const WARNING_PATTERN = /\bwarning\b|\balarm\b|\bcritical\b|\bdegraded\b|\bdown\b/;
 
 /**
@@ -49,7 +49,7 @@ export function undecidedErrorWordAt(lowered) {
 }
 
 /** @param {string} lowered */
-export function hasWarningWord(lowered) {
+function hasWarningWord(lowered) {
   return WARNING_PATTERN.test(lowered);
 }
 

@@ -13,7 +13,6 @@
 // computed here in one right-to-left pass with the same result (the tests hold it against the
 // patterns themselves).
 
-import { collapseKeepTrailingSpace } from './text.js';
 
 const PAGER_PATTERN = /(?:--\s*more\s*--|press\s+any\s+key\s+to\s+continue\s*\(\s*q\s+to\s+quit\s*\))/i;
 // less's own prompts, each the whole line: "(END)", "lines 1-40" (with "/200", "50%" or "(END)"
@@ -92,21 +91,6 @@ export function commandAfterLoosePrompt(prepared) {
 }
 
 /** @param {string} prepared */
-function matchCommand(prepared) {
-  return commandAfterPrompt(prepared) ?? commandAfterLoosePrompt(prepared);
-}
-
-/**
- * The command the device echoed after its prompt; empty when the line shows none.
- * @param {string} visualLine
- */
-export function echoedCommand(visualLine) {
-  const prepared = preparePromptLine(visualLine);
-  if (!prepared.trim()) return '';
-  const command = matchCommand(prepared);
-  return command === null ? '' : collapseKeepTrailingSpace(command);
-}
-
 /**
  * Whether the text shows a pager prompt ("--More--", "-- More --", "Press any key to continue
  * (Q to quit)", less's "(END)" and "lines 1-40").

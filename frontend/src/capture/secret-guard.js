@@ -72,12 +72,12 @@ const ANSI_SEQUENCE = /\u001B\[[0-?]*[ -/]*[@-~]|\u001B[@-Z\\-_]/g;
 // A letter or digit of any script: what a word of its own has on neither side.
 const WORD_UNIT = /[\p{L}\p{N}]/u;
 
-export const PROMPT_BUFFER_UNITS = 500;
+const PROMPT_TAIL_UNITS = 500;
 
 /**
  * @typedef {object} GuardedTab
  * @property {{ connectionProtocol?: string } | null} [device]
- * @property {string} [telnetPromptBuffer]
+ * @property {string} [promptTail]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
  * @property {SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
@@ -147,7 +147,7 @@ export function isShellPrompt(text) {
 }
 
 /** @param {GuardedTab} tab */
-export function isTelnetTab(tab) {
+function isTelnetTab(tab) {
   return deviceProtocol(tab?.device) === 'telnet';
 }
 
@@ -166,7 +166,7 @@ export function asksForSecret(tab, line) {
  * @param {GuardedTab} tab
  */
 export function clearSecretGuard(tab) {
-  tab.telnetPromptBuffer = '';
+  tab.promptTail = '';
   tab.sensitiveInputLinesRemaining = 0;
   tab.telnetRedactNextPastedLine = false;
   tab.secretEcho = null;
@@ -181,7 +181,7 @@ export function clearSecretGuard(tab) {
  * @param {GuardedTab} tab
  * @param {string} outputChunk
  */
-export function trackTelnetPrompt(tab, outputChunk) {
+export function watchForSecretPrompt(tab, outputChunk) {
   // Only the output's current line matters. No escape sequence holds a CR or LF, so the line
   // after the chunk's last break can be cut out before the sequences are removed.
   const chunk = String(outputChunk ?? '');
@@ -190,19 +190,19 @@ export function trackTelnetPrompt(tab, outputChunk) {
   const lastBreak = Math.max(lastIndexIfAny(chunk, '\n'), lastIndexIfAny(chunk, '\r'));
   const line = chunk.slice(lastBreak + 1);
   const current = stripAnsi(line);
-  // Only the buffer's length of the line's end is kept: the older rest is not joined first.
-  const joined = lastBreak >= 0 || current.length >= PROMPT_BUFFER_UNITS
-    ? current : (tab.telnetPromptBuffer ?? '') + current;
-  const buffer = joined.slice(-PROMPT_BUFFER_UNITS);
-  tab.telnetPromptBuffer = buffer;
+  // Only the tail's length of the line's end is kept: the older rest is not joined first.
+  const joined = lastBreak >= 0 || current.length >= PROMPT_TAIL_UNITS
+    ? current : (tab.promptTail ?? '') + current;
+  const tail = joined.slice(-PROMPT_TAIL_UNITS);
+  tab.promptTail = tail;
   // Every prompt below ends in one of these, white space aside; most output lines do not.
-  if (!PROMPT_LAST_UNIT.test(buffer.trimEnd())) return false;
-  if (asksForSecret(tab, buffer)) {
+  if (!PROMPT_LAST_UNIT.test(tail.trimEnd())) return false;
+  if (asksForSecret(tab, tail)) {
     tab.sensitiveInputLinesRemaining = 1;
-    tab.telnetRedactNextPastedLine = isTelnetTab(tab) && isUserNamePrompt(buffer);
+    tab.telnetRedactNextPastedLine = isTelnetTab(tab) && isUserNamePrompt(tail);
     return true;
   }
-  if (isShellPrompt(buffer)) {
+  if (isShellPrompt(tail)) {
     tab.sensitiveInputLinesRemaining = 0;
     tab.telnetRedactNextPastedLine = false;
   }

@@ -67,7 +67,7 @@ import { requireDependencies } from '../core/dependencies.js';
  * @property {SessionHistoryRecord | null} [sessionRecord]
  * @property {SessionHistoryCommandRecord | null} [activeCommandRecord]
  * @property {import('./tab-capture.js').TabCapture | null} [capture] the tab's capture, one per connection
- * @property {string} [telnetPromptBuffer]
+ * @property {string} [promptTail]
  * @property {number} [sensitiveInputLinesRemaining]
  * @property {boolean} [telnetRedactNextPastedLine]
  * @property {import('./secret-guard.js').SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
@@ -99,7 +99,7 @@ import { requireDependencies } from '../core/dependencies.js';
  * @param {CaptureDependencies} road
  * @param {CaptureTab} tab
  */
-export function tabCaptureOf(road, tab) {
+function tabCaptureOf(road, tab) {
   if (!tab.capture) tab.capture = new TabCapture(road, tab);
   return tab.capture;
 }

@@ -68,16 +68,6 @@ export function collapseWhitespace(text) {
   return String(text ?? '').replace(/\s+/g, ' ').trim();
 }
 
-/**
- * `collapseWhitespace`, keeping one trailing space when the text ended in white space: after a
- * completion the device leaves the cursor after a space, and the next word is typed there.
- * @param {string} text
- */
-export function collapseKeepTrailingSpace(text) {
-  const collapsed = collapseWhitespace(text);
-  return collapsed && /\s$/.test(text) ? `${collapsed} ` : collapsed;
-}
-
 const NON_ASCII = /[^\u0000-\u007f]/;
 
 /**

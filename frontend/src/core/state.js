@@ -19,7 +19,7 @@ import { deviceRowPageSize } from './constants.js';
  *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
  *   capture: import('../capture/tab-capture.js').TabCapture | null,
  *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
- *   telnetRedactNextPastedLine: boolean, telnetPromptBuffer: string,
+ *   telnetRedactNextPastedLine: boolean, promptTail: string,
  *   secretEcho: import('../capture/secret-guard.js').SecretEcho | null, secretPromptShown: string, secretPromptAnswered: string,
  * }} TerminalTab
  */
@@ -110,7 +110,7 @@ export function newTerminalTabRecord(state, given = {}) {
     pendingWorkSessionRecordingBoundary: null,
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
-    telnetPromptBuffer: '',
+    promptTail: '',
     secretEcho: null,
     secretPromptShown: '',
     secretPromptAnswered: '',

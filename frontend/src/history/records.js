@@ -3,11 +3,10 @@
 // save sends, the raw stream line, and the texts and order the Session History dialog uses.
 
 import { buildOutputSummary } from '../capture/output-summary.js';
-import { parseTimestamp } from '../core/dates.js';
 import { formatDateTime } from '../core/format.js';
 import { recordCommands } from '../core/session-records.js';
 
-export const legacyParserVersion = 'legacy-session-history';
+const legacyParserVersion = 'legacy-session-history';
 
 /** @param {unknown} value */
 const isMissing = (value) => value === undefined || value === null;
@@ -35,7 +34,7 @@ export function newSessionHistoryId(terminalSessionId, sources = {}) {
  * @param {unknown} status
  * @param {boolean} markPersistedActiveAsInterrupted
  */
-export function sessionHistoryStatus(status, markPersistedActiveAsInterrupted) {
+function sessionHistoryStatus(status, markPersistedActiveAsInterrupted) {
   const text = isMissing(status) ? 'ended' : String(status);
   return markPersistedActiveAsInterrupted && text === 'active' ? 'interrupted' : text;
 }
@@ -159,31 +158,6 @@ export function outputPreview(command) {
  */
 export function fullOutputText(command) {
   return String(command?.output ?? '').replace(/\r/g, '').replace(/^\n/, '').trimEnd();
-}
-
-/** @typedef {{ record: any, command: any, recordIndex: number, commandIndex: number }} HistoryEntry */
-
-/**
- * Every command of every recording, newest first: by the command's time (a missing or
- * unreadable one counts as its recording's start), then the recording's start (unreadable
- * counts as 0), then the recording's place in the list and the command's place in it (later
- * first).
- * @param {any[]} records
- * @returns {HistoryEntry[]}
- */
-export function listHistoryEntries(records) {
-  /** @type {Array<HistoryEntry & { time: number, started: number }>} */
-  const entries = [];
-  (records ?? []).forEach((record, recordIndex) => {
-    const started = parseTimestamp(record?.startedAt) ?? 0;
-    recordCommands(record).forEach((command, commandIndex) => {
-      const time = parseTimestamp(command?.timestamp) ?? started;
-      entries.push({ record, command, recordIndex, commandIndex, time, started });
-    });
-  });
-  entries.sort((a, b) => b.time - a.time || b.started - a.started || b.recordIndex - a.recordIndex
-    || b.commandIndex - a.commandIndex);
-  return entries.map(({ record, command, recordIndex, commandIndex }) => ({ record, command, recordIndex, commandIndex }));
 }
 
 /**

@@ -77,7 +77,7 @@ export async function replay(session, size) {
     id: 'tab-1', sessionId: 'session-1', device: { connectionProtocol: session.protocol ?? 'ssh' }, sshState: 'connected', terminal,
     sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
-    telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
+    promptTail: '', sensitiveInputLinesRemaining: 0, telnetRedactNextPastedLine: false,
   };
   // The keys are typed into the emulator and reach the capture through the page's own input
   // binding, as in the window, and so do the emulator's answers to the device's queries (the

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  commandAfterLoosePrompt, commandAfterPrompt, commandStart, echoedCommand, endsLikePrompt, endsLikeShellPrompt,
+  commandAfterLoosePrompt, commandAfterPrompt, commandStart, endsLikePrompt, endsLikeShellPrompt,
   isCliBanner, isContinuationPrompt, isPagerPrompt, isPagerPromptShown, preparePromptLine,
 } from '../../src/capture/prompt-shapes.js';
 
@@ -33,27 +33,6 @@ test('the one-pass match gives group 1 of the patterns', () => {
     const prepared = preparePromptLine(line);
     assert.equal(commandAfterPrompt(prepared), PROMPT.exec(prepared)?.[1] ?? null, JSON.stringify(line));
     assert.equal(commandAfterLoosePrompt(prepared), LOOSE.exec(prepared)?.[1] ?? null, JSON.stringify(line));
-  }
-});
-
-test('the echoed command after a prompt', () => {
-  const cases = [
-    // [visual line, echoedCommand]
-    ['R1# show ver', 'show ver'],
-    ['R1#   show    ip  ', 'show ip '],
-    ['R1# ', ''],
-    ['R1#show ver', ''],
-    ['user@host> show route', 'show route'],
-    ['<R1> display version', 'display version'],
-    ['[R1] display version', 'display version'],
-    // The last prompt-like token followed by white space wins.
-    ['R1# show run | include a> b', 'b'],
-    ['R1# show run | include a > b', 'show run | include a > b'],
-    ['   ', ''],
-    ['plain text', ''],
-  ];
-  for (const [line, echoed] of cases) {
-    assert.equal(echoedCommand(line), echoed, line);
   }
 });
 

@@ -2,14 +2,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  expectSecretEcho, filterSensitiveInput, isLoginPrompt, maskSecretEcho, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, trackTelnetPrompt,
+  expectSecretEcho, filterSensitiveInput, isLoginPrompt, maskSecretEcho, isPasswordPrompt, isShellPrompt, isUserNamePrompt, stripAnsi, watchForSecretPrompt,
 } from '../../src/capture/secret-guard.js';
 import { sensitiveTextCases } from '../support/sensitive-text-cases.mjs';
 
 function tab(protocol = 'telnet') {
   return {
     device: protocol ? { connectionProtocol: protocol } : null,
-    telnetPromptBuffer: '',
+    promptTail: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
   };
@@ -43,7 +43,7 @@ test('prompt patterns', () => {
     for (const pieces of [['\r\n' + text], ['x'.repeat(600), '\n', ...text]]) {
       const target = tab();
       target.sensitiveInputLinesRemaining = 1;
-      const shown = pieces.map((piece) => trackTelnetPrompt(target, piece)).at(-1);
+      const shown = pieces.map((piece) => watchForSecretPrompt(target, piece)).at(-1);
       assert.deepEqual([shown, target.sensitiveInputLinesRemaining], [login, login || !shell ? 1 : 0], JSON.stringify(pieces));
     }
   }
@@ -78,7 +78,7 @@ function guard(target, steps) {
   const recorded = [];
   for (const [direction, text] of steps) {
     if (direction === 'out') {
-      trackTelnetPrompt(target, text);
+      watchForSecretPrompt(target, text);
     } else {
       recorded.push(filterSensitiveInput(target, text));
     }
@@ -146,12 +146,12 @@ test('the echo of withheld keys is masked on each line the keys made, up to the 
 
 test('the filter withholds a line in pieces and the buffer stays bounded', () => {
   const target = tab('telnet');
-  trackTelnetPrompt(target, 'Password: ');
+  watchForSecretPrompt(target, 'Password: ');
   assert.equal(filterSensitiveInput(target, 's3c'), '');
   assert.equal(target.sensitiveInputLinesRemaining, 1);
 
-  trackTelnetPrompt(target, 'z'.repeat(2000));
-  assert.equal(target.telnetPromptBuffer.length, 500);
-  trackTelnetPrompt(target, 'line\r');
-  assert.equal(target.telnetPromptBuffer, '');
+  watchForSecretPrompt(target, 'z'.repeat(2000));
+  assert.equal(target.promptTail.length, 500);
+  watchForSecretPrompt(target, 'line\r');
+  assert.equal(target.promptTail, '');
 });

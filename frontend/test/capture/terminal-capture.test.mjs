@@ -13,7 +13,7 @@ function makeTab(protocol = 'ssh', id = 'history-1') {
     sshState: 'connected',
     sessionRecord: { id, workSessionId: 'ws-1', deviceId: 'dev-1', hostname: 'R1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
-    telnetPromptBuffer: '',
+    promptTail: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
   };
@@ -478,7 +478,7 @@ test('one stream cut at any size is recorded as the stream whole', () => {
     const joined = (direction) => h.streamLines.filter((line) => line.direction === direction).map((line) => line.data).join('');
     const commands = h.tab.sessionRecord.commands.map(({ outputTimelineTimer, ...command }) => command);
     const { screen } = h.tab.capture;
-    return { commands, input: joined('input'), output: joined('output'), guard: h.tab.telnetPromptBuffer,
+    return { commands, input: joined('input'), output: joined('output'), guard: h.tab.promptTail,
       screen: [screen.shown(), screen.pos], events: h.events };
   }
   for (const [steps, sizes] of cases) {

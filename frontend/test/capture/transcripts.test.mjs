@@ -39,7 +39,7 @@ function capture(steps, protocol) {
     sshState: 'connected',
     sessionRecord: { id: 'history-1', hostname: 'r1', managementIp: '10.0.0.1', commands: [] },
     activeCommandRecord: null,
-    telnetPromptBuffer: '',
+    promptTail: '',
     sensitiveInputLinesRemaining: 0,
     telnetRedactNextPastedLine: false,
   };
@@ -101,7 +101,7 @@ test('recorded transcripts leave no escape residue in what is recorded', () => {
         if (expected.outputEnd !== undefined) assert.ok(output.endsWith(expected.outputEnd), label);
         if (expected.outputLines !== undefined) assert.equal(recorded[0].outputSummary.outputLines, expected.outputLines, label);
         assert.equal(tab.capture.screen.shown(), 'ops@r1:~$ ', label);
-        assert.equal(tab.telnetPromptBuffer, 'ops@r1:~$ ', label);
+        assert.equal(tab.promptTail, 'ops@r1:~$ ', label);
       }
     }
   }
@@ -144,12 +144,12 @@ test('a new session reads its output afresh', () => {
   const road = createTerminalCapture(captureStandIns({ now: () => 0, setTimer: () => 0, clearTimer: () => {} }));
   const tab = {
     sessionId: 'session-1', device: { connectionProtocol: 'telnet' }, sshState: 'connected', sessionRecord: null,
-    telnetPromptBuffer: '', sensitiveInputLinesRemaining: 0,
+    promptTail: '', sensitiveInputLinesRemaining: 0,
   };
   road.captureTerminalOutput('bye\r\n\x1b]0;clos', tab);
   tab.sessionId = 'session-2';
   disposeTabCapture(tab);
   road.captureTerminalOutput('login: ', tab);
-  assert.equal(tab.telnetPromptBuffer, 'login: ');
+  assert.equal(tab.promptTail, 'login: ');
   assert.equal(tab.sensitiveInputLinesRemaining, 1);
 });

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   buildSessionSavePayload, fullOutputText, hasSessionHistory, historyEntryMeta, historyItemLabel,
-  listHistoryEntries, newSessionHistoryId, normalizeCommandRecord, normalizeSessionRecord, outputPreview, streamLine,
+  newSessionHistoryId, normalizeCommandRecord, normalizeSessionRecord, outputPreview, streamLine,
 } from '../../src/history/records.js';
 
 // The dialog shows local times; this file reads them in UTC.
@@ -77,21 +77,6 @@ test('the raw stream line', () => {
 test('recording ids', () => {
   assert.equal(newSessionHistoryId('session-1', { randomUUID: () => 'u-1' }), 'history-u-1');
   assert.match(newSessionHistoryId('session-1'), /^history-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-});
-
-test('entries newest first, with missing and unreadable times', () => {
-  const records = [
-    { id: 'r0', startedAt: '2026-03-01T09:00:00.000Z', commands: [
-      { command: 'a', timestamp: '2026-03-01T09:05:00.000Z' },
-      { command: 'b' },
-      { command: 'c', timestamp: 'not a time' },
-    ] },
-    { id: 'r1', startedAt: 'unreadable', commands: [{ command: 'd', timestamp: '2026-03-01T09:10:00.000Z' }, { command: 'e' }] },
-    { id: 'r2', startedAt: '2026-03-01T09:00:00.000Z', commands: [{ command: 'f' }] },
-    { id: 'r3', startedAt: '2026-03-01 09:07:00', commands: [{ command: 'g' }] },
-  ];
-  assert.deepEqual(listHistoryEntries(records).map((e) => e.command.command), ['d', 'g', 'a', 'f', 'c', 'b', 'e']);
-  assert.deepEqual(listHistoryEntries([]), []);
 });
 
 test('preview, full output, label and meta', () => {
