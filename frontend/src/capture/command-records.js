@@ -11,10 +11,10 @@ import { utf8Length } from './text.js';
 import { commandOutputLimit, outputSettleMs } from '../core/constants.js';
 
 /**
- * @typedef {import('./terminal-capture.js').CaptureDependencies} CaptureDependencies
- * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
- * @typedef {import('./terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
- * @typedef {import('./terminal-capture.js').CaptureSubmission} CaptureSubmission
+ * @typedef {import('./types.js').CaptureDependencies} CaptureDependencies
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./types.js').CaptureSubmission} CaptureSubmission
  */
 
 /** @param {CaptureDependencies} road */

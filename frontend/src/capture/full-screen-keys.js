@@ -7,9 +7,9 @@
 import { replayDraft } from './typed-line.js';
 
 /**
- * @typedef {import('./pending-line.js').PendingLines} PendingLines
- * @typedef {import('./pending-line.js').PendingLine} PendingLine
- * @typedef {import('./typed-line.js').Draft} Draft
+ * @typedef {import('./types.js').PendingLines} PendingLines
+ * @typedef {import('./types.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').Draft} Draft
  */
 
 /**

@@ -14,8 +14,8 @@ import {
 } from './secret-guard.js';
 
 /**
- * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
- * @typedef {import('./pending-line.js').PendingLines} PendingLines
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').PendingLines} PendingLines
  */
 
 /**
@@ -105,7 +105,7 @@ export function answerIsSecret(lines, tab) {
  * in any letter case) is that answer's input line.
  * @param {PendingLines} lines
  * @param {CaptureTab} tab
- * @param {import('./screen-line.js').EndedLine} ended
+ * @param {import('./types.js').EndedLine} ended
  */
 export function secretPromptEnded(lines, tab, ended) {
   const [answer] = lines.waiting;

@@ -23,11 +23,11 @@ const BRACKETED_PASTE_MODE = /\u001b\[\?2004([hl])/g;
 const MODE_SWITCH_UNITS = 8;
 
 /**
- * @typedef {import('./terminal-capture.js').CaptureDependencies} CaptureDependencies
- * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
- * @typedef {import('./typed-line.js').KeyToken} KeyToken
- * @typedef {import('./pending-line.js').PendingLine} PendingLine
- * @typedef {import('./pending-line.js').PendingLines} PendingLines
+ * @typedef {import('./types.js').CaptureDependencies} CaptureDependencies
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').KeyToken} KeyToken
+ * @typedef {import('./types.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').PendingLines} PendingLines
  */
 
 export class KeyLines {

@@ -16,7 +16,7 @@ const WINDOW_MARK = '$';
 const WINDOW_END_MARKS = new Set([WINDOW_MARK, '<', '>', '*']);
 
 /**
- * @typedef {{ kind: 'command', text: string } | { kind: 'withheld' } | { kind: 'none' }} LineDecision
+ * @typedef {import('./types.js').LineDecision} LineDecision
  */
 
 /** @param {string} text */
@@ -77,7 +77,7 @@ function windowedCommand(shown, draft) {
 /**
  * Decides a typed line ended with Enter from the echo its input line showed (what the device
  * drew from where the line's first key was typed, wrapped rows joined).
- * @param {import('./typed-line.js').Draft} draft
+ * @param {import('./types.js').Draft} draft
  * @param {string} shown
  * @param {{ atShellPrompt: boolean, helpAnswered: boolean }} context `atShellPrompt`: the line
  *   was typed at a shell's or device's prompt; `helpAnswered`: the device drew line ends while

@@ -35,9 +35,9 @@ const asShown = (text) => text;
 const SECRET_PROMPT_END = /[:?>\uff1a\uff1f]\s*$/;
 
 /**
- * @typedef {import('./screen-line.js').EndedLine} EndedLine
- * @typedef {import('./pending-line.js').PendingLine} PendingLine
- * @typedef {import('./pending-line.js').PendingLines} PendingLines
+ * @typedef {import('./types.js').EndedLine} EndedLine
+ * @typedef {import('./types.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').PendingLines} PendingLines
  */
 
 export class LinePairing {
@@ -298,7 +298,7 @@ export class LinePairing {
       else pieces[pieces.length - 1].push(key);
     }
     // Each command's raw input is its own line's keys, its line end with them.
-    /** @type {import('./typed-line.js').KeyToken[][]} */
+    /** @type {import('./types.js').KeyToken[][]} */
     const tokenPieces = [[]];
     for (const token of line.tokens) {
       tokenPieces[tokenPieces.length - 1].push(token);

@@ -86,7 +86,7 @@ const liveSummaries = new WeakMap();
  * Records that `appended` was added to the end of `command.output` and returns the refreshed
  * summary, also stored in `command.outputSummary`. A command whose output changed in any other
  * way is counted again from its whole output.
- * @param {import('./output-summary.js').SummarizedCommand & { output: string }} command
+ * @param {import('./types.js').SummarizedCommand & { output: string }} command
  * @param {string} appended
  */
 export function refreshLiveOutputSummary(command, appended) {

@@ -11,22 +11,8 @@ const ERROR_WORDS = ['error', 'failed', 'failure', 'invalid', 'denied', 'not fou
 const WARNING_PATTERN = /\bwarning\b|\balarm\b|\bcritical\b|\bdegraded\b|\bdown\b/;
 
 /**
- * @typedef {object} SessionCommandOutputSummary
- * @property {number} outputLines
- * @property {number} outputBytes
- * @property {boolean} hasOutput
- * @property {boolean} hasError
- * @property {boolean} hasWarning
- * @property {boolean} truncated
- */
-
-/**
- * The part of a command record the summary reads.
- * @typedef {object} SummarizedCommand
- * @property {string} [output]
- * @property {number} [outputBytes]
- * @property {boolean} [outputTruncated]
- * @property {SessionCommandOutputSummary | null} [outputSummary]
+ * @typedef {import('./types.js').SessionCommandOutputSummary} SessionCommandOutputSummary
+ * @typedef {import('./types.js').SummarizedCommand} SummarizedCommand
  */
 
 const ERROR_PATTERN = new RegExp(`${ERROR_WORDS.map((word) => (word === 'timeout' ? 'timeout(?! is \\d+ seconds?)' : word)).join('|')}`);

@@ -19,14 +19,14 @@ import { utf8Length } from './text.js';
 import { commandOutputLimit } from '../core/constants.js';
 
 /**
- * @typedef {import('./terminal-capture.js').CaptureDependencies} CaptureDependencies
- * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
- * @typedef {import('./terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
- * @typedef {import('./typed-line.js').KeyToken} KeyToken
- * @typedef {import('./screen-line.js').EndedLine} EndedLine
+ * @typedef {import('./types.js').CaptureDependencies} CaptureDependencies
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./types.js').KeyToken} KeyToken
+ * @typedef {import('./types.js').EndedLine} EndedLine
  * @typedef {import('./screen-line.js').ScreenLine} ScreenLine
  * @typedef {import('./known-prompt.js').KnownPrompt} KnownPrompt
- * @typedef {import('./pending-line.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').PendingLine} PendingLine
  */
 
 export class OutputWalk {

@@ -11,25 +11,12 @@ import { collapseWhitespace } from './text.js';
 const WAITING_LINES_KEPT = 64;
 
 /**
- * @typedef {import('./typed-line.js').TypedLine} TypedLine
- * @typedef {import('./typed-line.js').KeyToken} KeyToken
- * @typedef {import('./typed-line.js').Draft} Draft
- * @typedef {import('./screen-line.js').LinePosition} LinePosition
- */
-
-/**
- * A typed line the device has not decided yet, with how many of its first keys were typed at
- * a full-screen program that has ended since (they may have been that program's).
- * @typedef {TypedLine & { alternateKeys: number, rows: string[] }} PendingLine the rows: the lines the
- *   device ended while the line was typed (a paste it draws line by line before its Enter)
- */
-
-/**
- * The undecided lines of one tab; nothing of them is recorded before the device decides them.
- * @typedef {object} PendingLines
- * @property {PendingLine | null} open the line being typed
- * @property {PendingLine[]} waiting lines ended with Enter, waiting for their input line, oldest first
- * @property {PendingLine[]} withheld lines typed while the device was busy and not shown, oldest first
+ * @typedef {import('./types.js').TypedLine} TypedLine
+ * @typedef {import('./types.js').KeyToken} KeyToken
+ * @typedef {import('./types.js').Draft} Draft
+ * @typedef {import('./types.js').LinePosition} LinePosition
+ * @typedef {import('./types.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').PendingLines} PendingLines
  */
 
 /**

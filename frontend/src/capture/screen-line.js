@@ -36,35 +36,9 @@ const ALTERNATE_MODES = new Set(['47', '1047', '1049']);
 const BLANKS = /^ +$/;
 
 /**
- * @typedef {object} EndedLine
- * @property {number} id the line's number, counted from 1 for each new line the cursor is on
- * @property {string} text what the line shows, without the blanks that only erasing left
- * @property {boolean} alternate drawn on the alternate screen
- * @property {'break' | 'moved'} end a line feed from its last row, or the cursor taken elsewhere
- * @property {boolean} placed the line began where the cursor was taken, not after a line feed
- */
-
-/**
- * @typedef {object} LinePosition
- * @property {number} id the cursor's line
- * @property {number} offset the cursor's offset in the line's text
- * @property {string} before the line's text left of the cursor
- * @property {boolean} alternate
- * @property {boolean} placed the cursor stands where a program put it, past the start of a line
- *   drawn before (a terminal multiplexer's prompt line): what is left of it is not known
- */
-
-/**
- * A line the cursor can go back to, as the model keeps it.
- * @typedef {object} LineState
- * @property {number} id
- * @property {string} text
- * @property {number} inkEnd
- * @property {Map<number, string> | null} held
- * @property {boolean} marked
- * @property {{ from: number, to: number, ink: number, standing: boolean } | null} aside
- * @property {boolean} placed
- * @property {number} placedAt
+ * @typedef {import('./types.js').EndedLine} EndedLine
+ * @typedef {import('./types.js').LinePosition} LinePosition
+ * @typedef {import('./types.js').LineState} LineState
  */
 
 // Lines kept above and below the cursor's: more than a completion listing's rows.

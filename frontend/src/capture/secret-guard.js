@@ -75,14 +75,7 @@ const WORD_UNIT = /[\p{L}\p{N}]/u;
 const PROMPT_TAIL_UNITS = 500;
 
 /**
- * @typedef {object} GuardedTab
- * @property {{ connectionProtocol?: string } | null} [device]
- * @property {string} [promptTail]
- * @property {number} [sensitiveInputLinesRemaining]
- * @property {boolean} [telnetRedactNextPastedLine]
- * @property {SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
- * @property {string} [secretPromptShown] the secret prompt showing (its screen line and text), '' for none
- * @property {string} [secretPromptAnswered] the last secret prompt whose answer was taken
+ * @typedef {import('./types.js').GuardedTab} GuardedTab
  */
 
 /** @param {string} text */
@@ -255,14 +248,7 @@ export function filterSensitiveInput(tab, inputChunk) {
 }
 
 /**
- * @typedef {object} SecretEcho what the device may still echo of withheld keys
- * @property {string} text the printable units of the withheld line being echoed, lower case
- * @property {number} at how many of them the output has shown in a row
- * @property {boolean} lineEnded the withheld keys' last line has ended: the device's line end
- *   after it ends their echo
- * @property {string[]} [next] the withheld lines after that one (a user name and a password
- *   pasted together), each echoed on a line of its own
- * @property {string} [carry] an escape sequence the last output chunk ended inside
+ * @typedef {import('./types.js').SecretEcho} SecretEcho
  */
 
 /** The printable units of some keys, lower case. @param {string} keys */

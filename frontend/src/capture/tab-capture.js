@@ -22,10 +22,10 @@ import { draftOf } from './pending-line.js';
 import { ScreenLine } from './screen-line.js';
 
 /**
- * @typedef {import('./terminal-capture.js').CaptureDependencies} CaptureDependencies
- * @typedef {import('./terminal-capture.js').CaptureTab} CaptureTab
- * @typedef {import('./pending-line.js').PendingLine} PendingLine
- * @typedef {import('./pending-line.js').PendingLines} PendingLines
+ * @typedef {import('./types.js').CaptureDependencies} CaptureDependencies
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').PendingLine} PendingLine
+ * @typedef {import('./types.js').PendingLines} PendingLines
  */
 
 /** @implements {PendingLines} */

@@ -12,86 +12,12 @@ import { TabCapture } from './tab-capture.js';
 import { requireDependencies } from '../core/dependencies.js';
 
 /**
- * @typedef {import('./output-summary.js').SessionCommandOutputSummary} SessionCommandOutputSummary
- */
-
-/**
- * What a command record starts from: the typed line and the command the device showed for it.
- * @typedef {object} CaptureSubmission
- * @property {string} rawInput
- * @property {string} submittedCommand
- * @property {string} normalizedCommand
- * @property {number} normalizationConfidence
- * @property {string} parserVersion
- */
-
-/**
- * A command record as the page fills it; the last two fields never leave the page.
- * @typedef {object} SessionHistoryCommandRecord
- * @property {string | null} workSessionId
- * @property {string} command
- * @property {string} rawInput
- * @property {string} submittedCommand
- * @property {string} normalizedCommand
- * @property {number} normalizationConfidence
- * @property {string} parserVersion
- * @property {string} rawTerminalOutput
- * @property {string} timestamp
- * @property {string | null} endedAt
- * @property {string} output
- * @property {number} outputBytes
- * @property {boolean} outputTruncated
- * @property {SessionCommandOutputSummary | null} outputSummary
- * @property {boolean} [outputTimelineRecorded]
- * @property {unknown} [outputTimelineTimer]
- */
-
-/**
- * The part of a session history recording capture reads and writes.
- * @typedef {object} SessionHistoryRecord
- * @property {string} id
- * @property {string | null} [workSessionId]
- * @property {string} [deviceId]
- * @property {string} [hostname]
- * @property {string} [managementIp]
- * @property {SessionHistoryCommandRecord[]} commands
- */
-
-/**
- * The fields of a terminal tab capture uses.
- * @typedef {object} CaptureTab
- * @property {string | null} [sessionId]
- * @property {string | null} [workSessionId]
- * @property {{ connectionProtocol?: string } | null} [device]
- * @property {string} [sshState]
- * @property {SessionHistoryRecord | null} [sessionRecord]
- * @property {SessionHistoryCommandRecord | null} [activeCommandRecord]
- * @property {import('./tab-capture.js').TabCapture | null} [capture] the tab's capture, one per connection
- * @property {string} [promptTail]
- * @property {number} [sensitiveInputLinesRemaining]
- * @property {boolean} [telnetRedactNextPastedLine]
- * @property {import('./secret-guard.js').SecretEcho | null} [secretEcho] what the device may still echo of withheld keys
- * @property {string} [secretPromptShown] the secret prompt showing (its screen line and text), '' for none
- * @property {string} [secretPromptAnswered] the last secret prompt whose answer was taken
- * @property {unknown} [terminal] the tab's emulator (its width is the screen's)
- * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
- */
-
-/**
- * What capture needs of the rest of the page.
- * @typedef {object} CaptureDependencies
- * @property {() => number} now the clock, in milliseconds since the epoch
- * @property {(callback: () => void, ms: number) => unknown} setTimer
- * @property {(handle: unknown) => void} clearTimer
- * @property {(tab: CaptureTab) => boolean} ensureSessionRecord whether the tab records (starting a recording when it can)
- * @property {(tab: CaptureTab, direction: 'input' | 'output', data: string, time?: string) => unknown} appendStreamLine
- * @property {(record: SessionHistoryRecord) => void} scheduleSessionHistorySave
- * @property {() => void} renderSessionHistory
- * @property {(event: Record<string, unknown>, from?: { leftWorkSessionId?: string | null }) => unknown} recordTimelineEvent
- * @property {(tab: CaptureTab, command: SessionHistoryCommandRecord) => unknown} recordActivityEvent
- * @property {(tab: CaptureTab) => unknown} applyPendingRecordingBoundary
- * @property {() => void} refreshActiveWorkSessionTimers
- * @property {(tab: CaptureTab) => boolean} isActiveTab
+ * @typedef {import('./types.js').SessionCommandOutputSummary} SessionCommandOutputSummary
+ * @typedef {import('./types.js').CaptureSubmission} CaptureSubmission
+ * @typedef {import('./types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('./types.js').SessionHistoryRecord} SessionHistoryRecord
+ * @typedef {import('./types.js').CaptureTab} CaptureTab
+ * @typedef {import('./types.js').CaptureDependencies} CaptureDependencies
  */
 
 /**

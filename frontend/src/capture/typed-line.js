@@ -33,31 +33,9 @@ const ARROW = /^\u001B(?:\[|O)(\d*)([ABCDHF])$/;
 const BRACKETED_PASTE = /^\u001B\[20[01]~$/;
 
 /**
- * @typedef {object} KeyToken one key: a unit, an escape sequence, or a run of printable units
- * @property {string} data
- * @property {string} time when it was typed
- * @property {boolean} alternate typed while the alternate screen showed
- */
-
-/**
- * @typedef {object} TypedLine
- * @property {KeyToken[]} tokens the line's keys, its end included
- * @property {string} time when its first key was typed
- * @property {'enter' | 'cancel' | null} end how it ended; null while it is being typed
- * @property {import('./screen-line.js').LinePosition} start where the cursor stood at its first key
- * @property {boolean} atPrompt the device waited for a line where it was typed
- * @property {number} breaks line ends the device drew while it was typed (help, completion lists)
- * @property {boolean} secret its keys were taken by the secret guard: it only pairs
- */
-
-/**
- * @typedef {object} Draft
- * @property {string} text the line after the known edits
- * @property {boolean} heldPrintable a printable key was typed since the device last took over
- *   the line
- * @property {boolean} handedOver the device filled the line itself (recall, search, completion)
- * @property {boolean} unknownEdit an editing key whose effect is not known
- * @property {string} typedCharacters every printable key typed
+ * @typedef {import('./types.js').KeyToken} KeyToken
+ * @typedef {import('./types.js').TypedLine} TypedLine
+ * @typedef {import('./types.js').Draft} Draft
  */
 
 /**

@@ -10,7 +10,7 @@ import { expectSecretEcho, maskSecretEcho } from './secret-guard.js';
 
 const WITHHELD_LINES_KEPT = 16;
 
-/** @typedef {import('./pending-line.js').PendingLines} PendingLines @typedef {import('./pending-line.js').PendingLine} PendingLine */
+/** @typedef {import('./types.js').PendingLines} PendingLines @typedef {import('./types.js').PendingLine} PendingLine */
 
 /** @param {PendingLines} lines @param {PendingLine} line */
 export function keepWithheld(lines, line) {
@@ -39,7 +39,7 @@ export function takeShownWithheld(lines, commandPart) {
  */
 export function withEchoMasked(text, rowEnd, line) {
   const rowStart = text.lastIndexOf('\n', Math.max(0, rowEnd - 2)) + 1;
-  /** @type {import('./secret-guard.js').GuardedTab} */
+  /** @type {import('./types.js').GuardedTab} */
   const echo = {};
   expectSecretEcho(echo, keysOf(line).join(''), true);
   return text.slice(0, rowStart) + maskSecretEcho(echo, text.slice(rowStart, rowEnd)) + text.slice(rowEnd);

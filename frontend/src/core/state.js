@@ -16,11 +16,11 @@ import { deviceRowPageSize } from './constants.js';
  *   commandBuffer: string, terminal: import('@xterm/xterm').Terminal | null,
  *   fitAddon: import('@xterm/addon-fit').FitAddon | null, element: any,
  *   dataDisposable: { dispose(): void } | null, sessionRecord: SessionRecording | null,
- *   activeCommandRecord: import('../capture/terminal-capture.js').SessionHistoryCommandRecord | null,
+ *   activeCommandRecord: import('../capture/types.js').SessionHistoryCommandRecord | null,
  *   capture: import('../capture/tab-capture.js').TabCapture | null,
  *   pendingWorkSessionRecordingBoundary: { targetWorkSessionId: string | null } | null, sensitiveInputLinesRemaining: number,
  *   telnetRedactNextPastedLine: boolean, promptTail: string,
- *   secretEcho: import('../capture/secret-guard.js').SecretEcho | null, secretPromptShown: string, secretPromptAnswered: string,
+ *   secretEcho: import('../capture/types.js').SecretEcho | null, secretPromptShown: string, secretPromptAnswered: string,
  * }} TerminalTab
  */
 

@@ -24,7 +24,7 @@ import {
 } from './records.js';
 
 /**
- * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('../capture/types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
  * @typedef {import('./records.js').SessionRecording} SessionRecording
  */
 

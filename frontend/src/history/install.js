@@ -12,7 +12,7 @@ import { createSessionRecording } from './recording.js';
 import { createHistorySaver } from './saving.js';
 
 /**
- * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('../capture/types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
  * @typedef {import('./records.js').SessionRecording} SessionRecording
  * @typedef {import('../core/state.js').TerminalTab} TerminalTab
  */

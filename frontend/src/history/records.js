@@ -61,7 +61,7 @@ export function normalizeCommandRecord(command, nowText) {
     output: textOr(c.output, ''),
     outputBytes: typeof c.outputBytes === 'number' && Number.isFinite(c.outputBytes) ? c.outputBytes : 0,
     outputTruncated: Boolean(c.outputTruncated),
-    /** @type {import('../capture/output-summary.js').SessionCommandOutputSummary | null} */
+    /** @type {import('../capture/types.js').SessionCommandOutputSummary | null} */
     outputSummary: null,
   };
   normalized.outputSummary = c.outputSummary && typeof c.outputSummary === 'object'
@@ -72,7 +72,7 @@ export function normalizeCommandRecord(command, nowText) {
 
 /**
  * A recording as the page holds it: the fields capture fills and those of its start and end.
- * @typedef {import('../capture/terminal-capture.js').SessionHistoryRecord & {
+ * @typedef {import('../capture/types.js').SessionHistoryRecord & {
  *   workSessionId: string | null, vendor: string, role: string, location: string, startedAt: string,
  *   endedAt: string | null, status: string, rawTerminalStream: string }} SessionRecording
  */
@@ -170,7 +170,7 @@ export function hasSessionHistory(state) {
 
 /**
  * "{lines} output lines - {bytes} bytes", then " - error", " - warning", " - truncated".
- * @param {import('../capture/output-summary.js').SessionCommandOutputSummary} summary
+ * @param {import('../capture/types.js').SessionCommandOutputSummary} summary
  */
 export function historyEntryMeta(summary) {
   let text = `${summary.outputLines} output lines - ${summary.outputBytes} bytes`;

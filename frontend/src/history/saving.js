@@ -23,7 +23,7 @@ import { mergeOpenSessionRecords, recordCommands } from '../core/session-records
 import { buildSessionSavePayload } from './records.js';
 
 /**
- * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('../capture/types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
  * @typedef {import('./records.js').SessionRecording} SessionRecording
  */
 

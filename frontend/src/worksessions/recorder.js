@@ -16,7 +16,7 @@ import {
 import { activityEventFor, timelineNoteContext } from './timeline-rules.js';
 
 /**
- * @typedef {import('../capture/terminal-capture.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
+ * @typedef {import('../capture/types.js').SessionHistoryCommandRecord} SessionHistoryCommandRecord
  * @typedef {import('../history/records.js').SessionRecording} SessionRecording
  */
 

@@ -60,7 +60,7 @@ function oldestFirst(list, timeOf) {
 
 /**
  * A command with the recording that holds it.
- * @typedef {{ command: import('../capture/terminal-capture.js').SessionHistoryCommandRecord,
+ * @typedef {{ command: import('../capture/types.js').SessionHistoryCommandRecord,
  *   record: import('../history/records.js').SessionRecording }} RecordedCommand
  */
 
