@@ -79,35 +79,6 @@ export function createPage(platform) {
     endSessionRecord: (tab, status) => sessionHistory.endSessionRecord(tab, status),
     recordTimelineEvent,
   });
-  const backendEvents = createBackendEvents(state, {
-    listen,
-    tabs,
-    captureOutput: (tab, data) => sessionHistory.captureOutput(tab, data),
-  });
-  const connect = createConnectFlow(state, {
-    invoke,
-    tabs,
-    events: backendEvents,
-    bindTerminalInput: (tab) => input.bindTerminalInput(tab),
-    renderSelectedDevice: showSelectedDevice,
-    markDeviceRecent: (device) => inventory.panel.markDeviceRecent(device),
-    getActiveWorkSession: () => workSessions.getActiveWorkSession(),
-    attachTabToWorkSession: (tab, ws, device) => workSessions.attachTabToWorkSession(tab, ws, device),
-    joinTabToWorkSession: (tab, ws, device) => workSessions.joinTabToWorkSession(tab, ws, device),
-    startSessionRecord: (sessionId, device, tab) => sessionHistory.startSessionRecord(sessionId, device, tab),
-    scheduleHistorySave,
-    renderSessionHistory,
-    confirm,
-    showModal,
-    hideModal,
-  });
-  const input = createTerminalInput(state, {
-    invoke,
-    tabs,
-    connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
-    captureInput: (tab, data) => sessionHistory.captureInput(tab, data),
-    captureReply: (tab, data) => sessionHistory.captureReply(tab, data),
-  });
   const inventory = createInventory(state, {
     invoke,
     tabs,
@@ -145,6 +116,35 @@ export function createPage(platform) {
     refreshWorkSessionCounters: () => workSessions.refreshWorkSessionCounters(),
     renderWorkSessionPanel,
     workSessionReferenceById: (id) => workSessionReferenceById(state, id),
+  });
+  // The terminal parts hand keys and output straight to the tab capture the history made.
+  const backendEvents = createBackendEvents(state, {
+    listen,
+    tabs,
+    capture: sessionHistory.recording.capture,
+  });
+  const connect = createConnectFlow(state, {
+    invoke,
+    tabs,
+    events: backendEvents,
+    bindTerminalInput: (tab) => input.bindTerminalInput(tab),
+    renderSelectedDevice: showSelectedDevice,
+    markDeviceRecent: (device) => inventory.panel.markDeviceRecent(device),
+    getActiveWorkSession: () => workSessions.getActiveWorkSession(),
+    attachTabToWorkSession: (tab, ws, device) => workSessions.attachTabToWorkSession(tab, ws, device),
+    joinTabToWorkSession: (tab, ws, device) => workSessions.joinTabToWorkSession(tab, ws, device),
+    startSessionRecord: (sessionId, device, tab) => sessionHistory.startSessionRecord(sessionId, device, tab),
+    scheduleHistorySave,
+    renderSessionHistory,
+    confirm,
+    showModal,
+    hideModal,
+  });
+  const input = createTerminalInput(state, {
+    invoke,
+    tabs,
+    connectInTab: () => connect.connectDevice({ reuseActiveTab: true }),
+    capture: sessionHistory.recording.capture,
   });
   const cloud = installCloud(state, {
     invoke,

@@ -43,21 +43,23 @@ export function disposeTabCapture(tab) {
 export function createTerminalCapture(dependencies) {
   requireDependencies('The terminal capture', dependencies, ['now', 'setTimer', 'clearTimer', 'ensureSessionRecord',
     'appendStreamLine', 'scheduleSessionHistorySave', 'renderSessionHistory', 'recordTimelineEvent', 'recordActivityEvent',
-    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab']);
+    'applyPendingRecordingBoundary', 'refreshActiveWorkSessionTimers', 'isActiveTab', 'limitRecording']);
   const road = dependencies;
   return {
-    /** One keystroke chunk sent to the tab's session. @param {string} data @param {CaptureTab} tab */
-    captureTerminalInput(data, tab) {
+    /** One keystroke chunk sent to the tab's session. @param {CaptureTab} tab @param {string} data */
+    input(tab, data) {
       road.ensureSessionRecord(tab);
       tabCaptureOf(road, tab).input(String(data ?? ''));
+      road.limitRecording(tab);
     },
-    /** The emulator's own reply to the device, sent to the tab's session. @param {string} data @param {CaptureTab} tab */
-    captureTerminalReply(data, tab) {
+    /** The emulator's own reply to the device, sent to the tab's session. @param {CaptureTab} tab @param {string} data */
+    reply(tab, data) {
       road.ensureSessionRecord(tab);
       tabCaptureOf(road, tab).reply(String(data ?? ''));
+      road.limitRecording(tab);
     },
-    /** One output chunk of the tab's session, after it was written to the emulator. @param {string} data @param {CaptureTab} tab */
-    captureTerminalOutput(data, tab) {
+    /** One output chunk of the tab's session, after it was written to the emulator. @param {CaptureTab} tab @param {string} data */
+    output(tab, data) {
       const recording = road.ensureSessionRecord(tab);
       const capture = tabCaptureOf(road, tab);
       // What the device echoes of withheld keys is kept masked, here as in the raw stream; a
@@ -68,9 +70,11 @@ export function createTerminalCapture(dependencies) {
         const shown = capture.output(chunk);
         if (recording && (shown || !chunk)) road.appendStreamLine(tab, 'output', shown);
       }
-      if (!recording) return;
-      if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);
-      if (!road.isActiveTab(tab)) road.renderSessionHistory();
+      if (recording) {
+        if (tab.sessionRecord) road.scheduleSessionHistorySave(tab.sessionRecord);
+        if (!road.isActiveTab(tab)) road.renderSessionHistory();
+      }
+      road.limitRecording(tab);
     },
     /** @type {(command: string, timestamp: string, tab: CaptureTab, workSessionId: string | null | undefined, submission?: CaptureSubmission | null) => SessionHistoryCommandRecord | null} */
     startCommandRecord: (command, timestamp, tab, workSessionId, submission) => (

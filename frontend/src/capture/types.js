@@ -171,6 +171,7 @@
  * @property {(tab: CaptureTab) => unknown} applyPendingRecordingBoundary
  * @property {() => void} refreshActiveWorkSessionTimers
  * @property {(tab: CaptureTab) => boolean} isActiveTab
+ * @property {(tab: CaptureTab) => void} limitRecording ends a recording grown to its limit, after each chunk
  */
 
 /**

@@ -120,12 +120,6 @@ export function installSessionHistory(state, page) {
     dialog,
     normalizeLoadedHistory,
     renderSessionHistory: render,
-    /** Feeds keystrokes sent to a tab's session into that tab's capture. @param {TerminalTab} tab @param {string} data */
-    captureInput: (tab, data) => recording.capture.captureTerminalInput(data, tab),
-    /** Feeds the emulator's replies sent to a tab's session into that tab's capture. @param {TerminalTab} tab @param {string} data */
-    captureReply: (tab, data) => recording.capture.captureTerminalReply(data, tab),
-    /** Feeds output written to a tab into that tab's capture. @param {TerminalTab} tab @param {string} data */
-    captureOutput: (tab, data) => recording.capture.captureTerminalOutput(data, tab),
     /** @param {string} sessionId @param {import('../core/devices.js').Device} device @param {TerminalTab} tab */
     startSessionRecord: (sessionId, device, tab) => void recording.startSessionRecord(sessionId, device, tab),
     /** Ends a tab's recording; runs while the tab still has its session id. @param {TerminalTab} tab @param {string} status */

@@ -134,6 +134,7 @@ export function createSessionRecording(state, dependencies) {
     applyPendingRecordingBoundary: dependencies.applyPendingRecordingBoundary,
     refreshActiveWorkSessionTimers: dependencies.refreshActiveWorkSessionTimers,
     isActiveTab: dependencies.isActiveTab,
+    limitRecording,
   });
 
   /**
@@ -198,24 +199,7 @@ export function createSessionRecording(state, dependencies) {
   }
 
   return {
-    capture: {
-      ...capture,
-      /** @param {string} data @param {any} tab */
-      captureTerminalInput(data, tab) {
-        capture.captureTerminalInput(data, tab);
-        limitRecording(tab);
-      },
-      /** @param {string} data @param {any} tab */
-      captureTerminalReply(data, tab) {
-        capture.captureTerminalReply(data, tab);
-        limitRecording(tab);
-      },
-      /** @param {string} data @param {any} tab */
-      captureTerminalOutput(data, tab) {
-        capture.captureTerminalOutput(data, tab);
-        limitRecording(tab);
-      },
-    },
+    capture,
     appendStreamLine,
     startSessionRecord,
     ensureSessionRecord,

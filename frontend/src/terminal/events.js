@@ -20,11 +20,12 @@ const eventNames = /** @type {const} */ (['ssh-output', 'ssh-error', 'ssh-status
 /**
  * @param {PageState} state
  * @param {{ listen: Listen, tabs: ReturnType<typeof import('./tabs.js').createTabs>,
- *           captureOutput: (tab: TerminalTab, data: string) => void }} deps
+ *           capture: Pick<ReturnType<typeof import('../capture/terminal-capture.js').createTerminalCapture>, 'output'> }} deps
  */
 export function createBackendEvents(state, deps) {
-  requireDependencies('The terminal events', deps, ['listen', 'captureOutput']);
-  const { listen, tabs, captureOutput } = deps;
+  requireDependencies('The terminal events', deps, ['listen']);
+  requireDependencies('The terminal events\' capture', deps.capture, ['output']);
+  const { listen, tabs, capture } = deps;
   const router = createEventRouter();
   /** @type {Map<string, () => void>} */
   const removers = new Map();
@@ -69,7 +70,7 @@ export function createBackendEvents(state, deps) {
       const drawn = writeDrawn(tab, text);
       if (!owned) return drawn;
       try {
-        captureOutput(tab, text);
+        capture.output(tab, text);
       } catch (error) {
         console.error('SSH output capture failed:', error);
       }

@@ -20,12 +20,12 @@ import { tabProtocolLabel } from './tab-queries.js';
  * @param {{ invoke: (command: string, args?: Record<string, unknown>) => Promise<any>,
  *           tabs: ReturnType<typeof import('./tabs.js').createTabs>,
  *           connectInTab: () => Promise<boolean>,
- *           captureInput: (tab: TerminalTab, data: string) => void,
- *           captureReply: (tab: TerminalTab, data: string) => void }} deps
+ *           capture: Pick<ReturnType<typeof import('../capture/terminal-capture.js').createTerminalCapture>, 'input' | 'reply'> }} deps
  */
 export function createTerminalInput(state, deps) {
-  requireDependencies('The terminal input', deps, ['invoke', 'connectInTab', 'captureInput', 'captureReply']);
-  const { invoke, tabs, connectInTab, captureInput, captureReply } = deps;
+  requireDependencies('The terminal input', deps, ['invoke', 'connectInTab']);
+  requireDependencies('The terminal input\'s capture', deps.capture, ['input', 'reply']);
+  const { invoke, tabs, connectInTab, capture } = deps;
   /** Back to the local editor after the session is gone. @param {TerminalTab} tab */
   function dropToLocalPrompt(tab) {
     tabs.setTabState(tab, 'disconnected');
@@ -36,9 +36,9 @@ export function createTerminalInput(state, deps) {
 
   /**
    * @param {TerminalTab} tab @param {string} data
-   * @param {(tab: TerminalTab, data: string) => void} capture
+   * @param {'input' | 'reply'} kind typed keys, or the emulator's own reply to the device
    */
-  async function sendToSession(tab, data, capture) {
+  async function sendToSession(tab, data, kind) {
     const proto = tabProtocolLabel(tab);
     if (!tab.sessionId) {
       tabs.writeLine(tab, '');
@@ -48,7 +48,7 @@ export function createTerminalInput(state, deps) {
     }
     const write = invoke('ssh_write', { sessionId: tab.sessionId, data });
     try {
-      capture(tab, data);
+      capture[kind](tab, data);
     } catch (error) {
       console.error('SSH input capture failed:', error);
     }
@@ -89,12 +89,12 @@ export function createTerminalInput(state, deps) {
     tab.dataDisposable = tab.terminal?.onData((/** @type {string} */ data) => {
       if (isEmulatorReply(tab.terminal, data)) {
         // A tab in the background answers too, and stays where it is.
-        if (tab.sshState === 'connected') void sendToSession(tab, data, captureReply);
+        if (tab.sshState === 'connected') void sendToSession(tab, data, 'reply');
         return;
       }
       if (tab !== getActiveTab(state)) tabs.activateTab(tab.id);
       // The state is read once per event: a status event may change it between two keystrokes.
-      if (tab.sshState === 'connected') void sendToSession(tab, data, captureInput);
+      if (tab.sshState === 'connected') void sendToSession(tab, data, 'input');
       else void editLocally(tab, data);
     }) ?? null;
   }

@@ -90,8 +90,7 @@ export async function replay(session, size) {
     invoke: async () => null,
     tabs: /** @type {any} */ ({ activateTab() {}, setTabState() {}, writeLine() {} }),
     connectInTab: async () => false,
-    captureInput: (target, data) => road.captureTerminalInput(data, target),
-    captureReply: (target, data) => road.captureTerminalReply(data, target),
+    capture: road,
   }).bindTerminalInput(/** @type {any} */ (tab));
   for (const [direction, data, gap] of session.steps) {
     advance(clock + (gap ?? 400));
@@ -106,7 +105,7 @@ export async function replay(session, size) {
     for (let i = 0; i < data.length; i += size || data.length) {
       const piece = data.slice(i, i + (size || data.length));
       terminal.write(piece);
-      road.captureTerminalOutput(piece, tab);
+      road.output(tab, piece);
     }
     await new Promise((resolve) => terminal.write('', resolve));
   }

@@ -39,15 +39,15 @@ function harness(overrides = {}) {
   const tab = makeTab();
   return {
     timers, events, streamLines, counts, capture, tab,
-    input: (data, target = tab) => capture.captureTerminalInput(data, target),
-    output: (data, target = tab) => capture.captureTerminalOutput(data, target),
+    input: (data, target = tab) => capture.input(target, data),
+    output: (data, target = tab) => capture.output(target, data),
     /** Plays steps of ['in' | 'out' | 'reply', text] and ['wait', ms]. @param {Array<[string, string | number]>} steps */
     play: (steps) => {
       for (const [kind, data] of steps) {
         if (kind === 'wait') timers.advance(Number(data));
-        else if (kind === 'out') capture.captureTerminalOutput(String(data), tab);
-        else if (kind === 'reply') capture.captureTerminalReply(String(data), tab);
-        else capture.captureTerminalInput(String(data), tab);
+        else if (kind === 'out') capture.output(tab, String(data));
+        else if (kind === 'reply') capture.reply(tab, String(data));
+        else capture.input(tab, String(data));
       }
     },
     types: () => events.map((e) => e.eventType),

@@ -45,8 +45,8 @@ function capture(steps, protocol) {
   };
   for (const [direction, data] of steps) {
     clock += 10;
-    if (direction === 'in') road.captureTerminalInput(data, tab);
-    else road.captureTerminalOutput(data, tab);
+    if (direction === 'in') road.input(tab, data);
+    else road.output(tab, data);
   }
   // The recording ends.
   road.finishActiveCommand(tab);
@@ -146,10 +146,10 @@ test('a new session reads its output afresh', () => {
     sessionId: 'session-1', device: { connectionProtocol: 'telnet' }, sshState: 'connected', sessionRecord: null,
     promptTail: '', sensitiveInputLinesRemaining: 0,
   };
-  road.captureTerminalOutput('bye\r\n\x1b]0;clos', tab);
+  road.output(tab, 'bye\r\n\x1b]0;clos');
   tab.sessionId = 'session-2';
   disposeTabCapture(tab);
-  road.captureTerminalOutput('login: ', tab);
+  road.output(tab, 'login: ');
   assert.equal(tab.promptTail, 'login: ');
   assert.equal(tab.sensitiveInputLinesRemaining, 1);
 });

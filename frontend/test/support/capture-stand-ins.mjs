@@ -12,6 +12,7 @@ export function captureStandIns(given) {
     applyPendingRecordingBoundary: () => {},
     refreshActiveWorkSessionTimers: () => {},
     isActiveTab: () => true,
+    limitRecording: () => {},
     ...given,
   };
 }

@@ -39,8 +39,8 @@ export function historyPage({ available = true, confirmAnswer = true, streamLimi
   };
   return {
     timers, backend, events, status, state, saver, recording, manage, confirmations, connectedTab,
-    input: (tab, data) => recording.capture.captureTerminalInput(data, tab),
-    output: (tab, data) => recording.capture.captureTerminalOutput(data, tab),
+    input: (tab, data) => recording.capture.input(tab, data),
+    output: (tab, data) => recording.capture.output(tab, data),
     settle: () => new Promise((resolve) => setImmediate(resolve)),
   };
 }
