@@ -7,7 +7,7 @@
 
 import * as records from './command-records.js';
 import { piecesAtSecretPrompts } from './guarded-lines.js';
-import { maskSecretEcho } from './secret-guard.js';
+import { clearSecretGuard, maskSecretEcho } from './secret-guard.js';
 import { TabCapture } from './tab-capture.js';
 import { requireDependencies } from '../core/dependencies.js';
 
@@ -31,12 +31,16 @@ function tabCaptureOf(road, tab) {
 }
 
 /**
- * Ends a tab's capture with its connection: the lines still undecided are dropped.
+ * Ends a tab's capture with its connection (it ends, or the tab closes): the lines still
+ * undecided are dropped, and the guard and a recording boundary waiting for its command go too,
+ * so nothing of them is kept for the next connection.
  * @param {CaptureTab} tab
  */
 export function disposeTabCapture(tab) {
   tab.capture?.dispose();
   tab.capture = null;
+  tab.pendingWorkSessionRecordingBoundary = null;
+  clearSecretGuard(tab);
 }
 
 /** @param {CaptureDependencies} dependencies */

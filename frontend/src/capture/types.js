@@ -154,6 +154,8 @@
  * @property {string} [secretPromptAnswered] the last secret prompt whose answer was taken
  * @property {unknown} [terminal] the tab's emulator (its width is the screen's)
  * @property {string | null} [leftWorkSessionId] the Work Session the tab left last
+ * @property {{ targetWorkSessionId: string | null } | null} [pendingWorkSessionRecordingBoundary] a
+ *   Work Session boundary waiting for the command under way to end
  */
 
 /**

@@ -3,7 +3,6 @@
 // Session. Starts and ends them, writes their raw stream, and runs the tab's command capture
 // into them (the capture's recording calls are the ones here).
 
-import { clearSecretGuard } from '../capture/secret-guard.js';
 import { createTerminalCapture, disposeTabCapture } from '../capture/terminal-capture.js';
 import { recordingStreamLimit } from '../core/constants.js';
 import { requireDependencies } from '../core/dependencies.js';
@@ -50,13 +49,6 @@ export function createSessionRecording(state, dependencies) {
   // them to the next one, so a password typed at a prompt that showed before the boundary is
   // still withheld and a line typed across it is recorded once. They go only with the
   // connection, and so does every line still undecided.
-
-  /** A connection's capture ends: nothing of it is kept for the next one. @param {any} tab */
-  function endConnectionCapture(tab) {
-    disposeTabCapture(tab);
-    tab.pendingWorkSessionRecordingBoundary = null;
-    clearSecretGuard(tab);
-  }
 
   /**
    * @param {any} tab
@@ -149,7 +141,7 @@ export function createSessionRecording(state, dependencies) {
     const record = tab.sessionRecord;
     if (!record) {
       tab.activeCommandRecord = null;
-      if (connectionEnds) endConnectionCapture(tab);
+      if (connectionEnds) disposeTabCapture(tab);
       render();
       return;
     }
@@ -157,7 +149,7 @@ export function createSessionRecording(state, dependencies) {
     record.status = status;
     capture.finishActiveCommand(tab);
     tab.sessionRecord = null;
-    if (connectionEnds) endConnectionCapture(tab);
+    if (connectionEnds) disposeTabCapture(tab);
     saver.scheduleSessionHistorySave(record, true);
     recordTimelineEvent({
       workSessionId: record.workSessionId,

@@ -374,10 +374,19 @@ test('each tab captures into its own recording; nothing without one; a connectio
   g.output('R1# ');
   g.input('show ver\r');
   const { capture } = g.tab;
+  g.tab.pendingWorkSessionRecordingBoundary = { targetWorkSessionId: 'ws-2' };
   disposeTabCapture(g.tab);
   assert.deepEqual(capture.waiting, [], 'an undecided line goes with its connection');
+  assert.equal(g.tab.pendingWorkSessionRecordingBoundary, null, 'a waiting boundary goes with its connection');
   g.output('show ver\r\nR1# ');
   assert.deepEqual(g.tab.sessionRecord.commands, []);
+
+  // A password prompt showing when the connection ends arms nothing for the next one.
+  const p = harness();
+  p.output('R1# enable\r\nPassword: ');
+  assert.equal(p.tab.sensitiveInputLinesRemaining, 1);
+  disposeTabCapture(p.tab);
+  assert.deepEqual([p.tab.sensitiveInputLinesRemaining, p.tab.promptTail, p.tab.secretPromptShown], [0, '', '']);
 });
 
 test('no secret reaches the stream, the records or the timeline', () => {
