@@ -18,10 +18,9 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
-import { closeWindow, inPage, openWindow, startDriver, waitUntil } from './harness.mjs';
-import {
-  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, unpair,
-} from './page-support.mjs';
+import { openBenchWindow } from './bench-window.mjs';
+import { inPage, waitUntil } from './harness.mjs';
+import { startTestSshd, stopTestSshd } from './page-support.mjs';
 import { windowPids } from './process-memory.mjs';
 
 const [barePage, probe, ...programs] = process.argv.slice(2);
@@ -72,34 +71,15 @@ async function measureKeys(windowId, count, keys) {
 }
 
 async function openHalvion(program, server) {
-  const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-echo-bench-'));
-  await invokeBackEnd(dataHome, [
-    { cmd: 'inventory_save_device', args: { device: loopbackDevice('echo', 'ssh', Number(server.env.PORT)) } },
-  ]);
-  await unpair(dataHome);
-  const driver = await startDriver({ ...process.env, XDG_DATA_HOME: dataHome });
-  const session = await openWindow(driver, program);
-  await dismissFirstStartPrompt(session);
-  await session.findElement(By.id('connectSelectedButton')).click();
-  await typeSshLogin(session, server);
+  const { session, dataHome, close } = await openBenchWindow(program, server, 'echo');
   await inPage(session, `
-    const deadline = Date.now() + 15000;
-    while (bridge.state.terminalTabs[0]?.sshState !== 'connected' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     // A blinking cursor changes the pixels by itself.
     bridge.state.terminalTabs[0].terminal.options.cursorBlink = false;
     // The shell's prompt.
     await new Promise((r) => setTimeout(r, 1000));`);
   await session.findElement(By.css('#terminal .terminal-pane.active')).click();
   const [pid] = await windowPids(program, dataHome);
-  return {
-    name: program, windowId: await windowOf(pid), keys: ['a', 'BackSpace'],
-    async close() {
-      await closeWindow(session);
-      await driver.stop();
-      await unpair(dataHome);
-      await rm(dataHome, { recursive: true, force: true });
-    },
-  };
+  return { name: program, windowId: await windowOf(pid), keys: ['a', 'BackSpace'], close };
 }
 
 async function openBare() {

@@ -19,12 +19,10 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { By } from 'selenium-webdriver';
 import { terminalOptions } from '../../frontend/src/terminal/emulator-options.js';
-import { closeWindow, inPage, openWindow, startDriver, waitUntil } from './harness.mjs';
-import {
-  dismissFirstStartPrompt, invokeBackEnd, loopbackDevice, startTestSshd, stopTestSshd, typeSshLogin, unpair,
-} from './page-support.mjs';
+import { openBenchWindow } from './bench-window.mjs';
+import { inPage, waitUntil } from './harness.mjs';
+import { startTestSshd, stopTestSshd } from './page-support.mjs';
 
 const [barePage, ...programs] = process.argv.slice(2);
 if (!barePage || programs.length === 0) {
@@ -85,31 +83,12 @@ async function bareRun(dir, file, size) {
 }
 
 async function openHalvion(program, server) {
-  const dataHome = await mkdtemp(path.join(os.tmpdir(), 'halvion-screen-bench-'));
-  await invokeBackEnd(dataHome, [
-    { cmd: 'inventory_save_device', args: { device: loopbackDevice('screen', 'ssh', Number(server.env.PORT)) } },
-  ]);
-  await unpair(dataHome);
-  const driver = await startDriver({ ...process.env, XDG_DATA_HOME: dataHome });
-  const session = await openWindow(driver, program);
-  await dismissFirstStartPrompt(session);
-  await session.findElement(By.id('connectSelectedButton')).click();
-  await typeSshLogin(session, server);
+  const { session, close } = await openBenchWindow(program, server, 'screen');
   const size = await inPage(session, `
-    const deadline = Date.now() + 15000;
-    while (bridge.state.terminalTabs[0]?.sshState !== 'connected' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     await new Promise((r) => setTimeout(r, 1000)); // the shell's prompt
     const { terminal } = bridge.state.terminalTabs[0];
     return { cols: terminal.cols, rows: terminal.rows };`);
-  return {
-    name: program, session, size,
-    async close() {
-      await closeWindow(session);
-      await driver.stop();
-      await unpair(dataHome);
-      await rm(dataHome, { recursive: true, force: true });
-    },
-  };
+  return { name: program, session, size, close };
 }
 
 /** Types `cat <file>` and a marker line into the tab; resolves with the milliseconds until drawn. */
